@@ -47,6 +47,9 @@ public:
     // when cut). Nothing changes when it throws.
     bool SetData(uint16_t column, const void* bytes, uint32_t length, int64_t offset);
     bool SetDataFromSqlData(uint16_t column, Support::SqlData* data, int64_t offset);
+    // The current row's cell of the column, as stored; DSIException
+    // "SwapInvalidOffset" as the reads.
+    const unsigned char* GetCurrentCell(uint16_t column) const { return GetCell(column); }
     // DSIException "SwapInvalidColumnNum" for a column past the layout,
     // "SwapInvalidOffset" for an offset outside the cell.
     void CheckColumn(uint16_t column, int64_t offset) const;

@@ -346,6 +346,63 @@ protected:
         return plain;
     }
 
+    // The rows of a query, binary columns read as bytes (in full pieces) and
+    // shown as upper-case hex, the others as text.
+    TextRows QueryHex(const std::string& sql)
+    {
+        TextRows rows;
+        const SQLRETURN executed = ExecDirect(sql);
+        EXPECT_TRUE(SQL_SUCCEEDED(executed)) << sql << "\n" << StatementDiagnostics();
+        SQLSMALLINT columns = 0;
+        if (!SQL_SUCCEEDED(executed) || !SQL_SUCCEEDED(SQLNumResultCols(m_statement, &columns)))
+        {
+            return rows;
+        }
+        std::vector<bool> isBinary;
+        for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+        {
+            SQLLEN type = 0;
+            SQLColAttribute(m_statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+            isBinary.push_back((SQL_BINARY == type) || (SQL_VARBINARY == type) || (SQL_LONGVARBINARY == type));
+        }
+        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            std::vector<std::string> row;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                if (!isBinary[column - 1])
+                {
+                    row.push_back(GetText(column));
+                    continue;
+                }
+                std::string hex;
+                unsigned char buffer[255];
+                SQLLEN indicator = 0;
+                SQLRETURN result;
+                while (SQL_SUCCEEDED(result = SQLGetData(m_statement, column, SQL_C_BINARY, buffer,
+                                                         sizeof(buffer), &indicator)))
+                {
+                    const size_t piece = ((SQL_NO_TOTAL == indicator) || (indicator > (SQLLEN)sizeof(buffer)))
+                                             ? sizeof(buffer)
+                                             : static_cast<size_t>(indicator);
+                    for (size_t i = 0; i < piece; ++i)
+                    {
+                        hex += "0123456789ABCDEF"[buffer[i] >> 4];
+                        hex += "0123456789ABCDEF"[buffer[i] & 15];
+                    }
+                    if (SQL_SUCCESS == result)
+                    {
+                        break;
+                    }
+                }
+                row.push_back(hex);
+            }
+            rows.push_back(row);
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
     std::string m_table;
     SQLEngine::Test::SqliteOracle m_sqlite;
 };
@@ -662,10 +719,10 @@ TEST_F(StringFunctionCharactersEndToEndTest, PiecesOfEverySizeJoinToTheValue)
     }
 }
 
-// Disabled reproduction: stored text longer than its column's declared
-// length (the StringColumnLength setting, 4000 characters) comes back whole
-// when read straight, but cut to its temporary-table cell through a sort.
-TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_StoredTextLongerThanItsDeclaredLengthPassesASortWhole)
+// Stored text longer than its column's declared length (the
+// StringColumnLength setting, 4000 characters) comes back whole when read
+// straight, and so through a sort.
+TEST_F(StringFunctionCharactersEndToEndTest, StoredTextLongerThanItsDeclaredLengthPassesASortWhole)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     const std::string text = StoreRepeated(300, "\u00E9", 17000);
@@ -674,6 +731,85 @@ TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_StoredTextLongerThanItsDec
     const std::string query = "SELECT k, t FROM " + Table(m_table) + " WHERE k = 300";
     EXPECT_EQ(expected, Query(query));
     EXPECT_EQ(expected, Query(query + " ORDER BY k"));
+}
+
+// Text and blobs longer than their columns' declared lengths (text 4000
+// characters, blobs 8000 bytes) keep their whole values through every
+// temporary table, as keys too: values equal in their first 4000 characters
+// (or 8000 bytes) stay apart, equal ones fall together. Held against SQLite
+// on the same rows.
+TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLengthsPassTemporaryTablesWhole)
+{
+    // Made and filled through CQL (blob literals), read through SQL.
+    const std::string table = "long_values";
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, "(k int PRIMARY KEY, t text, b blob)"));
+    m_sqlite.Execute("CREATE TABLE long_values (k INTEGER PRIMARY KEY, t TEXT, b BLOB)");
+    const auto repeat = [](const std::string& piece, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+        {
+            text += piece;
+        }
+        return text;
+    };
+    const std::string accents = repeat("\u00E9", 17000);
+    const std::string letters = repeat("a", 4000);
+    struct Row
+    {
+        int m_key;
+        std::string m_text;
+        std::string m_hex;
+    };
+    const std::vector<Row> rows = {
+        {1, accents, repeat("AB", 9000)},
+        {2, accents + "a", repeat("AB", 9000) + "01"},
+        {3, accents + "b", repeat("AB", 9000) + "02"},
+        {4, accents + "a", repeat("AB", 9000) + "01"},
+        {5, letters + "x", repeat("CD", 8000) + "01"},
+        {6, letters + "y", repeat("CD", 8000) + "02"},
+        {7, letters, repeat("CD", 8000)},
+        {8, "short", "0102"},
+    };
+    for (const Row& row : rows)
+    {
+        const std::string values = std::to_string(row.m_key) + ", " + Quoted(row.m_text) + ", ";
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table(table) + " (k, t, b) VALUES (" + values + "0x" + row.m_hex + ")"));
+        m_sqlite.Execute("INSERT INTO long_values (k, t, b) VALUES (" + values + "x'" + row.m_hex + "')");
+    }
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    // The engine's form and SQLite's (blobs as hex text); "#" is the table.
+    const Case queries[] = {
+        {"SELECT k, t, b FROM # ORDER BY k", "SELECT k, t, hex(b) FROM # ORDER BY k"},
+        {"SELECT k, t FROM # ORDER BY t, k", "SELECT k, t FROM # ORDER BY t, k"},
+        {"SELECT k, b FROM # ORDER BY b DESC, k", "SELECT k, hex(b) FROM # ORDER BY b DESC, k"},
+        {"SELECT k, t, b FROM #", "SELECT k, t, hex(b) FROM #"},
+        {"SELECT DISTINCT t FROM #", "SELECT DISTINCT t FROM #"},
+        {"SELECT DISTINCT b FROM #", "SELECT DISTINCT hex(b) FROM #"},
+        {"SELECT DISTINCT k, t, b FROM #", "SELECT DISTINCT k, t, hex(b) FROM #"},
+        {"SELECT t, COUNT(*) FROM # GROUP BY t", "SELECT t, COUNT(*) FROM # GROUP BY t"},
+        {"SELECT b, MIN(k) FROM # GROUP BY b", "SELECT hex(b), MIN(k) FROM # GROUP BY b"},
+        {"SELECT k, MAX(t) FROM # GROUP BY k", "SELECT k, MAX(t) FROM # GROUP BY k"},
+        {"SELECT COUNT(DISTINCT t), COUNT(DISTINCT b) FROM #", "SELECT COUNT(DISTINCT t), COUNT(DISTINCT b) FROM #"},
+        {"SELECT t FROM # UNION SELECT t FROM #", "SELECT t FROM # UNION SELECT t FROM #"},
+        {"SELECT k, b FROM # UNION SELECT k, b FROM #", "SELECT k, hex(b) FROM # UNION SELECT k, hex(b) FROM #"},
+        {"SELECT a.k, c.t, c.b FROM # a INNER JOIN (SELECT k, t, b FROM #) c ON a.k = c.k",
+         "SELECT a.k, c.t, hex(c.b) FROM # a INNER JOIN (SELECT k, t, b FROM #) c ON a.k = c.k"},
+        {"SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t",
+         "SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t"},
+    };
+    for (const Case& query : queries)
+    {
+        const std::string sql = Fill(query.m_engine, "", Table(table), "");
+        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(QueryHex(sql)))
+            << sql;
+    }
+    // The ordered results (the first three) in their order.
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const std::string sql = Fill(queries[i].m_engine, "", Table(table), "");
+        EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), QueryHex(sql)) << sql;
+    }
 }
 
 } // namespace

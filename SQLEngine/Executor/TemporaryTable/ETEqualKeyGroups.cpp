@@ -64,7 +64,7 @@ uint64_t ETEqualKeyGroups::MixBytes(uint64_t hash, const unsigned char* bytes, u
     return Mix(hash, tail ^ (static_cast<uint64_t>(length) << 56));
 }
 
-ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(!keySet.HasLongValues())
+ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(true)
 {
     for (const ETKeyColumn& key : keySet.GetKeyColumns())
     {
@@ -75,6 +75,11 @@ ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m
             m_canGroup = false;
         }
     }
+}
+
+bool ETEqualKeyGroups::CanGroup() const noexcept
+{
+    return m_canGroup && !m_keySet.HasLongValues();
 }
 
 uint64_t ETEqualKeyGroups::Hash(const unsigned char* row) const noexcept

@@ -25,7 +25,7 @@ public:
     explicit ETEqualKeyGroups(const ETKeySet& keySet);
 
     // Whether every key cell can be grouped.
-    bool CanGroup() const noexcept { return m_canGroup; }
+    bool CanGroup() const noexcept;
 
     // Groups the rows at the offsets of the data. Afterwards, group g starts
     // at row GetLeader(g) (groups in the order their first rows come) and

@@ -18,6 +18,7 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.cpp";
 constexpr uint64_t BLOCK_QUOTA = 3;
+constexpr uint32_t VARIABLE_CELL_HEADER = 8;
 
 DSI::MemoryManager* ManagerOrDefault(DSI::MemoryManager* memoryManager)
 {
@@ -70,18 +71,35 @@ void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& so
                                                     sortColumn.m_isAscending));
     }
     m_keySet.reset(new ETKeySet(definitions, provider, nullCollation));
-    if (nullptr == m_info->GetLongDataCache())
+    if (!m_info->HasLongDataCache())
     {
         return;
     }
     for (size_t key = 0; key < sortColumns.size(); ++key)
     {
+        m_sortKeyColumns.push_back(sortColumns[key].m_column);
         if (m_info->IsLongDataColumn(sortColumns[key].m_column))
         {
             m_keySet->SetLongValueReader(key, this, sortColumns[key].m_column, LONG_DATA_INLINE_SIZE);
         }
     }
     m_wholeValues.resize(2 * static_cast<size_t>(m_info->GetVisibleColumnCount()));
+}
+
+void ETSortedTemporaryTable::OnValueOverflowed(uint16_t column)
+{
+    // Keys compare their cells in place until a value of theirs overflows;
+    // from then on cut cells compare whole values (rows sorted before hold
+    // whole values in theirs, which compare alike).
+    for (size_t key = 0; key < m_sortKeyColumns.size(); ++key)
+    {
+        if ((column == m_sortKeyColumns[key]) && (nullptr == m_keySet->GetKeyColumns()[key].m_longValues))
+        {
+            const uint32_t room = m_store->GetLayout().m_columnSlots[column].m_width - VARIABLE_CELL_HEADER;
+            m_keySet->SetLongValueReader(key, this, column, room);
+            m_merger->StopGroupingUnlessPossible();
+        }
+    }
 }
 
 const unsigned char* ETSortedTemporaryTable::ReadWholeValue(uint32_t side, const unsigned char* row,
@@ -91,7 +109,7 @@ const unsigned char* ETSortedTemporaryTable::ReadWholeValue(uint32_t side, const
     const unsigned char* cell = row + layout.m_columnSlots[column].m_offset;
     const unsigned char* key = row + layout.m_columnSlots[m_info->GetKeyColumnIndex()].m_offset;
     LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if ((0 == key[0]) || !cache->GotoBookmark(DSI::GetVariableCellData(key)))
+    if ((0 == key[0]) || (nullptr == cache) || !cache->GotoBookmark(DSI::GetVariableCellData(key)) || !cache->HasStoredValue(column))
     {
         length = DSI::GetVariableCellLength(cell);
         return DSI::GetVariableCellData(cell);

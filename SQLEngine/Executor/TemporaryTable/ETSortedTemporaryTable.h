@@ -93,6 +93,9 @@ public:
     const unsigned char* ReadWholeValue(uint32_t side, const unsigned char* row, uint16_t column,
                                         uint32_t& length) override;
 
+protected:
+    void OnValueOverflowed(uint16_t column) override;
+
 private:
     void BuildSortKeySet(const std::vector<ETSortColumn>& sortColumns, DSIExtCustomBehaviorProvider* provider,
                          uint32_t nullCollation);
@@ -140,6 +143,8 @@ private:
     DSI::RowBlock* m_mergeBlock = nullptr;
     // The whole long values read for comparisons: per column, one holder per side.
     std::vector<Support::AutoPtr<Support::SqlData>> m_wholeValues;
+    // The table column of each sort key.
+    std::vector<uint16_t> m_sortKeyColumns;
 };
 
 } // namespace SQLEngine

@@ -31,20 +31,16 @@ void ETTemporaryTable::WriteLongData(uint16_t column, uint16_t sourceColumn, Sup
     }
     // The cache is the same object as the info's: it is an ETLongDataCacheTable
     // whenever this table made it.
-    ETLongDataCacheTable* cache = static_cast<ETLongDataCacheTable*>(m_info->GetLongDataCache());
-    if (m_keyedPosition != static_cast<int64_t>(m_position))
+    ETLongDataCacheTable* cache = static_cast<ETLongDataCacheTable*>(m_info->ObtainLongDataCache());
+    if (nullptr != cache)
+    {
+        KeyRowInCache(*cache);
+    }
+    else if (m_keyedPosition != static_cast<int64_t>(m_position))
     {
         key->SetNull(false);
         key->SetLength(m_info->GetHiddenKeyLength());
-        unsigned char* bookmark = static_cast<unsigned char*>(key->GetBuffer());
-        if (nullptr != cache)
-        {
-            cache->GetBookmark(bookmark);
-        }
-        else
-        {
-            m_source->GetBookmark(bookmark);
-        }
+        m_source->GetBookmark(static_cast<unsigned char*>(key->GetBuffer()));
         m_currentBlock->SetDataFromSqlData(m_info->GetKeyColumnIndex(), key, 0);
         m_keyedPosition = static_cast<int64_t>(m_position);
     }

@@ -1,7 +1,5 @@
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTableInfo.h"
 
-#include "DSI/Client/DSIColumn.h"
-#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
@@ -13,75 +11,80 @@ namespace SQLEngine {
 
 namespace {
 
+// Cells of a cache row: the pair {total length, file offset} of a value.
+constexpr uint16_t PAIR_LENGTH = 16;
 
-// A column of the same type and attributes.
-DSI::IColumn* CopyColumn(DSI::IColumn* column)
+bool IsVariableLength(const Support::SqlTypeMetadata& metadata)
 {
-    Support::AutoPtr<Support::SqlTypeMetadata> metadata(new Support::SqlTypeMetadata(*column->GetMetadata()));
-    DSI::DSIColumnMetadata* source = column->GetColumnMetadata();
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
-        (nullptr != source) ? new DSI::DSIColumnMetadata(*source) : new DSI::DSIColumnMetadata(column->GetCollation()));
-    if (nullptr == source)
-    {
-        columnMetadata->m_columnLength = static_cast<uint32_t>(column->GetColumnSize());
-    }
-    return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
+    return metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
 }
 
 } // namespace
 
 ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalExpr* source, bool forceCache,
                                            DSI::MemoryManager* memoryManager)
-    : TemporaryTableInfo(columns)
+    : TemporaryTableInfo(columns), m_source(source), m_memoryManager(memoryManager)
 {
     const uint16_t count = columns->GetColumnCount();
     m_longDataFlags.assign(count, 0);
-    bool isFirst = true;
+    m_overflowFlags.assign(count, 0);
+    bool hasLongData = false;
+    bool canOverflow = false;
     for (uint16_t i = 0; i < count; ++i)
     {
-        if (!columns->GetColumn(i)->GetMetadata()->m_isLong)
+        const Support::SqlTypeMetadata& metadata = *columns->GetColumn(i)->GetMetadata();
+        if (metadata.m_isLong)
         {
-            continue;
+            m_longDataFlags[i] = 1;
+            hasLongData = true;
         }
-        m_longDataFlags[i] = 1;
-        if (!isFirst || (nullptr == source))
+        else if (IsVariableLength(metadata))
         {
-            continue;
+            // The declared length does not bound the values a source gives.
+            m_overflowFlags[i] = 1;
+            canOverflow = true;
         }
-        isFirst = false;
-        uint32_t keyLength = source->GetBookmarkSize();
-        if (forceCache || (0 == keyLength))
-        {
-            MakeLongDataCache(source, memoryManager);
-            keyLength = m_longDataCache->GetBookmarkSize();
-        }
-        MakeHiddenKeyColumn(static_cast<uint16_t>(keyLength));
     }
+    const bool keepsLongData = hasLongData && (nullptr != source);
+    if (!keepsLongData && !canOverflow)
+    {
+        return;
+    }
+    // Overflowing values come from the written data, not the source: they
+    // always go to the cache.
+    uint32_t keyLength = keepsLongData ? source->GetBookmarkSize() : 0;
+    if (canOverflow || forceCache || (0 == keyLength))
+    {
+        // Made when a value first needs it: most tables never do.
+        m_hasLongDataCache = true;
+        keyLength = LongDataCacheTable::BOOKMARK_SIZE;
+    }
+    MakeHiddenKeyColumn(static_cast<uint16_t>(keyLength));
 }
 
 ETTemporaryTableInfo::~ETTemporaryTableInfo() {}
 
-void ETTemporaryTableInfo::MakeLongDataCache(ETRelationalExpr* source, DSI::MemoryManager* memoryManager)
+LongDataCacheTable* ETTemporaryTableInfo::MakeLongDataCache()
 {
     std::unique_ptr<DSI::DSIResultSetColumns> cacheColumns(new DSI::DSIResultSetColumns());
     std::map<uint16_t, uint16_t> columnMap;
     const uint16_t count = m_columns->GetColumnCount();
     for (uint16_t i = 0; i < count; ++i)
     {
-        DSI::IColumn* column = m_columns->GetColumn(i);
-        if (column->GetMetadata()->m_isLong)
+        if (IsLongDataColumn(i) || IsOverflowColumn(i))
         {
             columnMap[i] = cacheColumns->GetColumnCount();
-            cacheColumns->AddColumn(CopyColumn(column));
+            cacheColumns->AddColumn(MakeBinaryColumn(PAIR_LENGTH));
         }
     }
-    DSI::MemoryManager* manager = (nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance();
+    DSI::MemoryManager* manager =
+        (nullptr != m_memoryManager) ? m_memoryManager : DSI::MemoryManager::GetInstance();
     // Long values stay in memory while the manager allows, as the rows do.
     std::unique_ptr<ISwapAssistant> assistant(new ETMSSwapAssistant(0, manager));
     TemporaryTableInfo* cacheInfo = new TemporaryTableInfo(cacheColumns.get());
     // The cache owns the columns, the info and the assistant from the call on.
-    m_longDataCache.reset(new ETLongDataCacheTable(std::move(cacheColumns), columnMap, cacheInfo, source,
-                                                   assistant.release(), manager));
+    return new ETLongDataCacheTable(std::move(cacheColumns), columnMap, cacheInfo, m_source, assistant.release(),
+                                    manager);
 }
 
 } // namespace SQLEngine

@@ -13,7 +13,10 @@ class ETRelationalExpr;
 // The description of a table filled from an execution node. Long-data
 // columns are flagged; with a source, each row keeps a bookmark: of the
 // source row when the source can be repositioned, else (or when caching is
-// forced) of the row of a long-data cache that holds the whole values.
+// forced) of the row of a long-data cache that holds the whole values. Other
+// text and binary columns are overflow columns (their declared length does
+// not bound their values): a table with one always keeps a cache, made when
+// a value first needs it, and long values then go to it too.
 class ETTemporaryTableInfo : public TemporaryTableInfo
 {
 public:
@@ -23,8 +26,12 @@ public:
                          DSI::MemoryManager* memoryManager = nullptr);
     ~ETTemporaryTableInfo() override;
 
+protected:
+    LongDataCacheTable* MakeLongDataCache() override;
+
 private:
-    void MakeLongDataCache(ETRelationalExpr* source, DSI::MemoryManager* memoryManager);
+    ETRelationalExpr* m_source;
+    DSI::MemoryManager* m_memoryManager;
 };
 
 } // namespace SQLEngine

@@ -43,7 +43,6 @@ LongDataCacheTable::LongDataCacheTable(std::unique_ptr<DSI::IColumns> cacheColum
     {
         m_chunkSize = DEFAULT_CHUNK_SIZE;
     }
-    m_cacheFile.reset(MakeLongDataCacheFile(GetStore().GetMemoryManager()));
 }
 
 LongDataCacheTable::~LongDataCacheTable() {}
@@ -82,6 +81,10 @@ uint16_t LongDataCacheTable::GetCacheColumn(uint16_t column) const
 
 int64_t LongDataCacheTable::StartValue()
 {
+    if (!m_cacheFile)
+    {
+        m_cacheFile.reset(MakeLongDataCacheFile(GetStore().GetMemoryManager()));
+    }
     const int64_t start = m_cacheFile->GetPosition();
     if ((start < 0) || (start != m_cacheFile->Seek(start, Support::SEEK_ORIGIN_START)))
     {
@@ -109,12 +112,33 @@ void LongDataCacheTable::FinishValue(uint16_t column, uint64_t totalLength, int6
     TemporaryTable::WriteData(GetCacheColumn(column), m_pairHolder.Get(), 0);
 }
 
+void LongDataCacheTable::StoreValue(uint16_t column, const SqlData& value)
+{
+    GetCacheColumn(column);
+    const int64_t start = StartValue();
+    WritePiece(value);
+    FinishValue(column, value.GetLength(), start);
+}
+
+void LongDataCacheTable::ForgetValue(uint16_t column)
+{
+    m_pairHolder->SetNull(true);
+    TemporaryTable::WriteData(GetCacheColumn(column), m_pairHolder.Get(), 0);
+    m_pairHolder->SetNull(false);
+}
+
+bool LongDataCacheTable::HasStoredValue(uint16_t column)
+{
+    TemporaryTable::RetrieveData(GetCacheColumn(column), m_pairHolder.Get(), 0, -1);
+    return !m_pairHolder->IsNull() && (PAIR_LENGTH == m_pairHolder->GetLength());
+}
+
 bool LongDataCacheTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
 {
     const uint16_t cacheColumn = GetCacheColumn(column);
     TemporaryTable::RetrieveData(cacheColumn, m_pairHolder.Get(), 0, -1);
     data->SetNull(false);
-    if (m_pairHolder->IsNull() || (PAIR_LENGTH != m_pairHolder->GetLength()) || (offset < 0))
+    if (m_pairHolder->IsNull() || (PAIR_LENGTH != m_pairHolder->GetLength()) || (offset < 0) || !m_cacheFile)
     {
         // No value was stored from its start: an empty one.
         data->SetLength(0);

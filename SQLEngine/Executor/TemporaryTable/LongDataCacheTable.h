@@ -12,14 +12,17 @@ namespace Orvel {
 namespace SQLEngine {
 
 // The companion of a temporary table whose long values cannot be read again
-// from their source: one row per table row, one cell per long-data column,
-// each cell the pair {total length, file offset} of the whole value in a
-// cache file where values lie end to end. Its bookmark is the 8-byte row
+// from their source, or whose values overflowed their cells: one row per
+// table row that keeps such a value (appended when the row first does), one
+// cell per long-data or overflow column, each cell the pair {total length,
+// file offset} of the whole value in a cache file where values lie end to
+// end (made when the first value is stored). Its bookmark is the 8-byte row
 // number. Made and owned by the table's description.
 class LongDataCacheTable : public TemporaryTable, public DSI::IBookmarkable
 {
 public:
     static constexpr uint64_t BLOCK_SIZE = 16384;
+    static constexpr uint32_t BOOKMARK_SIZE = 8;
     static constexpr int32_t DEFAULT_CHUNK_SIZE = 1048576;
 
     // Takes the cache columns, the info (over those columns) and the
@@ -29,7 +32,7 @@ public:
                        DSI::MemoryManager* memoryManager = nullptr);
     ~LongDataCacheTable() override;
 
-    uint32_t GetBookmarkSize() override { return 8; }
+    uint32_t GetBookmarkSize() override { return BOOKMARK_SIZE; }
     // The current row's number; right after a moving append, the new row's.
     void GetBookmark(unsigned char* bookmark) override;
     bool GotoBookmark(const unsigned char* bookmark) override;
@@ -39,6 +42,13 @@ public:
     // InvalidArgumentException for a column without a cache column, or a
     // failed seek or short read.
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // Whether the current cache row keeps a value of owning-table column j.
+    bool HasStoredValue(uint16_t column);
+    // Stores the whole value for owning-table column j in the current cache
+    // row.
+    void StoreValue(uint16_t column, const Support::SqlData& value);
+    // The current cache row keeps no value of owning-table column j.
+    void ForgetValue(uint16_t column);
 
     // The cache file: a memory file under the memory-only strategy, else a
     // swap file in the swap directory.

@@ -73,6 +73,10 @@ public:
     // and in blocks of up to 1 MiB of rows the rows move into that order.
     void SortBlock(DSI::RowBlock* block);
 
+    // After the key set changed (a key came to compare whole long values):
+    // rows are no longer grouped by their key bytes unless they still can be.
+    void StopGroupingUnlessPossible() noexcept { m_isGroupingUseful = m_isGroupingUseful && m_groups.CanGroup(); }
+
     // Applies to the runs written and the merges started from then on.
     void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
 

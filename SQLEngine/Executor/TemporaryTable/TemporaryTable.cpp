@@ -3,6 +3,7 @@
 #include "DSI/DSIErrors.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/RowBlock.h"
+#include "DSI/RowBlockLayout.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "Support/InvalidArgumentException.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/TemporaryTable.cpp";
 constexpr uint32_t VARIABLE_HEADER = 8;
+constexpr uint32_t MAX_CUT_SHORTFALL = 3;
 
 } // namespace
 
@@ -43,11 +45,6 @@ void TemporaryTable::AppendRow(bool moveTo)
         // The append unpinned the current row's block: hold it again (it may
         // have been swapped out and its buffer reused).
         PositionOn(m_currentRow);
-    }
-    LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if (nullptr != cache)
-    {
-        cache->AppendRow(moveTo);
     }
 }
 
@@ -89,6 +86,50 @@ bool TemporaryTable::WriteCell(uint16_t column, SqlData* data, int64_t offset)
     return m_currentBlock->SetData(column, data->GetBuffer(), length, offset) || isClipped;
 }
 
+void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
+{
+    SqlData* key = m_info->GetKeyHolder();
+    const uint16_t keyColumn = m_info->GetKeyColumnIndex();
+    // A row keyed before has its cache row (reads may have moved the cache).
+    m_currentBlock->GetData(keyColumn, key, 0, m_info->GetHiddenKeyLength());
+    if (!key->IsNull() && cache.GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
+    {
+        return;
+    }
+    cache.AppendRow(true);
+    key->SetNull(false);
+    key->SetLength(m_info->GetHiddenKeyLength());
+    cache.GetBookmark(static_cast<unsigned char*>(key->GetBuffer()));
+    m_currentBlock->SetDataFromSqlData(keyColumn, key, 0);
+    m_keyedPosition = static_cast<int64_t>(m_position);
+}
+
+LongDataCacheTable* TemporaryTable::FindOverflowValue(uint16_t column)
+{
+    // Without a cache no value has overflowed.
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    SqlData* key = m_info->GetKeyHolder();
+    if ((nullptr == cache) || (nullptr == key))
+    {
+        return nullptr;
+    }
+    // A cell cut between characters ends at most three bytes short of its
+    // room: a shorter one holds its whole value.
+    const unsigned char* cell = m_currentBlock->GetCurrentCell(column);
+    const uint32_t width = m_store->GetLayout().m_columnSlots[column].m_width;
+    if ((0 == cell[0]) || (DSI::GetVariableCellLength(cell) + VARIABLE_HEADER + MAX_CUT_SHORTFALL < width))
+    {
+        return nullptr;
+    }
+    m_currentBlock->GetData(m_info->GetKeyColumnIndex(), key, 0, m_info->GetHiddenKeyLength());
+    if (key->IsNull() || !cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())) ||
+        !cache->HasStoredValue(column))
+    {
+        return nullptr;
+    }
+    return cache;
+}
+
 bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
 {
     CheckCellAccess(column);
@@ -104,7 +145,32 @@ bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
         // Without a key the inline prefix is all the table keeps.
         return (nullptr == m_info->GetKeyHolder()) && isClipped;
     }
-    return WriteCell(column, data, offset);
+    const bool isClipped = WriteCell(column, data, offset);
+    if ((0 != offset) || !m_info->IsOverflowColumn(column))
+    {
+        return isClipped;
+    }
+    if (!isClipped)
+    {
+        // The cell holds the value: a whole value kept for the row before
+        // (only a table that keeps some can have one) is dropped.
+        LongDataCacheTable* cache = m_info->GetLongDataCache();
+        if ((nullptr != cache) && (0 != m_currentBlock->GetCurrentCell(m_info->GetKeyColumnIndex())[0]))
+        {
+            KeyRowInCache(*cache);
+            cache->ForgetValue(column);
+        }
+        return false;
+    }
+    LongDataCacheTable* cache = m_info->ObtainLongDataCache();
+    if (nullptr == cache)
+    {
+        return isClipped;
+    }
+    KeyRowInCache(*cache);
+    cache->StoreValue(column, *data);
+    OnValueOverflowed(column);
+    return false;
 }
 
 bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
@@ -112,6 +178,11 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     CheckCellAccess(column);
     if (!m_info->IsLongDataColumn(column))
     {
+        LongDataCacheTable* cache = m_info->IsOverflowColumn(column) ? FindOverflowValue(column) : nullptr;
+        if (nullptr != cache)
+        {
+            return cache->RetrieveData(column, data, offset, maxSize);
+        }
         return m_currentBlock->GetData(column, data, offset, maxSize);
     }
     // The prefix keeps whole characters, so it may end short of its room: a
@@ -149,10 +220,10 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     {
         return false; // the value was never written past its prefix
     }
-    LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if (nullptr != cache)
+    if (m_info->HasLongDataCache())
     {
-        if (!cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
+        LongDataCacheTable* cache = m_info->GetLongDataCache();
+        if ((nullptr == cache) || !cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
         {
             return false; // no cache row: only the prefix is known
         }

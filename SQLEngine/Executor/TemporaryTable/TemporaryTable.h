@@ -14,10 +14,14 @@ class RowBlock;
 } // namespace DSI
 namespace SQLEngine {
 
+class LongDataCacheTable;
+
 // The engine's scratch result: rows in a row-block store, read back by
 // position in any direction. Long-data columns keep a prefix of
 // LONG_DATA_INLINE_SIZE bytes in the row; the rest is found through the
-// row's hidden key. Used by the one thread that executes its statement.
+// row's hidden key. A value of an overflow column longer than its cell
+// keeps what fits in the cell and lies whole in the long-data cache, found
+// the same way. Used by the one thread that executes its statement.
 class TemporaryTable : public ITemporaryTable
 {
 public:
@@ -36,7 +40,8 @@ public:
     void AppendRow(bool moveTo) override;
     // DSIException "CannotAccessDataWithCursor" without a current row;
     // InvalidArgumentException past the visible columns. Character data is
-    // clipped between characters.
+    // clipped between characters; a value of an overflow column is kept
+    // whole.
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset) override;
     bool RetrieveLongData(uint16_t, Support::SqlData*, int64_t, int64_t) override { return false; }
     void WriteLongData(uint16_t, uint16_t, Support::SqlData*, int64_t) override {}
@@ -83,6 +88,14 @@ protected:
     // text; true when clipped.
     bool WriteCell(uint16_t column, Support::SqlData* data, int64_t offset);
     void CheckCellAccess(uint16_t column) const;
+    // Gives the current row a cache row and keeps its bookmark in the row's
+    // hidden key, once per row.
+    void KeyRowInCache(LongDataCacheTable& cache);
+    // The cache positioned on the row that keeps the current row's whole
+    // value of the overflow column; null when its cell holds the value.
+    LongDataCacheTable* FindOverflowValue(uint16_t column);
+    // Called when a value of an overflow column did not fit its cell.
+    virtual void OnValueOverflowed(uint16_t) {}
 
     std::unique_ptr<TemporaryTableInfo> m_info;
     std::unique_ptr<RowBlockStore> m_store;

@@ -16,14 +16,28 @@ TemporaryTableInfo::TemporaryTableInfo(DSI::IColumns* columns)
 
 TemporaryTableInfo::~TemporaryTableInfo() {}
 
-void TemporaryTableInfo::MakeHiddenKeyColumn(uint16_t keyLength)
+LongDataCacheTable* TemporaryTableInfo::ObtainLongDataCache()
+{
+    if (!m_longDataCache && m_hasLongDataCache)
+    {
+        m_longDataCache.reset(MakeLongDataCache());
+    }
+    return m_longDataCache.get();
+}
+
+DSI::IColumn* TemporaryTableInfo::MakeBinaryColumn(uint16_t length)
 {
     Support::AutoPtr<Support::SqlTypeMetadata> metadata =
         Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(-3, false, 0);
-    metadata->SetLengthOrIntervalPrecision(keyLength);
+    metadata->SetLengthOrIntervalPrecision(length);
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
-    columnMetadata->m_columnLength = keyLength;
-    m_hiddenKeyColumn = Support::AutoPtr<DSI::IColumn>(new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata)));
+    columnMetadata->m_columnLength = length;
+    return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
+}
+
+void TemporaryTableInfo::MakeHiddenKeyColumn(uint16_t keyLength)
+{
+    m_hiddenKeyColumn = Support::AutoPtr<DSI::IColumn>(MakeBinaryColumn(keyLength));
     m_keyHolder = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_hiddenKeyColumn->GetMetadata());
     m_keyHolder->SetLength(keyLength);
     m_hiddenKeyLength = keyLength;

@@ -15,8 +15,10 @@ namespace SQLEngine {
 class LongDataCacheTable;
 
 // The column description of a temporary table: its visible columns, which of
-// them hold long data, and the hidden key column that keeps, per row, the
-// bookmark through which the rest of a long value is found again.
+// them hold long data, which may overflow their cells (text and binary whose
+// values can exceed the declared length), and the hidden key column that
+// keeps, per row, the bookmark through which the rest of a long or
+// overflowing value is found again.
 class TemporaryTableInfo
 {
 public:
@@ -36,17 +38,33 @@ public:
     {
         return (column < m_longDataFlags.size()) && (0 != m_longDataFlags[column]);
     }
+    // A cell of such a column keeps what fits; a longer value lies whole in
+    // the long-data cache.
+    bool IsOverflowColumn(uint16_t column) const
+    {
+        return (column < m_overflowFlags.size()) && (0 != m_overflowFlags[column]);
+    }
     uint16_t GetHiddenKeyLength() const noexcept { return m_hiddenKeyLength; }
     uint16_t GetKeyColumnIndex() const noexcept { return m_keyColumnIndex; }
     // Null when the table keeps no bookmarks.
     Support::SqlData* GetKeyHolder() const noexcept { return m_keyHolder.Get(); }
     DSI::IColumn* GetHiddenKeyColumn() const noexcept { return m_hiddenKeyColumn.Get(); }
-    // Null when long values are read again from the source.
+    // Whether long and overflowing values are kept in a long-data cache
+    // (else long values are read again from the source).
+    bool HasLongDataCache() const noexcept { return m_hasLongDataCache; }
+    // The cache; null until a value is first kept in it.
     LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
+    // The cache, made on the first call; null without one.
+    LongDataCacheTable* ObtainLongDataCache();
+
+    // A VARBINARY column of that length.
+    static DSI::IColumn* MakeBinaryColumn(uint16_t length);
 
 protected:
     // The hidden VARBINARY column of the key length, and its holder.
     void MakeHiddenKeyColumn(uint16_t keyLength);
+    // The cache of a description that has one.
+    virtual LongDataCacheTable* MakeLongDataCache() { return nullptr; }
 
     uint16_t m_hiddenKeyLength;
     uint16_t m_keyColumnIndex;
@@ -55,6 +73,8 @@ protected:
     Support::AutoPtr<Support::SqlData> m_keyHolder;
     DSI::IColumns* m_columns;
     std::vector<uint8_t> m_longDataFlags;
+    std::vector<uint8_t> m_overflowFlags;
+    bool m_hasLongDataCache = false;
     std::unique_ptr<LongDataCacheTable> m_longDataCache;
 };
 

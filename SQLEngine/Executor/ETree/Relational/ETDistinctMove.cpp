@@ -24,6 +24,7 @@ constexpr uint64_t KEY_ROWS = 2;
 constexpr uint64_t KEY_BLOCK_QUOTA = 1;
 constexpr uint64_t KEY_RESIDENT_LIMIT = 2;
 constexpr uint64_t ROW_OFFSET_ENTRY = 8;
+constexpr uint32_t VARIABLE_CELL_HEADER = 8;
 
 } // namespace
 
@@ -153,6 +154,13 @@ void ETDistinctMove::StoreKeys()
         {
             const unsigned char* bytes = static_cast<const unsigned char*>(data->GetBuffer());
             m_wholeKeys[index].assign(bytes, bytes + data->GetLength());
+            // A value longer than its column's declared length: from now on
+            // the key compares whole values where cells may be cut.
+            const DSI::RowBlockColumnSlot& slot = m_keyRows->GetLayout().m_columnSlots[i];
+            if (slot.m_variableLength && (nullptr == m_keySet->GetKeyColumns()[i].m_longValues))
+            {
+                m_keySet->SetLongValueReader(i, this, i, slot.m_width - VARIABLE_CELL_HEADER);
+            }
         }
     }
 }

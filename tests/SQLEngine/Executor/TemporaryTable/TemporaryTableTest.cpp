@@ -189,18 +189,34 @@ TEST(TemporaryTableTest, AppendingWithoutMovingKeepsTheCurrentRow)
     EXPECT_TRUE(holder->IsNull());
 }
 
-TEST(TemporaryTableTest, TextIsClippedBetweenCharacters)
+// Text and binary values longer than their cells (the declared length does
+// not bound what a source gives) are kept whole: the cell keeps what fits,
+// whole characters, and the rest is read back after it.
+TEST(TemporaryTableTest, ValuesLongerThanTheirCellsAreKeptWhole)
 {
     TableFixture fixture({{12, 3}, {-3, 4}}, nullptr); // VARCHAR(3): 12 bytes of UTF-8
+    const std::string accents = "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"; // 13 bytes
     fixture.m_table.AppendRow(true);
     EXPECT_FALSE(fixture.WriteText(0, "abc"));
     EXPECT_EQ("abc", fixture.ReadText(0));
-    EXPECT_TRUE(fixture.WriteText(0, "abcdefghijklmnop"));
+    EXPECT_FALSE(fixture.WriteText(0, "abcdefghijklmnop"));
+    EXPECT_EQ("abcdefghijklmnop", fixture.ReadText(0));
+    EXPECT_EQ("abcdefghijklmnop", fixture.ReadText(0, 5)); // in pieces
+    EXPECT_FALSE(fixture.WriteText(1, "\x01\x02\x03\x04\x05"));
+    EXPECT_EQ("\x01\x02\x03\x04\x05", fixture.ReadText(1));
+    // A value that fits again replaces the overflowing one, also when it
+    // fills its cell.
+    EXPECT_FALSE(fixture.WriteText(0, "abcdefghijkl"));
     EXPECT_EQ("abcdefghijkl", fixture.ReadText(0));
-    EXPECT_TRUE(fixture.WriteText(0, "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")); // 13 bytes
-    EXPECT_EQ("a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", fixture.ReadText(0));
-    EXPECT_TRUE(fixture.WriteText(1, "\x01\x02\x03\x04\x05"));
-    EXPECT_EQ("\x01\x02\x03\x04", fixture.ReadText(1));
+    fixture.m_table.AppendRow(true);
+    EXPECT_FALSE(fixture.WriteText(0, accents));
+    EXPECT_EQ(accents, fixture.ReadText(0));
+    ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+    EXPECT_EQ("abcdefghijkl", fixture.ReadText(0));
+    EXPECT_EQ("\x01\x02\x03\x04\x05", fixture.ReadText(1));
+    ASSERT_TRUE(fixture.m_table.Move(NEXT, 0));
+    EXPECT_EQ(accents, fixture.ReadText(0));
+    EXPECT_EQ("<NULL>", fixture.ReadText(1));
 }
 
 TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
@@ -210,12 +226,12 @@ TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
     source.AddRow({{false, "short"}, {false, longValue}});
     source.AddRow({{false, "null"}, {true, ""}});
     source.AddRow({{false, "mid"}, {false, Repeat("x", 200)}});
-    TableFixture fixture({{12, 10}, {-1, 0}}, &source);
+    // Beside an integer: text beside long data would put both in a cache.
+    TableFixture fixture({{4, 0}, {-1, 0}}, &source);
     for (size_t row = 0; row < 3; ++row)
     {
         source.SetCurrentRow(row);
         fixture.m_table.AppendRow(true);
-        fixture.WriteText(0, source.GetRow(row)[0].m_bytes);
         Support::AutoPtr<Support::SqlData> holder = fixture.Holder(1);
         if (source.GetRow(row)[1].m_isNull)
         {
@@ -278,7 +294,7 @@ TEST(TemporaryTableTest, LongValuesGoThroughTheCacheWhenTheSourceCannotSeek)
         source.AddRow({{false, big}});
         source.AddRow({{false, "tiny"}});
         TableFixture fixture({{-4, 0}}, &source, false, 64 << 20, strategy);
-        ASSERT_NE(nullptr, fixture.m_table.GetInfo().GetLongDataCache());
+        ASSERT_TRUE(fixture.m_table.GetInfo().HasLongDataCache());
         for (size_t row = 0; row < 2; ++row)
         {
             source.SetCurrentRow(row);

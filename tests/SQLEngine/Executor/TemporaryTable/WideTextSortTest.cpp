@@ -35,7 +35,8 @@ struct WideTextCase
 
 // Text columns are often declared far wider than their values: a sort of such
 // rows keeps them by their real size, spills only past its limits, and
-// brings back values of any length, up to the whole declared length.
+// brings back values of any length, up to the whole declared length and
+// past it, sorted by their whole values.
 TEST(WideTextSortTest, RowsKeepTheirRealSizeAndSpillOnlyPastTheLimits)
 {
     const WideTextCase cases[] = {
@@ -82,7 +83,7 @@ TEST(WideTextSortTest, RowsKeepTheirRealSizeAndSpillOnlyPastTheLimits)
             table.WriteData(0, text.Get(), 0);
             SetValue(*number, static_cast<int64_t>(i));
             table.WriteData(1, number.Get(), 0);
-            expected.push_back({value.substr(0, capacity), i});
+            expected.push_back({value, i}); // kept whole, also past the cell
         }
         table.Sort();
         EXPECT_EQ(test.m_spills, 0 != table.GetSwapBytesWritten()) << test.m_declaredLength;

@@ -29,6 +29,10 @@ public:
 class ETDistinctMoveTest : public RelationalFixture
 {
 protected:
+    // Keys of the two columns that agree past their first 256 bytes fall
+    // together only when their whole values are equal.
+    void ExpectDistinctWholeValues(const std::vector<ColumnDefinition>& columns);
+
     // SELECT DISTINCT over the chosen columns of the main table: a
     // projection, sorted on every column, cut into runs.
     AutoPtr<ETDistinctMove> Distinct(const std::vector<uint16_t>& chosen)
@@ -163,9 +167,20 @@ TEST_F(ETDistinctMoveTest, ASortThatDropsDuplicatesGivesTheSameRows)
 
 TEST_F(ETDistinctMoveTest, LongKeysFallTogetherOnlyWhenTheirWholeValuesAreEqual)
 {
-    // Long values keep their first 256 bytes in the rows: these agree on
-    // those and more, and differ in their last byte.
-    const std::vector<ColumnDefinition> columns = {{"v", SQL_LONGVARCHAR, 0}, {"b", SQL_LONGVARBINARY, 0}};
+    // Long values keep their first 256 bytes in the rows, and values longer
+    // than their columns' declared lengths what fits their cells (here 200
+    // bytes of UTF-8 text, 150 bytes): these agree on those and more, and
+    // differ in their last byte.
+    for (const std::vector<ColumnDefinition>& columns :
+         {std::vector<ColumnDefinition>{{"v", SQL_LONGVARCHAR, 0}, {"b", SQL_LONGVARBINARY, 0}},
+          std::vector<ColumnDefinition>{{"v", SQL_VARCHAR, 50}, {"b", SQL_VARBINARY, 150}}})
+    {
+        ExpectDistinctWholeValues(columns);
+    }
+}
+
+void ETDistinctMoveTest::ExpectDistinctWholeValues(const std::vector<ColumnDefinition>& columns)
+{
     std::vector<std::string> values;
     for (size_t count : {100, 256, 300, 1000})
     {
@@ -193,7 +208,7 @@ TEST_F(ETDistinctMoveTest, LongKeysFallTogetherOnlyWhenTheirWholeValuesAreEqual)
         AutoPtr<ETRelationalExpr> sort = Sort(AutoPtr<ETRelationalExpr>(new TypedRows(columns, input)), {}, columns);
         static_cast<ETSort*>(sort.Get())->SetDroppingDuplicates(isDropping, &manager);
         ETDistinctMove distinct(std::move(sort), MakeTypedColumns(columns), {0, 1}, nullptr);
-        EXPECT_EQ(expected, OpenAndRead(distinct)) << isDropping;
+        EXPECT_EQ(expected, OpenAndRead(distinct)) << isDropping << " " << columns[0].m_sqlType;
     }
 }
 
