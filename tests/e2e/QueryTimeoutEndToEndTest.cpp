@@ -62,17 +62,21 @@ private:
 class QueryTimeoutEndToEndTest : public DriverEndToEndTest
 {
 protected:
-    // A table of sixty rows (id = v = 0 … 59) of the test's keyspace.
+    // A table of sixty rows (id = v = 0 … 59) of the test's keyspace, named
+    // after the test (tests run side by side): m_sixty.
     void MakeSixtyRows()
     {
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace("h6_query_timeout"));
-        ASSERT_NO_FATAL_FAILURE(CreateTable("sixty", "(id int PRIMARY KEY, v int)"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(id int PRIMARY KEY, v int)"));
+        m_sixty = Table(TestTableName());
         for (int id = 0; id < 60; ++id)
         {
-            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("sixty") + " (id, v) VALUES (" +
-                                        std::to_string(id) + ", " + std::to_string(id) + ")"));
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_sixty + " (id, v) VALUES (" + std::to_string(id) + ", " +
+                                        std::to_string(id) + ")"));
         }
     }
+
+    std::string m_sixty;
 };
 
 // A four-way cross join with a condition only the engine evaluates makes
@@ -82,7 +86,7 @@ TEST_F(QueryTimeoutEndToEndTest, TimeoutBoundsEngineWork)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    const std::string t = Table("sixty");
+    const std::string t = m_sixty;
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
     const std::string join = "SELECT COUNT(*) FROM " + t + " a, " + t + " b, " + t + " c, " + t +
                              " d WHERE a.v + b.v + c.v + d.v < 0";
@@ -115,7 +119,7 @@ TEST_F(QueryTimeoutEndToEndTest, TimeoutBoundsEngineWork)
 TEST_F(QueryTimeoutEndToEndTest, CancelEndsEngineWork)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
-    const std::string t = Table("sixty");
+    const std::string t = m_sixty;
     const std::string join = "SELECT a.id FROM " + t + " a, " + t + " b, " + t + " c, " + t + " d, " + t +
                              " e WHERE a.v + b.v + c.v + d.v + e.v < 0";
     const std::pair<const char*, uintptr_t> runs[] = {{"QueryMode=0;", 60}, {"QueryMode=2;", 60},

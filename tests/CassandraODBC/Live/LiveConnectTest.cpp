@@ -283,10 +283,10 @@ TEST_F(LiveConnectTest, TwoWayTlsWithAnEncryptedKey)
     plainKey.pop_back();
     plainKey.back().second = Certificate("client.key");
     Connect(plainKey);
-    // The key cannot be read without its password.
+    // The key cannot be read without its password: the failure names the key file.
     LiveKeys wrongPassword = Secure(TwoWayTls());
     wrongPassword.back().second = "wrong";
-    EXPECT_FALSE(ConnectFailure(wrongPassword).empty());
+    EXPECT_FALSE(ConnectFailure(wrongPassword, Support::DIAG_HY000, "COSslKeyUnusable").empty());
 }
 
 TEST_F(LiveConnectTest, MutualTlsNode)

@@ -94,13 +94,14 @@ protected:
     }
 
     // The first parameter of the error of a connect that must fail, which
-    // is "COConnectError" (of the driver's component) with the state.
-    std::string ConnectFailure(const LiveKeys& keys, Support::DiagState state = Support::DIAG_HY000)
+    // is key (of the driver's component) with the state.
+    std::string ConnectFailure(const LiveKeys& keys, Support::DiagState state = Support::DIAG_HY000,
+                               const char* key = "COConnectError")
     {
         std::string errorKey;
         Support::ErrorException raised(Support::orvel_wstring(u""));
         Support::AutoPtr<COConnection> connection = TryConnect(keys, errorKey, raised);
-        EXPECT_EQ("COConnectError", errorKey) << FirstParameter(raised);
+        EXPECT_EQ(key, errorKey) << FirstParameter(raised);
         EXPECT_EQ(state, raised.GetDiagState()) << FirstParameter(raised);
         EXPECT_EQ(COMPONENT_ID_CASSANDRA, raised.GetComponentId());
         EXPECT_EQ(nullptr, connection->GetClient());
