@@ -26,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-from sql_mode_sort_join_bench import digest, written_bytes
+from sql_mode_sort_join_bench import digest, odbc_query, written_bytes
 
 KEYSPACE = "large_join_bench"
 TEXT_LENGTH = 150
@@ -84,17 +84,7 @@ def child(kind, target, text):
         database = sqlite3.connect(target)
         rows = database.execute(text).fetchall()
     else:
-        import pyodbc
-        connection = pyodbc.connect("DSN=" + target, autocommit=True)
-        cursor = connection.cursor()
-        cursor.execute(text)
-        rows = []
-        while True:
-            batch = cursor.fetchmany(1000)
-            if not batch:
-                break
-            rows.extend(batch)
-        connection.close()
+        rows = odbc_query(target, text)()
     after = resource.getrusage(resource.RUSAGE_SELF)
     print(json.dumps({"cpu": (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime),
                       "peak": peak_mib(),

@@ -18,9 +18,6 @@ using Support::AutoPtr;
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETKeySet.cpp";
-// Cut between characters, a value leaves at most this many bytes of its cell
-// unused (a character of four bytes that did not fit).
-constexpr uint32_t MAX_CUT_SHORTFALL = 3;
 
 // The provider's custom comparator for the type, or null.
 AutoPtr<ICellComparator> MakeCustomComparator(const Support::SqlTypeMetadata& metadata,
@@ -177,7 +174,8 @@ void ETKeySet::SetLongValueReader(size_t key, ILongValueReader* reader, uint16_t
         keyColumn.m_longKind = keyColumn.m_kind;
     }
     keyColumn.m_kind = ETKeyValueKind::CALL_COMPARATOR;
-    keyColumn.m_longCellLimit = (inlineSize > MAX_CUT_SHORTFALL) ? inlineSize - MAX_CUT_SHORTFALL : 0;
+    const uint32_t shortfall = ILongValueReader::MAX_CUT_SHORTFALL;
+    keyColumn.m_longCellLimit = (inlineSize > shortfall) ? inlineSize - shortfall : 0;
     ClassifyPrefix();
 }
 

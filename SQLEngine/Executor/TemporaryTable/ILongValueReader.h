@@ -10,6 +10,11 @@ namespace SQLEngine {
 class ILongValueReader
 {
 public:
+    // Cut between characters, a value leaves at most this many bytes of its
+    // cell unused (a character of four bytes that did not fit): a cell
+    // shorter than its room by more holds its whole value.
+    static constexpr uint32_t MAX_CUT_SHORTFALL = 3;
+
     virtual ~ILongValueReader() = default;
 
     // The whole value of the column's cell, which holds a value, in a stored

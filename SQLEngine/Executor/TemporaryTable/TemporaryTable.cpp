@@ -4,6 +4,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/RowBlock.h"
 #include "DSI/RowBlockLayout.h"
+#include "SQLEngine/Executor/TemporaryTable/ILongValueReader.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "Support/InvalidArgumentException.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/TemporaryTable.cpp";
 constexpr uint32_t VARIABLE_HEADER = 8;
-constexpr uint32_t MAX_CUT_SHORTFALL = 3;
 
 } // namespace
 
@@ -113,11 +113,11 @@ LongDataCacheTable* TemporaryTable::FindOverflowValue(uint16_t column)
     {
         return nullptr;
     }
-    // A cell cut between characters ends at most three bytes short of its
+    // A cell cut between characters ends at most a few bytes short of its
     // room: a shorter one holds its whole value.
     const unsigned char* cell = m_currentBlock->GetCurrentCell(column);
     const uint32_t width = m_store->GetLayout().m_columnSlots[column].m_width;
-    if ((0 == cell[0]) || (DSI::GetVariableCellLength(cell) + VARIABLE_HEADER + MAX_CUT_SHORTFALL < width))
+    if ((0 == cell[0]) || (DSI::GetVariableCellLength(cell) + VARIABLE_HEADER + ILongValueReader::MAX_CUT_SHORTFALL < width))
     {
         return nullptr;
     }
