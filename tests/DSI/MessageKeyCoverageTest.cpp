@@ -214,6 +214,8 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
     // Keys named by the support error enumeration, with their parameters.
     static const std::regex supportError(
         "(?:SupportException\\s*\\(\\s*|SupportErrorInfo\\s*\\(\\s*)SupportError::(\\w+)(\\s*\\))?");
+    // The set-up tool prints its messages by key.
+    static const std::regex printer("\\bPrintMessage\\s*\\(\\s*u\"([^\"]+)\"");
     static const std::regex raiser("\\b(?:Raise|Throw)\\w*\\s*\\(");
     static const std::regex literal("u\"([A-Za-z]\\w*)\"");
     static const std::regex constant("\\b\\w*(?:[Kk]ey|KEY|[Ee]rror)\\w*\\s*=\\s*u\"([^\"]+)\"");
@@ -268,6 +270,10 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
             {
                 const int32_t count = (*it)[2].matched ? CountParameters(it->suffix().str()) : -1;
                 keys.push_back({(*it)[1], statementComponent, count, where});
+            }
+            for (std::sregex_iterator it(statement.begin(), statement.end(), printer), end; it != end; ++it)
+            {
+                keys.push_back({(*it)[1], statementComponent, CountParameters(it->suffix().str()), where});
             }
             for (std::sregex_iterator it(statement.begin(), statement.end(), supportError), end; it != end;
                  ++it)
@@ -334,8 +340,8 @@ TEST(MessageKeyCoverageTest, EveryRaisedKeyHasItsText)
     const MessageCatalogue catalogue = ReadCatalogue();
     std::vector<RaisedKey> keys;
     const std::pair<const char*, int32_t> layers[] = {
-        {"Support", 3},        {"DSI", 2}, {"ODBC", 1}, {"SQLEngine", 4}, {"CassandraODBC", 101},
-        {"DriverSupport", 110}};
+        {"Support", 3},         {"DSI", 2},    {"ODBC", 1}, {"SQLEngine", 4}, {"CassandraODBC", 101},
+        {"DriverSupport", 110}, {"tools", 110}};
     for (const auto& layer : layers)
     {
         CollectRaisedKeys(layer.first, layer.second, keys);
@@ -346,9 +352,10 @@ TEST(MessageKeyCoverageTest, EveryRaisedKeyHasItsText)
     {
         names.insert(key.m_key);
     }
-    for (const char* known : {"StrRightTrunc", "InvalidOperation", "CannotOpenFile", "ICUConvErrNotRecog",
-                              "StrToNumConvFailed", "NullIndPtrNotSupplied", "DSIDriverPropNotFound",
-                              "DSIReqSettingNotFound", "ANSIEncoding setting is not a legal encoding."})
+    for (const char* known :
+         {"StrRightTrunc", "InvalidOperation", "CannotOpenFile", "ICUConvErrNotRecog", "StrToNumConvFailed",
+          "NullIndPtrNotSupplied", "DSIDriverPropNotFound", "DSIReqSettingNotFound",
+          "ANSIEncoding setting is not a legal encoding.", "DSSetupLineMissing", "DSToolUnknownOption"})
     {
         EXPECT_EQ(1u, names.count(known)) << known;
     }

@@ -18,7 +18,8 @@
 // driver never reads is stored with a warning naming the key it nearly spells.
 // Add, configure, remove and import go through the installer's
 // SQLConfigDataSource, which calls the driver's ConfigDSN; the dialogs and
-// boxes are drawn on /dev/tty. The exit status is 0 on success.
+// boxes are drawn on /dev/tty. Errors and warnings are the set-up's keyed
+// messages (DSMessages beside the program). The exit status is 0 on success.
 
 #include <odbcinst.h>
 #include <strings.h>
@@ -42,6 +43,7 @@
 #include "DriverSupport/DSStringResources.h"
 #include "DriverSupport/DSTerminalDialogHost.h"
 #include "Support/ErrorException.h"
+#include "Support/NumberConverter.h"
 
 // unixODBC's folder and name of its odbcinst.ini (exported, declared only in
 // its private header).
@@ -60,6 +62,54 @@ struct Options
     std::string m_driver;
 };
 
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--save-password] [--driver NAME] "
+                 "COMMAND ...\n"
+                 "  add DRIVER [KEY=VALUE...]\n"
+                 "  configure DSN [KEY=VALUE...]\n"
+                 "  remove DSN\n"
+                 "  test DSN\n"
+                 "  export DSN FILE\n"
+                 "  import DSN FILE\n");
+    return 2;
+}
+
+// The data-store layer around the commands that run the set-up code here.
+class Startup
+{
+public:
+    Startup()
+    {
+        // What loading the driver library does: the identity (this program
+        // is the module) and the driver's factory.
+        Orvel::CassandraODBC::DllMain(reinterpret_cast<Orvel::Support::ModuleHandle>(&Usage),
+                                      Orvel::CassandraODBC::DLL_PROCESS_ATTACH_REASON, nullptr);
+        Orvel::DSI::DSIDriverSingleton::SetDriverFactory(&Orvel::CassandraODBC::DSIDriverFactory);
+        Orvel::DSI::DSIDriverSingleton::Initialize(false);
+    }
+    ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
+};
+
+// Prints the exception's message from the set-up's message files, with the
+// data-store layer up for the lookup (an exception caught after the layer
+// went down still holds its key).
+void PrintException(Orvel::Support::ErrorException& exception)
+{
+    Startup startup;
+    std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
+                 Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+}
+
+// Prints one of the set-up's messages, named by its key.
+void PrintMessage(const char16_t* key, const std::vector<orvel_wstring>& parameters)
+{
+    Orvel::Support::ErrorException message(Orvel::Support::DIAG_HY000, Orvel::DriverSupport::DS_COMPONENT_ID,
+                                           orvel_wstring(key), parameters);
+    PrintException(message);
+}
+
 // The pairs without the passwords, unless they are to be saved; says what
 // was left out.
 std::vector<std::string> StorablePairs(const std::vector<std::string>& pairs, const Options& options)
@@ -74,8 +124,7 @@ std::vector<std::string> StorablePairs(const std::vector<std::string>& pairs, co
         const std::string key = pair.substr(0, pair.find('='));
         if ((0 == strcasecmp(key.c_str(), "PWD")) || (0 == strcasecmp(key.c_str(), "SSLUserKeyPWD")))
         {
-            std::fprintf(stderr, "orvel-cassandra-dsn: %s is not stored (--save-password stores it)\n",
-                         key.c_str());
+            PrintMessage(u"DSToolPasswordNotStored", {orvel_wstring::FromUtf8(key)});
             continue;
         }
         kept.push_back(pair);
@@ -133,31 +182,14 @@ void WarnOfUnknownKeys(const std::vector<std::string>& pairs)
         // Beyond a third of the name it is another word, not a misspelling.
         if (nearestDistance <= std::max<size_t>(2, key.size() / 3))
         {
-            std::fprintf(stderr,
-                         "orvel-cassandra-dsn: warning: the driver reads no key %s (did you mean %s?); "
-                         "it is stored as given\n",
-                         key.c_str(), nearest.c_str());
+            PrintMessage(u"DSToolKeyMisspelt",
+                         {orvel_wstring::FromUtf8(key), orvel_wstring::FromUtf8(nearest)});
         }
         else
         {
-            std::fprintf(stderr,
-                         "orvel-cassandra-dsn: warning: the driver reads no key %s; it is stored as given\n",
-                         key.c_str());
+            PrintMessage(u"DSToolKeyUnknown", {orvel_wstring::FromUtf8(key)});
         }
     }
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--save-password] [--driver NAME] "
-                         "COMMAND ...\n"
-                         "  add DRIVER [KEY=VALUE...]\n"
-                         "  configure DSN [KEY=VALUE...]\n"
-                         "  remove DSN\n"
-                         "  test DSN\n"
-                         "  export DSN FILE\n"
-                         "  import DSN FILE\n");
-    return 2;
 }
 
 // The installer's attribute list: each pair ended by a NUL, the list by another.
@@ -188,13 +220,13 @@ int ReportInstallerError()
         {
             break;
         }
-        std::fprintf(stderr, "orvel-cassandra-dsn: installer error %u: %s\n", static_cast<unsigned>(code),
-                     message);
+        PrintMessage(u"DSToolInstallerError", {Orvel::Support::NumberConverter::ConvertUInt32ToWString(code),
+                                               orvel_wstring::FromUtf8(message)});
         isReported = true;
     }
     if (!isReported)
     {
-        std::fprintf(stderr, "orvel-cassandra-dsn: the request failed\n");
+        PrintMessage(u"DSToolRequestFailed", {});
     }
     return 1;
 }
@@ -206,22 +238,6 @@ std::string DriverOf(const std::string& dsn)
     SQLGetPrivateProfileString(dsn.c_str(), "Driver", "", driver, sizeof(driver), "odbc.ini");
     return driver;
 }
-
-// The data-store layer around the commands that run the set-up code here.
-class Startup
-{
-public:
-    Startup()
-    {
-        // What loading the driver library does: the identity (this program
-        // is the module) and the driver's factory.
-        Orvel::CassandraODBC::DllMain(reinterpret_cast<Orvel::Support::ModuleHandle>(&Usage),
-                                      Orvel::CassandraODBC::DLL_PROCESS_ATTACH_REASON, nullptr);
-        Orvel::DSI::DSIDriverSingleton::SetDriverFactory(&Orvel::CassandraODBC::DSIDriverFactory);
-        Orvel::DSI::DSIDriverSingleton::Initialize(false);
-    }
-    ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
-};
 
 // A registered driver without the Setup line the installer loads its
 // ConfigDSN from: says which line is missing where; false when it has one
@@ -245,12 +261,7 @@ bool ReportMissingSetupLine(const std::string& driver)
     char folder[1024] = {};
     char name[1024] = {};
     const std::string file = std::string(odbcinst_system_file_path(folder)) + "/" + odbcinst_system_file_name(name);
-    Startup startup;
-    Orvel::Support::ErrorException missing(Orvel::Support::DIAG_HY000, Orvel::DriverSupport::DS_COMPONENT_ID,
-                                           orvel_wstring(u"DSSetupLineMissing"),
-                                           {orvel_wstring::FromUtf8(driver), orvel_wstring::FromUtf8(file)});
-    std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
-                 Orvel::DriverSupport::GetExceptionMessage(missing).ToUtf8String().c_str());
+    PrintMessage(u"DSSetupLineMissing", {orvel_wstring::FromUtf8(driver), orvel_wstring::FromUtf8(file)});
     return true;
 }
 
@@ -279,9 +290,7 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
     }
     if (driver.empty())
     {
-        std::fprintf(stderr,
-                     "orvel-cassandra-dsn: no data source %s (import into a new one takes --driver)\n",
-                     dsn.c_str());
+        PrintMessage(u"DSToolDataSourceUnknown", {orvel_wstring::FromUtf8(dsn)});
         return 1;
     }
     Orvel::CassandraODBC::CODSNConfiguration configuration(orvel_wstring::FromUtf8(driver), nullptr,
@@ -306,7 +315,7 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
     {
         if (nullptr == host)
         {
-            std::fprintf(stderr, "orvel-cassandra-dsn: the test needs a terminal\n");
+            PrintMessage(u"DSToolTestNeedsTerminal", {});
             return 1;
         }
         Orvel::CassandraODBC::COTestDialog dialog(nullptr, configuration, nullptr);
@@ -326,11 +335,9 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
     }
     catch (Orvel::Support::ErrorException& exception)
     {
-        // Resolved while the data-store layer, with its message files, is
-        // up; printed once the terminal is given back.
+        // Printed once the terminal is given back.
         host.reset();
-        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
-                     Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+        PrintException(exception);
         return 1;
     }
     Orvel::DSI::DSIConnSettingsMap settings;
@@ -377,7 +384,7 @@ int main(int argc, char** argv)
         }
         else if (0 == argument.compare(0, 1, "-"))
         {
-            std::fprintf(stderr, "orvel-cassandra-dsn: unknown option %s\n", argument.c_str());
+            PrintMessage(u"DSToolUnknownOption", {orvel_wstring::FromUtf8(argument)});
             return Usage();
         }
         else
@@ -399,14 +406,12 @@ int main(int argc, char** argv)
         // An option after the command would otherwise be taken as a pair or a file, or dropped.
         if (0 == argument.compare(0, 1, "-"))
         {
-            std::fprintf(stderr,
-                         "orvel-cassandra-dsn: %s is not taken after the command (options come first)\n",
-                         argument.c_str());
+            PrintMessage(u"DSToolOptionAfterCommand", {orvel_wstring::FromUtf8(argument)});
             return Usage();
         }
         if (takesPairs && ((std::string::npos == argument.find('=')) || ('=' == argument[0])))
         {
-            std::fprintf(stderr, "orvel-cassandra-dsn: %s is not a KEY=VALUE pair\n", argument.c_str());
+            PrintMessage(u"DSToolNotAPair", {orvel_wstring::FromUtf8(argument)});
             return Usage();
         }
         pairs.push_back(argument);
@@ -432,7 +437,14 @@ int main(int argc, char** argv)
             const std::string driver = DriverOf(name);
             if (driver.empty())
             {
-                std::fprintf(stderr, "orvel-cassandra-dsn: no data source %s\n", name.c_str());
+                if ("remove" == command)
+                {
+                    PrintMessage(u"DSToolNothingToRemove", {orvel_wstring::FromUtf8(name)});
+                }
+                else
+                {
+                    PrintMessage(u"DSDataSourceMissing", {orvel_wstring::FromUtf8(name)});
+                }
                 return 1;
             }
             pairs.insert(pairs.begin(), "DSN=" + name);
@@ -460,8 +472,7 @@ int main(int argc, char** argv)
     }
     catch (Orvel::Support::ErrorException& exception)
     {
-        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
-                     Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+        PrintException(exception);
     }
     return 1;
 }

@@ -11,6 +11,7 @@ without it.
 
 import argparse
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -486,6 +487,11 @@ def scenario_export(s):
     t.wait_for("Replace it?")
     t.keys("n")
     t.wait_exit(1)
+    # Without a terminal a refused export says why in words, not by its message key.
+    for target, said, named in ((s.path("alpha.odc"), "exists already", s.path("alpha.odc")),
+                                (s.path("missing/alpha.odc"), "No folder", s.path("missing"))):
+        status, text = s.run_tool("export", "alpha", target)
+        expect(status == 1 and said in text and named in text, "export to %s: %d %s" % (target, status, text))
     s.write("beta.odc", "Host=h2\r\nDriver=Other\r\nDSN=gamma\r\n")
     s.tool("--driver", DRIVER_NAME, "import", "beta", s.path("beta.odc"))
     t.wait_exit(0)
@@ -636,6 +642,8 @@ def scenario_options(s):
     """Keys the driver does not know are named, options out of place refused."""
     status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=K1", "Host=h1", "Prot=9043")
     expect(status == 0 and "Prot" in text and "Port" in text, "an unknown key went unnamed: %d %s" % (status, text))
+    # The tool's own messages are the set-up's keyed messages, each with its native error.
+    expect(re.search(r"\[Setup\] \(110\d{3}\) ", text), "not a set-up message: " + text)
     expect(s.section("K1").get("Host") == "h1", "the add lost its keys: %r" % s.section("K1"))
     status, text = s.run_tool("--no-dialog", "configure", "K1", "DefaultKeySpace=ks", "enablepaging=0",
                               "Whitelistfilteringhost=a")
@@ -653,6 +661,7 @@ def scenario_options(s):
                              ("Host", ["--no-dialog", "add", DRIVER_NAME, "DSN=K2", "Host"])):
         status, text = s.run_tool(*arguments)
         expect(status != 0 and named in text and "usage" in text, "%r: %d %s" % (arguments, status, text))
+        expect(re.search(r"\[Setup\] \(110\d{3}\) ", text), "not a set-up message: " + text)
         expect(s.read("odbc.ini") == before, "%r wrote:\n%s" % (arguments, s.read("odbc.ini")))
 
 
