@@ -482,9 +482,10 @@ std::string WrittenOdbcIniPath()
     return std::string((nullptr != home) ? home : "") + "/.odbc.ini";
 }
 
-// A write to odbc.ini that the installer refused: the file and the reason,
-// when the file (or, for a new one, its folder) may not be written.
-[[noreturn]] void ThrowOdbcIniNotWritten()
+// A change of odbc.ini that the installer refused: the message of the key
+// with its leading parameters, then the file and the reason, when the file
+// (or, for a new one, its folder) may not be written.
+[[noreturn]] void ThrowOdbcIniNotWritten(const char16_t* key, std::vector<orvel_wstring> parameters)
 {
     const std::string path = WrittenOdbcIniPath();
     const size_t slash = path.rfind('/');
@@ -495,8 +496,9 @@ std::string WrittenOdbcIniPath()
     {
         throw DSSetupException(DS_REQUEST_FAILED);
     }
-    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSOdbcIniNotWritten"),
-                                  {orvel_wstring::FromUtf8(path), Support::PathUtilities::GetSystemErrorText(errno)});
+    parameters.push_back(orvel_wstring::FromUtf8(path));
+    parameters.push_back(Support::PathUtilities::GetSystemErrorText(errno));
+    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(key), parameters);
 }
 
 } // namespace
@@ -541,7 +543,7 @@ void DSDSNConfiguration::WriteSection(const orvel_wstring& name)
 {
     if (!InstallerLibrary::WriteDSNToIni(Arg(name), Arg(m_driverName.IsNull() ? EmptyText() : m_driverName)))
     {
-        ThrowOdbcIniNotWritten();
+        ThrowOdbcIniNotWritten(u"DSOdbcIniNotWritten", {});
     }
     const orvel_wstring fileName(ODBC_INI);
     for (const auto& entry : m_attributes)
@@ -556,8 +558,16 @@ void DSDSNConfiguration::WriteSection(const orvel_wstring& name)
         if (!InstallerLibrary::WritePrivateProfileString(Arg(name), Arg(entry.first), Arg(value),
                                                          Arg(fileName)))
         {
-            ThrowOdbcIniNotWritten();
+            ThrowOdbcIniNotWritten(u"DSOdbcIniNotWritten", {});
         }
+    }
+}
+
+void DSDSNConfiguration::RemoveSection(const orvel_wstring& name)
+{
+    if (!InstallerLibrary::RemoveDSNFromIni(Arg(name)))
+    {
+        ThrowOdbcIniNotWritten(u"DSOdbcIniNotRemoved", {name});
     }
 }
 

@@ -94,6 +94,11 @@ public:
     void Save();
     void SaveLoggingProperties();
 
+    // Removes a data source's section from odbc.ini through the installer:
+    // "DSOdbcIniNotRemoved" naming the file and the reason when the file may
+    // not be written, DS_REQUEST_FAILED for another refusal.
+    static void RemoveSection(const Support::orvel_wstring& name);
+
     // Every attribute but the logging values, into a connection's settings.
     void GetConnectionSettings(DSI::DSIConnSettingsMap& settings);
     // "Driver={name}" and ";key={value}" for each attribute but DSN and the

@@ -286,7 +286,11 @@ int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring
     }
     LogInfo(log, "Saving settings for DSN: %s", name);
     configuration.Save();
-    return isRenamed ? InstallerLibrary::RemoveDSNFromIni(Arg(keptName)) : SETUP_TRUE;
+    if (isRenamed)
+    {
+        DriverSupport::DSDSNConfiguration::RemoveSection(keptName);
+    }
+    return SETUP_TRUE;
 }
 
 int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes,
@@ -309,7 +313,8 @@ int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& a
             Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
             orvel_wstring(isSystem ? u"DSSystemDataSourceMissing" : u"DSUserDataSourceMissing"), {name});
     }
-    return InstallerLibrary::RemoveDSNFromIni(Arg(name));
+    DriverSupport::DSDSNConfiguration::RemoveSection(name);
+    return SETUP_TRUE;
 }
 
 int32_t RunRequest(uint16_t request, const orvel_wstring& driverName, const orvel_wstring& attributes,

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -205,26 +206,40 @@ std::string AttributeList(const std::vector<std::string>& pairs)
     return list;
 }
 
+// One of the installer's error records, whole; false past the last. The
+// installer ends a text it cuts one byte beyond the length it is given.
+bool ReadInstallerError(WORD record, DWORD& code, std::string& message)
+{
+    std::vector<char> text(SQL_MAX_MESSAGE_LENGTH + 1);
+    WORD length = 0;
+    RETCODE result =
+        SQLInstallerError(record, &code, text.data(), static_cast<WORD>(text.size() - 1), &length);
+    if ((SQL_SUCCESS_WITH_INFO == result) && (length >= text.size() - 1))
+    {
+        text.assign(std::min<size_t>(length, UINT16_MAX - 1) + 2, '\0');
+        result = SQLInstallerError(record, &code, text.data(), static_cast<WORD>(text.size() - 1), &length);
+    }
+    if ((SQL_SUCCESS != result) && (SQL_SUCCESS_WITH_INFO != result))
+    {
+        return false;
+    }
+    message = text.data();
+    return true;
+}
+
 // Every error the request left: the installer's own (a generic one first,
 // when its write failed) and the driver's, which names the cause.
 int ReportInstallerError()
 {
-    bool isReported = false;
-    for (WORD record = 1; record <= 8; ++record)
+    DWORD code = 0;
+    std::string message;
+    WORD record = 1;
+    for (; ReadInstallerError(record, code, message); ++record)
     {
-        DWORD code = 0;
-        char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
-        WORD length = 0;
-        const RETCODE result = SQLInstallerError(record, &code, message, sizeof(message), &length);
-        if ((SQL_SUCCESS != result) && (SQL_SUCCESS_WITH_INFO != result))
-        {
-            break;
-        }
         PrintMessage(u"DSToolInstallerError", {Orvel::Support::NumberConverter::ConvertUInt32ToWString(code),
                                                orvel_wstring::FromUtf8(message)});
-        isReported = true;
     }
-    if (!isReported)
+    if (1 == record)
     {
         PrintMessage(u"DSToolRequestFailed", {});
     }

@@ -681,6 +681,16 @@ def scenario_installer_errors(s):
     expect(status != 0, "a system data source added by %s: %s" % (user, text))
     expect(system_ini in text and "ermission denied" in text, "neither file nor reason named: " + text)
     expect(open(system_ini).read() == before, "the system odbc.ini changed")
+    # Nor can that user remove a system data source: the same file and reason.
+    s.write("odbc.ini", "[S0]\nDriver=%s\nHost=h1\n" % DRIVER_NAME)
+    before = open(system_ini).read()
+    status, text = s.run_tool("--system", "remove", "S0", user=user)
+    expect(status != 0 and system_ini in text and "ermission denied" in text, "remove: %d %s" % (status, text))
+    expect(open(system_ini).read() == before, "the system odbc.ini changed")
+    # A record longer than a message buffer is printed whole: the reason comes last.
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=U0", "Host=h1", "Port=" + "9" * 600)
+    expect(status != 0 and ("9" * 600) in text and "Port takes a number from 1 to 65535." in text,
+           "a long record cut: %d %s" % (status, text))
 
     # A driver registered without its Setup line: the line is named.
     s.write("odbcinst.ini", "[%s]\nDriver = %s\nThreading = 0\n" % (DRIVER_NAME, os.path.abspath(s.arguments.driver)))
