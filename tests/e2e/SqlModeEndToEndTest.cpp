@@ -445,6 +445,34 @@ TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
     EXPECT_EQ((TextRows{{"4", "d"}}), Query("SELECT \"Id\", \"Note\" FROM " + quoted));
 }
 
+// A keyspace whose name has capitals, named in quotes: its table is made,
+// written, read and dropped through SQL.
+TEST_F(SqlModeEndToEndTest, QuotedMixedCaseKeyspaceTakesTablesAndWritesThroughSql)
+{
+    const std::string table = "\"OrvelQuotedKs\".\"Notes\"";
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"OrvelQuotedKs\" WITH replication = "
+                                "{'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + table));
+    for (const char* mode : {"QueryMode=0;", ""})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + table + " (\"Id\" int, \"Note\" text, PRIMARY KEY (\"Id\"))"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (\"Id\", \"Note\") VALUES (1, 'a')"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (\"Id\", \"Note\") VALUES (2, 'b')"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + table + " SET \"Note\" = 'A' WHERE \"Id\" = 1"));
+        ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + table + " WHERE \"Id\" = 2"));
+        EXPECT_EQ((TextRows{{"1", "A"}}), Query("SELECT \"Id\", \"Note\" FROM " + table));
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ((TextRows{{"1", "A"}}), Query("SELECT \"Id\", \"Note\" FROM " + table));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + table));
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ(TextRows(), Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = "
+                                    "'OrvelQuotedKs' AND table_name = 'Notes'"));
+    }
+}
+
 TEST_F(SqlModeEndToEndTest, ParameterArrayLargerThanCassandrasBatchLimitWritesEveryRowOnce)
 {
     const std::string table = Table("many");
