@@ -424,7 +424,15 @@ TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
                   Sorted(Query("SELECT \"Key\", \"Value\", \"order\" FROM " + madeByCql)));
         EXPECT_EQ((TextRows{{"7", "4"}}), Query("SELECT \"Key\", \"Hits\" FROM " + counters));
 
-        // DROP TABLE takes the table its name found.
+        // DROP TABLE takes the table its name found. The engine makes no
+        // index on Cassandra: QueryMode 2 sends the text to CQL as written.
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        const SQLRETURN indexed = ExecDirect("CREATE INDEX \"QuotedNoteIdx\" ON " + quoted + " (\"Note\")");
+        EXPECT_EQ(std::string(mode).empty(), SQL_SUCCEEDED(indexed)) << StatementDiagnostics();
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        const TextRows indexes = std::string(mode).empty() ? TextRows{{"QuotedNoteIdx", "\"Note\""}} : TextRows();
+        EXPECT_EQ(indexes, Query("SELECT index_name, options['target'] FROM system_schema.indexes WHERE "
+                                 "keyspace_name = '" + keyspace + "' AND table_name = 'QuotedMixed'"));
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
         ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + quoted));
         ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + keyspace + ".QuotedFold"));
