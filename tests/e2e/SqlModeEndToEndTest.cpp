@@ -411,6 +411,9 @@ TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + madeByCql + " (\"Key\", \"Value\") VALUES (3, 'three')"));
         ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + madeByCql + " WHERE \"Key\" = 3"));
         ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + counters + " SET \"Hits\" = \"Hits\" + 3 WHERE \"Key\" = 7"));
+        // Unquoted, the name stands for quotedcql, which does not exist.
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("SELECT * FROM " + keyspace + ".QuotedCql")));
+        EXPECT_NE(std::string::npos, StatementDiagnostics().find("42S02")) << StatementDiagnostics();
 
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
         EXPECT_EQ((TextRows{{"Id"}, {"Note"}, {"order"}}), schemaColumns("QuotedMixed"));
