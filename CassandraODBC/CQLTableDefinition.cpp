@@ -12,15 +12,20 @@ namespace CassandraODBC {
 
 namespace {
 
+std::string Quote(const std::string& utf8Name)
+{
+    return CassandraClient::QuoteIdentifier(utf8Name, true);
+}
+
 // The quoted keyspace and "." when there is a keyspace, then the quoted table.
-std::string QualifiedName(const std::string& keyspace, const std::string& table, bool isCaseSensitive)
+std::string QualifiedName(const std::string& keyspace, const std::string& table)
 {
     std::string text;
     if (!keyspace.empty())
     {
-        text = CassandraClient::QuoteIdentifier(keyspace, isCaseSensitive) + ".";
+        text = Quote(keyspace) + ".";
     }
-    return text + CassandraClient::QuoteIdentifier(table, isCaseSensitive);
+    return text + Quote(table);
 }
 
 void Send(const std::string& text, CassandraClient& client)
@@ -32,22 +37,21 @@ void Send(const std::string& text, CassandraClient& client)
 } // namespace
 
 std::string MakeCreateTableText(const std::string& keyspace, const std::string& table, DSI::IColumns& columns,
-                                const Support::AutoVector<SQLEngine::TableConstraint>& constraints,
-                                bool isCaseSensitive)
+                                const Support::AutoVector<SQLEngine::TableConstraint>& constraints)
 {
     if (constraints.empty())
     {
         ThrowCassandraError(u"CONoPrimaryKeyInCreateTable", {});
     }
-    std::string text = "CREATE TABLE " + QualifiedName(keyspace, table, isCaseSensitive) + " (";
+    std::string text = "CREATE TABLE " + QualifiedName(keyspace, table) + " (";
     const uint16_t count = columns.GetColumnCount();
     for (uint16_t i = 0; i < count; ++i)
     {
         DSI::IColumn* column = columns.GetColumn(i);
         Support::orvel_wstring name;
         column->GetName(name);
-        text += (0 == i ? "" : ", ") + CassandraClient::QuoteIdentifier(name.ToUtf8String(), isCaseSensitive) +
-                " " + column->GetMetadata()->GetTypeName().ToUtf8String();
+        text += (0 == i ? "" : ", ") + Quote(name.ToUtf8String()) + " " +
+                column->GetMetadata()->GetTypeName().ToUtf8String();
     }
     text += ", PRIMARY KEY (";
     bool isFirstKey = true;
@@ -61,29 +65,28 @@ std::string MakeCreateTableText(const std::string& keyspace, const std::string& 
         {
             Support::orvel_wstring name;
             columns.GetColumn(columnNumber)->GetName(name);
-            text += (isFirstKey ? "" : ", ") + CassandraClient::QuoteIdentifier(name.ToUtf8String(), isCaseSensitive);
+            text += (isFirstKey ? "" : ", ") + Quote(name.ToUtf8String());
             isFirstKey = false;
         }
     }
     return text + "))";
 }
 
-std::string MakeDropTableText(const std::string& keyspace, const std::string& table, bool isCaseSensitive)
+std::string MakeDropTableText(const std::string& keyspace, const std::string& table)
 {
-    return "DROP TABLE " + QualifiedName(keyspace, table, isCaseSensitive);
+    return "DROP TABLE " + QualifiedName(keyspace, table);
 }
 
 void BuildCreateTable(const std::string& keyspace, const std::string& table, DSI::IColumns& columns,
                       const Support::AutoVector<SQLEngine::TableConstraint>& constraints,
                       CassandraClient& client)
 {
-    Send(MakeCreateTableText(keyspace, table, columns, constraints, client.GetSettings()->m_enableCaseSensitive),
-         client);
+    Send(MakeCreateTableText(keyspace, table, columns, constraints), client);
 }
 
 void BuildDropTable(const std::string& keyspace, const std::string& table, CassandraClient& client)
 {
-    Send(MakeDropTableText(keyspace, table, client.GetSettings()->m_enableCaseSensitive), client);
+    Send(MakeDropTableText(keyspace, table), client);
 }
 
 } // namespace CassandraODBC

@@ -892,7 +892,7 @@ void CassandraClient::PrepareCounterUpdate(const std::string& keyspace, const st
         if (amountMask[i])
         {
             std::string name;
-            AppendQuotedIdentifier(name, columnNames[i], m_settings->m_enableCaseSensitive);
+            AppendQuotedIdentifier(name, columnNames[i], true);
             text += ((0 == count) ? "" : ", ") + name + " = " + name + (subtractedMask[i] ? " - ?" : " + ?");
             ++count;
         }
@@ -1183,8 +1183,10 @@ void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orv
 
 bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstring& schema,
                                 const orvel_wstring& table, const CassandraTableMap& tables,
-                                DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry)
+                                DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord,
+                                bool retry, bool isExactName)
 {
+    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
     if (!catalog.IsNull() && (catalog.GetLength() > 0) &&
         !catalog.IsEqual(orvel_wstring(CASSANDRA_CATALOG_NAME), false))
     {
@@ -1194,7 +1196,7 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
     if (!schema.IsNull() && (schema.GetLength() > 0))
     {
         keyspace = schema;
-        if (!m_settings->m_enableCaseSensitive)
+        if (!isCaseKept)
         {
             keyspace.ToLower();
         }
@@ -1218,7 +1220,7 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
     if (tables.empty())
     {
         std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
-        if (!m_settings->m_enableCaseSensitive)
+        if (!isCaseKept)
         {
             Support::StringUtilities::ToLower(baseTable);
         }
@@ -1237,8 +1239,8 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
         tableRecord = *found;
         return true;
     }
-    // Case-sensitive names match exactly, the table's as the columns'.
-    if (!retry || m_settings->m_enableCaseSensitive)
+    // Case-sensitive and exact names match as they are, the table's as the columns'.
+    if (!retry || isCaseKept)
     {
         return false;
     }
@@ -1252,11 +1254,13 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
     {
         lowerTable.ToLower();
     }
-    return FindTable(catalog, lowerSchema, lowerTable, tables, columns, tableRecord, false);
+    return FindTable(catalog, lowerSchema, lowerTable, tables, columns, tableRecord, false, false);
 }
 
-bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orvel_wstring& table)
+bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orvel_wstring& table,
+                                         bool isExactName)
 {
+    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
     if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || table.IsNull())
     {
         return false;
@@ -1266,7 +1270,7 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
     if (!schema.IsNull() && (schema.GetLength() > 0))
     {
         keyspace = schema.ToUtf8String();
-        if (!m_settings->m_enableCaseSensitive)
+        if (!isCaseKept)
         {
             Support::StringUtilities::ToLower(keyspace);
         }
@@ -1286,8 +1290,7 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
                [&](const CassRow* row) {
                    const CassValue* cell = cass_row_get_column(row, 0);
                    const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
-                   if ((found == baseTable) ||
-                       (!m_settings->m_enableCaseSensitive && name.empty() && (found == lowerTable)))
+                   if ((found == baseTable) || (!isCaseKept && name.empty() && (found == lowerTable)))
                    {
                        name = found;
                    }

@@ -155,15 +155,18 @@ public:
     // there is none). An empty cache loads the schema into a map of its own.
     // Found under keyspace + "." + table: appends the table's columns and
     // copies its record out. Not found, retry set and EnableCaseSensitive
-    // off: once more with the schema and table lower-cased.
+    // off: once more with the schema and table lower-cased. Exact names (a
+    // statement's, their case settled by the engine) are matched as they are.
     bool FindTable(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
                    const Support::orvel_wstring& table, const CassandraTableMap& tables,
-                   DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry);
+                   DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry,
+                   bool isExactName = false);
 
     // For a table FindTable did not find: true once the session's schema
     // holds it, when the server has it (asked directly: the session learns of
     // another client's change a little later); waits a bounded time.
-    bool AwaitTableInSchema(const Support::orvel_wstring& schema, const Support::orvel_wstring& table);
+    bool AwaitTableInSchema(const Support::orvel_wstring& schema, const Support::orvel_wstring& table,
+                            bool isExactName = false);
     // column name -> index name of the table's secondary indexes; the column
     // is the index's target (keys(c), values(c), entries(c), full(c) and a
     // quoted name give c). The columns of an index whose = may also find

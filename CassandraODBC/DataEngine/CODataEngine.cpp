@@ -282,8 +282,23 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
                                                                        const orvel_wstring& tableName,
                                                                        int32_t openType)
 {
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "OpenTable");
+    return OpenNamedTable(catalogName, schemaName, tableName, openType, false);
+}
+
+Support::SharedPtr<SQLEngine::DSIExtResultSet>
+CODataEngine::OpenTableByExactName(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
+                                   const orvel_wstring& tableName, int32_t openType)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "OpenTableByExactName");
+    return OpenNamedTable(catalogName, schemaName, tableName, openType, true);
+}
+
+Support::SharedPtr<SQLEngine::DSIExtResultSet>
+CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
+                             const orvel_wstring& tableName, int32_t openType, bool isExactName)
+{
     Support::ILogger* log = GetParentStatement()->GetLog();
-    LogEntry(log, ENGINE_CLASS, "OpenTable");
     const RequestControl::Current current(m_requestControl);
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     CassandraTableRecord record;
@@ -296,16 +311,19 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
     {
         m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
     }
-    bool isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
+    bool isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record,
+                                       true, isExactName);
     if (!isFound && !wasCacheEmpty)
     {
         m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
-        isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
+        isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record,
+                                      true, isExactName);
     }
-    if (!isFound && m_client->AwaitTableInSchema(schemaName, tableName))
+    if (!isFound && m_client->AwaitTableInSchema(schemaName, tableName, isExactName))
     {
         m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
-        isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
+        isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record,
+                                      true, isExactName);
     }
     if (!isFound)
     {
@@ -371,12 +389,18 @@ void CODataEngine::DropTable(const orvel_wstring& catalogName, const orvel_wstri
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "DropTable");
     // A table that does not open is left to the server, which names the fault.
     Support::SharedPtr<SQLEngine::DSIExtResultSet> opened =
-        OpenTable(catalogName, schemaName, tableName, SQLEngine::TABLE_OPEN_READ_ONLY);
-    if (!opened.IsNull() && static_cast<COTable*>(opened.Get())->IsVirtualTable())
+        OpenNamedTable(catalogName, schemaName, tableName, SQLEngine::TABLE_OPEN_READ_ONLY, true);
+    if (opened.IsNull())
+    {
+        BuildDropTable(schemaName.ToUtf8String(), tableName.ToUtf8String(), *m_client);
+        return;
+    }
+    const CassandraTableRecord& record = static_cast<COTable*>(opened.Get())->GetTableRecord();
+    if (record.IsVirtual())
     {
         ThrowCassandraError(u"CODropVirtualNoSupported", {});
     }
-    BuildDropTable(schemaName.ToUtf8String(), tableName.ToUtf8String(), *m_client);
+    BuildDropTable(record.GetKeyspace(), record.GetBaseTableName(), *m_client);
 }
 
 AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CODataEngine::CreateCustomBehaviorProvider()

@@ -40,9 +40,13 @@ public:
                                                              const Support::orvel_wstring& schemaName,
                                                              const Support::orvel_wstring& tableName,
                                                              int32_t openType) override;
+    // Without OpenTable's second try of the names lower-cased.
+    Support::SharedPtr<SQLEngine::DSIExtResultSet>
+    OpenTableByExactName(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                         const Support::orvel_wstring& tableName, int32_t openType) override;
     // CREATE TABLE and DROP TABLE sent as CQL, the schema name as the
-    // keyspace; a collection virtual table is not dropped
-    // ("CODropVirtualNoSupported").
+    // keyspace; DROP TABLE names the table its names found. A collection
+    // virtual table is not dropped ("CODropVirtualNoSupported").
     void CreateTable(Support::SharedPtr<SQLEngine::TableSpecification> table) override;
     void DropTable(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                    const Support::orvel_wstring& tableName) override;
@@ -78,6 +82,10 @@ public:
                                                                      const Support::orvel_wstring& table);
 
 private:
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenNamedTable(const Support::orvel_wstring& catalogName,
+                                                                  const Support::orvel_wstring& schemaName,
+                                                                  const Support::orvel_wstring& tableName,
+                                                                  int32_t openType, bool isExactName);
     // The executor takes the text.
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared);
 

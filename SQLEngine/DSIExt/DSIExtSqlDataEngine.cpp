@@ -407,7 +407,15 @@ bool DSIExtSqlDataEngine::DoesTableExist(const orvel_wstring& catalogName, const
     {
         log->LogFunctionEntry("Orvel::SQLEngine", "DSIExtSqlDataEngine", "DoesTableExist");
     }
-    return !OpenTable(catalogName, schemaName, tableName, TABLE_OPEN_READ_ONLY).IsNull();
+    return !OpenTableByExactName(catalogName, schemaName, tableName, TABLE_OPEN_READ_ONLY).IsNull();
+}
+
+SharedPtr<DSIExtResultSet> DSIExtSqlDataEngine::OpenTableByExactName(const orvel_wstring& catalogName,
+                                                                     const orvel_wstring& schemaName,
+                                                                     const orvel_wstring& tableName,
+                                                                     int32_t openType)
+{
+    return OpenTable(catalogName, schemaName, tableName, openType);
 }
 
 AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)

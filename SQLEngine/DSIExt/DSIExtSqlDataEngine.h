@@ -104,7 +104,7 @@ public:
     virtual void CreateTable(Support::SharedPtr<TableSpecification> table);
     virtual void DropTable(const Support::orvel_wstring& catalogName,
                            const Support::orvel_wstring& schemaName, const Support::orvel_wstring& tableName);
-    // Whether OpenTable finds the table.
+    // Whether OpenTableByExactName finds the table.
     virtual bool DoesTableExist(const Support::orvel_wstring& catalogName,
                                 const Support::orvel_wstring& schemaName,
                                 const Support::orvel_wstring& tableName);
@@ -131,6 +131,12 @@ public:
                                                           const Support::orvel_wstring& schemaName,
                                                           const Support::orvel_wstring& tableName,
                                                           int32_t openType) = 0;
+    // OpenTable for names whose case is settled, as a statement's are (see
+    // AEParseTreeVisitor::IdentifierName): a data store whose OpenTable also
+    // tries other cases of a name matches these as they are. OpenTable here.
+    virtual Support::SharedPtr<DSIExtResultSet>
+    OpenTableByExactName(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                         const Support::orvel_wstring& tableName, int32_t openType);
 
     // Whether an error of OpenTable says that the table is not there or not
     // supported ("TableOrViewNotFound", "FuncNotSupported"): listings of

@@ -366,10 +366,10 @@ AutoPtr<AEStatement> ETResultFactory::CloneForExecution(AEStatement* statement) 
         current->GetCatalogName(catalog);
         current->GetSchemaName(schema);
         current->GetTableName(name);
-        SharedPtr<DSIExtResultSet> fresh =
-            engine->OpenTable(catalog, schema, name,
-                              ((0 != table->GetDmlUsage()) || (insertTarget == node)) ? TABLE_OPEN_READ_WRITE
-                                                                                      : TABLE_OPEN_READ_ONLY);
+        SharedPtr<DSIExtResultSet> fresh = engine->OpenTableByExactName(
+            catalog, schema, name,
+            ((0 != table->GetDmlUsage()) || (insertTarget == node)) ? TABLE_OPEN_READ_WRITE
+                                                                    : TABLE_OPEN_READ_ONLY);
         if (fresh.IsNull())
         {
             // Dropped since the statement was prepared.

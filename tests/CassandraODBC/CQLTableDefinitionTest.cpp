@@ -46,28 +46,29 @@ protected:
     Support::AutoVector<SQLEngine::TableConstraint> m_constraints;
 };
 
-TEST_F(CQLTableDefinitionTest, CreateTableNamesTheColumnsTheirTypesAndTheKey)
+// The names come in their final case: the engine folded the unquoted ones.
+TEST_F(CQLTableDefinitionTest, CreateTableNamesTheColumnsTheirTypesAndTheKeyAsGiven)
 {
     m_constraints.push_back(new SQLEngine::PrimaryKeyConstraint({0}));
-    EXPECT_EQ("CREATE TABLE \"shop\".\"orders\" (\"id\" int, \"name\" text, \"q\"\"uote\" bigint, "
-              "PRIMARY KEY (\"id\"))",
-              MakeCreateTableText("Shop", "Orders", m_columns, m_constraints, false));
+    EXPECT_EQ("CREATE TABLE \"Shop\".\"Orders\" (\"Id\" int, \"Name\" text, \"Q\"\"uote\" bigint, "
+              "PRIMARY KEY (\"Id\"))",
+              MakeCreateTableText("Shop", "Orders", m_columns, m_constraints));
     m_constraints.push_back(new SQLEngine::PrimaryKeyConstraint({2, 1}));
-    EXPECT_EQ("CREATE TABLE \"Orders\" (\"Id\" int, \"Name\" text, \"Q\"\"uote\" bigint, "
+    EXPECT_EQ("CREATE TABLE \"orders\" (\"Id\" int, \"Name\" text, \"Q\"\"uote\" bigint, "
               "PRIMARY KEY (\"Id\", \"Q\"\"uote\", \"Name\"))",
-              MakeCreateTableText("", "Orders", m_columns, m_constraints, true));
-    EXPECT_EQ("DROP TABLE \"shop\".\"orders\"", MakeDropTableText("Shop", "Orders", false));
-    EXPECT_EQ("DROP TABLE \"Orders\"", MakeDropTableText("", "Orders", true));
+              MakeCreateTableText("", "orders", m_columns, m_constraints));
+    EXPECT_EQ("DROP TABLE \"Shop\".\"Orders\"", MakeDropTableText("Shop", "Orders"));
+    EXPECT_EQ("DROP TABLE \"orders\"", MakeDropTableText("", "orders"));
 }
 
 TEST_F(CQLTableDefinitionTest, CreateTableNeedsAPrimaryKeyAndTakesNoUniqueConstraint)
 {
     EXPECT_EQ("CONoPrimaryKeyInCreateTable",
-              RaisedKey([&]() { MakeCreateTableText("ks", "t", m_columns, m_constraints, false); }));
+              RaisedKey([&]() { MakeCreateTableText("ks", "t", m_columns, m_constraints); }));
     m_constraints.push_back(new SQLEngine::PrimaryKeyConstraint({0}));
     m_constraints.push_back(new SQLEngine::UniqueConstraint({1}));
     EXPECT_EQ("COUniqueConstraintNoSupported",
-              RaisedKey([&]() { MakeCreateTableText("ks", "t", m_columns, m_constraints, false); }));
+              RaisedKey([&]() { MakeCreateTableText("ks", "t", m_columns, m_constraints); }));
 }
 
 } // namespace Test

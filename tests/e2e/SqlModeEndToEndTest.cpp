@@ -356,6 +356,134 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
                                 std::string(KEYSPACE) + "' AND table_name = 'written'"));
 }
 
+TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
+{
+    const std::string keyspace = KEYSPACE;
+    const std::string quoted = keyspace + ".\"QuotedMixed\"";
+    const std::string madeByCql = keyspace + ".\"QuotedCql\"";
+    const std::string counters = keyspace + ".\"QuotedCounter\"";
+    // The column names of a table as the node's schema keeps them, sorted.
+    const auto schemaColumns = [&](const std::string& table) {
+        return Sorted(Query("SELECT column_name FROM system_schema.columns WHERE keyspace_name = '" + keyspace +
+                            "' AND table_name = '" + table + "'"));
+    };
+    const auto tableExists = [&](const std::string& table) {
+        return !Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = '" + keyspace +
+                      "' AND table_name = '" + table + "'")
+                    .empty();
+    };
+    // QueryMode 2 falls back to CQL only when the engine refuses a text.
+    for (const char* mode : {"QueryMode=0;", ""})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        for (const char* table : {"\"QuotedMixed\"", "quotedmixed", "quotedfold", "\"QuotedCql\"",
+                                  "\"QuotedCounter\""})
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + keyspace + "." + table));
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            Run("CREATE TABLE " + madeByCql + " (\"Key\" int PRIMARY KEY, \"Value\" text, \"order\" int)"));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + counters + " (\"Key\" int PRIMARY KEY, \"Hits\" counter)"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + madeByCql + " (\"Key\", \"Value\", \"order\") VALUES (1, 'one', 10)"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + counters + " SET \"Hits\" = \"Hits\" + 1 WHERE \"Key\" = 7"));
+
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        // Unquoted names fold to lower case; a quoted name that differs only
+        // in case is another table.
+        ASSERT_NO_FATAL_FAILURE(
+            Run("CREATE TABLE " + keyspace + ".QuotedFold (Id int, Note text, PRIMARY KEY (ID))"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run("CREATE TABLE " + keyspace + ".quotedmixed (id int, note text, PRIMARY KEY (id))"));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + quoted +
+                                    " (\"Id\" int, \"Note\" text, \"order\" int, PRIMARY KEY (\"Id\"))"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + quoted + " (\"Id\", \"Note\", \"order\") VALUES (1, 'a', 10)"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + quoted + " (\"Id\", \"Note\", \"order\") VALUES (2, 'b', 20)"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + quoted + " (\"Id\", \"Note\") VALUES (3, 'c')"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + quoted + " SET \"Note\" = 'A', \"order\" = 11 WHERE \"Id\" = 1"));
+        ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + quoted + " WHERE \"Id\" = 2"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + keyspace + ".QuotedFold (ID, NOTE) VALUES (5, 'folded')"));
+        EXPECT_EQ((TextRows{{"1", "A", "11"}, {"3", "c", "NULL"}}),
+                  Sorted(Query("SELECT \"Id\", \"Note\", \"order\" FROM " + quoted)));
+        // The table CQL made, written with its quoted names.
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + madeByCql + " (\"Key\", \"Value\") VALUES (2, 'two')"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + madeByCql + " SET \"Value\" = 'ONE', \"order\" = 11 WHERE \"Key\" = 1"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + madeByCql + " (\"Key\", \"Value\") VALUES (3, 'three')"));
+        ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + madeByCql + " WHERE \"Key\" = 3"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + counters + " SET \"Hits\" = \"Hits\" + 3 WHERE \"Key\" = 7"));
+        // Unquoted, the name stands for quotedcql, which does not exist.
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("SELECT * FROM " + keyspace + ".QuotedCql")));
+        EXPECT_NE(std::string::npos, StatementDiagnostics().find("42S02")) << StatementDiagnostics();
+
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ((TextRows{{"Id"}, {"Note"}, {"order"}}), schemaColumns("QuotedMixed"));
+        EXPECT_EQ((TextRows{{"id"}, {"note"}}), schemaColumns("quotedfold"));
+        EXPECT_EQ((TextRows{{"id"}, {"note"}}), schemaColumns("quotedmixed"));
+        EXPECT_EQ((TextRows{{"1", "A", "11"}, {"3", "c", "NULL"}}),
+                  Sorted(Query("SELECT \"Id\", \"Note\", \"order\" FROM " + quoted)));
+        EXPECT_EQ(TextRows(), Query("SELECT id, note FROM " + keyspace + ".quotedmixed"));
+        EXPECT_EQ((TextRows{{"5", "folded"}}), Query("SELECT id, note FROM " + keyspace + ".quotedfold"));
+        EXPECT_EQ((TextRows{{"1", "ONE", "11"}, {"2", "two", "NULL"}}),
+                  Sorted(Query("SELECT \"Key\", \"Value\", \"order\" FROM " + madeByCql)));
+        EXPECT_EQ((TextRows{{"7", "4"}}), Query("SELECT \"Key\", \"Hits\" FROM " + counters));
+
+        // DROP TABLE takes the table its name found. The engine makes no
+        // index on Cassandra: QueryMode 2 sends the text to CQL as written.
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        const SQLRETURN indexed = ExecDirect("CREATE INDEX \"QuotedNoteIdx\" ON " + quoted + " (\"Note\")");
+        EXPECT_EQ(std::string(mode).empty(), SQL_SUCCEEDED(indexed)) << StatementDiagnostics();
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        const TextRows indexes = std::string(mode).empty() ? TextRows{{"QuotedNoteIdx", "\"Note\""}} : TextRows();
+        EXPECT_EQ(indexes, Query("SELECT index_name, options['target'] FROM system_schema.indexes WHERE "
+                                 "keyspace_name = '" + keyspace + "' AND table_name = 'QuotedMixed'"));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + quoted));
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + keyspace + ".QuotedFold"));
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_FALSE(tableExists("QuotedMixed"));
+        EXPECT_FALSE(tableExists("quotedfold"));
+        EXPECT_TRUE(tableExists("quotedmixed"));
+    }
+
+    // Case-sensitive names are taken as written, quoted or not.
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + quoted));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;EnableCaseSensitive=1;"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE " + keyspace + ".QuotedMixed (Id int, \"Note\" text, PRIMARY KEY (Id))"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + keyspace + ".QuotedMixed (Id, \"Note\") VALUES (4, 'd')"));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"Id"}, {"Note"}}), schemaColumns("QuotedMixed"));
+    EXPECT_EQ((TextRows{{"4", "d"}}), Query("SELECT \"Id\", \"Note\" FROM " + quoted));
+}
+
+// A keyspace whose name has capitals, named in quotes: its table is made,
+// written, read and dropped through SQL.
+TEST_F(SqlModeEndToEndTest, QuotedMixedCaseKeyspaceTakesTablesAndWritesThroughSql)
+{
+    const std::string table = "\"OrvelQuotedKs\".\"Notes\"";
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"OrvelQuotedKs\" WITH replication = "
+                                "{'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + table));
+    for (const char* mode : {"QueryMode=0;", ""})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + table + " (\"Id\" int, \"Note\" text, PRIMARY KEY (\"Id\"))"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (\"Id\", \"Note\") VALUES (1, 'a')"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (\"Id\", \"Note\") VALUES (2, 'b')"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + table + " SET \"Note\" = 'A' WHERE \"Id\" = 1"));
+        ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + table + " WHERE \"Id\" = 2"));
+        EXPECT_EQ((TextRows{{"1", "A"}}), Query("SELECT \"Id\", \"Note\" FROM " + table));
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ((TextRows{{"1", "A"}}), Query("SELECT \"Id\", \"Note\" FROM " + table));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + table));
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ(TextRows(), Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = "
+                                    "'OrvelQuotedKs' AND table_name = 'Notes'"));
+    }
+}
+
 TEST_F(SqlModeEndToEndTest, ParameterArrayLargerThanCassandrasBatchLimitWritesEveryRowOnce)
 {
     const std::string table = Table("many");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
@@ -19,6 +20,12 @@ namespace SQLEngine {
 
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AEParseTreeVisitor.cpp";
+
+constexpr int32_t CONNECTION_PROPERTY_IDENTIFIER_CASE = 57;
+constexpr int32_t CONNECTION_PROPERTY_QUOTED_IDENTIFIER_CASE = 98;
+// SQL_IC_UPPER and SQL_IC_LOWER: the data store keeps such names in that case.
+constexpr uint16_t IDENTIFIER_CASE_UPPER = 1;
+constexpr uint16_t IDENTIFIER_CASE_LOWER = 2;
 } // namespace
 
 std::vector<Support::orvel_wstring> MakeBuilderSourcePosition(const char* sourceUnit, int32_t line)
@@ -67,6 +74,31 @@ bool AEParseTreeVisitor::HasChildren(const PSParseNode* node, uint64_t count)
 Support::orvel_wstring AEParseTreeVisitor::OptionalText(const PSParseNode* node)
 {
     return IsAbsent(node) ? Support::orvel_wstring() : node->GetStringValue();
+}
+
+Support::orvel_wstring AEParseTreeVisitor::IdentifierName(const PSParseNode* node,
+                                                          DSIExtDataEngineContext* context)
+{
+    Support::orvel_wstring name = OptionalText(node);
+    if (name.IsNull() || (PS_DT_IDENTIFIER != node->GetNodeType()))
+    {
+        return name;
+    }
+    const bool isQuoted = 0 != static_cast<const PSIdentifierParseNode*>(node)->GetQuotedMark();
+    const uint16_t identifierCase =
+        context
+            ->GetConnectionProperty(isQuoted ? CONNECTION_PROPERTY_QUOTED_IDENTIFIER_CASE
+                                             : CONNECTION_PROPERTY_IDENTIFIER_CASE)
+            ->GetUInt16Value();
+    if (IDENTIFIER_CASE_LOWER == identifierCase)
+    {
+        name.ToLower();
+    }
+    else if (IDENTIFIER_CASE_UPPER == identifierCase)
+    {
+        name.ToUpper();
+    }
+    return name;
 }
 
 AEQueryScope* AEParseTreeVisitor::RequireScope(AEQueryScope* scope, const char* builder)

@@ -11,6 +11,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class AEQueryScope;
+class DSIExtDataEngineContext;
 class PSParseNode;
 
 // The parameters of the builder's internal errors ("InvalidParseTree",
@@ -48,6 +49,11 @@ public:
     static bool HasChildren(const PSParseNode* node, uint64_t count);
     // The text of an optional part; NULL when it is absent.
     static Support::orvel_wstring OptionalText(const PSParseNode* node);
+    // The name an identifier stands for, as the connection says identifiers
+    // are kept: a quoted one by SQL_QUOTED_IDENTIFIER_CASE, any other by
+    // SQL_IDENTIFIER_CASE (folded for SQL_IC_UPPER and SQL_IC_LOWER, as
+    // written otherwise). NULL when the node is absent.
+    static Support::orvel_wstring IdentifierName(const PSParseNode* node, DSIExtDataEngineContext* context);
     // The scope of a builder that needs one: null is "InvalidArgument".
     static AEQueryScope* RequireScope(AEQueryScope* scope, const char* builder);
 };

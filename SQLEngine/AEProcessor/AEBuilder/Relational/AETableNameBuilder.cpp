@@ -50,7 +50,7 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    const orvel_wstring table = node->GetChild(1)->GetStringValue();
+    const orvel_wstring table = IdentifierName(node->GetChild(1), m_context);
     orvel_wstring catalog;
     orvel_wstring schema;
     PSParseNode* qualifier = node->GetChild(0);
@@ -63,13 +63,13 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        catalog = OptionalText(qualifier->GetChild(0));
-        schema = OptionalText(qualifier->GetChild(1));
+        catalog = IdentifierName(qualifier->GetChild(0), m_context);
+        schema = IdentifierName(qualifier->GetChild(1), m_context);
         isQualified = !catalog.IsNull() || !schema.IsNull();
     }
     m_context->ResolveCatalogAndSchema(catalog, schema, true);
-    SharedPtr<DSIExtResultSet> opened =
-        m_queryScope->GetDataEngine()->OpenTable(catalog, schema, table, m_queryScope->GetTableOpenMode());
+    SharedPtr<DSIExtResultSet> opened = m_queryScope->GetDataEngine()->OpenTableByExactName(
+        catalog, schema, table, m_queryScope->GetTableOpenMode());
     if (opened.IsNull())
     {
         throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound),

@@ -104,6 +104,7 @@ void AEDdlStatementBuilder::ReadTableName(PSParseNode* node, orvel_wstring& cata
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
+    DSIExtDataEngineContext* context = GetDataEngine()->GetContext();
     catalogName = orvel_wstring();
     schemaName = orvel_wstring();
     PSParseNode* qualifier = node->GetChild(0);
@@ -113,11 +114,11 @@ void AEDdlStatementBuilder::ReadTableName(PSParseNode* node, orvel_wstring& cata
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        catalogName = OptionalText(qualifier->GetChild(0));
-        schemaName = OptionalText(qualifier->GetChild(1));
+        catalogName = IdentifierName(qualifier->GetChild(0), context);
+        schemaName = IdentifierName(qualifier->GetChild(1), context);
     }
-    tableName = OptionalText(node->GetChild(1));
-    GetDataEngine()->GetContext()->ResolveCatalogAndSchema(catalogName, schemaName, true);
+    tableName = IdentifierName(node->GetChild(1), context);
+    context->ResolveCatalogAndSchema(catalogName, schemaName, true);
 }
 
 SharedPtr<DSIExtResultSet> AEDdlStatementBuilder::OpenExistingTable(const orvel_wstring& catalogName,
@@ -129,7 +130,7 @@ SharedPtr<DSIExtResultSet> AEDdlStatementBuilder::OpenExistingTable(const orvel_
         RaiseWithName(TableOrViewNotFound, tableName);
     }
     SharedPtr<DSIExtResultSet> table =
-        GetDataEngine()->OpenTable(catalogName, schemaName, tableName, TABLE_OPEN_READ_WRITE);
+        GetDataEngine()->OpenTableByExactName(catalogName, schemaName, tableName, TABLE_OPEN_READ_WRITE);
     // The table may have gone since it was found.
     if (table.IsNull())
     {
@@ -207,7 +208,7 @@ AutoPtr<DSI::IColumn> AEDdlStatementBuilder::BuildColumnDefinition(const orvel_w
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    const orvel_wstring columnName = OptionalText(node->GetChild(0));
+    const orvel_wstring columnName = IdentifierName(node->GetChild(0), GetDataEngine()->GetContext());
     PSParseNode* type = node->GetChild(1)->GetChild(0);
     orvel_wstring typeName;
     std::vector<orvel_wstring> parameters;
@@ -272,7 +273,7 @@ AutoPtr<TableConstraint> AEDdlStatementBuilder::BuildTableConstraint(PSParseNode
     std::vector<uint16_t> positions;
     for (uint64_t i = 0; i < names->GetChildCount(); ++i)
     {
-        const orvel_wstring name = OptionalText(names->GetChild(i));
+        const orvel_wstring name = IdentifierName(names->GetChild(i), GetDataEngine()->GetContext());
         // The last matching column counts (two can match only when the
         // comparison ignores case and the definitions differ in case).
         bool isFound = false;
@@ -324,7 +325,7 @@ void AEDdlStatementBuilder::BuildCreateIndex(PSNonTerminalParseNode* node)
         isUnique = true;
     }
     const orvel_wstring indexType = OptionalText(node->GetChild(1));
-    const orvel_wstring indexName = OptionalText(node->GetChild(2));
+    const orvel_wstring indexName = IdentifierName(node->GetChild(2), GetDataEngine()->GetContext());
     orvel_wstring catalogName;
     orvel_wstring schemaName;
     orvel_wstring tableName;
@@ -346,7 +347,7 @@ void AEDdlStatementBuilder::BuildCreateIndex(PSNonTerminalParseNode* node)
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        const orvel_wstring name = OptionalText(orderColumn->GetChild(0));
+        const orvel_wstring name = IdentifierName(orderColumn->GetChild(0), GetDataEngine()->GetContext());
         DSI::IColumn* column = nullptr;
         const uint16_t count = (nullptr == tableColumns) ? 0 : tableColumns->GetColumnCount();
         for (uint16_t j = 0; (j < count) && (nullptr == column); ++j)
@@ -400,7 +401,7 @@ void AEDdlStatementBuilder::BuildDropIndex(PSNonTerminalParseNode* node)
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    const orvel_wstring indexName = OptionalText(node->GetChild(0));
+    const orvel_wstring indexName = IdentifierName(node->GetChild(0), GetDataEngine()->GetContext());
     orvel_wstring catalogName;
     orvel_wstring schemaName;
     orvel_wstring tableName;

@@ -62,6 +62,42 @@ TEST_F(AETableRefBuilderTest, TableNamesOpenTheDataStoresTables)
     EXPECT_EQ("error: SchemaNotSupported", From("other.t"));
 }
 
+// The store matches names as they come: the engine settles their case, an
+// unquoted name's by SQL_IDENTIFIER_CASE, a quoted one's by
+// SQL_QUOTED_IDENTIFIER_CASE (the store's tables are ks.t and ks.u).
+TEST_F(AETableRefBuilderTest, NamesReachTheStoreInTheCaseTheConnectionKeeps)
+{
+    const struct
+    {
+        uint16_t m_identifierCase;
+        uint16_t m_quotedIdentifierCase;
+        const char* m_from;
+        const char* m_expected;
+    } rows[] = {
+        // Mixed and sensitive: as written.
+        {4, 3, "T", "error: TableOrViewNotFound [T]"},
+        {3, 3, "t", "        AETable: ks.t\n"},
+        // Lower: unquoted names fold, quoted ones stay.
+        {2, 3, "T", "        AETable: ks.t\n"},
+        {2, 3, "KS.U", "        AETable: ks.u\n"},
+        {2, 3, "\"T\"", "error: TableOrViewNotFound [T]"},
+        {2, 3, "\"t\"", "        AETable: ks.t\n"},
+        {2, 3, "\"KS\".t", "error: TableOrViewNotFound [KS..t]"},
+        // Upper folds too, and a quoted name follows its own setting.
+        {1, 3, "t", "error: TableOrViewNotFound [T]"},
+        {2, 2, "\"T\"", "        AETable: ks.t\n"},
+    };
+    for (const auto& row : rows)
+    {
+        SetIdentifierCase(row.m_identifierCase);
+        m_connection->SetProperty(
+            98, Support::AttributeData::MakeNewUInt16AttributeData(row.m_quotedIdentifierCase));
+        EXPECT_EQ(row.m_expected, From(row.m_from))
+            << row.m_from << " with identifier cases " << row.m_identifierCase << ", "
+            << row.m_quotedIdentifierCase;
+    }
+}
+
 TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
 {
     const struct

@@ -234,6 +234,24 @@ TEST_F(AEDdlStatementBuilderTest, CreateTable)
     EXPECT_EQ("error: ColumnNotFound [B]", Describe("CREATE TABLE n (b INTEGER, UNIQUE (B))"));
 }
 
+// With names kept in lower case (identifier case 2) unquoted names fold and
+// quoted ones keep their case, as the store is asked and given them.
+TEST_F(AEDdlStatementBuilderTest, UnquotedNamesFoldAndQuotedNamesKeepTheirCase)
+{
+    SetIdentifierCase(2);
+    Check({
+        {"CREATE TABLE KS.New (\"Id\" INTEGER, Note INTEGER, PRIMARY KEY (\"Id\", NOTE))",
+         "create ks.NULL.new columns 2; ks.NULL.new Id INTEGER() 2; ks.NULL.new note INTEGER() 2; "
+         "primary key 0 1"},
+        {"CREATE TABLE \"T\" (a INTEGER)", "create ks.NULL.T columns 1; ks.NULL.T a INTEGER() 2"},
+        {"CREATE TABLE T (a INTEGER)", "error: TableOrViewAlreadyExists [t]"},
+        {"CREATE INDEX \"Ix\" ON T (A)", "create index Ix type NULL on t: a 2"},
+        {"DROP INDEX \"Ix\" ON \"t\"", "drop index Ix on t"},
+        {"DROP TABLE T", "drop ks.NULL.t"},
+        {"DROP TABLE \"T\"", "error: TableOrViewNotFound [T]"},
+    });
+}
+
 TEST_F(AEDdlStatementBuilderTest, IntervalColumnsReachTheFactoryByTheirSqlTypeName)
 {
     // The standard type information has no such name, so the factory
