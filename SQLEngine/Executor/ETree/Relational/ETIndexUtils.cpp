@@ -290,13 +290,11 @@ bool ETIndexUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source
 {
     const Support::TDWType from = source.GetTDWType();
     const Support::TDWType to = target.GetTDWType();
-    if ((from == to) && (source.m_customTypeCode == target.m_customTypeCode))
+    // A data store's custom type code (its own name of the type) does not
+    // change how the engine converts the value.
+    if (from == to)
     {
         return true;
-    }
-    if ((0 != source.m_customTypeCode) || (0 != target.m_customTypeCode))
-    {
-        return false;
     }
     const int32_t rank = SignedIntegerRank(from);
     if (0 != rank)
