@@ -317,6 +317,7 @@ TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCached
         {"SELECT a FROM t WHERE a = ANY (SELECT w.x FROM w WHERE w.y = t.a * 10)", 1,
          "SELECT a FROM t WHERE a IN (SELECT w.x FROM w WHERE w.y = t.a * 10)"},
         {"SELECT b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d = t.b)", 1, nullptr},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a AND w.y = t.a * 10)", 1, nullptr},
         {"SELECT a FROM t WHERE 10 <> ALL (SELECT w.y FROM w WHERE w.x = t.a)", 1,
          "SELECT a FROM t WHERE 10 NOT IN (SELECT w.y FROM w WHERE w.x = t.a AND w.y IS NOT NULL) AND NOT "
          "EXISTS (SELECT * FROM w WHERE w.x = t.a AND w.y IS NULL)"},
@@ -336,6 +337,10 @@ TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCached
         const Shape shape = Run(c.m_sql, {}, (nullptr == c.m_sqliteSql) ? "" : c.m_sqliteSql);
         EXPECT_EQ(c.m_indexed, shape.m_indexedResults);
     }
+    // A parameter in the probe.
+    EXPECT_EQ(1, Run("SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a + ?)", {1},
+                     "SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a + 1)")
+                     .m_indexedResults);
 }
 
 // The optimizer keeps u's ON conjunct in a selection under the join, which an
