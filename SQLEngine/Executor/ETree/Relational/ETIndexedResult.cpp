@@ -272,8 +272,8 @@ bool ETIndexedResult::Fill()
     m_isExhausted = true;
     if ((m_seekKind >= ITemporaryIndex::SEEK_EQUAL) && !IsTableKept())
     {
-        return false;
         // Every match was returned while it was copied.
+        return false;
     }
     // The first, first non-NULL and last kinds need no key of the caller's.
     return SeekTable((nullptr == m_soughtKey) ? ETIndexKey() : *m_soughtKey, m_seekKind);

@@ -153,26 +153,28 @@ TEST_F(ETIndexUtilsTest, OnlyConversionsThatCannotFailAreIndexed)
         int16_t m_scale;
         bool m_isSafe;
     } cases[] = {
-        {SQL_INTEGER, 0, SQL_INTEGER, 0, 0, true},      {SQL_INTEGER, 0, SQL_BIGINT, 0, 0, true},
-        {SQL_BIGINT, 4, SQL_BIGINT, 0, 0, true},        {SQL_BIGINT, 0, SQL_INTEGER, 0, 0, false},
-        {SQL_SMALLINT, 0, SQL_DOUBLE, 0, 0, true},      {SQL_BIGINT, 0, SQL_REAL, 0, 0, true},
-        {SQL_INTEGER, 0, SQL_DECIMAL, 10, 0, true},     {SQL_BIGINT, 0, SQL_DECIMAL, 10, 0, false},
-        {SQL_BIGINT, 0, SQL_DECIMAL, 38, 19, true},     {SQL_INTEGER, 0, SQL_DECIMAL, 12, 3, false},
-        {SQL_DECIMAL, 0, SQL_DOUBLE, 0, 0, false},      {SQL_DOUBLE, 0, SQL_REAL, 0, 0, false},
-        {SQL_REAL, 0, SQL_DOUBLE, 0, 0, true},          {SQL_DOUBLE, 0, SQL_DECIMAL, 38, 10, false},
-        {SQL_VARCHAR, 2, SQL_VARCHAR, 0, 0, true},      {SQL_VARCHAR, 0, SQL_WVARCHAR, 0, 0, true},
-        {SQL_WVARCHAR, 0, SQL_VARCHAR, 0, 0, false},    {SQL_WVARCHAR, 0, SQL_WLONGVARCHAR, 0, 0, true},
-        {SQL_VARCHAR, 0, SQL_INTEGER, 0, 0, false},     {SQL_INTEGER, 0, SQL_VARCHAR, 0, 0, false},
-        {SQL_TYPE_DATE, 0, SQL_TYPE_DATE, 0, 0, true},  {SQL_TYPE_DATE, 0, SQL_TYPE_TIMESTAMP, 0, 0, false},
+        {SQL_INTEGER, 0, SQL_INTEGER, 0, 0, true},     {SQL_INTEGER, 0, SQL_BIGINT, 0, 0, true},
+        {SQL_BIGINT, 4, SQL_BIGINT, 0, 0, true},       {SQL_BIGINT, 0, SQL_INTEGER, 0, 0, false},
+        {SQL_SMALLINT, 0, SQL_DOUBLE, 0, 0, true},     {SQL_BIGINT, 0, SQL_REAL, 0, 0, true},
+        {SQL_INTEGER, 0, SQL_DECIMAL, 10, 0, true},    {SQL_BIGINT, 0, SQL_DECIMAL, 10, 0, false},
+        {SQL_BIGINT, 0, SQL_DECIMAL, 38, 19, true},    {SQL_INTEGER, 0, SQL_DECIMAL, 12, 3, false},
+        {SQL_DECIMAL, 0, SQL_DOUBLE, 0, 0, false},     {SQL_DOUBLE, 0, SQL_REAL, 0, 0, false},
+        {SQL_REAL, 0, SQL_DOUBLE, 0, 0, true},         {SQL_DOUBLE, 0, SQL_DECIMAL, 38, 10, false},
+        {SQL_VARCHAR, 2, SQL_VARCHAR, 0, 0, true},     {SQL_VARCHAR, 0, SQL_WVARCHAR, 0, 0, true},
+        {SQL_WVARCHAR, 0, SQL_VARCHAR, 0, 0, false},   {SQL_WVARCHAR, 0, SQL_WLONGVARCHAR, 0, 0, true},
+        {SQL_VARCHAR, 0, SQL_INTEGER, 0, 0, false},    {SQL_INTEGER, 0, SQL_VARCHAR, 0, 0, false},
+        {SQL_TYPE_DATE, 0, SQL_TYPE_DATE, 0, 0, true}, {SQL_TYPE_DATE, 0, SQL_TYPE_TIMESTAMP, 0, 0, false},
     };
     Support::SqlTypeMetadataFactory* factory = Support::SqlTypeMetadataFactory::GetInstance();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.m_source) + " to " + std::to_string(c.m_target) + "(" +
                      std::to_string(c.m_precision) + ", " + std::to_string(c.m_scale) + ")");
-        Support::AutoPtr<Support::SqlTypeMetadata> source = factory->MakeNewSqlTypeMetadata(c.m_source, false, 0);
+        Support::AutoPtr<Support::SqlTypeMetadata> source =
+            factory->MakeNewSqlTypeMetadata(c.m_source, false, 0);
         source->SetCustomTypeCode(c.m_sourceCode);
-        Support::AutoPtr<Support::SqlTypeMetadata> target = factory->MakeNewSqlTypeMetadata(c.m_target, false, 0);
+        Support::AutoPtr<Support::SqlTypeMetadata> target =
+            factory->MakeNewSqlTypeMetadata(c.m_target, false, 0);
         if (0 != c.m_precision)
         {
             target->SetPrecision(c.m_precision);
