@@ -631,7 +631,7 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     const auto value = [&next](uint32_t range) {
         return (0 == next(25)) ? std::string("NULL") : std::to_string(next(range));
     };
-    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'", "'trailer'", "NULL"};
+    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'", "'trailer'", "NULL", "'trail'"};
     std::vector<std::string> inserts;
     for (int id = 0; id < 200; ++id)
     {
@@ -641,7 +641,7 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     for (int id = 0; id < 120; ++id)
     {
         inserts.push_back("INSERT INTO corr_sq (id, n, note) VALUES (" + std::to_string(id) + ", " +
-                          value(200) + ", " + notes[next(6)] + ")");
+                          value(200) + ", " + notes[next(7)] + ")");
     }
     const std::string longPrefix(300, 'p');
     for (int id = 0; id < 150; ++id)
@@ -732,7 +732,9 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
          "(SELECT * FROM corr_mx m WHERE m.nb = b.id AND m.nt LIKE 'p%')) d GROUP BY d.g",
          1},
         {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb = a.v) FROM corr_o a", 1},
-        // Long text: whole values are compared, not their first characters.
+        // Text: a trailing blank counts; long values are compared whole, not
+        // by their first characters.
+        {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note = s.note) FROM corr_sq s", 2},
         {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nt = m.nt) FROM corr_mx m", 2},
         {"SELECT COUNT(*) FROM corr_mx m WHERE m.nb NOT IN (SELECT x.nd FROM corr_mx x WHERE x.nt = m.nt AND "
          "x.id <> m.id)",
