@@ -631,7 +631,8 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     const auto value = [&next](uint32_t range) {
         return (0 == next(25)) ? std::string("NULL") : std::to_string(next(range));
     };
-    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'", "'trailer'", "NULL", "'trail'"};
+    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'",
+                                 "'trailer'", "NULL",     "'trail'"};
     std::vector<std::string> inserts;
     for (int id = 0; id < 200; ++id)
     {
