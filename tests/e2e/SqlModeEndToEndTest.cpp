@@ -735,15 +735,21 @@ TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
 
 // Correlated sub-queries, mostly under a join of two outer tables: each shape
 // answers SQLite's rows on the same rows, and the sub-query's table is read
-// from Cassandra at most once per table reference and execution.
+// from Cassandra at most once per table reference and execution. corr_mx
+// gives equalities of other types: bigint, decimal and double keys against
+// int outer values, and long text that differs only past its first 300
+// characters.
 TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableOncePerExecution)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("corr_o", "(id int PRIMARY KEY, g int, v int)"));
     ASSERT_NO_FATAL_FAILURE(CreateTable("corr_sq", "(id int PRIMARY KEY, n int, note text)"));
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("corr_mx", "(id int PRIMARY KEY, nb bigint, nd decimal, nf double, nt text)"));
     SQLEngine::Test::SqliteOracle oracle;
     oracle.Execute("PRAGMA case_sensitive_like = ON");
     oracle.Execute("CREATE TABLE corr_o (id INTEGER, g INTEGER, v INTEGER)");
     oracle.Execute("CREATE TABLE corr_sq (id INTEGER, n INTEGER, note TEXT)");
+    oracle.Execute("CREATE TABLE corr_mx (id INTEGER, nb INTEGER, nd NUMERIC, nf REAL, nt TEXT)");
     // Fixed pseudo-random rows; a few NULLs in every non-key column.
     uint32_t seed = 20261214;
     const auto next = [&seed](uint32_t range) {
@@ -753,7 +759,8 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     const auto value = [&next](uint32_t range) {
         return (0 == next(25)) ? std::string("NULL") : std::to_string(next(range));
     };
-    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'", "'trailer'", "NULL"};
+    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'",
+                                 "'trailer'", "NULL",     "'trail'"};
     std::vector<std::string> inserts;
     for (int id = 0; id < 200; ++id)
     {
@@ -763,7 +770,16 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     for (int id = 0; id < 120; ++id)
     {
         inserts.push_back("INSERT INTO corr_sq (id, n, note) VALUES (" + std::to_string(id) + ", " +
-                          value(200) + ", " + notes[next(6)] + ")");
+                          value(200) + ", " + notes[next(7)] + ")");
+    }
+    const std::string longPrefix(300, 'p');
+    for (int id = 0; id < 150; ++id)
+    {
+        const std::string half = (0 == next(25)) ? "NULL" : std::to_string(next(200)) + ".5";
+        const std::string text = (0 == next(25)) ? "NULL" : "'" + longPrefix + std::to_string(next(40)) + "'";
+        inserts.push_back("INSERT INTO corr_mx (id, nb, nd, nf, nt) VALUES (" + std::to_string(id) + ", " +
+                          value(200) + ", " + value(200) + ", " + (next(2) ? half : value(200)) + ", " +
+                          text + ")");
     }
     for (size_t first = 0; first < inserts.size(); first += 40)
     {
@@ -831,6 +847,27 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.id = b.id AND s.n > 50)", 1},
         {"SELECT a.id, (SELECT s.n FROM corr_sq s WHERE s.id = a.id) FROM corr_o a", 1},
         {join + "b.id IN (SELECT s.id FROM corr_sq s WHERE s.id = a.id + 1 AND s.note LIKE 'trail%')", 1},
+        // Equalities of a bigint, decimal or double key with int values.
+        {join + "EXISTS (SELECT * FROM corr_mx m WHERE m.nb = b.id)", 1},
+        {join + "NOT EXISTS (SELECT * FROM corr_mx m WHERE m.nd = b.id AND m.nf > 50)", 1},
+        {join + "b.v < (SELECT COUNT(*) FROM corr_mx m WHERE m.nf = a.id)", 1},
+        {join + "b.id IN (SELECT m.nd FROM corr_mx m WHERE a.g * 10 = m.nb)", 1},
+        {join + "b.id = ANY (SELECT m.nb FROM corr_mx m WHERE m.nd = a.id + b.g)", 1,
+         join + "b.id IN (SELECT m.nb FROM corr_mx m WHERE m.nd = a.id + b.g)"},
+        {join + "b.v <> ALL (SELECT m.nb - 100 FROM corr_mx m WHERE m.nb = b.id)", 1,
+         join + "b.v NOT IN (SELECT m.nb - 100 FROM corr_mx m WHERE m.nb = b.id)"},
+        {join + "(a.v = 3 OR EXISTS (SELECT * FROM corr_mx m WHERE m.nf = a.id - b.id))", 1},
+        {"SELECT d.g, COUNT(*) FROM (SELECT a.g, b.id FROM corr_o a, corr_o b WHERE a.g = b.v AND EXISTS "
+         "(SELECT * FROM corr_mx m WHERE m.nb = b.id AND m.nt LIKE 'p%')) d GROUP BY d.g",
+         1},
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb = a.v) FROM corr_o a", 1},
+        // Text: a trailing blank counts; long values are compared whole, not
+        // by their first characters.
+        {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note = s.note) FROM corr_sq s", 2},
+        {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nt = m.nt) FROM corr_mx m", 2},
+        {"SELECT COUNT(*) FROM corr_mx m WHERE m.nb NOT IN (SELECT x.nd FROM corr_mx x WHERE x.nt = m.nt AND "
+         "x.id <> m.id)",
+         2},
     };
 
     AuditLog audit;
@@ -852,7 +889,9 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
             audit.Mark();
             EXPECT_EQ(expected, Sorted(Query(sql))) << shape.m_sql;
             int scans = 0;
-            for (const std::string& operation : audit.OperationsSinceMark("corr_sq"))
+            const char* const table =
+                (std::string::npos != shape.m_sql.find("corr_mx")) ? "corr_mx" : "corr_sq";
+            for (const std::string& operation : audit.OperationsSinceMark(table))
             {
                 scans += (0 == operation.rfind("SELECT", 0)) ? 1 : 0;
             }

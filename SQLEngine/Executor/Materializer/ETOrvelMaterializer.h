@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SQLEngine/Executor/Materializer/ETMaterializer.h"
+#include "Support/AutoVector.h"
 
 namespace Orvel {
 namespace Support {
@@ -17,6 +18,7 @@ class AEQueryOperation;
 class DSIExtDataEngineContext;
 class DSIExtExecutorContext;
 class IFunctorFactory;
+class IPushDownFilter;
 struct AESortSpec;
 
 // The engine's materializer, which turns an optimized statement into an
@@ -146,6 +148,16 @@ private:
     Support::AutoPtr<ETRelationalExpr> CreateTop(IPushDownContainer* container, AERelationalExpr* operand,
                                                  AEValueExpr* count, bool isPercent,
                                                  const std::vector<AESortSpec>* keys);
+    // For a selection over a table that a correlated sub-query reads once
+    // per execution (a caching ETCachedTable, with none of the selection's
+    // conjuncts taken by the data store): when the condition has equalities
+    // between the table's columns and outer references (ETIndexUtils::
+    // AnalyzeCorrelatedCondition), the input becomes an ETIndexedResult over
+    // it, kept for the execution and made the table's execution node, and
+    // the pairs are given; false leaves the input as it was.
+    bool IndexCorrelatedScan(AESelect* node, const Support::AutoVector<IPushDownFilter>& ownFilters,
+                             Support::AutoPtr<ETRelationalExpr>& input, std::vector<AEValueExpr*>& probeExprs,
+                             std::vector<AEValueExpr*>& keyExprs);
     // Both operands' rows, each side converted to the union's column types.
     Support::AutoPtr<ETRelationalExpr> CreateUnionAll(IPushDownContainer* container, AEUnion* node);
     // The duplicates of a sort on every column removed; the keys must cover

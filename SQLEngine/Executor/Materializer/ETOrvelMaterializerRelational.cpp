@@ -19,10 +19,14 @@
 #include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDummyTable.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/Executor/ETree/Relational/ETProject.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
@@ -272,6 +276,9 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect* node,
     }
     AutoPtr<ETRelationalExpr> input =
         ETRelationalExprMaterializer(this, &local).Materialize(node->GetOperand());
+    std::vector<AEValueExpr*> probeExprs;
+    std::vector<AEValueExpr*> keyExprs;
+    const bool isIndexed = IndexCorrelatedScan(node, ownFilters, input, probeExprs, keyExprs);
     AutoPtr<ETBooleanExpr> residual = ETMaterializerUtils::MaterializeResidualCondition(
         this, condition, ownFilters, &local, "MaterializeSelect");
     if (residual.IsNull())
@@ -279,9 +286,64 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect* node,
         node->SetExecutionNode(input.Get());
         return input;
     }
-    AutoPtr<ETRelationalExpr> result(new ETSelect(std::move(input), std::move(residual)));
+    AutoPtr<ETRelationalExpr> result;
+    if (isIndexed)
+    {
+        ETIndexUtils::SetIndexedResultKeys(static_cast<ETIndexedResult*>(input.Get()), keyExprs);
+        std::vector<ETValueExpr*> probes;
+        std::vector<SqlTypeMetadata*> probeTypes;
+        std::vector<const DSI::DSIColumnMetadata*> probeColumns;
+        ETIndexUtils::GetValueExprsAndMetadata(probeExprs, probes, probeTypes, probeColumns);
+        result = AutoPtr<ETRelationalExpr>(
+            new ETSelect(std::move(input), std::move(residual), probes, probeTypes));
+    }
+    else
+    {
+        result = AutoPtr<ETRelationalExpr>(new ETSelect(std::move(input), std::move(residual)));
+    }
     node->SetExecutionNode(result.Get());
     return result;
+}
+
+bool ETOrvelMaterializer::IndexCorrelatedScan(AESelect* node, const AutoVector<IPushDownFilter>& ownFilters,
+                                              AutoPtr<ETRelationalExpr>& input,
+                                              std::vector<AEValueExpr*>& probeExprs,
+                                              std::vector<AEValueExpr*>& keyExprs)
+{
+    // Only a table copied once for the whole execution (a correlated
+    // sub-query's) and a condition materialized as it stands qualify: an
+    // index over a table read again per outer row would cost more than the
+    // scan.
+    AERelationalExpr* table = node->GetOperand();
+    if ((AE_NT_TABLE != table->GetNodeType()) || (ET_NT_CACHED_TABLE != input->GetNodeType()) ||
+        !static_cast<ETCachedTable*>(input.Get())->IsCaching())
+    {
+        return false;
+    }
+    for (IPushDownFilter* filter : ownFilters)
+    {
+        if (filter->IsPassedDown())
+        {
+            return false;
+        }
+    }
+    if (!ETIndexUtils::AnalyzeCorrelatedCondition(table, node->GetSelectCond(), probeExprs, keyExprs))
+    {
+        return false;
+    }
+    DSIExtDataEngineContext* engineContext = GetDataEngineContext();
+    std::unique_ptr<DSI::IColumns> columns(table->CreateColumns().Detach());
+    ETIndexedResult* indexed =
+        new ETIndexedResult(std::move(input), std::move(columns),
+                            (nullptr == engineContext) ? nullptr : engineContext->GetCustomBehaviorProvider(),
+                            table->IsOuterJoinOperand());
+    input = AutoPtr<ETRelationalExpr>(indexed);
+    // The rows do not depend on the outer row: read once, sought per row.
+    indexed->KeepCompleteTable();
+    // The condition reads the table's columns from the indexed copy.
+    table->SetExecutionNode(indexed);
+    table->SetColumnReferencesContext(indexed);
+    return true;
 }
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject* node,

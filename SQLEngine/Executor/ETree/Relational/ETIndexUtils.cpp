@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AEProcessor/Indexes/AEIndexUtilities.h"
@@ -18,6 +19,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -164,7 +166,154 @@ uint32_t InequalitySeekKind(SEComparisonType op)
     }
 }
 
+// The width order of the signed integer types; 0 for every other type.
+int32_t SignedIntegerRank(Support::TDWType type)
+{
+    switch (type)
+    {
+    case Support::TDW_SQL_STINYINT:
+        return 1;
+    case Support::TDW_SQL_SSMALLINT:
+        return 2;
+    case Support::TDW_SQL_SINTEGER:
+        return 3;
+    case Support::TDW_SQL_SBIGINT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Whether the expression is computed from outer references alone, the
+// same for every row of the sub-query's table; at least one outer column
+// sets hasOuterColumn. Division is left out: it may fail where the scan
+// would not have evaluated it.
+bool IsOuterProbe(const AENode* node, bool& hasOuterColumn)
+{
+    switch (node->GetNodeType())
+    {
+    case AE_NT_COLUMN:
+        hasOuterColumn = hasOuterColumn || static_cast<const AEColumn*>(node)->IsOuterReference();
+        return static_cast<const AEColumn*>(node)->IsOuterReference();
+    case AE_NT_LITERAL:
+    case AE_NT_PARAMETER:
+        return true;
+    case AE_NT_ADD:
+    case AE_NT_SUBTRACT:
+    case AE_NT_MULTIPLY:
+    case AE_NT_NEGATE:
+        break;
+    default:
+        return false;
+    }
+    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+    {
+        const AENode* child = node->GetChild(i);
+        if ((nullptr == child) || !IsOuterProbe(child, hasOuterColumn))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsColumnOf(const AENode* node, const AERelationalExpr* table)
+{
+    return (AE_NT_COLUMN == node->GetNodeType()) && !static_cast<const AEColumn*>(node)->IsOuterReference() &&
+           (table == static_cast<const AEColumn*>(node)->GetNamedRelationalExpr());
+}
+
+void CollectCorrelatedEqualities(AEBooleanExpr* condition, const AERelationalExpr* table,
+                                 std::vector<AEValueExpr*>& probeExprs, std::vector<AEValueExpr*>& keyExprs)
+{
+    if (AE_NT_AND == condition->GetNodeType())
+    {
+        AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
+        CollectCorrelatedEqualities(conjunction->GetLeftOperand(), table, probeExprs, keyExprs);
+        CollectCorrelatedEqualities(conjunction->GetRightOperand(), table, probeExprs, keyExprs);
+        return;
+    }
+    if (AE_NT_COMPARISON != condition->GetNodeType())
+    {
+        return;
+    }
+    AEComparison* comparison = condition->GetAsComparison();
+    AEValueList* left = comparison->GetLeftOperand();
+    AEValueList* right = comparison->GetRightOperand();
+    if ((SE_COMP_EQ != comparison->GetComparisonOp()) || (1 != left->GetNumChildren()) ||
+        (1 != right->GetNumChildren()))
+    {
+        return;
+    }
+    AEValueExpr* key = left->GetChild(0)->GetAsValueExpr();
+    AEValueExpr* probe = right->GetChild(0)->GetAsValueExpr();
+    if (!IsColumnOf(key, table))
+    {
+        std::swap(key, probe);
+    }
+    bool hasOuterColumn = false;
+    if (!IsColumnOf(key, table) || !IsOuterProbe(probe, hasOuterColumn) || !hasOuterColumn)
+    {
+        return;
+    }
+    // The scan converts each side to the comparison's type only where it
+    // evaluates the comparison; the index converts every row's key and
+    // every outer row's probe, so neither conversion may fail.
+    const Support::SqlTypeMetadata* common = comparison->GetMetadata();
+    if ((nullptr == common) || !ETIndexUtils::ConvertsWithoutFailure(*key->GetMetadata(), *common) ||
+        !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common))
+    {
+        return;
+    }
+    probeExprs.push_back(probe);
+    keyExprs.push_back(key);
+}
+
 } // namespace
+
+bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
+                                              std::vector<AEValueExpr*>& probeExprs,
+                                              std::vector<AEValueExpr*>& keyExprs)
+{
+    probeExprs.clear();
+    keyExprs.clear();
+    if ((nullptr == table) || (nullptr == condition))
+    {
+        return false;
+    }
+    CollectCorrelatedEqualities(condition, table, probeExprs, keyExprs);
+    return !keyExprs.empty();
+}
+
+bool ETIndexUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source,
+                                          const Support::SqlTypeMetadata& target)
+{
+    const Support::TDWType from = source.GetTDWType();
+    const Support::TDWType to = target.GetTDWType();
+    // A data store's custom type code (its own name of the type) does not
+    // change how the engine converts the value.
+    if (from == to)
+    {
+        return true;
+    }
+    const int32_t rank = SignedIntegerRank(from);
+    if (0 != rank)
+    {
+        // The decimal digits of the widest value of each rank.
+        static const int32_t DIGITS[] = {0, 3, 5, 10, 19};
+        return (rank <= SignedIntegerRank(to)) || target.m_isApproximateNumeric ||
+               (target.m_isExactNumeric && (target.m_precision - target.m_scale >= DIGITS[rank]));
+    }
+    if (source.m_isApproximateNumeric)
+    {
+        return (Support::TDW_SQL_DOUBLE == to) || (Support::TDW_SQL_FLOAT == to);
+    }
+    if (source.m_isCharacter)
+    {
+        return target.IsCharacterOrWide();
+    }
+    return source.m_isWideCharacter && target.m_isWideCharacter;
+}
 
 void ETIndexUtils::CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations)
 {

@@ -47,6 +47,26 @@ public:
                                      AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
                                      std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind);
 
+    // For a selection over one table that is read again for every outer row
+    // (a correlated sub-query's): the AND conjuncts of the condition that are
+    // equalities between a column of the table and an expression of outer
+    // references alone (outer columns, literals and parameters under
+    // addition, subtraction, multiplication and negation), where each side
+    // converts to the comparison's type without a possible failure (see
+    // ConvertsWithoutFailure). Key and probe expressions pair up; the other
+    // conjuncts are left to the condition. False, with both lists empty,
+    // when there is none.
+    static bool AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
+                                           std::vector<AEValueExpr*>& probeExprs,
+                                           std::vector<AEValueExpr*>& keyExprs);
+
+    // Whether every value of the source type converts to the target type
+    // without an error: the same type; a signed integer to a wider one, to a
+    // floating type or to a decimal with room for its digits; a floating
+    // type to DOUBLE or FLOAT; narrow text to text; wide text to wide text.
+    static bool ConvertsWithoutFailure(const Support::SqlTypeMetadata& source,
+                                       const Support::SqlTypeMetadata& target);
+
     // For a join whose condition can be indexed: an ETIndexedResult over the
     // operand (the execution node of indexedSide), made the execution node of
     // indexedSide and the context of the column references that read it;

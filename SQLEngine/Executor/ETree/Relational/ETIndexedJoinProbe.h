@@ -15,8 +15,9 @@ class ETIndexedResult;
 class ETRelationalExpr;
 class ETValueExpr;
 
-// The seek side of an indexed join: builds a key from the probe values of
-// the outer row, seeks the inner indexed result and walks its matches.
+// The seek side of an indexed join or selection: builds a key from the
+// probe values of the outer row, seeks the inner indexed result and walks
+// its matches.
 class ETIndexedJoinProbe
 {
 public:

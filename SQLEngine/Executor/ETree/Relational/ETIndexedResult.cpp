@@ -81,6 +81,11 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
     {
         return;
     }
+    if (IsTableKept())
+    {
+        // The read-once notice: the table keeps the rows.
+        GetOperand()->Open();
+    }
     GetOperand()->Open(0u);
     // The operand is closed once read, so long values cannot be read again
     // from it: the table keeps them whole in a cache of its own.
@@ -121,19 +126,33 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
 
 void ETIndexedResult::Close()
 {
+    m_soughtKey = nullptr;
+    m_isInKeyRun = false;
+    m_seekKind = ITemporaryIndex::SEEK_FIRST;
+    m_isRewindPending = false;
+    // A table read again starts with no finished seek.
+    m_isExhausted = false;
+    if (m_isComplete && IsTableKept())
+    {
+        return;
+    }
     if (GetOperand()->IsOpen())
     {
         GetOperand()->Close();
     }
     m_table.Reset();
     m_keyComparator = nullptr;
-    m_soughtKey = nullptr;
-    m_isInKeyRun = false;
-    m_seekKind = ITemporaryIndex::SEEK_FIRST;
-    m_isRewindPending = false;
     m_isComplete = false;
-    // A table read again starts with no finished seek.
-    m_isExhausted = false;
+}
+
+void ETIndexedResult::RetainCaches()
+{
+    if (m_isCompleteTableKept)
+    {
+        MarkRetainCaches();
+        return;
+    }
+    ETUnaryRelationalExpr::RetainCaches();
 }
 
 void ETIndexedResult::Reset()
@@ -198,7 +217,8 @@ bool ETIndexedResult::GotoBookmark(const unsigned char* bookmark)
 bool ETIndexedResult::IsPendingMatch() const
 {
     const ETIndexKey* rowKey = m_table->GetPendingKey();
-    if ((nullptr == rowKey) || (nullptr == m_soughtKey))
+    // A kept table is read whole before its first seek is answered.
+    if ((nullptr == rowKey) || (nullptr == m_soughtKey) || IsTableKept())
     {
         return false;
     }
@@ -250,8 +270,9 @@ bool ETIndexedResult::Fill()
     m_isComplete = true;
     m_table->InsertPendingKey();
     m_isExhausted = true;
-    if (m_seekKind >= ITemporaryIndex::SEEK_EQUAL)
+    if ((m_seekKind >= ITemporaryIndex::SEEK_EQUAL) && !IsTableKept())
     {
+        // Every match was returned while it was copied.
         return false;
     }
     // The first, first non-NULL and last kinds need no key of the caller's.

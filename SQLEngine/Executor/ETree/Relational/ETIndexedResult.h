@@ -52,6 +52,12 @@ public:
     bool Seek(const ETIndexKey& key, uint32_t kind);
     // Every operand row is in the table.
     bool IsComplete() const noexcept { return m_isComplete; }
+    // For an operand whose rows do not depend on the outer rows: once its
+    // caches are retained (it is closed and opened again for every outer
+    // row of a correlated sub-query), the first seek reads the whole
+    // operand and the complete table is kept across Close, so the operand
+    // is read once. Set before the first Open.
+    void KeepCompleteTable() noexcept { m_isCompleteTableKept = true; }
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_INDEXED_RESULT; }
@@ -59,8 +65,12 @@ public:
     // Keeps a table it still has; otherwise opens the operand and makes an
     // empty table with its index.
     void Open(uint32_t cursorType) override;
-    // Drops the table: the next Open reads the operand again.
+    // Drops the table, so that the next Open reads the operand again (a
+    // complete table kept by KeepCompleteTable stays).
     void Close() override;
+    // With KeepCompleteTable the mark stops here: the table is the cache,
+    // and the operand is told that it is read once.
+    void RetainCaches() override;
     bool IsOpen() const override { return !m_table.IsNull(); }
     void Reset() override;
     // Operand column numbers; the columns are those whose data is needed.
@@ -89,6 +99,7 @@ private:
     // go on.
     bool IsInSoughtRun() const;
     bool SeekTable(const ETIndexKey& key, uint32_t kind);
+    bool IsTableKept() const noexcept { return m_isCompleteTableKept && IsRetainCachesMarked(); }
 
     std::unique_ptr<DSI::IColumns> m_operandColumns;
     std::unique_ptr<DSI::IColumns> m_columns;
@@ -116,6 +127,7 @@ private:
     bool m_isOuterJoinOperand;
     bool m_isOnRow = true;
     bool m_isComplete = false;
+    bool m_isCompleteTableKept = false;
 };
 
 } // namespace SQLEngine

@@ -63,6 +63,9 @@ protected:
     // child's DoMove itself notifies that child's listeners afterwards.
     virtual bool DoMove(const ETMoveRequest& request) = 0;
     void NotifyCacheInvalidationListeners() noexcept { m_listeners.InvalidateAll(); }
+    // Marks this node alone (a node whose own cache makes its children's
+    // unneeded).
+    void MarkRetainCaches() noexcept { m_retainCaches = true; }
 
 private:
     ETCacheInvalidationListenerList m_listeners;

@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETSelect.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -8,6 +9,17 @@ namespace SQLEngine {
 ETSelect::ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition)
     : ETBinaryLeftRelationalExprT<ETBooleanExpr>(std::move(input), std::move(condition))
 {}
+
+ETSelect::ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition,
+                   const std::vector<ETValueExpr*>& probes,
+                   const std::vector<Support::SqlTypeMetadata*>& probeTypes)
+    : ETSelect(std::move(input), std::move(condition))
+{
+    m_probe.reset(new ETIndexedJoinProbe(GetLeftOperand(), GetRightOperand(), probes, probeTypes,
+                                         ITemporaryIndex::SEEK_EQUAL));
+}
+
+ETSelect::~ETSelect() {}
 
 void ETSelect::Accept(ETNodeVisitor* visitor)
 {
@@ -23,6 +35,7 @@ void ETSelect::Open(uint32_t cursorType)
 {
     GetRightOperand()->Open();
     GetLeftOperand()->Open(cursorType);
+    m_isSeekPending = true;
 }
 
 void ETSelect::Close()
@@ -35,10 +48,17 @@ void ETSelect::Reset()
 {
     GetLeftOperand()->Reset();
     GetRightOperand()->Reset();
+    m_isSeekPending = true;
 }
 
 bool ETSelect::DoMove(const ETMoveRequest& request)
 {
+    if (m_probe)
+    {
+        const bool isSeek = m_isSeekPending;
+        m_isSeekPending = false;
+        return isSeek ? m_probe->SeekFirstMatch(request) : m_probe->MoveToNextMatch(request);
+    }
     ETRelationalExpr* input = GetLeftOperand();
     ETBooleanExpr* condition = GetRightOperand();
     while (input->Move(request))

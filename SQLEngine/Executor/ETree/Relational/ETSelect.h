@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedJoinProbe.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
 
 namespace Orvel {
@@ -8,11 +12,20 @@ namespace SQLEngine {
 
 // The rows of its input for which the condition is TRUE (WHERE, HAVING and
 // ON conditions the data store did not take); FALSE and UNKNOWN drop a row.
+// Over an indexed result the rows are those the probe values seek (equal
+// keys), tested with the whole condition.
 class ETSelect : public ETBinaryLeftRelationalExprT<ETBooleanExpr>
 {
 public:
     // Absent operands raise "InvalidArgument".
     ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition);
+    // The input must be an ETIndexedResult whose key pairs with the probes
+    // (ETIndexedJoinProbe's arguments); every reading of the rows seeks
+    // again with the probes' current values.
+    ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition,
+             const std::vector<ETValueExpr*>& probes,
+             const std::vector<Support::SqlTypeMetadata*>& probeTypes);
+    ~ETSelect() override;
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_SELECT; }
@@ -40,6 +53,11 @@ public:
 
 protected:
     bool DoMove(const ETMoveRequest& request) override;
+
+private:
+    std::unique_ptr<ETIndexedJoinProbe> m_probe;
+    // The next move seeks (after Open and Reset).
+    bool m_isSeekPending = true;
 };
 
 } // namespace SQLEngine

@@ -24,6 +24,7 @@ struct Shape
 {
     int m_tables = 0;                 // plain scans
     int m_cachedTables = 0;           // scans read once and kept
+    int m_indexedResults = 0;         // copies sought by key
     int m_indexes = 0;                // index nodes
     int m_indexedTables = 0;          // reads through bookmarks
     int m_intersections = 0;          // bookmark intersections
@@ -45,6 +46,9 @@ void Collect(ETNode* node, Shape& shape)
         break;
     case ET_NT_CACHED_TABLE:
         ++shape.m_cachedTables;
+        break;
+    case ET_NT_INDEXED_RESULT:
+        ++shape.m_indexedResults;
         break;
     case ET_NT_INDEX:
         ++shape.m_indexes;
@@ -289,6 +293,54 @@ TEST_F(ETTableMaterializerTest, TablesScannedByACorrelatedSubQueryAreCached)
         EXPECT_EQ(c.m_cached, shape.m_cachedTables);
         EXPECT_EQ(c.m_plain, shape.m_tables);
     }
+}
+
+TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCachedTable)
+{
+    // (statement, indexed copies): an equality between a column of the
+    // cached table and outer references is sought in an index of the copy,
+    // whatever else the condition says and wherever the sub-query stands;
+    // comparisons that are not such an equality, and conversions that could
+    // fail, keep the scan. t.a has a NULL, u.a and w.x repeat values; the
+    // rows are SQLite's.
+    const struct
+    {
+        const char* m_sql;
+        int m_indexed;
+        const char* m_sqliteSql;
+    } cases[] = {
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)", 1, nullptr},
+        {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d <> 'one' AND t.a = u.a)", 1, nullptr},
+        {"SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = t.a + 1) FROM t", 1, nullptr},
+        {"SELECT a, (SELECT MAX(w.y) FROM w WHERE w.x = -t.a * 2 AND w.y > 5) FROM t", 1, nullptr},
+        {"SELECT a FROM t WHERE a IN (SELECT w.y - 9 FROM w WHERE w.x = t.c - 1.5)", 1, nullptr},
+        {"SELECT a FROM t WHERE a = ANY (SELECT w.x FROM w WHERE w.y = t.a * 10)", 1,
+         "SELECT a FROM t WHERE a IN (SELECT w.x FROM w WHERE w.y = t.a * 10)"},
+        {"SELECT b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d = t.b)", 1, nullptr},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a AND w.y = t.a * 10)", 1, nullptr},
+        {"SELECT a FROM t WHERE 10 <> ALL (SELECT w.y FROM w WHERE w.x = t.a)", 1,
+         "SELECT a FROM t WHERE 10 NOT IN (SELECT w.y FROM w WHERE w.x = t.a AND w.y IS NOT NULL) AND NOT "
+         "EXISTS (SELECT * FROM w WHERE w.x = t.a AND w.y IS NULL)"},
+        {"SELECT a FROM t WHERE a = 12 OR EXISTS (SELECT * FROM u WHERE u.a = t.a AND u.d LIKE 'th%')", 1,
+         nullptr},
+        // ix is read again through its bookmarks rather than copied.
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.b = t.a)", 0, nullptr},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x < t.a)", 0, nullptr},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a OR u.d = 'none')", 0, nullptr},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x + 0 = t.a)", 0, nullptr},
+        {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM w WHERE w.x = t.c / 5)", 0, nullptr},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.y = w.x * 10 AND w.x < t.a)", 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_sql);
+        const Shape shape = Run(c.m_sql, {}, (nullptr == c.m_sqliteSql) ? "" : c.m_sqliteSql);
+        EXPECT_EQ(c.m_indexed, shape.m_indexedResults);
+    }
+    // A parameter in the probe.
+    EXPECT_EQ(1, Run("SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a + ?)", {1},
+                     "SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a + 1)")
+                     .m_indexedResults);
 }
 
 // The optimizer keeps u's ON conjunct in a selection under the join, which an

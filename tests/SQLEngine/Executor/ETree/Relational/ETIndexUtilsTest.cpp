@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 #include "tests/SQLEngine/Executor/ETree/Relational/JoinTestSupport.h"
@@ -136,6 +137,51 @@ TEST_F(ETIndexUtilsTest, ProbeAndKeyExpressionsPairUpWithEqualitiesFirst)
     ASSERT_FALSE(ETIndexUtils::AnalyzeJoinCondition(t, nullptr, join->GetJoinCond(), probes, keys, kind));
     EXPECT_TRUE(probes.empty());
     EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(ETIndexUtilsTest, OnlyConversionsThatCannotFailAreIndexed)
+{
+    // (source type, its custom type code, target type, target precision and
+    // scale, whether every value converts): a data store's custom code (here
+    // Cassandra's "varchar" and "bigint") changes nothing.
+    const struct
+    {
+        int16_t m_source;
+        int16_t m_sourceCode;
+        int16_t m_target;
+        int16_t m_precision;
+        int16_t m_scale;
+        bool m_isSafe;
+    } cases[] = {
+        {SQL_INTEGER, 0, SQL_INTEGER, 0, 0, true},     {SQL_INTEGER, 0, SQL_BIGINT, 0, 0, true},
+        {SQL_BIGINT, 4, SQL_BIGINT, 0, 0, true},       {SQL_BIGINT, 0, SQL_INTEGER, 0, 0, false},
+        {SQL_SMALLINT, 0, SQL_DOUBLE, 0, 0, true},     {SQL_BIGINT, 0, SQL_REAL, 0, 0, true},
+        {SQL_INTEGER, 0, SQL_DECIMAL, 10, 0, true},    {SQL_BIGINT, 0, SQL_DECIMAL, 10, 0, false},
+        {SQL_BIGINT, 0, SQL_DECIMAL, 38, 19, true},    {SQL_INTEGER, 0, SQL_DECIMAL, 12, 3, false},
+        {SQL_DECIMAL, 0, SQL_DOUBLE, 0, 0, false},     {SQL_DOUBLE, 0, SQL_REAL, 0, 0, false},
+        {SQL_REAL, 0, SQL_DOUBLE, 0, 0, true},         {SQL_DOUBLE, 0, SQL_DECIMAL, 38, 10, false},
+        {SQL_VARCHAR, 2, SQL_VARCHAR, 0, 0, true},     {SQL_VARCHAR, 0, SQL_WVARCHAR, 0, 0, true},
+        {SQL_WVARCHAR, 0, SQL_VARCHAR, 0, 0, false},   {SQL_WVARCHAR, 0, SQL_WLONGVARCHAR, 0, 0, true},
+        {SQL_VARCHAR, 0, SQL_INTEGER, 0, 0, false},    {SQL_INTEGER, 0, SQL_VARCHAR, 0, 0, false},
+        {SQL_TYPE_DATE, 0, SQL_TYPE_DATE, 0, 0, true}, {SQL_TYPE_DATE, 0, SQL_TYPE_TIMESTAMP, 0, 0, false},
+    };
+    Support::SqlTypeMetadataFactory* factory = Support::SqlTypeMetadataFactory::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_source) + " to " + std::to_string(c.m_target) + "(" +
+                     std::to_string(c.m_precision) + ", " + std::to_string(c.m_scale) + ")");
+        Support::AutoPtr<Support::SqlTypeMetadata> source =
+            factory->MakeNewSqlTypeMetadata(c.m_source, false, 0);
+        source->SetCustomTypeCode(c.m_sourceCode);
+        Support::AutoPtr<Support::SqlTypeMetadata> target =
+            factory->MakeNewSqlTypeMetadata(c.m_target, false, 0);
+        if (0 != c.m_precision)
+        {
+            target->SetPrecision(c.m_precision);
+            target->SetScale(c.m_scale);
+        }
+        EXPECT_EQ(c.m_isSafe, ETIndexUtils::ConvertsWithoutFailure(*source, *target));
+    }
 }
 
 TEST_F(ETIndexUtilsTest, CollectRelationsListsTablesAndJoins)

@@ -35,14 +35,20 @@ ETIndexKey IntKey(int64_t value)
     return key;
 }
 
-// An indexed result over IntRows (k, v) keyed on k.
+// An indexed result over IntRows (k, v) keyed on k; a kept one keeps its
+// complete table and has its caches retained, as a correlated sub-query's.
 struct IndexedFixture
 {
-    explicit IndexedFixture(const IntTable& rows, bool isOuterJoinOperand = false)
+    explicit IndexedFixture(const IntTable& rows, bool isOuterJoinOperand = false, bool isTableKept = false)
         : m_rows(new IntRows(rows, 2)), m_intType(IntegerType()), m_key(new ETColumnRef(m_rows, 0)),
           m_result(Support::AutoPtr<ETRelationalExpr>(m_rows), IntColumns(2), nullptr, isOuterJoinOperand)
     {
         m_result.SetKeyInfo({m_key.Get()}, {m_intType.Get()}, {nullptr});
+        if (isTableKept)
+        {
+            m_result.KeepCompleteTable();
+            m_result.RetainCaches();
+        }
         m_result.Open(0u);
     }
 
@@ -139,6 +145,30 @@ TEST(ETIndexedResultTest, ResetScansFromTheFirstKeyAndCloseRereadsTheOperand)
     EXPECT_EQ(2, fixture.m_rows->m_opens);
     EXPECT_FALSE(fixture.m_result.IsComplete());
     EXPECT_EQ((std::vector<int64_t>{20, 21}), fixture.SeekValues(2, ITemporaryIndex::SEEK_EQUAL));
+}
+
+TEST(ETIndexedResultTest, AKeptTableIsReadWholeAtTheFirstSeekAndSurvivesClose)
+{
+    IndexedFixture fixture(ROWS, false, true);
+    // The operand is read to its end before the first match is answered:
+    // the reader may close after one row, as EXISTS does.
+    ASSERT_TRUE(fixture.m_result.Seek(fixture.m_sought = IntKey(2), ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ(20, fixture.m_reader.Read(&fixture.m_result, 1));
+    EXPECT_TRUE(fixture.m_result.IsComplete());
+    fixture.m_result.Close();
+    EXPECT_TRUE(fixture.m_result.IsOpen());
+    for (int round = 0; round < 2; ++round)
+    {
+        fixture.m_result.Open(0u);
+        EXPECT_EQ((std::vector<int64_t>{20, 21}), fixture.SeekValues(2, ITemporaryIndex::SEEK_EQUAL));
+        EXPECT_EQ((std::vector<int64_t>{}), fixture.SeekValues(4, ITemporaryIndex::SEEK_EQUAL));
+        EXPECT_EQ((std::vector<int64_t>{50, 51}), fixture.SeekValues(5, ITemporaryIndex::SEEK_EQUAL));
+        fixture.m_result.Close();
+    }
+    EXPECT_EQ(1, fixture.m_rows->m_opens);
+    // The table is the cache: the operand keeps none of its own.
+    EXPECT_TRUE(fixture.m_result.IsRetainCachesMarked());
+    EXPECT_FALSE(fixture.m_rows->IsRetainCachesMarked());
 }
 
 TEST(ETIndexedResultTest, KeysReadThroughTheResultSeeTheRowBeingCopied)
