@@ -152,18 +152,17 @@ void COTable::ClearFilter()
     LogEntry(m_log, TABLE_CLASS, "ClearFilter");
     m_filterText.clear();
     m_filterText.shrink_to_fit();
-    if (m_isSelectInStatement)
+    if (CLAUSE_IN_SCAN == m_clauseHolder)
     {
         m_scanContext.m_statement.Reset();
-        m_isSelectInStatement = false;
     }
+    m_clauseHolder = CLAUSE_IN_TABLE;
 }
 
 void COTable::RequireClauseHere(const char* operation) const
 {
-    // The clause is complete before the first scan, which hands it to its
-    // statement.
-    if (m_isSelectInStatement)
+    // The clause is complete before the first scan or count, which takes it.
+    if (CLAUSE_IN_TABLE != m_clauseHolder)
     {
         throw SQLEngine::SEInvalidOperationException(operation, __FILE__, __LINE__);
     }
@@ -297,6 +296,15 @@ std::string COTable::BuildCountText() const
     return text;
 }
 
+std::string COTable::TakeCountText()
+{
+    RequireClauseHere("TakeCountText");
+    std::string text = BuildCountText();
+    std::string().swap(m_filterText);
+    m_clauseHolder = CLAUSE_IN_COUNT;
+    return text;
+}
+
 void COTable::AppendClause(std::string& text, bool withLimit) const
 {
     const std::string limit = (withLimit && m_hasLimit) ? " LIMIT " + std::to_string(m_limit) : std::string();
@@ -314,17 +322,18 @@ void COTable::AppendClause(std::string& text, bool withLimit) const
 
 void COTable::ExecuteScan()
 {
-    if (m_isSelectInStatement)
+    if (CLAUSE_IN_SCAN == m_clauseHolder)
     {
         m_client->ExecuteStatement(m_scanContext);
     }
     else
     {
+        RequireClauseHere("MoveToNextRow");
         std::string text = BuildSelectText();
         // From here the statement alone holds the text, for every later scan:
         // the clause may carry a literal of many megabytes.
         std::string().swap(m_filterText);
-        m_isSelectInStatement = true;
+        m_clauseHolder = CLAUSE_IN_SCAN;
         m_client->ExecuteText(std::move(text), m_scanContext);
     }
     m_scanContext.m_session = m_client->GetSession();

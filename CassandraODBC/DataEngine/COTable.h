@@ -101,7 +101,8 @@ public:
     // the first condition and " AND " before the others; " LIMIT n", a new
     // limit replacing the one set. Clearing the filter keeps the limit. The
     // first scan hands the SELECT to its statement, which every later scan
-    // sends again; adding to the clause after it is refused.
+    // sends again; adding to the clause after it, or after a count took it,
+    // is refused.
     void AddFilter(std::string condition);
     void AddLimit(uint64_t limit);
     void ClearFilter();
@@ -160,6 +161,10 @@ public:
     std::string BuildSelectText();
     // "SELECT COUNT(*) FROM" the table with its conditions, never its limit.
     std::string BuildCountText() const;
+    // The same text for the count that stands for the table, which gives its
+    // conditions away with it: the table is not scanned after (a scan is
+    // refused).
+    std::string TakeCountText();
 
 protected:
     void DoCloseCursor() override;
@@ -176,8 +181,7 @@ private:
     // Sends the SELECT (built at the first scan, the statement's again at
     // later ones); the block reader learns where each column lands.
     void ExecuteScan();
-    // Raises SEInvalidOperationException once the clause went to the scan's
-    // statement.
+    // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
     // Write steps.
     void LoadKeyValues();
@@ -271,10 +275,18 @@ private:
     std::set<std::string> m_keyColumnNames;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
-    // " WHERE ..." of the conditions added, in UTF-8, until the first scan.
+    // " WHERE ..." of the conditions added, in UTF-8, while the table holds
+    // them.
     std::string m_filterText;
-    // The scan context's statement holds the SELECT, clause included.
-    bool m_isSelectInStatement = false;
+    // Who holds the clause: the table, the scan context's statement (the
+    // whole SELECT) or a count's statement.
+    enum ClauseHolder
+    {
+        CLAUSE_IN_TABLE,
+        CLAUSE_IN_SCAN,
+        CLAUSE_IN_COUNT,
+    };
+    ClauseHolder m_clauseHolder = CLAUSE_IN_TABLE;
     uint64_t m_limit;
     bool m_hasLimit;
     Support::orvel_wstring m_keyspace;

@@ -48,8 +48,9 @@ protected:
 // to the request, whether the row stores its NULLs (EnableNullInsert=1) or
 // not. As CQL the text, the statement's copy of it and the request. The same
 // literal compared with every row of a table, or as a key that Cassandra is
-// asked for (and refuses) in SELECT, UPDATE and DELETE, costs no more than
-// the insert: the scan's statement alone keeps the condition's text.
+// asked for (and refuses) in SELECT, UPDATE, DELETE and a count, costs no
+// more than the insert: the scan's or the count's statement alone keeps the
+// condition's text.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -82,6 +83,7 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
         {"QueryMode=0;", "SELECT v FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
         {"QueryMode=0;", "UPDATE " + Table("keyed") + " SET v = 'w' WHERE k = " + value, true, 4},
         {"QueryMode=0;", "DELETE FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
+        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
         {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("t") + " WHERE v = " + value, false, 4},
     };
     for (const auto& test : cases)
