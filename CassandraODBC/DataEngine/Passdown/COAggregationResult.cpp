@@ -18,8 +18,7 @@ const char* const RESULT_CLASS = "COAggregationResult";
 
 COAggregationResult::COAggregationResult(Support::SharedPtr<COTable> table, CassandraClient* client,
                                          const std::vector<bool>& isSum, Support::ILogger* log)
-    : m_client(client), m_log(log), m_table(table), m_columns(true), m_isSum(isSum),
-      m_isExecuted(false)
+    : m_client(client), m_log(log), m_table(table), m_columns(true), m_isSum(isSum), m_isExecuted(false)
 {
     LogEntry(m_log, RESULT_CLASS, "COAggregationResult");
     m_context.m_control = m_table->GetRequestControl();
