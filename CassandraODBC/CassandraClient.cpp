@@ -674,6 +674,8 @@ void CassandraClient::ThrowUnknownDefaultKeyspace() const
 void CassandraClient::ExecuteStatement(CQLQueryContext& context)
 {
     CriticalSectionLock lock(m_lock);
+    // A statement paged through before starts again at its first page.
+    cass_statement_set_paging_state_token(context.m_statement.Get(), "", 0);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
     WaitFor(future.Get(), u"COExecutionFailed", context.m_control);

@@ -67,6 +67,7 @@ public:
     void ExecuteQuery(std::string text, CQLQueryContext& context, bool prepare);
     void ExecuteText(std::string text, CQLQueryContext& context);
     void PrepareText(const std::string& text, CQLQueryContext& context);
+    // Sends the context's statement again, from its first page.
     void ExecuteStatement(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);
     // Waits for the future; on an error raises the key with its code and

@@ -1,12 +1,18 @@
-"""A text column compared with a literal of 10 characters, 1 MB and 2 MB in
-SQL mode, through unixODBC and one or two driver libraries.
+"""A text column compared with a literal of 10 characters, 1 MB, 2 MB and
+50 MB in SQL mode, and the same literal as a key Cassandra is asked for,
+through unixODBC and one or two driver libraries.
 
 Loads engine_bench.literal_rows (id int PRIMARY KEY, v text; ROWS rows of
-10-character text) on the plain test node once per row count, then runs
-SELECT COUNT(*) ... WHERE v = '<literal>' (and <>) through each driver
-library (QueryMode 0) in a child process of its own, as
-sql_mode_sort_join_bench.py does. The figures are the wall and CPU seconds
-of each query, and the count, which must equal the one the rows give.
+10-character text) and engine_bench.literal_keys (k text PRIMARY KEY, v
+int; 1,000 rows) on the plain test node once per row count, then runs
+SELECT COUNT(*) ... WHERE v = '<literal>' (and <>) and SELECT v FROM
+literal_keys WHERE k = '<literal>' through each driver library (QueryMode 0)
+in a child process of its own, as sql_mode_sort_join_bench.py does. The
+figures are the wall and CPU seconds of each query, the most memory the
+child held above what it held before the query (pyodbc's UTF-16 copy of the
+text, twice the literal, included), and the answer, which must equal the one
+the rows give: the count, the key's row, or Cassandra's refusal of a key
+longer than it accepts.
 
 Usage: /usr/bin/python3 bench/sql_mode_long_literal_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] (default 200,000 rows; a baseline library
@@ -19,13 +25,18 @@ import os
 import sys
 import time
 
+import pyodbc
 from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
 
 from sql_mode_sort_join_bench import digest, drivers_of, in_child, odbc_query, register
 
 KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "engine_bench")
-LENGTHS = [("10 chars", 10), ("1 MB", 1 << 20), ("2 MB", 2 << 20)]
+LENGTHS = [("10 chars", 10), ("1 MB", 1 << 20), ("2 MB", 2 << 20), ("50 MB", 50 << 20)]
+KEYS = 1000
+# Cassandra's longest key, in bytes.
+LONGEST_KEY = 65535
+REFUSED = [("refused",)]
 
 
 def value_of(i):
@@ -40,14 +51,32 @@ def load(host, port, count):
         "CREATE KEYSPACE IF NOT EXISTS %s WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"
         % KEYSPACE)
     session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % KEYSPACE)
-    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'literal_rows'" % KEYSPACE).one()
-    if loaded is None or loaded[0] != count:
-        session.execute("DROP TABLE IF EXISTS %s.literal_rows" % KEYSPACE)
-        session.execute("CREATE TABLE %s.literal_rows (id int PRIMARY KEY, v text)" % KEYSPACE)
-        insert = session.prepare("INSERT INTO %s.literal_rows (id, v) VALUES (?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, [(i, value_of(i)) for i in range(count)], concurrency=200)
-        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('literal_rows', %d)" % (KEYSPACE, count))
+    tables = [("literal_rows", "id int PRIMARY KEY, v text", "id, v", [(i, value_of(i)) for i in range(count)]),
+              ("literal_keys", "k text PRIMARY KEY, v int", "k, v", [(value_of(i), i) for i in range(KEYS)])]
+    for name, columns, names, rows in tables:
+        loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = '%s'" % (KEYSPACE, name)).one()
+        if loaded is not None and loaded[0] == len(rows):
+            continue
+        session.execute("DROP TABLE IF EXISTS %s.%s" % (KEYSPACE, name))
+        session.execute("CREATE TABLE %s.%s (%s)" % (KEYSPACE, name, columns))
+        insert = session.prepare("INSERT INTO %s.%s (%s) VALUES (?, ?)" % (KEYSPACE, name, names))
+        execute_concurrent_with_args(session, insert, rows, concurrency=200)
+        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('%s', %d)" % (KEYSPACE, name, len(rows)))
     cluster.shutdown()
+
+
+def refusable_query(dsn, text):
+    """The rows of the query, or REFUSED when Cassandra refuses it."""
+    query = odbc_query(dsn, text)
+
+    def body():
+        try:
+            return query()
+        except pyodbc.Error as error:
+            if "refused" not in str(error):
+                raise
+            return REFUSED
+    return body
 
 
 def main():
@@ -56,26 +85,31 @@ def main():
     load(host, port, count)
     register(drivers, host, port)
 
-    print("%d rows of 10 characters; wall and CPU seconds of SELECT COUNT(*) with the literal" % count)
+    print("%d rows of 10 characters, %d keys; wall and CPU seconds and peak MiB of each query" % (count, KEYS))
     mismatches = 0
     for label, length in LENGTHS:
-        # The short literal matches a thousandth of the rows; the long ones none.
+        # The short literal matches a thousandth of the rows and one key; the
+        # long ones nothing, and as keys Cassandra refuses them.
         literal = value_of(7) if length <= 10 else (value_of(7) * (length // 10 + 1))[:length]
-        for operator, expected in (("=", count // 1000 if length <= 10 else 0),
-                                   ("<>", count - count // 1000 if length <= 10 else count)):
-            query = "SELECT COUNT(*) FROM %s.literal_rows WHERE v %s '%s'" % (KEYSPACE, operator, literal)
-            line = "%-9s %-2s" % (label, operator)
+        queries = [("=", "SELECT COUNT(*) FROM %s.literal_rows WHERE v = '%s'" % (KEYSPACE, literal),
+                    [(count // 1000 if length <= 10 else 0,)]),
+                   ("<>", "SELECT COUNT(*) FROM %s.literal_rows WHERE v <> '%s'" % (KEYSPACE, literal),
+                    [(count - count // 1000 if length <= 10 else count,)]),
+                   ("key", "SELECT v FROM %s.literal_keys WHERE k = '%s'" % (KEYSPACE, literal),
+                    [(7,)] if length <= 10 else REFUSED if length > LONGEST_KEY else [])]
+        for operator, query, expected in queries:
+            line = "%-9s %-3s" % (label, operator)
             for name, _ in drivers:
                 start = time.monotonic()
-                figures = in_child(odbc_query(name + "_dsn", query), None)
+                figures = in_child(refusable_query(name + "_dsn", query), None)
                 wall = time.monotonic() - start
                 if not figures:
                     line += "  %s failed" % name
                     mismatches += 1
                     continue
-                line += "  %s %7.2f s wall %7.2f s CPU" % (name, wall, figures[0])
-                if figures[3] != digest([(expected,)], None):
-                    line += " COUNT DIFFERS"
+                line += "  %s %7.2f s wall %7.2f s CPU %7.1f MiB" % (name, wall, figures[0], figures[3])
+                if figures[4] != digest(expected, None):
+                    line += " ANSWER DIFFERS"
                     mismatches += 1
             print(line, flush=True)
     if mismatches:

@@ -313,6 +313,8 @@ CASS_EXPORT void cass_statement_free(CassStatement* statement);
 CASS_EXPORT CassError cass_statement_set_consistency(CassStatement* statement, CassConsistency consistency);
 CASS_EXPORT CassError cass_statement_set_paging_size(CassStatement* statement, int page_size);
 CASS_EXPORT CassError cass_statement_set_paging_state(CassStatement* statement, const CassResult* result);
+CASS_EXPORT CassError cass_statement_set_paging_state_token(CassStatement* statement, const char* paging_state,
+                                                           size_t paging_state_size);
 CASS_EXPORT CassError cass_statement_bind_null(CassStatement* statement, size_t index);
 CASS_EXPORT CassError cass_statement_bind_bool(CassStatement* statement, size_t index, cass_bool_t value);
 CASS_EXPORT CassError cass_statement_bind_int8(CassStatement* statement, size_t index, cass_int8_t value);

@@ -10,6 +10,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "CassandraODBC/RequestControl.h"
 #include "DSI/IColumn.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/StringUtilities.h"
 
 #include <cstring>
@@ -132,6 +133,7 @@ void COTable::GetTableName(orvel_wstring& tableName)
 
 void COTable::AddFilter(std::string condition)
 {
+    RequireClauseHere("AddFilter");
     const char* const joint = m_filterText.empty() ? " WHERE " : " AND ";
     m_filterText.reserve(m_filterText.size() + std::strlen(joint) + condition.size());
     m_filterText += joint;
@@ -140,6 +142,7 @@ void COTable::AddFilter(std::string condition)
 
 void COTable::AddLimit(uint64_t limit)
 {
+    RequireClauseHere("AddLimit");
     m_limit = limit;
     m_hasLimit = true;
 }
@@ -149,6 +152,20 @@ void COTable::ClearFilter()
     LogEntry(m_log, TABLE_CLASS, "ClearFilter");
     m_filterText.clear();
     m_filterText.shrink_to_fit();
+    if (CLAUSE_IN_SCAN == m_clauseHolder)
+    {
+        m_scanContext.m_statement.Reset();
+    }
+    m_clauseHolder = CLAUSE_IN_TABLE;
+}
+
+void COTable::RequireClauseHere(const char* operation) const
+{
+    // The clause is complete before the first scan or count, which takes it.
+    if (CLAUSE_IN_TABLE != m_clauseHolder)
+    {
+        throw SQLEngine::SEInvalidOperationException(operation, __FILE__, __LINE__);
+    }
 }
 
 void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
@@ -279,6 +296,15 @@ std::string COTable::BuildCountText() const
     return text;
 }
 
+std::string COTable::TakeCountText()
+{
+    RequireClauseHere("TakeCountText");
+    std::string text = BuildCountText();
+    std::string().swap(m_filterText);
+    m_clauseHolder = CLAUSE_IN_COUNT;
+    return text;
+}
+
 void COTable::AppendClause(std::string& text, bool withLimit) const
 {
     const std::string limit = (withLimit && m_hasLimit) ? " LIMIT " + std::to_string(m_limit) : std::string();
@@ -296,7 +322,20 @@ void COTable::AppendClause(std::string& text, bool withLimit) const
 
 void COTable::ExecuteScan()
 {
-    m_client->ExecuteText(BuildSelectText(), m_scanContext);
+    if (CLAUSE_IN_SCAN == m_clauseHolder)
+    {
+        m_client->ExecuteStatement(m_scanContext);
+    }
+    else
+    {
+        RequireClauseHere("MoveToNextRow");
+        std::string text = BuildSelectText();
+        // From here the statement alone holds the text, for every later scan:
+        // the clause may carry a literal of many megabytes.
+        std::string().swap(m_filterText);
+        m_clauseHolder = CLAUSE_IN_SCAN;
+        m_client->ExecuteText(std::move(text), m_scanContext);
+    }
     m_scanContext.m_session = m_client->GetSession();
     m_isExecuted = true;
     const uint16_t count = GetSelectColumns()->GetColumnCount();
@@ -386,7 +425,8 @@ void COTable::DoCloseCursor()
 void COTable::DoReset()
 {
     m_isExecuted = false;
-    m_scanContext.Reset();
+    // The statement and the select list it reads stay for the next scan.
+    m_scanContext.ReleaseResult();
     m_scanContext.m_session = m_client->GetSession();
 }
 

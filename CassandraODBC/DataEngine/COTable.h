@@ -97,13 +97,15 @@ public:
     // before them too (nothing more is sent once a batch failed).
     int64_t GetWrittenRowCount() override { return m_writtenRows; }
 
-    // Clauses of the SELECT, added while the table is idle: " WHERE " before
+    // Clauses of the SELECT, added before the first scan: " WHERE " before
     // the first condition and " AND " before the others; " LIMIT n", a new
-    // limit replacing the one set. Clearing the filter keeps the limit.
+    // limit replacing the one set. Clearing the filter keeps the limit. The
+    // first scan hands the SELECT to its statement, which every later scan
+    // sends again; adding to the clause after it, or after a count took it,
+    // is refused.
     void AddFilter(std::string condition);
     void AddLimit(uint64_t limit);
     void ClearFilter();
-    bool HasFilter() const noexcept { return !m_filterText.empty(); }
     bool HasLimit() const noexcept { return m_hasLimit; }
 
     // Partition-key and clustering-key names in key order (asked of the
@@ -154,11 +156,15 @@ public:
     // without a projection.
     const std::vector<uint16_t>& GetColumnMap() const noexcept { return m_columnMap; }
 
-    // The SELECT the next execution sends, from the data-needed flags as they
+    // The SELECT the first scan sends, from the data-needed flags as they
     // stand (builds the select positions and the context's counts).
     std::string BuildSelectText();
     // "SELECT COUNT(*) FROM" the table with its conditions, never its limit.
     std::string BuildCountText() const;
+    // The same text for the count that stands for the table, which gives its
+    // conditions away with it: the table is not scanned after (a scan is
+    // refused).
+    std::string TakeCountText();
 
 protected:
     void DoCloseCursor() override;
@@ -172,8 +178,11 @@ private:
     {
         return (!m_columnMap.empty() && (column < m_columnMap.size())) ? m_columnMap[column] : column;
     }
-    // Sends the SELECT; the block reader learns where each column lands.
+    // Sends the SELECT (built at the first scan, the statement's again at
+    // later ones); the block reader learns where each column lands.
     void ExecuteScan();
+    // Raises SEInvalidOperationException once the clause left the table.
+    void RequireClauseHere(const char* operation) const;
     // Write steps.
     void LoadKeyValues();
     // Binds the row finished as the ordinal-th of the DML batch into the open
@@ -266,8 +275,18 @@ private:
     std::set<std::string> m_keyColumnNames;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
-    // " WHERE ..." of the conditions added, in UTF-8.
+    // " WHERE ..." of the conditions added, in UTF-8, while the table holds
+    // them.
     std::string m_filterText;
+    // Who holds the clause: the table, the scan context's statement (the
+    // whole SELECT) or a count's statement.
+    enum ClauseHolder
+    {
+        CLAUSE_IN_TABLE,
+        CLAUSE_IN_SCAN,
+        CLAUSE_IN_COUNT,
+    };
+    ClauseHolder m_clauseHolder = CLAUSE_IN_TABLE;
     uint64_t m_limit;
     bool m_hasLimit;
     Support::orvel_wstring m_keyspace;

@@ -341,9 +341,12 @@ void COTable::OnFinishRowUpdate()
     {
         m_cachedRows.push_back(std::move(m_rowCopies));
         m_cachedOrdinals.push_back(m_finishedRows + 1);
-        m_rowCopies.clear();
         PrepareAndBindCachedRows(false);
     }
+    // The row is bound, cached or copied by the writer: its own copies go
+    // before a batch is sent, which copies the bound values once more.
+    m_rowCopies.clear();
+    m_rowValues.assign(m_rowValues.size(), nullptr);
     ++m_finishedRows;
     ++m_pendingOperations;
     FlushBatchedOps(false);

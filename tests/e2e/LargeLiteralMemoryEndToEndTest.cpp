@@ -44,14 +44,13 @@ protected:
 // refuses the mutation, and until then the process peaks at a small multiple
 // of the literal above what it held before the call (plus an allowance for
 // the allocator and the other threads). Through SQL the literal's wide text
-// (twice its size) stays while two copies of its value pass it on to the
-// request; a row that stores its NULLs (EnableNullInsert=1) is bound while
-// the engine still holds its value, one more. As CQL the text, the
-// statement's copy of it and the request. The same literal compared with
-// every row of a table costs no more than the insert; as a key that
-// Cassandra is asked for (and refuses), the table keeps the condition's text
-// for another scan while the request's statement and frame carry it, one
-// more.
+// (twice its size) stays while one copy of its value at a time passes it on
+// to the request, whether the row stores its NULLs (EnableNullInsert=1) or
+// not. As CQL the text, the statement's copy of it and the request. The same
+// literal compared with every row of a table, or as a key that Cassandra is
+// asked for (and refuses) in SELECT, UPDATE, DELETE and a count, costs no
+// more than the insert: the scan's or the count's statement alone keeps the
+// condition's text.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -79,9 +78,12 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
         {"QueryMode=0;EnableNullInsert=0;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")",
          true, 4},
         {"QueryMode=0;EnableNullInsert=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")",
-         true, 5},
+         true, 4},
         {"QueryMode=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")", true, 3},
-        {"QueryMode=0;", "SELECT v FROM " + Table("keyed") + " WHERE k = " + value, true, 5},
+        {"QueryMode=0;", "SELECT v FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
+        {"QueryMode=0;", "UPDATE " + Table("keyed") + " SET v = 'w' WHERE k = " + value, true, 4},
+        {"QueryMode=0;", "DELETE FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
+        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
         {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("t") + " WHERE v = " + value, false, 4},
     };
     for (const auto& test : cases)
@@ -99,7 +101,12 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
         SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)test.m_text.c_str(),
                                          static_cast<SQLINTEGER>(test.m_text.size()));
         std::string count;
-        while (SQL_SUCCEEDED(result) && SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+        SQLSMALLINT columns = 0;
+        if (SQL_SUCCEEDED(result))
+        {
+            SQLNumResultCols(m_statement, &columns);
+        }
+        while (SQL_SUCCEEDED(result) && (0 < columns) && SQL_SUCCEEDED(result = SQLFetch(m_statement)))
         {
             count = GetText(1);
         }

@@ -457,6 +457,60 @@ TEST_F(PushedConditionEndToEndTest, UpdateTheEngineCannotBindIsNotSentAsCql)
     EXPECT_EQ(TextRows({{"1", "11"}}), QueryCql("SELECT k, v FROM " + table));
 }
 
+// Statements executed again read their rows from the first page: a prepared
+// SELECT whose conditions Cassandra answers, after a fetch that stopped
+// within its pages, and a prepared UPDATE, whose second execution scans its
+// table again.
+TEST_F(PushedConditionEndToEndTest, PreparedScanStartsAgainAtEveryExecution)
+{
+    const std::string table = Table("h5_rescan");
+    ASSERT_NO_FATAL_FAILURE(RunCql("DROP TABLE IF EXISTS " + table));
+    ASSERT_NO_FATAL_FAILURE(RunCql("CREATE TABLE " + table + " (p int, c int, v int, PRIMARY KEY (p, c))"));
+    TextRows all;
+    for (int c = 1; c <= 7; ++c)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            RunCql("INSERT INTO " + table + " (p, c, v) VALUES (1, " + std::to_string(c) + ", 0)"));
+        all.push_back({std::to_string(c)});
+    }
+    ASSERT_NO_FATAL_FAILURE(RunCql("INSERT INTO " + table + " (p, c, v) VALUES (2, 1, 0)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;RowsPerPage=2;"));
+    m_sqlConnection = m_connection;
+    m_sqlStatement = m_statement;
+    const std::string select = "SELECT c FROM " + table + " WHERE p = 1 AND c > 0";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    for (const size_t fetched : {size_t(3), size_t(7)})
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        TextRows rows;
+        while ((rows.size() < fetched) && (SQL_SUCCESS == SQLFetch(m_statement)))
+        {
+            rows.push_back({GetText(1)});
+        }
+        EXPECT_EQ(TextRows(all.begin(), all.begin() + fetched), rows) << "fetching " << fetched;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    const std::string update = "UPDATE " + table + " SET v = v + 1 WHERE p = 1 AND c > 2";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)update.c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    for (int execution = 0; execution < 2; ++execution)
+    {
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+    }
+    TextRows written = QueryCql("SELECT p, c, v FROM " + table);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(TextRows({{"1", "1", "0"},
+                        {"1", "2", "0"},
+                        {"1", "3", "2"},
+                        {"1", "4", "2"},
+                        {"1", "5", "2"},
+                        {"1", "6", "2"},
+                        {"1", "7", "2"},
+                        {"2", "1", "0"}}),
+              written);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -89,6 +89,14 @@ CassError cass_statement_set_paging_state(CassStatement* statement, const CassRe
   return CASS_OK;
 }
 
+// An empty token sends the statement again from its first page.
+CassError cass_statement_set_paging_state_token(CassStatement* statement, const char* paging_state,
+                                                size_t paging_state_size) {
+  if (!statement || (!paging_state && paging_state_size)) return CASS_ERROR_LIB_BAD_PARAMS;
+  statementOf(statement)->pagingState.assign(paging_state ? paging_state : "", paging_state_size);
+  return CASS_OK;
+}
+
 CassError cass_statement_bind_null(CassStatement* statement, size_t index) {
   if (!statement) return CASS_ERROR_LIB_BAD_PARAMS;
   if (index >= statementOf(statement)->values.slots.size()) return CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS;

@@ -18,12 +18,17 @@ const char* const RESULT_CLASS = "COAggregationResult";
 
 COAggregationResult::COAggregationResult(Support::SharedPtr<COTable> table, CassandraClient* client,
                                          const std::vector<bool>& isSum, Support::ILogger* log)
-    : m_client(client), m_log(log), m_table(table), m_columns(true), m_isSum(isSum),
-      m_countText(table->BuildCountText()), m_isExecuted(false)
+    : m_client(client), m_log(log), m_table(table), m_columns(true), m_isSum(isSum), m_isExecuted(false)
 {
     LogEntry(m_log, RESULT_CLASS, "COAggregationResult");
     m_context.m_control = m_table->GetRequestControl();
-    Execute();
+    m_context.m_session = m_client->GetSession();
+    // The statement alone keeps the text, for every later execution: the
+    // table's conditions may carry a literal of many megabytes.
+    m_client->ExecuteText(m_table->TakeCountText(), m_context);
+    m_context.m_selectedCount = 1;
+    m_context.m_cqlColumnCount = 1;
+    m_isExecuted = true;
     Support::orvel_wstring schema;
     Support::orvel_wstring name;
     m_table->GetSchemaName(schema);
@@ -46,11 +51,9 @@ COAggregationResult::~COAggregationResult()
 
 void COAggregationResult::Execute()
 {
-    m_context.Reset();
+    m_context.ReleaseResult();
     m_context.m_session = m_client->GetSession();
-    m_client->ExecuteText(m_countText, m_context);
-    m_context.m_selectedCount = 1;
-    m_context.m_cqlColumnCount = 1;
+    m_client->ExecuteStatement(m_context);
     m_isExecuted = true;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "CassandraODBC/CQLQueryContext.h"
@@ -43,6 +42,7 @@ protected:
     bool MoveToNextRow() override;
 
 private:
+    // Sends the count's statement again.
     void Execute();
     // The count of the current row (0 when the cell cannot be read).
     int64_t ReadCount() const;
@@ -53,7 +53,6 @@ private:
     Support::SharedPtr<COTable> m_table;
     DSI::DSIResultSetColumns m_columns;
     std::vector<bool> m_isSum;
-    std::string m_countText;
     bool m_isExecuted;
 };
 

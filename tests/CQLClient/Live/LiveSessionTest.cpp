@@ -93,10 +93,22 @@ TEST_F(LiveSessionTest, PagesThroughAPreparedInsertedTable) {
     if (!cass_result_has_more_pages(page.get())) break;
     cass_statement_set_paging_state(select, page.get());
   }
-  cass_statement_free(select);
   EXPECT_GE(pages, 3);
   ASSERT_EQ(seen.size(), 25u);
   for (int i = 0; i < 25; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
+
+  // An empty paging state sends the statement again from its first page.
+  ASSERT_EQ(cass_statement_set_paging_state_token(select, "", 0), CASS_OK);
+  ResultPtr first;
+  ASSERT_EQ(runStatement(select, &first), CASS_OK) << lastMessage;
+  EXPECT_EQ(cass_result_row_count(first.get()), 10u);
+  CassIterator* rows = cass_iterator_from_result(first.get());
+  ASSERT_TRUE(cass_iterator_next(rows));
+  int32_t c = -1;
+  cass_value_get_int32(cass_row_get_column(cass_iterator_get_row(rows), 0), &c);
+  cass_iterator_free(rows);
+  EXPECT_EQ(c, 0);
+  cass_statement_free(select);
   run("DROP KEYSPACE " + ks);
 }
 
