@@ -411,8 +411,13 @@ TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + madeByCql + " (\"Key\", \"Value\") VALUES (3, 'three')"));
         ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + madeByCql + " WHERE \"Key\" = 3"));
         ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + counters + " SET \"Hits\" = \"Hits\" + 3 WHERE \"Key\" = 7"));
-        // Unquoted, the name stands for quotedcql, which does not exist.
-        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("SELECT * FROM " + keyspace + ".QuotedCql")));
+        // Unquoted, a name stands for its lower-case form when that table
+        // exists (quotedmixed is empty); else for the table named as written.
+        EXPECT_EQ((TextRows{{"0"}}), Query("SELECT COUNT(*) FROM " + keyspace + ".QuotedMixed"));
+        EXPECT_EQ((TextRows{{"2"}}), Query("SELECT COUNT(*) FROM " + keyspace + ".\"QuotedMixed\""));
+        EXPECT_EQ((TextRows{{"1", "ONE"}, {"2", "two"}}),
+                  Sorted(Query("SELECT \"Key\", \"Value\" FROM " + keyspace + ".QuotedCql")));
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("SELECT * FROM " + keyspace + ".quotedcql")));
         EXPECT_NE(std::string::npos, StatementDiagnostics().find("42S02")) << StatementDiagnostics();
 
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));

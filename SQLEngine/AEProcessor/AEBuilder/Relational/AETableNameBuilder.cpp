@@ -72,6 +72,10 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         catalog, schema, table, m_queryScope->GetTableOpenMode());
     if (opened.IsNull())
     {
+        opened = OpenAsWritten(node, catalog, schema, table);
+    }
+    if (opened.IsNull())
+    {
         throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound),
                                   {isQualified ? QualifiedName(m_context, catalog, schema, table) : table});
     }
@@ -81,6 +85,32 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         m_queryScope->GetTableSymbols().AddTable(result.Get());
     }
     m_result = std::move(result);
+}
+
+SharedPtr<DSIExtResultSet> AETableNameBuilder::OpenAsWritten(PSNonTerminalParseNode* node,
+                                                             const orvel_wstring& foldedCatalog,
+                                                             const orvel_wstring& foldedSchema,
+                                                             const orvel_wstring& foldedTable)
+{
+    // A name whose folded form finds no table still finds a table named
+    // exactly as written (a mixed-case table made through CQL), as before
+    // names were folded.
+    const orvel_wstring table = OptionalText(node->GetChild(1));
+    orvel_wstring catalog;
+    orvel_wstring schema;
+    PSParseNode* qualifier = node->GetChild(0);
+    if (PS_DT_NULL != qualifier->GetNodeType())
+    {
+        catalog = OptionalText(qualifier->GetChild(0));
+        schema = OptionalText(qualifier->GetChild(1));
+    }
+    m_context->ResolveCatalogAndSchema(catalog, schema, true);
+    if ((catalog == foldedCatalog) && (schema == foldedSchema) && (table == foldedTable))
+    {
+        return SharedPtr<DSIExtResultSet>();
+    }
+    return m_queryScope->GetDataEngine()->OpenTableByExactName(catalog, schema, table,
+                                                               m_queryScope->GetTableOpenMode());
 }
 
 } // namespace SQLEngine

@@ -3,12 +3,14 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 class DSIExtDataEngineContext;
+class DSIExtResultSet;
 
 // A table name opened through the data engine (in the scope's table-open
 // mode) into an AETable, entered into the scope's table symbols unless the
@@ -31,6 +33,11 @@ public:
                                                 const Support::orvel_wstring& name);
 
 private:
+    Support::SharedPtr<DSIExtResultSet> OpenAsWritten(PSNonTerminalParseNode* node,
+                                                      const Support::orvel_wstring& foldedCatalog,
+                                                      const Support::orvel_wstring& foldedSchema,
+                                                      const Support::orvel_wstring& foldedTable);
+
     DSIExtDataEngineContext* m_context;
     bool m_isRegisteredByCreator;
 };
