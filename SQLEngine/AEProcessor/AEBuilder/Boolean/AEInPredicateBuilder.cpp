@@ -9,6 +9,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -18,6 +19,34 @@ using namespace Orvel::Support;
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Boolean/AEInPredicateBuilder.cpp";
 } // namespace
+
+AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
+{
+    // One flat list of single values, however long. A long list of literals
+    // is kept as texts: a node per value would take far more memory than the
+    // statement's text.
+    const uint64_t count = candidates->GetChildCount();
+    AutoPtr<AELiteralList> literals((count >= MIN_LITERAL_LIST_LENGTH) ? new AELiteralList() : nullptr);
+    AutoPtr<AEValueList> values(literals.IsNull() ? new AEValueList() : nullptr);
+    AEValueExprBuilder valueBuilder(m_queryScope);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        SharedPtr<AEValueExpr> value = valueBuilder.Build(candidates->GetChild(i));
+        if (!literals.IsNull())
+        {
+            const AENodeType type = value->GetNodeType();
+            if ((AE_NT_LITERAL == type) || (AE_NT_NULL == type))
+            {
+                literals->Add(value);
+                continue;
+            }
+            values = literals->MakeValueList();
+            literals.Reset();
+        }
+        values->AddNode(value);
+    }
+    return literals.IsNull() ? AutoPtr<AENode>(values.Detach()) : AutoPtr<AENode>(literals.Detach());
+}
 
 void AEInPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
@@ -35,14 +64,7 @@ void AEInPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* nod
     AutoPtr<AENode> right;
     if (IsNonTerminal(candidates, PS_NT_VALUE_LIST))
     {
-        // One flat list of single values, however long.
-        AutoPtr<AEValueList> values(new AEValueList());
-        AEValueExprBuilder valueBuilder(m_queryScope);
-        for (uint64_t i = 0; i < candidates->GetChildCount(); ++i)
-        {
-            values->AddNode(valueBuilder.Build(candidates->GetChild(i)));
-        }
-        right = std::move(values);
+        right = BuildValues(candidates);
     }
     else
     {

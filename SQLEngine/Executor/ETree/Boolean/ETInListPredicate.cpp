@@ -1,6 +1,8 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -26,6 +28,18 @@ ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
 {
     m_leftRequest.SetMaxSize(-1);
     m_elementRequest.SetMaxSize(-1);
+}
+
+ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
+                                     Support::SharedPtr<ETValueExpr> left,
+                                     std::shared_ptr<const AELiteralList::Values> literals,
+                                     Support::AutoPtr<ICellComparator> comparator,
+                                     Support::IWarningListener* warningListener)
+    : ETInListPredicate(comparisonType, std::move(left), Support::AutoPtr<ETValueList>(new ETValueList()),
+                        std::move(comparator))
+{
+    m_literals = std::move(literals);
+    m_warningListener = warningListener;
 }
 
 ETInListPredicate::ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
@@ -115,9 +129,42 @@ ETBoolean ETInListPredicate::EvaluateEqualities()
     return result;
 }
 
+void ETInListPredicate::AddLiterals()
+{
+    const AELiteralList::Values& literals = *m_literals;
+    Support::SqlTypeMetadata* comparisonType = m_elementRequest.GetMetadata();
+    for (uint64_t index = 0; index < literals.GetCount(); ++index)
+    {
+        Clear(m_elementRequest);
+        AEValueExpr* model = literals.GetModel(index);
+        if (AE_NT_NULL == model->GetNodeType())
+        {
+            m_elementRequest.GetData()->SetNull(true);
+        }
+        else
+        {
+            Support::SqlTypeMetadata* type = model->GetMetadata();
+            // The builder made sure each model's type has literal nodes.
+            Support::SharedPtr<ETValueExpr> value(MakeLiteralNode(literals.GetText(index), *type).Detach());
+            if (!type->IsEqual(*comparisonType))
+            {
+                value = CreateConvertNode(type, value, m_warningListener);
+            }
+            value->RetrieveData(m_elementRequest);
+        }
+        m_set->Add(*m_elementRequest.GetData());
+    }
+}
+
 void ETInListPredicate::BuildSet()
 {
     m_set->Clear();
+    if (nullptr != m_literals)
+    {
+        AddLiterals();
+        m_set->Seal();
+        return;
+    }
     ETValueList* values = GetRightOperand();
     const uint64_t count = values->GetChildCount();
     for (uint64_t index = 0; index < count; ++index)
