@@ -8,6 +8,11 @@ library (QueryMode 0) in a child process of its own, as
 sql_mode_sort_join_bench.py does. The figures are the wall and CPU seconds
 of each query, and the count, which must equal the one the rows give.
 
+Then SELECT COUNT(*) ... WHERE id IN (0, 1, ..., N - 1), a list of N
+integer literals (ORVEL_BENCH_IN_VALUES, default 1,000,000: 6.9 MB of
+text), with the peak memory the query added to the process and, with a
+baseline library, the ratios of CPU and peak memory to the baseline's.
+
 Usage: /usr/bin/python3 bench/sql_mode_long_literal_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] (default 200,000 rows; a baseline library
 runs the same queries in the same run). The node is
@@ -50,6 +55,47 @@ def load(host, port, count):
     cluster.shutdown()
 
 
+def count_through_drivers(drivers, query, expected, with_peak=False):
+    """Runs the COUNT(*) query through each driver; returns its part of the
+    line, the number of failed or wrong queries, and each driver's figures."""
+    text = ""
+    mismatches = 0
+    measured = {}
+    for name, _ in drivers:
+        start = time.monotonic()
+        figures = in_child(odbc_query(name + "_dsn", query), None)
+        wall = time.monotonic() - start
+        if not figures:
+            text += "  %s failed" % name
+            mismatches += 1
+            continue
+        measured[name] = figures
+        text += "  %s %7.2f s wall %7.2f s CPU" % (name, wall, figures[0])
+        if with_peak:
+            text += " %7.1f MiB" % figures[3]
+        if figures[4] != digest([(expected,)], None):
+            text += " COUNT DIFFERS"
+            mismatches += 1
+    return text, mismatches, measured
+
+
+def in_list_case(drivers, count):
+    """The long IN list of literals; returns the number of failed or wrong queries."""
+    values = int(os.environ.get("ORVEL_BENCH_IN_VALUES", "1000000"))
+    query = "SELECT COUNT(*) FROM %s.literal_rows WHERE id IN (%s)" % (
+        KEYSPACE, ", ".join(str(i) for i in range(values)))
+    print("id IN (%d integer literals, %.1f MB of text): wall and CPU seconds, peak MiB" % (
+        values, len(query) / 1e6))
+    text, mismatches, measured = count_through_drivers(drivers, query, min(values, count), True)
+    line = "IN list  " + text
+    if ("driver" in measured) and ("baseline" in measured):
+        driver, baseline = measured["driver"], measured["baseline"]
+        line += "  ratio to baseline: CPU %.2f, peak %.2f" % (
+            driver[0] / max(baseline[0], 1e-9), driver[3] / max(baseline[3], 1e-9))
+    print(line, flush=True)
+    return mismatches
+
+
 def main():
     drivers, count = drivers_of(sys.argv[1:], 200000)
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
@@ -64,20 +110,10 @@ def main():
         for operator, expected in (("=", count // 1000 if length <= 10 else 0),
                                    ("<>", count - count // 1000 if length <= 10 else count)):
             query = "SELECT COUNT(*) FROM %s.literal_rows WHERE v %s '%s'" % (KEYSPACE, operator, literal)
-            line = "%-9s %-2s" % (label, operator)
-            for name, _ in drivers:
-                start = time.monotonic()
-                figures = in_child(odbc_query(name + "_dsn", query), None)
-                wall = time.monotonic() - start
-                if not figures:
-                    line += "  %s failed" % name
-                    mismatches += 1
-                    continue
-                line += "  %s %7.2f s wall %7.2f s CPU" % (name, wall, figures[0])
-                if figures[3] != digest([(expected,)], None):
-                    line += " COUNT DIFFERS"
-                    mismatches += 1
-            print(line, flush=True)
+            text, failed, _ = count_through_drivers(drivers, query, expected)
+            mismatches += failed
+            print("%-9s %-2s" % (label, operator) + text, flush=True)
+    mismatches += in_list_case(drivers, count)
     if mismatches:
         sys.exit("%d queries failed or counted wrong" % mismatches)
 

@@ -124,6 +124,12 @@ void AELiteralList::Add(const SharedPtr<AEValueExpr>& value)
     values.m_modelOfValue.push_back(model);
 }
 
+void AELiteralList::Reserve(uint64_t count)
+{
+    m_values->m_ends.reserve(static_cast<size_t>(count));
+    m_values->m_modelOfValue.reserve(static_cast<size_t>(count));
+}
+
 AutoPtr<AEValueList> AELiteralList::MakeValueList() const
 {
     AutoPtr<AEValueList> list(new AEValueList());

@@ -59,6 +59,8 @@ public:
     // the node itself is kept only when its type is new to the list. Only
     // while the values are not shared with a clone.
     void Add(const Support::SharedPtr<AEValueExpr>& value);
+    // Room for count values in all.
+    void Reserve(uint64_t count);
 
     const Values& GetValues() const noexcept { return *m_values; }
     std::shared_ptr<const Values> ShareValues() const { return m_values; }

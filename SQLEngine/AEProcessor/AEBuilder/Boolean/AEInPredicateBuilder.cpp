@@ -1,11 +1,14 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEInPredicateBuilder.h"
 
+#include <memory>
+
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AERowValueListBuilder.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSValueListParseNode.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
@@ -25,13 +28,21 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     // One flat list of single values, however long. A long list of literals
     // is kept as texts: a node per value would take far more memory than the
     // statement's text.
-    const uint64_t count = candidates->GetChildCount();
+    // The parser may hold literals after the children as texts.
+    const PSValueListParseNode* texts = dynamic_cast<const PSValueListParseNode*>(candidates);
+    const uint64_t children = candidates->GetChildCount();
+    const uint64_t count = children + ((nullptr == texts) ? 0 : texts->GetLiteralCount());
     AutoPtr<AELiteralList> literals((count >= MIN_LITERAL_LIST_LENGTH) ? new AELiteralList() : nullptr);
     AutoPtr<AEValueList> values(literals.IsNull() ? new AEValueList() : nullptr);
+    if (!literals.IsNull())
+    {
+        literals->Reserve(count);
+    }
     AEValueExprBuilder valueBuilder(m_queryScope);
     for (uint64_t i = 0; i < count; ++i)
     {
-        SharedPtr<AEValueExpr> value = valueBuilder.Build(candidates->GetChild(i));
+        std::unique_ptr<PSParseNode> literal((i < children) ? nullptr : texts->MakeLiteralNode(i - children));
+        SharedPtr<AEValueExpr> value = valueBuilder.Build((i < children) ? candidates->GetChild(i) : literal.get());
         if (!literals.IsNull())
         {
             const AENodeType type = value->GetNodeType();

@@ -133,6 +133,7 @@ void ETInListPredicate::AddLiterals()
 {
     const AELiteralList::Values& literals = *m_literals;
     Support::SqlTypeMetadata* comparisonType = m_elementRequest.GetMetadata();
+    m_set->Reserve(literals.GetCount());
     for (uint64_t index = 0; index < literals.GetCount(); ++index)
     {
         Clear(m_elementRequest);
