@@ -223,6 +223,34 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
     }
 }
 
+// A text in an IN list that the compared column's type cannot read is a
+// 22018 naming the text and the column, as in a comparison, for a short and
+// a long list; on an empty table nothing is read, and nothing fails.
+TEST_F(LargeInputEndToEndTest, AnUnreadableValueInAnInListIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateNumbers("unreadable"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("unread_empty", "(id int PRIMARY KEY, v int, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string longList = ValueList(1, 100);
+    for (const std::string& head : {std::string("(1000"), longList.substr(0, longList.size() - 1)})
+    {
+        const std::string list = head + ", 'x1y')";
+        const std::string text = "SELECT COUNT(*) FROM " + Table("unreadable") + " WHERE v IN " + list;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLRETURN result = ExecDirect(text);
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLFetch(m_statement);
+        }
+        EXPECT_EQ(SQL_ERROR, result) << list.substr(0, 40);
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find("22018:")) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("'x1y'")) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("column v")) << diagnostics;
+        EXPECT_EQ("0", Count("SELECT COUNT(*) FROM " + Table("unread_empty") + " WHERE v IN " + list));
+    }
+}
+
 // 32,768 parameter markers are one too many: the diagnostic names the limit.
 TEST_F(LargeInputEndToEndTest, TooManyParameterMarkersNameTheLimit)
 {

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
@@ -8,15 +9,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 namespace {
-
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.cpp";
-
-void Clear(ETDataRequest& request)
-{
-    request.GetData()->SetNull(false);
-    request.GetData()->SetLength(0);
-}
-
 } // namespace
 
 ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
@@ -136,10 +129,10 @@ void ETInListPredicate::AddLiterals()
     m_set->Reserve(literals.GetCount());
     for (uint64_t index = 0; index < literals.GetCount(); ++index)
     {
-        Clear(m_elementRequest);
         AEValueExpr* model = literals.GetModel(index);
         if (AE_NT_NULL == model->GetNodeType())
         {
+            ClearRequest(m_elementRequest);
             m_elementRequest.GetData()->SetNull(true);
         }
         else
@@ -151,7 +144,7 @@ void ETInListPredicate::AddLiterals()
             {
                 value = CreateConvertNode(type, value, m_warningListener);
             }
-            value->RetrieveData(m_elementRequest);
+            RetrieveComparedValue(*value, m_elementRequest, *GetLeftOperand());
         }
         m_set->Add(*m_elementRequest.GetData());
     }
@@ -170,8 +163,7 @@ void ETInListPredicate::BuildSet()
     const uint64_t count = values->GetChildCount();
     for (uint64_t index = 0; index < count; ++index)
     {
-        Clear(m_elementRequest);
-        values->GetElement(index)->RetrieveData(m_elementRequest);
+        RetrieveComparedValue(*values->GetElement(index), m_elementRequest, *GetLeftOperand());
         m_set->Add(*m_elementRequest.GetData());
     }
     m_set->Seal();
@@ -184,7 +176,7 @@ ETBoolean ETInListPredicate::EvaluateInSet()
         BuildSet();
         m_valuesListener.SetInvalidated(false);
     }
-    Clear(m_leftRequest);
+    ClearRequest(m_leftRequest);
     GetLeftOperand()->RetrieveData(m_leftRequest);
     const Support::SqlData& left = *m_leftRequest.GetData();
     return left.IsNull() ? ET_UNKNOWN : m_set->Find(left);
