@@ -44,7 +44,6 @@ protected:
     PSParseNode* AddChildClones(PSNonTerminalParseNode* copy) const;
 
 private:
-
     void CheckChild(const char* method, const PSParseNode* child, int32_t line) const;
     // The slot of an existing child.
     PSParseNode*& ChildSlot(uint64_t index);

@@ -39,7 +39,8 @@ Support::orvel_wstring PSValueListParseNode::GetLogString() const
         return PSNonTerminalParseNode::GetLogString();
     }
     return PSNonTerminalParseNode::GetLogString() + Support::orvel_wstring(u" + ") +
-           Support::orvel_wstring::FromAscii(std::to_string(m_ends.size())) + Support::orvel_wstring(u" literals");
+           Support::orvel_wstring::FromAscii(std::to_string(m_ends.size())) +
+           Support::orvel_wstring(u" literals");
 }
 
 PSParseNode* PSValueListParseNode::Clone() const

@@ -127,8 +127,7 @@ TEST_F(LargeInputEndToEndTest, InListAnswers)
 
 // "(v1, v2, ..., pad...)": the values, then count - 1 more made by pad(i),
 // so that a list holds as many values as a long list does.
-template <typename Pad>
-std::string PaddedList(const std::vector<std::string>& values, int count, Pad pad)
+template <typename Pad> std::string PaddedList(const std::vector<std::string>& values, int count, Pad pad)
 {
     std::string text = "(";
     for (const std::string& value : values)
@@ -168,10 +167,10 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
     for (int id = 0; id < 30; ++id)
     {
         const bool isNull = (0 == id % 7);
-        const std::string row =
-            std::to_string(id) + ", " + (isNull ? "NULL" : std::to_string(id * 10)) + ", " +
-            std::to_string(5000000000LL + id) + ", " + (isNull ? "NULL" : std::to_string(id) + ".25") + ", '" +
-            texts[id % 5] + "', '2030-06-" + std::to_string(10 + id % 5) + "', ";
+        const std::string row = std::to_string(id) + ", " + (isNull ? "NULL" : std::to_string(id * 10)) +
+                                ", " + std::to_string(5000000000LL + id) + ", " +
+                                (isNull ? "NULL" : std::to_string(id) + ".25") + ", '" + texts[id % 5] +
+                                "', '2030-06-" + std::to_string(10 + id % 5) + "', ";
         // CQL reads a uuid unquoted.
         const std::string uuid = "00000000-0000-0000-0000-0000000000" + std::to_string(10 + id % 4);
         ASSERT_NO_FATAL_FAILURE(
@@ -182,7 +181,9 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
 
     const auto number = [](int from) { return [from](int i) { return std::to_string(from + i); }; };
     const auto text = [](int i) { return "'zz" + std::to_string(i) + "'"; };
-    const auto date = [](int i) { return "{d '" + std::to_string(1800 + i % 200) + "-01-0" + std::to_string(1 + i / 200 % 9) + "'}"; };
+    const auto date = [](int i) {
+        return "{d '" + std::to_string(1800 + i % 200) + "-01-0" + std::to_string(1 + i / 200 % 9) + "'}";
+    };
     const auto uuid = [](int i) {
         const std::string digits = std::to_string(100000 + i);
         return "'00000000-0000-0000-0000-000000" + digits.substr(0, 6) + "'";

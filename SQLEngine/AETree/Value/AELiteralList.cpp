@@ -144,8 +144,8 @@ AutoPtr<AEValueList> AELiteralList::MakeValueList() const
         }
         const AELiteral* literal = model->GetAsLiteral();
         const bool isWide = (SQL_WCHAR == model->GetMetadata()->GetSqlType());
-        list->AddNode(SharedPtr<AEValueExpr>(new AELiteral(literal->GetLiteralType(), values.GetText(i), isWide,
-                                                           literal->IsUnsigned(), false)));
+        list->AddNode(SharedPtr<AEValueExpr>(new AELiteral(literal->GetLiteralType(), values.GetText(i),
+                                                           isWide, literal->IsUnsigned(), false)));
     }
     return list;
 }

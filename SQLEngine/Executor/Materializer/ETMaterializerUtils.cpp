@@ -28,12 +28,12 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
-#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -419,8 +419,7 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelM
     }
     return AutoPtr<ETBooleanExpr>(new ETInListPredicate(
         comparisonType, std::move(left), list->ShareValues(),
-        MakeBuiltInCellComparator(*comparisonType, collation, false),
-        materializer->GetWarningListener()));
+        MakeBuiltInCellComparator(*comparisonType, collation, false), materializer->GetWarningListener()));
 }
 
 AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,

@@ -110,10 +110,9 @@ public:
     // from the literals' texts; null when the comparison type allows no set
     // or a literal's type has no literal node (the list is then made into
     // nodes and goes the way of MaterializeInListAsEqualities).
-    static Support::AutoPtr<ETBooleanExpr>
-    MaterializeLiteralListAsSet(ETOrvelMaterializer* materializer, AELiteralList* list,
-                                Support::SharedPtr<ETValueExpr> left, Support::SqlTypeMetadata* comparisonType,
-                                Support::SharedPtr<DSI::ICollation> collation);
+    static Support::AutoPtr<ETBooleanExpr> MaterializeLiteralListAsSet(
+        ETOrvelMaterializer* materializer, AELiteralList* list, Support::SharedPtr<ETValueExpr> left,
+        Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<DSI::ICollation> collation);
 
     // Puts a converting node over the operand when a column's type differs
     // from its target; an operand whose columns all match stays as it is.

@@ -42,7 +42,8 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     for (uint64_t i = 0; i < count; ++i)
     {
         std::unique_ptr<PSParseNode> literal((i < children) ? nullptr : texts->MakeLiteralNode(i - children));
-        SharedPtr<AEValueExpr> value = valueBuilder.Build((i < children) ? candidates->GetChild(i) : literal.get());
+        SharedPtr<AEValueExpr> value =
+            valueBuilder.Build((i < children) ? candidates->GetChild(i) : literal.get());
         if (!literals.IsNull())
         {
             const AENodeType type = value->GetNodeType();

@@ -43,7 +43,8 @@ public:
     // AENull) gives its type, and can be made into a literal node.
     ETInListPredicate(Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<ETValueExpr> left,
                       std::shared_ptr<const AELiteralList::Values> literals,
-                      Support::AutoPtr<ICellComparator> comparator, Support::IWarningListener* warningListener);
+                      Support::AutoPtr<ICellComparator> comparator,
+                      Support::IWarningListener* warningListener);
     // The equalities way: "left = element" for each element, in list order.
     ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
                       std::vector<Support::AutoPtr<ETBooleanExpr>> equalities);

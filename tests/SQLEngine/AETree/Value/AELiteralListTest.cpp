@@ -5,8 +5,8 @@
 
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AELiteralList.h"
-#include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 #include "Support/ErrorException.h"
 
 namespace Orvel {
@@ -27,18 +27,12 @@ SharedPtr<AEValueExpr> Literal(PSLiteralType type, const char16_t* text, bool is
 TEST(AELiteralListTest, ValuesComeBackAsTheLiteralsGiven)
 {
     const std::vector<SharedPtr<AEValueExpr>> given = {
-        Literal(PS_LT_USINT, u"7"),
-        Literal(PS_LT_USINT, u"40000"),
-        SharedPtr<AEValueExpr>(new AENull()),
-        Literal(PS_LT_USINT, u"8"),
-        Literal(PS_LT_DECIMAL, u"1.25"),
-        Literal(PS_LT_DECIMAL, u"10.5"),
-        Literal(PS_LT_CHARSTR, u"ab"),
-        Literal(PS_LT_CHARSTR, u"abc", true),
-        Literal(PS_LT_CHARSTR, u"xy"),
-        Literal(PS_LT_DATE, u"2030-06-15"),
-        SharedPtr<AEValueExpr>(new AENull()),
-        Literal(PS_LT_USINT, u"9"),
+        Literal(PS_LT_USINT, u"7"),           Literal(PS_LT_USINT, u"40000"),
+        SharedPtr<AEValueExpr>(new AENull()), Literal(PS_LT_USINT, u"8"),
+        Literal(PS_LT_DECIMAL, u"1.25"),      Literal(PS_LT_DECIMAL, u"10.5"),
+        Literal(PS_LT_CHARSTR, u"ab"),        Literal(PS_LT_CHARSTR, u"abc", true),
+        Literal(PS_LT_CHARSTR, u"xy"),        Literal(PS_LT_DATE, u"2030-06-15"),
+        SharedPtr<AEValueExpr>(new AENull()), Literal(PS_LT_USINT, u"9"),
     };
     AELiteralList list;
     list.Reserve(given.size());

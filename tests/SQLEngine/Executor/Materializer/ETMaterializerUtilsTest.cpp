@@ -286,8 +286,7 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
         MaterializeTable();
         AENode* predicate = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0);
         EXPECT_EQ(item.m_list, predicate->GetChild(1)->GetNodeType()) << head;
-        AutoPtr<ETBooleanExpr> in =
-            m_materializer->MaterializeBooleanExpr(predicate->GetAsBooleanExpr());
+        AutoPtr<ETBooleanExpr> in = m_materializer->MaterializeBooleanExpr(predicate->GetAsBooleanExpr());
         ASSERT_EQ(ET_NT_IN_LIST_PREDICATE, in->GetNodeType()) << head;
         EXPECT_EQ(item.m_elements, in->GetChild(1)->GetChildCount()) << head;
         EXPECT_EQ(item.m_usesSet, static_cast<ETInListPredicate*>(in.Get())->UsesSet()) << head;
