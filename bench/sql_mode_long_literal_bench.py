@@ -14,6 +14,11 @@ text, twice the literal, included), and the answer, which must equal the one
 the rows give: the count, the key's row, or Cassandra's refusal of a key
 longer than it accepts.
 
+Then SELECT COUNT(*) ... WHERE id IN (0, 1, ..., N - 1), a list of N
+integer literals (ORVEL_BENCH_IN_VALUES, default 1,000,000: 6.9 MB of
+text), with the peak memory the query added to the process and, with a
+baseline library, the ratios of CPU and peak memory to the baseline's.
+
 Usage: /usr/bin/python3 bench/sql_mode_long_literal_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] (default 200,000 rows; a baseline library
 runs the same queries in the same run). The node is
@@ -79,6 +84,45 @@ def refusable_query(dsn, text):
     return body
 
 
+def through_drivers(drivers, query, expected):
+    """Runs the query through each driver; returns its part of the line, the
+    number of failed or wrong queries, and each driver's figures."""
+    text = ""
+    mismatches = 0
+    measured = {}
+    for name, _ in drivers:
+        start = time.monotonic()
+        figures = in_child(refusable_query(name + "_dsn", query), None)
+        wall = time.monotonic() - start
+        if not figures:
+            text += "  %s failed" % name
+            mismatches += 1
+            continue
+        measured[name] = figures
+        text += "  %s %7.2f s wall %7.2f s CPU %7.1f MiB" % (name, wall, figures[0], figures[3])
+        if figures[4] != digest(expected, None):
+            text += " ANSWER DIFFERS"
+            mismatches += 1
+    return text, mismatches, measured
+
+
+def in_list_case(drivers, count):
+    """The long IN list of literals; returns the number of failed or wrong queries."""
+    values = int(os.environ.get("ORVEL_BENCH_IN_VALUES", "1000000"))
+    query = "SELECT COUNT(*) FROM %s.literal_rows WHERE id IN (%s)" % (
+        KEYSPACE, ", ".join(str(i) for i in range(values)))
+    print("id IN (%d integer literals, %.1f MB of text): wall and CPU seconds, peak MiB" % (
+        values, len(query) / 1e6))
+    text, mismatches, measured = through_drivers(drivers, query, [(min(values, count),)])
+    line = "IN list  " + text
+    if ("driver" in measured) and ("baseline" in measured):
+        driver, baseline = measured["driver"], measured["baseline"]
+        line += "  ratio to baseline: CPU %.2f, peak %.2f" % (
+            driver[0] / max(baseline[0], 1e-9), driver[3] / max(baseline[3], 1e-9))
+    print(line, flush=True)
+    return mismatches
+
+
 def main():
     drivers, count = drivers_of(sys.argv[1:], 200000)
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
@@ -98,20 +142,10 @@ def main():
                    ("key", "SELECT v FROM %s.literal_keys WHERE k = '%s'" % (KEYSPACE, literal),
                     [(7,)] if length <= 10 else REFUSED if length > LONGEST_KEY else [])]
         for operator, query, expected in queries:
-            line = "%-9s %-3s" % (label, operator)
-            for name, _ in drivers:
-                start = time.monotonic()
-                figures = in_child(refusable_query(name + "_dsn", query), None)
-                wall = time.monotonic() - start
-                if not figures:
-                    line += "  %s failed" % name
-                    mismatches += 1
-                    continue
-                line += "  %s %7.2f s wall %7.2f s CPU %7.1f MiB" % (name, wall, figures[0], figures[3])
-                if figures[4] != digest(expected, None):
-                    line += " ANSWER DIFFERS"
-                    mismatches += 1
-            print(line, flush=True)
+            text, failed, _ = through_drivers(drivers, query, expected)
+            mismatches += failed
+            print("%-9s %-3s" % (label, operator) + text, flush=True)
+    mismatches += in_list_case(drivers, count)
     if mismatches:
         sys.exit("%d queries failed or counted wrong" % mismatches)
 

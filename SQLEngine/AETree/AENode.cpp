@@ -118,6 +118,7 @@ AE_DEFINE_DEFAULT_DOWNCAST(AENode, AESetClauseList, GetAsSetClauseList, SOURCE_U
 AE_DEFINE_DEFAULT_DOWNCAST(AENode, AEStatement, GetAsStatement, SOURCE_UNIT)
 AE_DEFINE_DEFAULT_DOWNCAST(AENode, AEValueExpr, GetAsValueExpr, SOURCE_UNIT)
 AE_DEFINE_DEFAULT_DOWNCAST(AENode, AEValueList, GetAsValueList, SOURCE_UNIT)
+AE_DEFINE_DEFAULT_DOWNCAST(AENode, AELiteralList, GetAsLiteralList, SOURCE_UNIT)
 
 } // namespace SQLEngine
 } // namespace Orvel

@@ -17,6 +17,7 @@ class AESetClause;
 class AESetClauseList;
 class AEStatement;
 class AEValueExpr;
+class AELiteralList;
 class AEValueList;
 
 // Declares a checked down-cast pair: a form on a read-only node and one on a
@@ -94,6 +95,7 @@ public:
     AE_DECLARE_DOWNCAST(AEStatement, GetAsStatement)
     AE_DECLARE_DOWNCAST(AEValueExpr, GetAsValueExpr)
     AE_DECLARE_DOWNCAST(AEValueList, GetAsValueList)
+    AE_DECLARE_DOWNCAST(AELiteralList, GetAsLiteralList)
 
     // Same node type; classes with attributes of their own compare them too.
     virtual bool IsNodeEqual(const AENode* other) const;

@@ -80,6 +80,7 @@ enum AENodeType : int32_t
     AE_NT_RESERVED_67 = 67,
     AE_NT_SEARCHED_DELETE = 68,
     AE_NT_SEARCHED_UPDATE = 69,
+    AE_NT_LITERAL_LIST = 70,
 };
 
 } // namespace SQLEngine

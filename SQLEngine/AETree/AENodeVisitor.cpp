@@ -50,6 +50,7 @@
 #include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
@@ -350,6 +351,11 @@ void AENodeVisitor::VisitMultiply(AEMultiply* node)
 }
 
 void AENodeVisitor::VisitNegate(AENegate* node)
+{
+    DefaultVisit(node);
+}
+
+void AENodeVisitor::VisitLiteralList(AELiteralList* node)
 {
     DefaultVisit(node);
 }

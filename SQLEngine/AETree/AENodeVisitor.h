@@ -38,6 +38,7 @@ class AEIntervalLiteral;
 class AEJoin;
 class AELikePredicate;
 class AELiteral;
+class AELiteralList;
 class AEMultiply;
 class AENegate;
 class AENot;
@@ -142,6 +143,7 @@ public:
     virtual void VisitDefault(AEDefault* node);
     virtual void VisitDivide(AEDivide* node);
     virtual void VisitLiteral(AELiteral* node);
+    virtual void VisitLiteralList(AELiteralList* node);
     virtual void VisitIntervalLiteral(AEIntervalLiteral* node);
     virtual void VisitMultiply(AEMultiply* node);
     virtual void VisitNegate(AENegate* node);

@@ -102,7 +102,7 @@ bool DSIExtSimpleBooleanExprHandler::PassdownInPredicate(AEInPredicate* node)
 {
     AEValueExpr* left = SingleValue(node->GetLeftOperand());
     AENode* right = node->GetRightOperand();
-    if ((nullptr == left) || (nullptr == right) || (AE_NT_VALUE_LIST != right->GetNodeType()))
+    if ((nullptr == left) || (nullptr == right) || (AE_NT_SUBQUERY == right->GetNodeType()))
     {
         return false;
     }
@@ -111,7 +111,13 @@ bool DSIExtSimpleBooleanExprHandler::PassdownInPredicate(AEInPredicate* node)
     {
         return false;
     }
-    AEValueList* list = right->GetAsValueList();
+    // The values go to the data store one by one: a literal list is made
+    // into nodes.
+    AEValueList* list = node->GetValueList();
+    if (nullptr == list)
+    {
+        return false;
+    }
     std::vector<DSIExtLiteralValue> values;
     values.reserve(list->GetNumChildren());
     for (uint64_t i = 0; i < list->GetNumChildren(); ++i)

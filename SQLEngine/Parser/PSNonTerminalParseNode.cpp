@@ -98,7 +98,11 @@ void PSNonTerminalParseNode::SetChild(uint64_t index, PSParseNode* child)
 
 PSParseNode* PSNonTerminalParseNode::Clone() const
 {
-    PSNonTerminalParseNode* copy = new PSNonTerminalParseNode(*this);
+    return AddChildClones(new PSNonTerminalParseNode(*this));
+}
+
+PSParseNode* PSNonTerminalParseNode::AddChildClones(PSNonTerminalParseNode* copy) const
+{
     try
     {
         for (uint64_t i = 0; i < m_childCount; ++i)

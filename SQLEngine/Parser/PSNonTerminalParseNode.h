@@ -36,10 +36,14 @@ public:
     // PSParseResult::DeleteTree.
     PSParseNode* Clone() const override;
 
-private:
+protected:
     // The same type, name and texts, no children.
     PSNonTerminalParseNode(const PSNonTerminalParseNode& other);
+    // Gives the copy a clone of each child; the copy is deleted with its
+    // children if one fails.
+    PSParseNode* AddChildClones(PSNonTerminalParseNode* copy) const;
 
+private:
     void CheckChild(const char* method, const PSParseNode* child, int32_t line) const;
     // The slot of an existing child.
     PSParseNode*& ChildSlot(uint64_t index);

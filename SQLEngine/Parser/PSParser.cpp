@@ -23,6 +23,7 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSParserLimits.h"
 #include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
+#include "SQLEngine/Parser/PSValueListParseNode.h"
 
 // The generated parser (PSSqlGrammar.y): 0 on success.
 int PSRunSqlGrammar(Orvel::SQLEngine::PSParser* parser);
@@ -219,7 +220,7 @@ PSParseNode* PSParser::Own(PSParseNode* node)
 
 PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type)
 {
-    return Own(new PSNonTerminalParseNode(type));
+    return Own((PS_NT_VALUE_LIST == type) ? new PSValueListParseNode() : new PSNonTerminalParseNode(type));
 }
 
 PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type,
@@ -413,6 +414,26 @@ void PSParser::ReleaseTokenBuffers() noexcept
 
 PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)
 {
+    if ((PS_DT_NONTERMINAL == list->GetNodeType()) && (PS_NT_VALUE_LIST == list->GetNonTerminalType()))
+    {
+        PSValueListParseNode* values = static_cast<PSValueListParseNode*>(list);
+        // In a long list a literal just made is kept as text, and its node
+        // goes.
+        if ((PS_DT_LITERAL == child->GetNodeType()) && (child == m_nodes->back()) &&
+            (list->GetChildCount() >= PSValueListParseNode::NODES_BEFORE_TEXTS))
+        {
+            values->AppendLiteral(*static_cast<PSLiteralParseNode*>(child));
+            DeleteNode(child);
+            return list;
+        }
+        // Any other value follows the literals held as texts: they become
+        // nodes first.
+        for (uint64_t i = 0; i < values->GetLiteralCount(); ++i)
+        {
+            list->AddChild(Own(values->MakeLiteralNode(i)));
+        }
+        values->ClearLiterals();
+    }
     list->AddChild(child);
     return list;
 }

@@ -2,9 +2,11 @@
 // on the plain test node: long IN lists, many parameter markers, values the
 // CQL text cannot carry.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -120,6 +122,133 @@ TEST_F(LargeInputEndToEndTest, InListAnswers)
         const TextRows rows = FetchText();
         ASSERT_EQ(1u, rows.size());
         EXPECT_EQ((5 == first) ? "1" : ((first == second) ? "2" : "3"), rows[0][0]) << first << " " << second;
+    }
+}
+
+// "(v1, v2, ..., pad...)": the values, then count - 1 more made by pad(i),
+// so that a list holds as many values as a long list does.
+template <typename Pad> std::string PaddedList(const std::vector<std::string>& values, int count, Pad pad)
+{
+    std::string text = "(";
+    for (const std::string& value : values)
+    {
+        text += ((1 == text.size()) ? "" : ", ") + value;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        text += ", " + pad(i);
+    }
+    return text + ")";
+}
+
+// In a query text, {d 'x'} as SQLite reads it: 'x'.
+std::string ForSqlite(std::string text)
+{
+    for (size_t at = text.find("{d "); std::string::npos != at; at = text.find("{d ", at))
+    {
+        const size_t end = text.find('}', at);
+        text = text.substr(0, at) + text.substr(at + 3, end - at - 3) + text.substr(end + 1);
+    }
+    return text;
+}
+
+// IN lists of literals of every type, short and long, with NULLs,
+// duplicates and values to convert, on the key and on other columns, as IN,
+// NOT IN and under NOT or OR: each answers the rows SQLite answers on the
+// same rows.
+TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
+{
+    const std::string definition =
+        "(id int PRIMARY KEY, i int, b bigint, d decimal, s text, dt date, u uuid)";
+    ASSERT_NO_FATAL_FAILURE(CreateTable("typed", definition));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE typed (id int, i int, b bigint, d decimal, s text, dt date, u text)");
+    const char* const texts[] = {"a", "bb", "C", "dd", "e e"};
+    for (int id = 0; id < 30; ++id)
+    {
+        const bool isNull = (0 == id % 7);
+        const std::string row = std::to_string(id) + ", " + (isNull ? "NULL" : std::to_string(id * 10)) +
+                                ", " + std::to_string(5000000000LL + id) + ", " +
+                                (isNull ? "NULL" : std::to_string(id) + ".25") + ", '" + texts[id % 5] +
+                                "', '2030-06-" + std::to_string(10 + id % 5) + "', ";
+        // CQL reads a uuid unquoted.
+        const std::string uuid = "00000000-0000-0000-0000-0000000000" + std::to_string(10 + id % 4);
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table("typed") + " (id, i, b, d, s, dt, u) VALUES (" + row + uuid + ")"));
+        oracle.Execute("INSERT INTO typed (id, i, b, d, s, dt, u) VALUES (" + row + "'" + uuid + "')");
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+
+    const auto number = [](int from) { return [from](int i) { return std::to_string(from + i); }; };
+    const auto text = [](int i) { return "'zz" + std::to_string(i) + "'"; };
+    const auto date = [](int i) {
+        return "{d '" + std::to_string(1800 + i % 200) + "-01-0" + std::to_string(1 + i / 200 % 9) + "'}";
+    };
+    const auto uuid = [](int i) {
+        const std::string digits = std::to_string(100000 + i);
+        return "'00000000-0000-0000-0000-000000" + digits.substr(0, 6) + "'";
+    };
+    // Each condition with lists of 0 and of 2,000 padding values.
+    for (int padding : {0, 2000})
+    {
+        const struct
+        {
+            std::string m_condition;
+        } cases[] = {
+            {"i IN " + PaddedList({"30", "50", "50", "290"}, padding, number(100000))},
+            {"i NOT IN " + PaddedList({"30", "50", "290"}, padding, number(100000))},
+            {"i IN " + PaddedList({"30", "NULL", "50"}, padding, number(100000))},
+            {"i NOT IN " + PaddedList({"30", "NULL"}, padding, number(100000))},
+            {"NOT (i IN " + PaddedList({"30", "50"}, padding, number(100000)) + ")"},
+            {"i IN " + PaddedList({"'40'", "60.0", "8E1", "-10"}, padding, number(-100000))},
+            {"id IN " + PaddedList({"1", "3", "29", "31"}, padding, number(1000))},
+            {"id NOT IN " + PaddedList({"1", "3"}, padding, number(1000))},
+            {"b IN " + PaddedList({"5000000003", "5000000017"}, padding, number(7000000))},
+            {"d IN " + PaddedList({"3.25", "4.250", "5"}, padding, number(100000))},
+            {"s IN " + PaddedList({"'bb'", "'e e'", "'C'"}, padding, text)},
+            {"s NOT IN " + PaddedList({"'bb'", "'a'"}, padding, text)},
+            {"dt IN " + PaddedList({"{d '2030-06-11'}", "{d '2030-06-13'}"}, padding, date)},
+            {"u IN " + PaddedList({"'00000000-0000-0000-0000-000000000011'"}, padding, uuid)},
+            {"(i IN " + PaddedList({"30"}, padding, number(100000)) + " OR s IN " +
+             PaddedList({"'C'"}, padding, text) + ")"},
+        };
+        for (const auto& row : cases)
+        {
+            const std::string query = "SELECT id FROM # WHERE " + row.m_condition;
+            const std::string driverQuery = query.substr(0, 15) + Table("typed") + query.substr(16);
+            const std::string sqliteQuery = ForSqlite(query.substr(0, 15) + "typed" + query.substr(16));
+            TextRows rows = Query(driverQuery);
+            std::sort(rows.begin(), rows.end());
+            EXPECT_EQ(oracle.QuerySorted(sqliteQuery), rows) << row.m_condition.substr(0, 120);
+        }
+    }
+}
+
+// A text in an IN list that the compared column's type cannot read is a
+// 22018 naming the text and the column, as in a comparison, for a short and
+// a long list; on an empty table nothing is read, and nothing fails.
+TEST_F(LargeInputEndToEndTest, AnUnreadableValueInAnInListIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateNumbers("unreadable"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("unread_empty", "(id int PRIMARY KEY, v int, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string longList = ValueList(1, 100);
+    for (const std::string& head : {std::string("(1000"), longList.substr(0, longList.size() - 1)})
+    {
+        const std::string list = head + ", 'x1y')";
+        const std::string text = "SELECT COUNT(*) FROM " + Table("unreadable") + " WHERE v IN " + list;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLRETURN result = ExecDirect(text);
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLFetch(m_statement);
+        }
+        EXPECT_EQ(SQL_ERROR, result) << list.substr(0, 40);
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find("22018:")) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("'x1y'")) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("column v")) << diagnostics;
+        EXPECT_EQ("0", Count("SELECT COUNT(*) FROM " + Table("unread_empty") + " WHERE v IN " + list));
     }
 }
 

@@ -328,10 +328,15 @@ void AEIndexUtilities::ProcessInPredicate(AETable* table, AEInPredicate* in,
                                           AutoVector<AEIndexablePredicate>& output)
 {
     const uint16_t column = GetColumnIndex(table, FirstElement(in->GetLeftOperand()));
-    AENode* list = in->GetRightOperand();
+    if (NO_COLUMN == column)
+    {
+        return;
+    }
+    // A seek takes a node per value: a literal list is made into one.
+    AENode* list = in->GetValueList();
     // An IN over a sub-query, or over values of the table itself, gives
     // nothing.
-    if ((NO_COLUMN == column) || (AE_NT_VALUE_LIST != list->GetNodeType()) || ReferencesRelation(table, list))
+    if ((nullptr == list) || ReferencesRelation(table, list))
     {
         return;
     }

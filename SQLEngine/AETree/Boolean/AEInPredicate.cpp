@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 
@@ -50,6 +51,15 @@ void AEInPredicate::InitializeMetadata()
             values.push_back(right->GetChild(i)->GetAsValueExpr());
         }
     }
+    else if (AE_NT_LITERAL_LIST == right->GetNodeType())
+    {
+        // One value of each type stands for all the values of that type:
+        // the comparison type is the same.
+        for (const SharedPtr<AEValueExpr>& model : right->GetAsLiteralList()->GetValues().GetModels())
+        {
+            values.push_back(model.Get());
+        }
+    }
     if (values.empty())
     {
         throw AEInvalidAetException(MakeSourcePositionParameters("AEInPredicate", SOURCE_UNIT, __LINE__));
@@ -76,6 +86,19 @@ void AEInPredicate::InitializeMetadata()
                                                       dominant->GetMetadata(), &dominantColumn);
     SetMetadata(type.Detach());
     SetColumnMetadata(columnMetadata.Detach());
+}
+
+AEValueList* AEInPredicate::GetValueList()
+{
+    AENode* right = GetRightOperand();
+    if (AE_NT_LITERAL_LIST == right->GetNodeType())
+    {
+        AutoPtr<AENode> list(right->GetAsLiteralList()->MakeValueList().Detach());
+        TakeRightOperand();
+        SetRightOperand(std::move(list));
+        right = GetRightOperand();
+    }
+    return (AE_NT_VALUE_LIST == right->GetNodeType()) ? right->GetAsValueList() : nullptr;
 }
 
 void AEInPredicate::Accept(AENodeVisitor* visitor)

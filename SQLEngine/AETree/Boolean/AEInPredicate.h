@@ -11,12 +11,14 @@ namespace SQLEngine {
 class DSIExtDataEngineContext;
 
 // v IN (list) or v IN (sub-query). The type under which v compares is fixed
-// when the node is built, from v and every value of the right side.
+// when the node is built, from v and every value of the right side. A long
+// list of literals may come as an AELiteralList.
 class AEInPredicate : public AEBinaryExprT<AEBooleanExpr, AEValueList, AENode, Support::AutoPtr<AEValueList>,
                                            Support::AutoPtr<AENode>>
 {
 public:
-    // right: an AEValueList or an AESubQuery, else "InvalidAET".
+    // right: an AEValueList, an AELiteralList or an AESubQuery, else
+    // "InvalidAET".
     AEInPredicate(DSIExtDataEngineContext* context, Support::AutoPtr<AEValueList> left,
                   Support::AutoPtr<AENode> right);
 
@@ -31,6 +33,9 @@ public:
     // Takes the type and column attributes again from the operands, once a
     // parameter among them has taken the type of its bound value.
     void RecomputeMetadata() { InitializeMetadata(); }
+    // The right side as a list of nodes, an AELiteralList replaced by the
+    // AEValueList it stands for first; null for a sub-query.
+    AEValueList* GetValueList();
 
 private:
     using Template = AEBinaryExprT<AEBooleanExpr, AEValueList, AENode, Support::AutoPtr<AEValueList>,

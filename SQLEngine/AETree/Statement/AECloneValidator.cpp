@@ -256,6 +256,8 @@ void AECloneValidator::VisitDefault(AEDefault*) {}
 
 void AECloneValidator::VisitLiteral(AELiteral*) {}
 
+void AECloneValidator::VisitLiteralList(AELiteralList*) {}
+
 void AECloneValidator::VisitIntervalLiteral(AEIntervalLiteral*) {}
 
 void AECloneValidator::VisitNull(AENull*) {}

@@ -59,6 +59,7 @@ public:
     void VisitDefault(AEDefault* node) override;
     void VisitDivide(AEDivide* node) override;
     void VisitLiteral(AELiteral* node) override;
+    void VisitLiteralList(AELiteralList* node) override;
     void VisitIntervalLiteral(AEIntervalLiteral* node) override;
     void VisitMultiply(AEMultiply* node) override;
     void VisitNegate(AENegate* node) override;

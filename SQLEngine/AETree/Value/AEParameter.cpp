@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -410,6 +411,11 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         if (AE_NT_VALUE_LIST == other->GetNodeType())
         {
             return InferMetadataFromContext(other, node);
+        }
+        if (AE_NT_LITERAL_LIST == other->GetNodeType())
+        {
+            // As for a value list: the first value's type.
+            return other->GetAsLiteralList()->GetValues().GetModel(0)->GetMetadata();
         }
         return other->GetAsValueExpr()->GetMetadata();
     }

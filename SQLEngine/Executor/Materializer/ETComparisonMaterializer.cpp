@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
@@ -140,16 +141,25 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
             type, collation, left, std::move(subQuery), m_materializer->GetFunctorFactory(),
             m_materializer->IsTreatNullAsEmpty()));
     }
-    if ((nullptr == right) || (AE_NT_VALUE_LIST != rightType))
-    {
-        throw AEInvalidAetException({Support::orvel_wstring::FromAscii(SOURCE_UNIT),
-                                     Support::orvel_wstring::FromAscii(std::to_string(__LINE__))});
-    }
-    AEValueList* values = right->GetAsValueList();
     AutoPtr<IComparisonFunctor> functor;
     if (IFunctorFactory* factory = m_materializer->GetFunctorFactory())
     {
         functor = factory->CreateComparisonFunctor(0, type, collation);
+    }
+    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull())
+    {
+        AutoPtr<ETBooleanExpr> set = ETMaterializerUtils::MaterializeLiteralListAsSet(
+            m_materializer, right->GetAsLiteralList(), left, type, collation);
+        if (!set.IsNull())
+        {
+            return set;
+        }
+    }
+    AEValueList* values = (nullptr == right) ? nullptr : node->GetValueList();
+    if (nullptr == values)
+    {
+        throw AEInvalidAetException({Support::orvel_wstring::FromAscii(SOURCE_UNIT),
+                                     Support::orvel_wstring::FromAscii(std::to_string(__LINE__))});
     }
     if (!functor.IsNull())
     {

@@ -12,6 +12,8 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -25,12 +27,13 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
-#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -385,6 +388,40 @@ bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
     }
 }
 
+namespace {
+
+// Whether IN's values may go into a sorted set of the comparison type.
+bool AllowsValueSet(ETOrvelMaterializer* materializer, const SqlTypeMetadata& comparisonType)
+{
+    const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType.IsCharacterOrWide();
+    return !nullIsEmpty && ETMaterializerUtils::HasSetOrder(comparisonType);
+}
+
+} // namespace
+
+AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelMaterializer* materializer,
+                                                                        AELiteralList* list,
+                                                                        SharedPtr<ETValueExpr> left,
+                                                                        SqlTypeMetadata* comparisonType,
+                                                                        SharedPtr<DSI::ICollation> collation)
+{
+    if (!AllowsValueSet(materializer, *comparisonType))
+    {
+        return AutoPtr<ETBooleanExpr>();
+    }
+    for (const SharedPtr<AEValueExpr>& model : list->GetValues().GetModels())
+    {
+        if ((AE_NT_LITERAL == model->GetNodeType()) &&
+            MakeLiteralNode(model->GetAsLiteral()->GetLiteralValue(), *model->GetMetadata()).IsNull())
+        {
+            return AutoPtr<ETBooleanExpr>();
+        }
+    }
+    return AutoPtr<ETBooleanExpr>(new ETInListPredicate(
+        comparisonType, std::move(left), list->ShareValues(),
+        MakeBuiltInCellComparator(*comparisonType, collation, false), materializer->GetWarningListener()));
+}
+
 AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
                                                                           AEValueList* list,
                                                                           SharedPtr<ETValueExpr> left,
@@ -408,8 +445,7 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrve
         values->AddElement(materializer->CoerceOperand(item, value, comparisonType));
         readsNoRow = readsNoRow && ETMaterializerUtils::IsRowIndependent(item);
     }
-    const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType->IsCharacterOrWide();
-    if (readsNoRow && !nullIsEmpty && ETMaterializerUtils::HasSetOrder(*comparisonType))
+    if (readsNoRow && AllowsValueSet(materializer, *comparisonType))
     {
         AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
             comparisonType, std::move(left), std::move(values),

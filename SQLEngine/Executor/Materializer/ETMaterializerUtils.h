@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "DSI/ICollation.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
@@ -24,6 +25,7 @@ class AERelationalExpr;
 class AEStatement;
 class AESubQuery;
 class AEValueExpr;
+class AELiteralList;
 class AEValueList;
 class ETBooleanExpr;
 class ETMaterializer;
@@ -103,6 +105,14 @@ public:
     MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
                                   Support::SharedPtr<ETValueExpr> left,
                                   Support::SqlTypeMetadata* comparisonType, AEBooleanExpr* predicate);
+
+    // left IN (literals) as one ETInListPredicate over a sorted set filled
+    // from the literals' texts; null when the comparison type allows no set
+    // or a literal's type has no literal node (the list is then made into
+    // nodes and goes the way of MaterializeInListAsEqualities).
+    static Support::AutoPtr<ETBooleanExpr> MaterializeLiteralListAsSet(
+        ETOrvelMaterializer* materializer, AELiteralList* list, Support::SharedPtr<ETValueExpr> left,
+        Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<DSI::ICollation> collation);
 
     // Puts a converting node over the operand when a column's type differs
     // from its target; an operand whose columns all match stays as it is.

@@ -584,14 +584,16 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
     {
         return AutoPtr<ETRelationalExpr>();
     }
-    TableAccessContext context(table, container);
-    ContextCompleter completer(context);
     DSIExtResultSet* resultSet = table->GetTable().Get();
     IIndexMetadataList* indexes = resultSet->GetIndexMetadataList();
-    if (nullptr == indexes)
+    // Without an index the filters stay as they are (the context would make
+    // an IN list of literals into nodes for nothing).
+    if ((nullptr == indexes) || (0 == indexes->GetIndexCount()))
     {
         return AutoPtr<ETRelationalExpr>();
     }
+    TableAccessContext context(table, container);
+    ContextCompleter completer(context);
     std::vector<std::unique_ptr<IndexCandidate>> candidates;
     const uint16_t columnCount = table->GetColumnCount();
     for (uint32_t position = 0; position < indexes->GetIndexCount(); ++position)

@@ -1,5 +1,6 @@
 #include "SQLEngine/Parser/PSParser.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "SQLEngine/Parser/PSNonTerminalMaps.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSParserLimits.h"
+#include "SQLEngine/Parser/PSValueListParseNode.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/DSITestSettings.h"
 #include "tests/SQLEngine/Parser/PSParserTestSupport.h"
@@ -1115,6 +1117,55 @@ TEST_F(PSParserLimitsTest, ReservedWords)
     EXPECT_EQ("ok", Outcome("SELECT bar FROM t"));
     SetKeywords(u"YEAR");
     EXPECT_EQ("ReservedKeywordUsed | year", Outcome("SELECT year FROM t"));
+}
+
+// A long IN list keeps every value in order, the literals after the first
+// ones as texts; a value of another kind after them makes them nodes first.
+TEST(PSParserTest, LongValueListsKeepEveryValueInOrder)
+{
+    const struct
+    {
+        const char* m_tail;
+        std::vector<std::string> m_expected;
+    } cases[] = {
+        {"", {}},
+        {", 'it''s', NULL, 2.5", {"PS_DT_LITERAL: 'it's'", "PS_DT_LITERAL: NULL", "PS_DT_LITERAL: 2.5"}},
+        {", ?, 'x'", {"?", "PS_DT_LITERAL: 'x'"}},
+        {", b, 7", {"b", "PS_DT_LITERAL: 7"}},
+    };
+    for (const auto& row : cases)
+    {
+        std::string values;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 100; ++i)
+        {
+            values += ((0 == i) ? "" : ", ") + std::to_string(i);
+            expected.push_back("PS_DT_LITERAL: " + std::to_string(i));
+        }
+        expected.insert(expected.end(), row.m_expected.begin(), row.m_expected.end());
+        Support::AutoPtr<PSParseResult> result =
+            Parse("SELECT a FROM t WHERE a IN (" + values + row.m_tail + ")");
+        PSParseNode* list = result->GetRoot()->GetChild(4)->GetChild(0)->GetChild(2);
+        const PSValueListParseNode* texts = dynamic_cast<const PSValueListParseNode*>(list);
+        ASSERT_NE(nullptr, texts);
+        std::vector<std::string> found;
+        for (uint64_t i = 0; i < list->GetChildCount(); ++i)
+        {
+            // Values other than literals by their node type only.
+            PSParseNode* child = list->GetChild(i);
+            found.push_back((PS_DT_LITERAL == child->GetNodeType()) ? child->GetLogString().ToUtf8String()
+                                                                    : expected.at(found.size()));
+        }
+        for (uint64_t i = 0; i < texts->GetLiteralCount(); ++i)
+        {
+            std::unique_ptr<PSLiteralParseNode> literal(texts->MakeLiteralNode(i));
+            found.push_back(literal->GetLogString().ToUtf8String());
+        }
+        EXPECT_EQ(expected, found) << row.m_tail;
+        // The first literals are nodes; the last is text.
+        EXPECT_LE(PSValueListParseNode::NODES_BEFORE_TEXTS, list->GetChildCount()) << row.m_tail;
+        EXPECT_LT(0u, texts->GetLiteralCount()) << row.m_tail;
+    }
 }
 
 } // namespace ParserTest

@@ -1,14 +1,18 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEInPredicateBuilder.h"
 
+#include <memory>
+
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AERowValueListBuilder.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSValueListParseNode.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -18,6 +22,43 @@ using namespace Orvel::Support;
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Boolean/AEInPredicateBuilder.cpp";
 } // namespace
+
+AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
+{
+    // One flat list of single values, however long. A long list of literals
+    // is kept as texts: a node per value would take far more memory than the
+    // statement's text.
+    // The parser may hold literals after the children as texts.
+    const PSValueListParseNode* texts = dynamic_cast<const PSValueListParseNode*>(candidates);
+    const uint64_t children = candidates->GetChildCount();
+    const uint64_t count = children + ((nullptr == texts) ? 0 : texts->GetLiteralCount());
+    AutoPtr<AELiteralList> literals((count >= MIN_LITERAL_LIST_LENGTH) ? new AELiteralList() : nullptr);
+    AutoPtr<AEValueList> values(literals.IsNull() ? new AEValueList() : nullptr);
+    if (!literals.IsNull())
+    {
+        literals->Reserve(count);
+    }
+    AEValueExprBuilder valueBuilder(m_queryScope);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        std::unique_ptr<PSParseNode> literal((i < children) ? nullptr : texts->MakeLiteralNode(i - children));
+        SharedPtr<AEValueExpr> value =
+            valueBuilder.Build((i < children) ? candidates->GetChild(i) : literal.get());
+        if (!literals.IsNull())
+        {
+            const AENodeType type = value->GetNodeType();
+            if ((AE_NT_LITERAL == type) || (AE_NT_NULL == type))
+            {
+                literals->Add(value);
+                continue;
+            }
+            values = literals->MakeValueList();
+            literals.Reset();
+        }
+        values->AddNode(value);
+    }
+    return literals.IsNull() ? AutoPtr<AENode>(values.Detach()) : AutoPtr<AENode>(literals.Detach());
+}
 
 void AEInPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
@@ -35,14 +76,7 @@ void AEInPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* nod
     AutoPtr<AENode> right;
     if (IsNonTerminal(candidates, PS_NT_VALUE_LIST))
     {
-        // One flat list of single values, however long.
-        AutoPtr<AEValueList> values(new AEValueList());
-        AEValueExprBuilder valueBuilder(m_queryScope);
-        for (uint64_t i = 0; i < candidates->GetChildCount(); ++i)
-        {
-            values->AddNode(valueBuilder.Build(candidates->GetChild(i)));
-        }
-        right = std::move(values);
+        right = BuildValues(candidates);
     }
     else
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "Support/AutoPtr.h"
@@ -8,13 +10,20 @@ namespace Orvel {
 namespace SQLEngine {
 
 // x [NOT] IN (value list) or x [NOT] IN (sub-query); NOT IN is AENot over
-// the predicate. A sub-query must yield one column.
+// the predicate. A sub-query must yield one column. A list of at least
+// MIN_LITERAL_LIST_LENGTH values that are all literals or NULL becomes an
+// AELiteralList; any other list an AEValueList.
 class AEInPredicateBuilder : public AEBuilderBaseT<AEBooleanExpr, Support::AutoPtr<AEBooleanExpr>>
 {
 public:
     explicit AEInPredicateBuilder(AEQueryScope* scope) : AEBuilderBaseT(scope) {}
 
+    static constexpr uint64_t MIN_LITERAL_LIST_LENGTH = 64;
+
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
+
+private:
+    Support::AutoPtr<AENode> BuildValues(PSParseNode* candidates);
 };
 
 } // namespace SQLEngine

@@ -36,6 +36,25 @@ void ClearRequest(ETDataRequest& request)
     data->SetLength(0);
 }
 
+void RetrieveComparedValue(ETValueExpr& operand, ETDataRequest& request, ETValueExpr& other)
+{
+    ClearRequest(request);
+    try
+    {
+        operand.RetrieveData(request);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        DSI::IColumn* column = ComparedColumn(other);
+        if (nullptr != column)
+        {
+            RethrowUnreadableNamingColumn(error, *column, u"InvalidTextComparedWithColumn",
+                                          u"InvalidValueComparedWithColumn");
+        }
+        throw;
+    }
+}
+
 ETComparison::ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                            Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
                            Support::AutoPtr<IComparisonFunctor> functor)
@@ -99,21 +118,7 @@ void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHe
     {
         return;
     }
-    ClearRequest(request);
-    try
-    {
-        operand->RetrieveData(request);
-    }
-    catch (const Support::ErrorException& error)
-    {
-        DSI::IColumn* column = ComparedColumn(*other);
-        if (nullptr != column)
-        {
-            RethrowUnreadableNamingColumn(error, *column, u"InvalidTextComparedWithColumn",
-                                          u"InvalidValueComparedWithColumn");
-        }
-        throw;
-    }
+    RetrieveComparedValue(*operand, request, *other);
     // A failed retrieval has left by exception: the next row retries it.
     listener.SetInvalidated(false);
 }

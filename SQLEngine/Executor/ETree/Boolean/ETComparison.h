@@ -83,5 +83,10 @@ private:
 // fixed-length holders), as before every fetch of a comparison.
 void ClearRequest(ETDataRequest& request);
 
+// Reads the operand into the request, cleared first. A text the operand
+// cannot read as the request's type (22018) is reported naming it and the
+// column the other side reads, when it reads one.
+void RetrieveComparedValue(ETValueExpr& operand, ETDataRequest& request, ETValueExpr& other);
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -1,20 +1,15 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 namespace {
-
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.cpp";
-
-void Clear(ETDataRequest& request)
-{
-    request.GetData()->SetNull(false);
-    request.GetData()->SetLength(0);
-}
-
 } // namespace
 
 ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
@@ -26,6 +21,18 @@ ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
 {
     m_leftRequest.SetMaxSize(-1);
     m_elementRequest.SetMaxSize(-1);
+}
+
+ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
+                                     Support::SharedPtr<ETValueExpr> left,
+                                     std::shared_ptr<const AELiteralList::Values> literals,
+                                     Support::AutoPtr<ICellComparator> comparator,
+                                     Support::IWarningListener* warningListener)
+    : ETInListPredicate(comparisonType, std::move(left), Support::AutoPtr<ETValueList>(new ETValueList()),
+                        std::move(comparator))
+{
+    m_literals = std::move(literals);
+    m_warningListener = warningListener;
 }
 
 ETInListPredicate::ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
@@ -115,15 +122,48 @@ ETBoolean ETInListPredicate::EvaluateEqualities()
     return result;
 }
 
+void ETInListPredicate::AddLiterals()
+{
+    const AELiteralList::Values& literals = *m_literals;
+    Support::SqlTypeMetadata* comparisonType = m_elementRequest.GetMetadata();
+    m_set->Reserve(literals.GetCount());
+    for (uint64_t index = 0; index < literals.GetCount(); ++index)
+    {
+        AEValueExpr* model = literals.GetModel(index);
+        if (AE_NT_NULL == model->GetNodeType())
+        {
+            ClearRequest(m_elementRequest);
+            m_elementRequest.GetData()->SetNull(true);
+        }
+        else
+        {
+            Support::SqlTypeMetadata* type = model->GetMetadata();
+            // The builder made sure each model's type has literal nodes.
+            Support::SharedPtr<ETValueExpr> value(MakeLiteralNode(literals.GetText(index), *type).Detach());
+            if (!type->IsEqual(*comparisonType))
+            {
+                value = CreateConvertNode(type, value, m_warningListener);
+            }
+            RetrieveComparedValue(*value, m_elementRequest, *GetLeftOperand());
+        }
+        m_set->Add(*m_elementRequest.GetData());
+    }
+}
+
 void ETInListPredicate::BuildSet()
 {
     m_set->Clear();
+    if (nullptr != m_literals)
+    {
+        AddLiterals();
+        m_set->Seal();
+        return;
+    }
     ETValueList* values = GetRightOperand();
     const uint64_t count = values->GetChildCount();
     for (uint64_t index = 0; index < count; ++index)
     {
-        Clear(m_elementRequest);
-        values->GetElement(index)->RetrieveData(m_elementRequest);
+        RetrieveComparedValue(*values->GetElement(index), m_elementRequest, *GetLeftOperand());
         m_set->Add(*m_elementRequest.GetData());
     }
     m_set->Seal();
@@ -136,7 +176,7 @@ ETBoolean ETInListPredicate::EvaluateInSet()
         BuildSet();
         m_valuesListener.SetInvalidated(false);
     }
-    Clear(m_leftRequest);
+    ClearRequest(m_leftRequest);
     GetLeftOperand()->RetrieveData(m_leftRequest);
     const Support::SqlData& left = *m_leftRequest.GetData();
     return left.IsNull() ? ET_UNKNOWN : m_set->Find(left);

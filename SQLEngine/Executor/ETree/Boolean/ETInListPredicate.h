@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETValueSet.h"
@@ -11,6 +12,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
 #include "Support/AutoPtr.h"
+#include "Support/IWarningListener.h"
 #include "Support/SharedPtr.h"
 
 namespace Orvel {
@@ -26,6 +28,10 @@ namespace SQLEngine {
 // marked at each Open and by the parameters it is registered with), and a
 // row costs one search. Otherwise each row tries the equalities in list
 // order, as ORed comparisons would.
+//
+// The set way also serves a long list of literals kept as texts: the set is
+// then filled from the texts, each value made into a node, converted and
+// dropped in turn, so that no node per value outlives the filling.
 class ETInListPredicate : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueList,
                                                Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETValueList>>
 {
@@ -33,6 +39,12 @@ public:
     // The set way: left and the elements are of the comparison type.
     ETInListPredicate(Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<ETValueExpr> left,
                       Support::AutoPtr<ETValueList> values, Support::AutoPtr<ICellComparator> comparator);
+    // The set way over literals; each literal's model (an AELiteral or an
+    // AENull) gives its type, and can be made into a literal node.
+    ETInListPredicate(Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<ETValueExpr> left,
+                      std::shared_ptr<const AELiteralList::Values> literals,
+                      Support::AutoPtr<ICellComparator> comparator,
+                      Support::IWarningListener* warningListener);
     // The equalities way: "left = element" for each element, in list order.
     ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
                       std::vector<Support::AutoPtr<ETBooleanExpr>> equalities);
@@ -52,6 +64,7 @@ public:
 
 private:
     void BuildSet();
+    void AddLiterals();
     ETBoolean EvaluateInSet();
     ETBoolean EvaluateEqualities();
 
@@ -61,6 +74,8 @@ private:
     ETDataRequest m_leftRequest;
     ETDataRequest m_elementRequest;
     ETCacheInvalidationListener m_valuesListener;
+    std::shared_ptr<const AELiteralList::Values> m_literals;
+    Support::IWarningListener* m_warningListener = nullptr;
 };
 
 } // namespace SQLEngine

@@ -25,6 +25,13 @@ void ETValueSet::Clear()
     m_entries.clear();
     m_hasNull = false;
     m_hasValues = false;
+    m_expectedCount = 0;
+}
+
+void ETValueSet::Reserve(uint64_t count)
+{
+    m_entries.reserve(static_cast<size_t>(count));
+    m_expectedCount = count;
 }
 
 void ETValueSet::Release()
@@ -67,6 +74,10 @@ void ETValueSet::Add(const Support::SqlData& value)
     if (IsNaN(value))
     {
         return;
+    }
+    if (m_entries.empty() && (0 != m_expectedCount))
+    {
+        m_bytes.reserve(static_cast<size_t>(m_expectedCount * value.GetLength()));
     }
     m_entries.push_back(Entry{m_bytes.size(), value.GetLength()});
     m_bytes.append(static_cast<const char*>(value.GetBuffer()), value.GetLength());

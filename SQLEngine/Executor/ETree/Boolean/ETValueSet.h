@@ -24,6 +24,10 @@ public:
 
     // Empties the set for a new round of Add calls, which Seal closes.
     void Clear();
+    // Room for count values, each as long as the first non-NULL one added
+    // (fixed-length types), so that a long list is not held twice while
+    // the storage grows.
+    void Reserve(uint64_t count);
     void Add(const Support::SqlData& value);
     void Seal();
     // Frees the memory held.
@@ -51,6 +55,7 @@ private:
     std::vector<Entry> m_entries;
     bool m_hasNull = false;
     bool m_hasValues = false;
+    uint64_t m_expectedCount = 0;
 };
 
 } // namespace SQLEngine

@@ -259,6 +259,38 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
         EXPECT_EQ(ET_NT_VALUE_LIST, in->GetChild(1)->GetNodeType()) << item.m_condition;
         EXPECT_EQ(item.m_usesSet, static_cast<ETInListPredicate*>(in.Get())->UsesSet()) << item.m_condition;
     }
+
+    // A long list of literals goes from the parser to the set as texts, with
+    // no node per value; a value of another kind makes it nodes.
+    std::string literals;
+    for (int i = 0; i < 100; ++i)
+    {
+        literals += std::to_string(i) + ", ";
+    }
+    const struct
+    {
+        std::string m_condition;
+        AENodeType m_list;
+        bool m_usesSet;
+        uint64_t m_elements;
+    } longCases[] = {
+        {"a IN (" + literals + "NULL, '7')", AE_NT_LITERAL_LIST, true, 0},
+        {"a NOT IN (" + literals + "1.5)", AE_NT_LITERAL_LIST, true, 0},
+        {"a IN (" + literals + "?)", AE_NT_VALUE_LIST, true, 101},
+        {"a IN (" + literals + "a)", AE_NT_VALUE_LIST, false, 101},
+    };
+    for (const auto& item : longCases)
+    {
+        const std::string head = item.m_condition.substr(0, 10);
+        Prepare("SELECT a FROM t WHERE " + item.m_condition);
+        MaterializeTable();
+        AENode* predicate = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0);
+        EXPECT_EQ(item.m_list, predicate->GetChild(1)->GetNodeType()) << head;
+        AutoPtr<ETBooleanExpr> in = m_materializer->MaterializeBooleanExpr(predicate->GetAsBooleanExpr());
+        ASSERT_EQ(ET_NT_IN_LIST_PREDICATE, in->GetNodeType()) << head;
+        EXPECT_EQ(item.m_elements, in->GetChild(1)->GetChildCount()) << head;
+        EXPECT_EQ(item.m_usesSet, static_cast<ETInListPredicate*>(in.Get())->UsesSet()) << head;
+    }
 }
 
 TEST_F(ETMaterializerUtilsTest, ArgumentsAreConvertedToTheTypesTheirFunctionExpects)

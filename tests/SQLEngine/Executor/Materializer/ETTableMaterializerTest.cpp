@@ -380,10 +380,17 @@ TEST_F(ETTableMaterializerTest, RangesSeekBetweenTheirBounds)
 
 TEST_F(ETTableMaterializerTest, InListSeeksEachValue)
 {
-    for (const char* sql : {"SELECT a, b, d FROM ix WHERE a IN (3, 7, 11, 3, 999)",
-                            "SELECT a, d FROM ix WHERE a IN (NULL, 10, 2.0)"})
+    // A long list of literals, held as texts, is sought value by value too.
+    std::string longList = "SELECT a, d FROM ix WHERE a IN (NULL";
+    for (int i = 0; i < 100; ++i)
     {
-        SCOPED_TRACE(sql);
+        longList += ", " + std::to_string(i * 7);
+    }
+    longList += ")";
+    for (const std::string& sql : {std::string("SELECT a, b, d FROM ix WHERE a IN (3, 7, 11, 3, 999)"),
+                                   std::string("SELECT a, d FROM ix WHERE a IN (NULL, 10, 2.0)"), longList})
+    {
+        SCOPED_TRACE(sql.substr(0, 50));
         const Shape shape = Run(sql);
         EXPECT_EQ(1, shape.m_ins);
         EXPECT_EQ(0, shape.m_selections);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/Parser/PSLiteralParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The value list of an IN predicate (PS_NT_VALUE_LIST). Literals appended
+// after its first NODES_BEFORE_TEXTS children may be held as texts instead
+// of nodes: a list of a million literals would otherwise take a node and a
+// string each. The values are the children, then these literals, in order.
+class PSValueListParseNode : public PSNonTerminalParseNode
+{
+public:
+    static constexpr uint64_t NODES_BEFORE_TEXTS = 64;
+
+    PSValueListParseNode();
+
+    // Keeps the literal's kind and text; the node itself may go.
+    void AppendLiteral(const PSLiteralParseNode& literal);
+    uint64_t GetLiteralCount() const noexcept { return m_ends.size(); }
+    // A new node for literal i, as the one appended; the caller owns it.
+    PSLiteralParseNode* MakeLiteralNode(uint64_t index) const;
+    void ClearLiterals();
+
+    // "PS_NT_VALUE_LIST", and the number of literals held as texts.
+    Support::orvel_wstring GetLogString() const override;
+    PSParseNode* Clone() const override;
+
+private:
+    PSValueListParseNode(const PSValueListParseNode& other) = default;
+
+    // The texts (the value between the quotes for a quoted literal).
+    std::u16string m_texts;
+    // End of literal i's text in m_texts.
+    std::vector<uint32_t> m_ends;
+    // Literal i's PSLiteralType, QUOTED added for a quoted literal.
+    std::vector<uint8_t> m_kinds;
+    static constexpr uint8_t QUOTED = 0x80;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel
