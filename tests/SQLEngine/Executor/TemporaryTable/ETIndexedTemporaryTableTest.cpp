@@ -172,6 +172,16 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
         }
         return payloads;
     };
+    // The rows of the sought key only.
+    const auto withinKey = [](IndexedFixture& fixture, const ETIndexKey& key) {
+        std::vector<std::string> payloads;
+        for (bool isOnRow = fixture.m_table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow;
+             isOnRow = fixture.m_table.MoveWithinKey())
+        {
+            payloads.push_back(fixture.Payload());
+        }
+        return payloads;
+    };
     for (uint32_t mode : {ITemporaryIndex::SEEK_FIRST, ITemporaryIndex::SEEK_FIRST_NOT_NULL,
                           ITemporaryIndex::SEEK_LAST})
     {
@@ -187,14 +197,7 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
             SCOPED_TRACE(std::to_string(a) + "/" + ((nullptr == b) ? "NULL" : b));
             EXPECT_EQ(large.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a),
                       small.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a));
-            // Equality seeks end with the sought key.
-            std::vector<std::string> within;
-            for (bool isOnRow = small.m_table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow;
-                 isOnRow = small.m_table.MoveWithinKey())
-            {
-                within.push_back(small.Payload());
-            }
-            EXPECT_EQ(large.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a), within);
+            EXPECT_EQ(withinKey(large, key), withinKey(small, key));
             for (uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
             {
                 EXPECT_EQ(large.SeekPayloads(key, mode, a), small.SeekPayloads(key, mode, a)) << mode;
