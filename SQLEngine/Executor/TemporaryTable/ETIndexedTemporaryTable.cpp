@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "DSI/DSIDefaultComparator.h"
@@ -76,6 +77,16 @@ ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
         hashing.push_back(GetCellHashing(comparator->GetComparator(i), *keyMetadata[i]));
     }
     index->SetEqualityHashing(hashing, &m_store->GetMemoryManager());
+    std::vector<uint16_t> capacities;
+    for (const Support::SqlTypeMetadata* metadata : keyMetadata)
+    {
+        capacities.push_back(ETSpilledIndex::GetCellCapacity(*metadata));
+    }
+    // Keys of a type too wide for a spilled index stay in memory.
+    if (std::find(capacities.begin(), capacities.end(), 0) == capacities.end())
+    {
+        index->SetSpilling(capacities);
+    }
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
     m_index = std::move(index);
     m_currentKey.reset();

@@ -143,6 +143,46 @@ void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>&
     m_hashing = hashing;
 }
 
+void ETBPlusTreeIndex::SetSpilling(const std::vector<uint16_t>& cellCapacities)
+{
+    m_spillCapacities = cellCapacities;
+}
+
+void ETBPlusTreeIndex::Spill()
+{
+    std::unique_ptr<ETSpilledIndex> spilled;
+    try
+    {
+        spilled.reset(new ETSpilledIndex(m_spillCapacities, *m_keyComparator, *m_memoryManager));
+        // Leaves in key order, rows in insertion order: the entries go out
+        // as the spilled index orders them.
+        for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
+        {
+            for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
+            {
+                for (int64_t row : leaf->m_rowLists[position])
+                {
+                    spilled->Append(*leaf->m_keys[position], row);
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        // A key its cells cannot hold, or no memory for its blocks: the tree
+        // serves as before, and is not moved again.
+        m_spillCapacities.clear();
+        return;
+    }
+    DropHash();
+    delete m_root;
+    m_root = nullptr;
+    m_currentLeaf = nullptr;
+    m_memoryManager->ReleaseHeld(m_heldBytes);
+    m_heldBytes = 0;
+    m_spilled = std::move(spilled);
+}
+
 void ETBPlusTreeIndex::DropHash() noexcept
 {
     if (nullptr != m_hashBuffer)
@@ -331,6 +371,11 @@ uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, const ETIndexKey& 
 
 void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
 {
+    if (nullptr != m_spilled)
+    {
+        m_spilled->Insert(key, rowNumber);
+        return;
+    }
     std::unique_ptr<ETIndexKey> owned(key);
     if (nullptr == m_keyComparator)
     {
@@ -383,6 +428,11 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         root->m_separators[0] = GetFirstKey(result.m_newSibling);
         root->m_entryCount = 2;
         m_root = root;
+    }
+    if (!m_spillCapacities.empty() && (nullptr != m_memoryManager) && m_memoryManager->IsSwapAllowed() &&
+        (m_memoryManager->GetUsed() > m_memoryManager->GetLimit()))
+    {
+        Spill();
     }
 }
 
@@ -520,6 +570,10 @@ const ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::FindLeaf(const ETIndexKey& k
 
 bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
 {
+    if (nullptr != m_spilled)
+    {
+        return m_spilled->MoveNext(rowNumber);
+    }
     while (nullptr != m_currentLeaf)
     {
         if (m_keyPosition < m_currentLeaf->m_entryCount)
@@ -544,6 +598,10 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
 
 bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
 {
+    if (nullptr != m_spilled)
+    {
+        return m_spilled->MoveNextInKey(rowNumber);
+    }
     // A delivered row leaves the row position past it, on its key.
     if ((nullptr == m_currentLeaf) || (0 == m_rowPosition) || (m_rowPosition >= m_keyRowCount))
     {
@@ -555,6 +613,10 @@ bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
 
 const ETIndexKey* ETBPlusTreeIndex::GetCurrentKey() const
 {
+    if (nullptr != m_spilled)
+    {
+        return m_spilled->GetCurrentKey();
+    }
     // After a delivery the key position stays on the delivered row's key.
     if ((nullptr == m_currentLeaf) || (m_keyPosition >= m_currentLeaf->m_entryCount) || (0 == m_rowPosition))
     {
@@ -573,6 +635,10 @@ bool ETBPlusTreeIndex::DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t
 
 bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber)
 {
+    if (nullptr != m_spilled)
+    {
+        return m_spilled->Seek(key, mode, rowNumber);
+    }
     if ((nullptr == m_root) || (nullptr == m_keyComparator))
     {
         return false;

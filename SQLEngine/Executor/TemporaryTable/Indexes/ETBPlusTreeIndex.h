@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
 namespace Orvel {
@@ -58,6 +59,14 @@ public:
     // refuses the buffer, they descend the tree.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
+    // Once its charge takes the manager past its limit (where swapping is
+    // allowed), the index moves its entries to a spilled index (cells of at
+    // most these capacities, one per key column; see ETSpilledIndex) and
+    // gives its memory back: every operation then goes there. The keys it
+    // cannot hold, or a failure to move them, leave the tree as it is, held.
+    void SetSpilling(const std::vector<uint16_t>& cellCapacities);
+    // Null while the tree serves.
+    ETSpilledIndex* GetSpilledIndex() const noexcept { return m_spilled.get(); }
 
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }
@@ -100,6 +109,8 @@ private:
     bool IsHashUsable(const ETIndexKey& key);
     bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
     void DropHash() noexcept;
+    // Moves every entry to a spilled index; the tree stays when that fails.
+    void Spill();
 
     Node* m_root;
     std::unique_ptr<ETIndexKeyComparator> m_keyComparator;
@@ -118,6 +129,10 @@ private:
     uint64_t m_hashMask;
     // The manager refused the hash since the last new key.
     bool m_isHashRefused;
+    // Empty: the tree never spills.
+    std::vector<uint16_t> m_spillCapacities;
+    // After Spill; destroyed before the comparator it uses.
+    std::unique_ptr<ETSpilledIndex> m_spilled;
 };
 
 } // namespace SQLEngine

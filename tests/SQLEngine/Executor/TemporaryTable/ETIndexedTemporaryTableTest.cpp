@@ -161,6 +161,9 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
     large.m_table.InsertPendingKey();
     // The rows alone fit in about 1 MiB; the index would need several.
     EXPECT_LT(small.m_manager->GetPeakUsed(), limit + (512 << 10));
+    const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(small.m_table.GetIndex())->GetSpilledIndex();
+    ASSERT_NE(nullptr, spilled);
+    EXPECT_EQ(nullptr, static_cast<ETBPlusTreeIndex*>(large.m_table.GetIndex())->GetSpilledIndex());
 
     // Every payload from a seek to the scan's end.
     const auto scan = [](IndexedFixture& fixture, const ETIndexKey& key, uint32_t mode) {
@@ -205,6 +208,9 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
         }
     }
     EXPECT_LT(small.m_manager->GetPeakUsed(), limit + (512 << 10));
+    // Its entries went to the swap file, as sorted runs and once merged.
+    EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
+    EXPECT_EQ(uint64_t(rowCount), spilled->GetEntryCount());
 }
 
 TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)
