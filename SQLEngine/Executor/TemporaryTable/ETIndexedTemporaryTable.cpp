@@ -1,6 +1,5 @@
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 
-#include <algorithm>
 #include <typeinfo>
 
 #include "DSI/DSIDefaultComparator.h"
@@ -66,7 +65,8 @@ ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}
 
 ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
     const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
-    const std::vector<Support::SharedPtr<DSI::ICollation>>& collations, DSIExtCustomBehaviorProvider* provider)
+    const std::vector<Support::SharedPtr<DSI::ICollation>>& collations, DSIExtCustomBehaviorProvider* provider,
+    uint16_t hashedKeyCount)
 {
     std::unique_ptr<ETBPlusTreeIndex> index(new ETBPlusTreeIndex());
     index->SetComparators(MakeIndexCellComparators(keyMetadata, collations, provider));
@@ -82,15 +82,17 @@ ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
     {
         capacities.push_back(ETSpilledIndex::GetCellCapacity(*metadata));
     }
-    // Keys of a type too wide for a spilled index stay in memory.
-    if (std::find(capacities.begin(), capacities.end(), 0) == capacities.end())
-    {
-        index->SetSpilling(capacities);
-    }
+    index->SetSpilling(capacities, hashedKeyCount);
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
     m_index = std::move(index);
     m_currentKey.reset();
     return comparator;
+}
+
+bool ETIndexedTemporaryTable::IsIndexSpilledByHash() const noexcept
+{
+    // CreateIndex makes only B+ tree indexes.
+    return (nullptr != m_index) && static_cast<const ETBPlusTreeIndex*>(m_index.get())->IsSpilledByHash();
 }
 
 void ETIndexedTemporaryTable::SetKeyValue(uint16_t keyPosition, Support::SqlData* data)
