@@ -352,6 +352,8 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                             "in list: same",
                             "three-way join: same",
                             "distinct over join: same",
+                            "left join: same",
+                            "two-column join: same",
                             "done",
                         });
 }

@@ -8,8 +8,9 @@ whose driver reads a memory limit of 4 MB; it prints "join: " and whether the
 rows equal SQLite's and whether the swap file took about the rows' size once
 (a probe that brought a block back wrote it again). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
-whether its rows equal SQLite's; a three-way join and a DISTINCT over the join,
-under the same limit, print theirs. The join also prints whether the process
+whether its rows equal SQLite's; a three-way join, a DISTINCT over the join and
+two left outer joins (one with a range beside the text, one on the text and a
+column with NULLs), under the same limit, print theirs. The join also prints whether the process
 grew by no more than the limit, the rows fetched and a few megabytes while it
 ran (the join's index among them). Then "done".
 
@@ -47,6 +48,11 @@ queries = [
     ("three-way join", "SELECT a.id, c.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s JOIN {ks}lt c ON c.s = b.s"
                        " WHERE a.id < b.id AND c.n < 5000"),
     ("distinct over join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+    # Past the limit the index keeps the hash of the columns sought equal:
+    # a range after them, NULL keys and rows that match nothing.
+    ("left join", "SELECT a.id, b.id FROM {ks}lt a LEFT OUTER JOIN {ks}lt b ON a.s = b.s AND a.id < b.id"),
+    ("two-column join", "SELECT a.id, b.id FROM {ks}lt a LEFT OUTER JOIN {ks}lt b ON a.s = b.s AND a.n = b.n"
+                        " WHERE b.id IS NULL OR a.id <> b.id"),
 ]
 # What the process may grow by while the join runs under the 4 MB limit: the
 # limit, the blocks granted past it, the pages fetched, the rows fetched (about

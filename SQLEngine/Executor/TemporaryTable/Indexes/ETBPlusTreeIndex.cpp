@@ -17,6 +17,10 @@ constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr uint64_t FNV_PRIME = 1099511628211ull;
 // What the heap adds to each allocation, as charged for keys.
 constexpr uint64_t ALLOCATION_OVERHEAD = 16;
+// The tree spills once it holds this fraction of the memory limit: its keys
+// take several times the bytes of a spilled index's entries, and the rest of
+// the limit is then left to the rows beside it and to those entries.
+constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // The fewest slots of a hash; it has at least half as many slots again as
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
@@ -519,7 +523,10 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         root->m_entryCount = 2;
         m_root = root;
     }
-    if ((nullptr != m_memoryManager) && (m_memoryManager->GetUsed() > m_memoryManager->GetLimit()) && CanSpill())
+    if ((nullptr != m_memoryManager) &&
+        ((m_heldBytes > m_memoryManager->GetLimit() / TREE_SHARE_OF_LIMIT) ||
+         (m_memoryManager->GetUsed() > m_memoryManager->GetLimit())) &&
+        CanSpill())
     {
         Spill();
     }

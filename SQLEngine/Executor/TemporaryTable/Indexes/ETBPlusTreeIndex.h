@@ -59,8 +59,8 @@ public:
     // refuses the buffer, they descend the tree.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
-    // Once its charge takes the manager past its limit (where swapping is
-    // allowed), the index moves its entries to a spilled index and gives its
+    // Once it holds a quarter of the manager's limit, or its charge takes the
+    // manager past the limit (where swapping is allowed), the index moves its entries to a spilled index and gives its
     // memory back: every operation then goes there. An entry keeps the key,
     // its cells of at most these capacities (one per key column, 0 for a type
     // too wide; see ETSpilledIndex). When the first hashedKeyCount (at least
