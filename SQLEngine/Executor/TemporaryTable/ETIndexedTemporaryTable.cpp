@@ -63,10 +63,10 @@ ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETR
 
 ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}
 
-ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
-    const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
-    const std::vector<Support::SharedPtr<DSI::ICollation>>& collations, DSIExtCustomBehaviorProvider* provider,
-    uint16_t hashedKeyCount)
+ETIndexKeyComparator*
+ETIndexedTemporaryTable::CreateIndex(const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
+                                     const std::vector<Support::SharedPtr<DSI::ICollation>>& collations,
+                                     DSIExtCustomBehaviorProvider* provider, uint16_t hashedKeyCount)
 {
     std::unique_ptr<ETBPlusTreeIndex> index(new ETBPlusTreeIndex());
     index->SetComparators(MakeIndexCellComparators(keyMetadata, collations, provider));

@@ -50,7 +50,10 @@ public:
     void SetHashedKeyCount(uint16_t count) noexcept { m_hashedKeyCount = count; }
     // Rows of other keys may come between those a seek finds: the caller
     // tests each row until moves end.
-    bool MayMatchesInterleave() const noexcept { return !m_table.IsNull() && m_table->IsIndexSpilledByHash(); }
+    bool MayMatchesInterleave() const noexcept
+    {
+        return !m_table.IsNull() && m_table->IsIndexSpilledByHash();
+    }
 
     // Positions on the first row for the key and seek kind
     // (ITemporaryIndex's modes); false when there is none. The key must stay

@@ -166,7 +166,8 @@ bool ETBPlusTreeIndex::IsHashSpillable() const
     }
     for (size_t i = 0; i < m_cellHashing.size(); ++i)
     {
-        if ((i < m_hashedKeyCount) ? (ETIndexCellHashing::NONE == m_cellHashing[i]) : (0 == m_spillCapacities[i]))
+        if ((i < m_hashedKeyCount) ? (ETIndexCellHashing::NONE == m_cellHashing[i])
+                                   : (0 == m_spillCapacities[i]))
         {
             return false;
         }
@@ -198,8 +199,8 @@ const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
     if (key.size() < m_spillCapacities.size())
     {
         // A prefix of the key has no hash.
-        throw SEInvalidOperationException("Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp",
-                                          __LINE__);
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
     }
     uint64_t hash = HashCells(key, m_hashedKeyCount);
     ETIndexKeyCell& cell = m_hashEntryKey[0];
@@ -210,7 +211,8 @@ const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
         cell.m_bytes[i - 1] = static_cast<unsigned char>(hash & 0xFF);
         hash >>= 8;
     }
-    std::copy(key.begin() + m_hashedKeyCount, key.begin() + m_spillCapacities.size(), m_hashEntryKey.begin() + 1);
+    std::copy(key.begin() + m_hashedKeyCount, key.begin() + m_spillCapacities.size(),
+              m_hashEntryKey.begin() + 1);
     return m_hashEntryKey;
 }
 

@@ -60,18 +60,15 @@ public:
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
     // Once it holds a quarter of the manager's limit, or its charge takes the
-    // manager past the limit (where swapping is allowed), the index moves its entries to a spilled index and gives its
-    // memory back: every operation then goes there. An entry keeps the key,
-    // its cells of at most these capacities (one per key column, 0 for a type
-    // too wide; see ETSpilledIndex). When the first hashedKeyCount (at least
-    // 1) key columns are only ever sought equal and the equality hash serves
-    // them, an entry keeps their hash in place of their cells: a seek of
-    // modes 3 to 5 then finds the rows of the other cells of every key of
-    // the sought hash, and moves end with that hash (the caller's own test
-    // of the key tells keys of one hash apart); scans from the first row
-    // follow hash order; there is no current key; modes 1 and 2 raise
-    // SEInvalidOperationException. Keys it cannot hold, or a failure to move
-    // them, leave the tree as it is, held.
+    // manager past the limit (where swapping is allowed), the index moves its entries to a spilled index and
+    // gives its memory back: every operation then goes there. An entry keeps the key, its cells of at most
+    // these capacities (one per key column, 0 for a type too wide; see ETSpilledIndex). When the first
+    // hashedKeyCount (at least 1) key columns are only ever sought equal and the equality hash serves them,
+    // an entry keeps their hash in place of their cells: a seek of modes 3 to 5 then finds the rows of the
+    // other cells of every key of the sought hash, and moves end with that hash (the caller's own test of the
+    // key tells keys of one hash apart); scans from the first row follow hash order; there is no current key;
+    // modes 1 and 2 raise SEInvalidOperationException. Keys it cannot hold, or a failure to move them, leave
+    // the tree as it is, held.
     void SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount);
     // Rows of other keys may come between those of a sought key.
     bool IsSpilledByHash() const noexcept { return nullptr != m_hashComparator; }

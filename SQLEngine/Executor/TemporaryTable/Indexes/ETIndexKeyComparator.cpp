@@ -5,7 +5,8 @@
 namespace Orvel {
 namespace SQLEngine {
 
-ETIndexKeyComparator::ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators, bool ownsComparators)
+ETIndexKeyComparator::ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators,
+                                           bool ownsComparators)
     : m_comparators(comparators), m_ownsComparators(ownsComparators)
 {}
 

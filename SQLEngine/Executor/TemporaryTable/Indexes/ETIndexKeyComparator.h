@@ -17,7 +17,8 @@ class ETIndexKeyComparator
 {
 public:
     // Takes the comparators, unless told they stay their owner's.
-    explicit ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators, bool ownsComparators = true);
+    explicit ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators,
+                                  bool ownsComparators = true);
     ~ETIndexKeyComparator();
 
     ETIndexKeyComparator(const ETIndexKeyComparator&) = delete;

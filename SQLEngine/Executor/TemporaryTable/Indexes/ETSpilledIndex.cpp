@@ -57,7 +57,8 @@ int64_t DecodeRowNumber(const unsigned char* bytes)
 uint16_t ETSpilledIndex::GetCellCapacity(const Support::SqlTypeMetadata& metadata)
 {
     Support::AutoPtr<Support::SqlTypeMetadata> type(new Support::SqlTypeMetadata(metadata));
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
+    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
+        new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
     if (metadata.IsCharacterOrWide() || metadata.m_isBinary)
     {
         columnMetadata->m_columnLength = static_cast<uint32_t>(metadata.m_lengthOrIntervalPrecision);
@@ -67,8 +68,8 @@ uint16_t ETSpilledIndex::GetCellCapacity(const Support::SqlTypeMetadata& metadat
     return (width > UINT16_MAX) ? 0 : static_cast<uint16_t>(width);
 }
 
-ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities, const ETIndexKeyComparator& comparator,
-                               DSI::MemoryManager& manager)
+ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
+                               const ETIndexKeyComparator& comparator, DSI::MemoryManager& manager)
     : m_comparator(comparator), m_keyColumnCount(static_cast<uint16_t>(cellCapacities.size())),
       m_columns(new DSI::DSIResultSetColumns()), m_rowNumberComparator(new ETBinaryCellComparator()),
       m_manager(manager), m_cursor(nullptr), m_isSorted(true), m_nextEntry(0), m_isDelivered(false),
@@ -88,13 +89,15 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities, cons
     }
     m_columns->AddColumn(TemporaryTableInfo::MakeBinaryColumn(ROW_NUMBER_BYTES));
     // Resident while the manager allows, swapped out beyond.
-    m_store.reset(new RowBlockStore(BLOCK_SIZE, m_columns.get(), nullptr, TemporaryTable::LONG_DATA_INLINE_SIZE, 1,
+    m_store.reset(new RowBlockStore(BLOCK_SIZE, m_columns.get(), nullptr,
+                                    TemporaryTable::LONG_DATA_INLINE_SIZE, 1,
                                     new ETMSSwapAssistant(0, &manager), &manager, true));
     std::vector<ICellComparator*> comparators;
     std::vector<uint64_t> offsets;
     for (uint16_t i = 0; i <= m_keyColumnCount; ++i)
     {
-        comparators.push_back((i < m_keyColumnCount) ? comparator.GetComparator(i) : m_rowNumberComparator.get());
+        comparators.push_back((i < m_keyColumnCount) ? comparator.GetComparator(i)
+                                                     : m_rowNumberComparator.get());
         offsets.push_back(m_store->GetLayout().m_columnSlots[i].m_offset);
     }
     // NULL cells first, as the index's comparator orders them.
@@ -176,7 +179,8 @@ void ETSpilledIndex::Append(const ETIndexKey& key, int64_t rowNumber)
         // An empty value is not NULL: its bytes need an address.
         static const unsigned char EMPTY = 0;
         const ETIndexKeyCell& cell = key[i];
-        const unsigned char* bytes = cell.m_isNull ? nullptr : (cell.m_bytes.empty() ? &EMPTY : cell.m_bytes.data());
+        const unsigned char* bytes =
+            cell.m_isNull ? nullptr : (cell.m_bytes.empty() ? &EMPTY : cell.m_bytes.data());
         block->SetData(i, bytes, static_cast<uint32_t>(cell.m_bytes.size()), 0);
     }
     unsigned char rowBytes[ROW_NUMBER_BYTES];
@@ -196,7 +200,8 @@ void ETSpilledIndex::Sort()
         }
         if (!m_merger->MergeRunsInto(*m_store))
         {
-            throw SEInvalidOperationException("Sort", SOURCE_UNIT, __LINE__); // only a cancel flag stops a merge
+            throw SEInvalidOperationException("Sort", SOURCE_UNIT,
+                                              __LINE__); // only a cancel flag stops a merge
         }
     }
     else

@@ -173,10 +173,12 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
     large.m_table.InsertPendingKey();
     // The rows alone fit in about 1 MiB; the index would need several.
     EXPECT_LT(small.m_manager->GetPeakUsed(), limit + (512 << 10));
-    const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(small.m_table.GetIndex())->GetSpilledIndex();
+    const ETSpilledIndex* spilled =
+        static_cast<ETBPlusTreeIndex*>(small.m_table.GetIndex())->GetSpilledIndex();
     ASSERT_NE(nullptr, spilled);
     EXPECT_EQ(nullptr, static_cast<ETBPlusTreeIndex*>(large.m_table.GetIndex())->GetSpilledIndex());
-    const ETSpilledIndex* hashes = static_cast<ETBPlusTreeIndex*>(hashed.m_table.GetIndex())->GetSpilledIndex();
+    const ETSpilledIndex* hashes =
+        static_cast<ETBPlusTreeIndex*>(hashed.m_table.GetIndex())->GetSpilledIndex();
     ASSERT_NE(nullptr, hashes);
     EXPECT_TRUE(hashed.m_table.IsIndexSpilledByHash());
     EXPECT_TRUE(hashedFirst.m_table.IsIndexSpilledByHash());
@@ -209,11 +211,13 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
         const std::vector<std::string> expected = scan(large, IndexedFixture::Key(0, nullptr), mode);
         EXPECT_EQ(expected, scan(small, IndexedFixture::Key(0, nullptr), mode));
     }
-    std::vector<std::string> everyRow = scan(large, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
+    std::vector<std::string> everyRow =
+        scan(large, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
     std::sort(everyRow.begin(), everyRow.end());
     for (IndexedFixture* byHash : {&hashed, &hashedFirst})
     {
-        std::vector<std::string> hashOrder = scan(*byHash, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
+        std::vector<std::string> hashOrder =
+            scan(*byHash, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
         std::sort(hashOrder.begin(), hashOrder.end());
         EXPECT_EQ(everyRow, hashOrder);
         for (uint32_t mode : {ITemporaryIndex::SEEK_FIRST_NOT_NULL, ITemporaryIndex::SEEK_LAST})
