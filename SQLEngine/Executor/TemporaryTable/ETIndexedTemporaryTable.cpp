@@ -63,9 +63,10 @@ ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETR
 
 ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}
 
-ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
-    const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
-    const std::vector<Support::SharedPtr<DSI::ICollation>>& collations, DSIExtCustomBehaviorProvider* provider)
+ETIndexKeyComparator*
+ETIndexedTemporaryTable::CreateIndex(const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
+                                     const std::vector<Support::SharedPtr<DSI::ICollation>>& collations,
+                                     DSIExtCustomBehaviorProvider* provider, uint16_t hashedKeyCount)
 {
     std::unique_ptr<ETBPlusTreeIndex> index(new ETBPlusTreeIndex());
     index->SetComparators(MakeIndexCellComparators(keyMetadata, collations, provider));
@@ -76,10 +77,22 @@ ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
         hashing.push_back(GetCellHashing(comparator->GetComparator(i), *keyMetadata[i]));
     }
     index->SetEqualityHashing(hashing, &m_store->GetMemoryManager());
+    std::vector<uint16_t> capacities;
+    for (const Support::SqlTypeMetadata* metadata : keyMetadata)
+    {
+        capacities.push_back(ETSpilledIndex::GetCellCapacity(*metadata));
+    }
+    index->SetSpilling(capacities, hashedKeyCount);
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
     m_index = std::move(index);
     m_currentKey.reset();
     return comparator;
+}
+
+bool ETIndexedTemporaryTable::IsIndexSpilledByHash() const noexcept
+{
+    // CreateIndex makes only B+ tree indexes.
+    return (nullptr != m_index) && static_cast<const ETBPlusTreeIndex*>(m_index.get())->IsSpilledByHash();
 }
 
 void ETIndexedTemporaryTable::SetKeyValue(uint16_t keyPosition, Support::SqlData* data)

@@ -33,10 +33,16 @@ public:
 
     // A new empty index with one comparator per key column (the provider's
     // custom one, else the engine's); answers the index's key comparator.
-    // SESqlErrorException "InvalidSqlDataType" for a type without one.
+    // SESqlErrorException "InvalidSqlDataType" for a type without one. Past
+    // the memory limit the index spills (ETBPlusTreeIndex::SetSpilling), by
+    // the hash of the first hashedKeyCount key columns when those are only
+    // ever sought equal (0: none).
     ETIndexKeyComparator* CreateIndex(const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
                                       const std::vector<Support::SharedPtr<DSI::ICollation>>& collations,
-                                      DSIExtCustomBehaviorProvider* provider);
+                                      DSIExtCustomBehaviorProvider* provider, uint16_t hashedKeyCount = 0);
+    // Rows of other keys may come between those a seek finds: moves end with
+    // the sought key's hash instead (ETBPlusTreeIndex::SetSpilling).
+    bool IsIndexSpilledByHash() const noexcept;
     // Cell i of the key of the row appended last: a copy of the value, or
     // NULL. SEInvalidOperationException without such a key,
     // SEInvalidArgumentException past the key columns.

@@ -145,8 +145,19 @@ ETKeySet::ETKeySet(const std::vector<ETKeyColumnDefinition>& definitions, DSIExt
 }
 
 ETKeySet::ETKeySet(ICellComparator* comparator, uint64_t offset)
+    : ETKeySet(std::vector<ICellComparator*>{comparator}, std::vector<uint64_t>{offset})
+{}
+
+ETKeySet::ETKeySet(const std::vector<ICellComparator*>& comparators, const std::vector<uint64_t>& offsets)
 {
-    m_keyColumns.push_back(ETKeyColumn(offset, comparator, false, true, true, true));
+    if (comparators.empty() || (comparators.size() != offsets.size()))
+    {
+        throw SEInvalidArgumentException("ETKeySet", SOURCE_UNIT, __LINE__);
+    }
+    for (size_t i = 0; i < comparators.size(); ++i)
+    {
+        m_keyColumns.push_back(ETKeyColumn(offsets[i], comparators[i], false, true, true, true));
+    }
     ClassifyPrefix();
 }
 

@@ -87,6 +87,9 @@ public:
     // One key column at the offset: variable-length, ascending, NULLs first,
     // with the comparator (not owned; SEInvalidArgumentException for none).
     ETKeySet(ICellComparator* comparator, uint64_t offset);
+    // The same for each comparator with the offset beside it (lists of equal,
+    // non-zero length).
+    ETKeySet(const std::vector<ICellComparator*>& comparators, const std::vector<uint64_t>& offsets);
     ~ETKeySet();
 
     ETKeySet(const ETKeySet&) = delete;

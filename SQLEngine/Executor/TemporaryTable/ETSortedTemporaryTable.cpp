@@ -191,26 +191,11 @@ void ETSortedTemporaryTable::Materialize()
     m_isMerging = false;
     ForgetStepBack();
     m_isPositioned = false;
-    m_store->Clear();
-    m_store->TrimFreeBlocks();
-    m_store->PrepareBlocks();
-    if (!m_merger->StartMerge(m_store->GetMemoryManager()))
+    if (!m_merger->MergeRunsInto(*m_store))
     {
         m_isOrdered = false;
         return;
     }
-    try
-    {
-        m_merger->MergeInto(*m_store);
-    }
-    catch (...)
-    {
-        // The runs still hold every row.
-        m_store->Clear();
-        m_merger->ReleaseReaders();
-        throw;
-    }
-    m_merger->ClearRuns();
     m_store->ReleaseAppendAndReadBlocks();
     m_store->SetReadOnly(true);
 }

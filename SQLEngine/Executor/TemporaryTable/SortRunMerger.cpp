@@ -738,6 +738,29 @@ DSI::RowBlock* SortRunMerger::NextRow()
     return cursor->m_block;
 }
 
+bool SortRunMerger::MergeRunsInto(RowBlockStore& destination)
+{
+    destination.Clear();
+    destination.TrimFreeBlocks();
+    destination.PrepareBlocks();
+    if (!StartMerge(destination.GetMemoryManager()))
+    {
+        return false;
+    }
+    try
+    {
+        MergeInto(destination);
+    }
+    catch (...)
+    {
+        destination.Clear();
+        ReleaseReaders();
+        throw;
+    }
+    ClearRuns();
+    return true;
+}
+
 void SortRunMerger::MergeInto(RowBlockStore& destination)
 {
     while (MergeCursor* cursor = Step())

@@ -99,6 +99,10 @@ public:
     DSI::RowBlock* NextRow();
     // Appends the merge's remaining rows to the store.
     void MergeInto(RowBlockStore& destination);
+    // Empties the store and merges every run into it, then drops the runs;
+    // false, the store empty and the runs kept, when a cancel flag ended the
+    // merge. On failure the store is empty and the runs hold every row.
+    bool MergeRunsInto(RowBlockStore& destination);
     // Gives the run blocks of the merge back to the memory manager.
     void ReleaseReaders() noexcept;
     // Drops the runs (and the merge).

@@ -340,17 +340,20 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 
 // A self-join that spills under a 4 MB limit answers as SQLite does and
 // writes its inner side to the swap file about once; so do a long IN list
-// and queries that hold other tables beside the join's index.
+// and queries that hold other tables beside the join's index. The join's
+// index keeps within the limit too.
 TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_large_join.py", SQL_DSN, "orvel_e2e_large_join");
     ExpectLines(output, {
-                            "join: same, swapped about once",
+                            "join: same, swapped about once, memory near the limit",
                             "in list: same",
                             "three-way join: same",
                             "distinct over join: same",
+                            "left join: same",
+                            "two-column join: same",
                             "done",
                         });
 }

@@ -8,8 +8,11 @@ whose driver reads a memory limit of 4 MB; it prints "join: " and whether the
 rows equal SQLite's and whether the swap file took about the rows' size once
 (a probe that brought a block back wrote it again). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
-whether its rows equal SQLite's; a three-way join and a DISTINCT over the join,
-under the same limit, print theirs. Then "done".
+whether its rows equal SQLite's; a three-way join, a DISTINCT over the join and
+two left outer joins (one with a range beside the text, one on the text and a
+column with NULLs), under the same limit, print theirs. The join also prints whether the process
+grew by no more than the limit, the rows fetched and a few megabytes while it
+ran (the join's index among them). Then "done".
 
 Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -45,7 +48,24 @@ queries = [
     ("three-way join", "SELECT a.id, c.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s JOIN {ks}lt c ON c.s = b.s"
                        " WHERE a.id < b.id AND c.n < 5000"),
     ("distinct over join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+    # Past the limit the index keeps the hash of the columns sought equal:
+    # a range after them, NULL keys and rows that match nothing.
+    ("left join", "SELECT a.id, b.id FROM {ks}lt a LEFT OUTER JOIN {ks}lt b ON a.s = b.s AND a.id < b.id"),
+    ("two-column join", "SELECT a.id, b.id FROM {ks}lt a LEFT OUTER JOIN {ks}lt b ON a.s = b.s AND a.n = b.n"
+                        " WHERE b.id IS NULL OR a.id <> b.id"),
 ]
+# What the process may grow by while the join runs under the 4 MB limit: the
+# limit, the blocks granted past it, the pages fetched, the rows fetched (about
+# 20,000 of an id pair and a text) and the heap's slack.
+GROWTH_ALLOWED = 16 << 20
+
+
+def resident_bytes(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    return 0
 
 
 def run_in_child(path):
@@ -62,12 +82,16 @@ def run_in_child(path):
         results = []
         for _, text in queries:
             before = written_bytes()
+            # The peak resident size starts again from the present one.
+            with open("/proc/self/clear_refs", "w") as clear:
+                clear.write("5")
+            resident = resident_bytes("VmRSS")
             try:
                 cursor.execute(text.format(ks=keyspace + "."))
                 answer = [tuple(row) for row in cursor.fetchall()]
             except pyodbc.Error as error:
                 answer = "error %s" % error
-            results.append((answer, written_bytes() - before))
+            results.append((answer, written_bytes() - before, resident_bytes("VmHWM") - resident))
         connection.close()
         with open(path, "wb") as output:
             pickle.dump(results, output)
@@ -81,7 +105,7 @@ with open(path, "rb") as results:
     answers = pickle.load(results)
 # The inner side's ids and texts with their cells' headers.
 data_bytes = sum(len(s) + 32 for _, _, s in rows)
-for (label, text), (got, written) in zip(queries, answers):
+for (label, text), (got, written, growth) in zip(queries, answers):
     if isinstance(got, str):
         print("%s: %s" % (label, got))
         continue
@@ -90,5 +114,6 @@ for (label, text), (got, written) in zip(queries, answers):
     if "join" == label:
         outcome += ", swapped about once" if data_bytes / 2 <= written <= 2 * data_bytes else (
             ", %d bytes swapped for %d" % (written, data_bytes))
+        outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
     print("%s: %s" % (label, outcome))
 print("done")

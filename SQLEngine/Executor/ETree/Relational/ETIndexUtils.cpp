@@ -395,6 +395,10 @@ ETIndexUtils::MakeIndexedResult(AEJoin* join, AEBooleanExpr* condition, Support:
     std::unique_ptr<DSI::IColumns> columns(indexedSide->CreateColumns().Detach());
     ETIndexedResult* result =
         new ETIndexedResult(std::move(operand), std::move(columns), customBehavior, isOuterJoinOperand);
+    // The join seeks its equal columns equal; a last one, after them, may
+    // be sought by a range.
+    result->SetHashedKeyCount(
+        static_cast<uint16_t>(keyExprs.size() - ((ITemporaryIndex::SEEK_EQUAL == seekKind) ? 0 : 1)));
     indexedSide->SetExecutionNode(result);
     indexedSide->SetColumnReferencesContext(result);
     indexed = true;

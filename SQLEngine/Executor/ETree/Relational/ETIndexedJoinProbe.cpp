@@ -77,8 +77,10 @@ bool ETIndexedJoinProbe::SeekFirstMatch(const ETMoveRequest& request)
 bool ETIndexedJoinProbe::MoveToNextMatch(const ETMoveRequest& request)
 {
     // An equality seek's rows end with its key, so a row that is not TRUE
-    // (a condition beyond the key) does not end them.
-    if (m_inner->IsComplete() && (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode)))
+    // (a condition beyond the key) does not end them; nor does one of
+    // another key among the matches of an index spilled by hash.
+    if (m_inner->IsComplete() && (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode)) &&
+        !m_inner->MayMatchesInterleave())
     {
         return m_inner->Move(request) && IsConditionTrue();
     }

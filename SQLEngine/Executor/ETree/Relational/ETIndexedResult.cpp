@@ -104,7 +104,7 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
                                  ? DSI::GetDefaultCollation()
                                  : metadata->GetCollation());
     }
-    m_keyComparator = m_table->CreateIndex(m_keyTypes, collations, m_customBehavior);
+    m_keyComparator = m_table->CreateIndex(m_keyTypes, collations, m_customBehavior, m_hashedKeyCount);
     if (m_columnRequests.empty() && !m_neededColumns.empty())
     {
         m_columnRequests = std::vector<ETDataRequest>(m_neededColumns.size());

@@ -44,6 +44,17 @@ public:
                     const std::vector<const Support::SqlTypeMetadata*>& keyTypes,
                     const std::vector<const DSI::DSIColumnMetadata*>& keyColumnMetadata);
 
+    // The first count key columns are only ever sought equal: past the
+    // memory limit the index may keep their hash in place of their values
+    // (ETIndexedTemporaryTable::CreateIndex). Set before Open.
+    void SetHashedKeyCount(uint16_t count) noexcept { m_hashedKeyCount = count; }
+    // Rows of other keys may come between those a seek finds: the caller
+    // tests each row until moves end.
+    bool MayMatchesInterleave() const noexcept
+    {
+        return !m_table.IsNull() && m_table->IsIndexSpilledByHash();
+    }
+
     // Positions on the first row for the key and seek kind
     // (ITemporaryIndex's modes); false when there is none. The key must stay
     // valid until the next seek. After an equality seek, moves end with the
@@ -128,6 +139,7 @@ private:
     bool m_isOnRow = true;
     bool m_isComplete = false;
     bool m_isCompleteTableKept = false;
+    uint16_t m_hashedKeyCount = 0;
 };
 
 } // namespace SQLEngine

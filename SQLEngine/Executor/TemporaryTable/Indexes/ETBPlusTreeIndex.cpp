@@ -1,9 +1,11 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -15,6 +17,10 @@ constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr uint64_t FNV_PRIME = 1099511628211ull;
 // What the heap adds to each allocation, as charged for keys.
 constexpr uint64_t ALLOCATION_OVERHEAD = 16;
+// The tree spills once it holds this fraction of the memory limit: its keys
+// take several times the bytes of a spilled index's entries, and the rest of
+// the limit is then left to the rows beside it and to those entries.
+constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // The fewest slots of a hash; it has at least half as many slots again as
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
@@ -133,6 +139,7 @@ void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>&
     }
     m_memoryManager = manager;
     m_isHashRefused = false;
+    m_cellHashing = hashing;
     for (ETIndexCellHashing cell : hashing)
     {
         if ((ETIndexCellHashing::NONE == cell) || (nullptr == manager))
@@ -141,6 +148,130 @@ void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>&
         }
     }
     m_hashing = hashing;
+}
+
+void ETBPlusTreeIndex::SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount)
+{
+    m_spillCapacities = cellCapacities;
+    m_hashedKeyCount = hashedKeyCount;
+    m_isSpillRefused = false;
+}
+
+bool ETBPlusTreeIndex::IsHashSpillable() const
+{
+    if ((0 == m_hashedKeyCount) || (m_hashedKeyCount > m_cellHashing.size()) ||
+        (m_spillCapacities.size() != m_cellHashing.size()))
+    {
+        return false;
+    }
+    for (size_t i = 0; i < m_cellHashing.size(); ++i)
+    {
+        if ((i < m_hashedKeyCount) ? (ETIndexCellHashing::NONE == m_cellHashing[i])
+                                   : (0 == m_spillCapacities[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ETBPlusTreeIndex::CanSpill() const
+{
+    if (m_isSpillRefused || (nullptr == m_memoryManager) || (nullptr == m_keyComparator) ||
+        !m_memoryManager->IsSwapAllowed())
+    {
+        return false;
+    }
+    return IsHashSpillable() ||
+           (!m_spillCapacities.empty() &&
+            (std::find(m_spillCapacities.begin(), m_spillCapacities.end(), 0) == m_spillCapacities.end()));
+}
+
+bool ETBPlusTreeIndex::IsInScanHash()
+{
+    const ETIndexKey* entryKey = m_spilled->GetCurrentKey();
+    m_isInScanHash = (nullptr != entryKey) && ((*entryKey)[0].m_bytes == m_scanHash);
+    return m_isInScanHash;
+}
+
+const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
+{
+    if (key.size() < m_spillCapacities.size())
+    {
+        // A prefix of the key has no hash.
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+    }
+    uint64_t hash = HashCells(key, m_hashedKeyCount);
+    ETIndexKeyCell& cell = m_hashEntryKey[0];
+    cell.m_isNull = false;
+    cell.m_bytes.resize(sizeof(hash));
+    for (size_t i = sizeof(hash); i > 0; --i)
+    {
+        cell.m_bytes[i - 1] = static_cast<unsigned char>(hash & 0xFF);
+        hash >>= 8;
+    }
+    std::copy(key.begin() + m_hashedKeyCount, key.begin() + m_spillCapacities.size(),
+              m_hashEntryKey.begin() + 1);
+    return m_hashEntryKey;
+}
+
+void ETBPlusTreeIndex::Spill()
+{
+    std::unique_ptr<ETSpilledIndex> spilled;
+    const bool isHashed = IsHashSpillable();
+    try
+    {
+        if (isHashed)
+        {
+            // The hash, then the other key cells as the tree orders them.
+            m_hashCellComparator.reset(new ETBinaryCellComparator());
+            std::vector<ICellComparator*> comparators{m_hashCellComparator.get()};
+            std::vector<uint16_t> capacities{sizeof(uint64_t)};
+            for (size_t i = m_hashedKeyCount; i < m_spillCapacities.size(); ++i)
+            {
+                comparators.push_back(m_keyComparator->GetComparator(i));
+                capacities.push_back(m_spillCapacities[i]);
+            }
+            m_hashComparator.reset(new ETIndexKeyComparator(comparators, false));
+            m_hashEntryKey = ETIndexKey(capacities.size());
+            spilled.reset(new ETSpilledIndex(capacities, *m_hashComparator, *m_memoryManager));
+        }
+        else
+        {
+            spilled.reset(new ETSpilledIndex(m_spillCapacities, *m_keyComparator, *m_memoryManager));
+        }
+        // Leaves in key order, rows in insertion order: the entries of a key
+        // go out in the order the spilled index keeps.
+        for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
+        {
+            for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
+            {
+                const ETIndexKey& key = *leaf->m_keys[position];
+                const ETIndexKey& entryKey = isHashed ? MakeHashEntryKey(key) : key;
+                for (int64_t row : leaf->m_rowLists[position])
+                {
+                    spilled->Append(entryKey, row);
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        // A key its cells cannot hold, or no memory for its blocks: the tree
+        // serves as before, and is not moved again.
+        m_isSpillRefused = true;
+        m_hashComparator.reset();
+        m_hashCellComparator.reset();
+        return;
+    }
+    DropHash();
+    delete m_root;
+    m_root = nullptr;
+    m_currentLeaf = nullptr;
+    m_memoryManager->ReleaseHeld(m_heldBytes);
+    m_heldBytes = 0;
+    m_spilled = std::move(spilled);
 }
 
 void ETBPlusTreeIndex::DropHash() noexcept
@@ -164,8 +295,13 @@ uint16_t ETBPlusTreeIndex::GetInlineLength(const ETIndexKey& key) const
 
 uint64_t ETBPlusTreeIndex::HashKey(const ETIndexKey& key) const
 {
+    return HashCells(key, m_hashing.size());
+}
+
+uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
+{
     uint64_t hash = FNV_OFFSET;
-    for (size_t i = 0; i < m_hashing.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         const ETIndexKeyCell& cell = key[i];
         if (cell.m_isNull)
@@ -174,7 +310,7 @@ uint64_t ETBPlusTreeIndex::HashKey(const ETIndexKey& key) const
             continue;
         }
         size_t length = cell.m_bytes.size();
-        if (ETIndexCellHashing::TEXT_UNPADDED == m_hashing[i])
+        if (ETIndexCellHashing::TEXT_UNPADDED == m_cellHashing[i])
         {
             while ((0 != length) && ((0x20 == cell.m_bytes[length - 1]) || (0x09 == cell.m_bytes[length - 1])))
             {
@@ -332,6 +468,11 @@ uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, const ETIndexKey& 
 void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
 {
     std::unique_ptr<ETIndexKey> owned(key);
+    if (nullptr != m_spilled)
+    {
+        m_spilled->Append((nullptr != m_hashComparator) ? MakeHashEntryKey(*owned) : *owned, rowNumber);
+        return;
+    }
     if (nullptr == m_keyComparator)
     {
         throw SEInvalidOperationException("Insert", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp",
@@ -383,6 +524,13 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         root->m_separators[0] = GetFirstKey(result.m_newSibling);
         root->m_entryCount = 2;
         m_root = root;
+    }
+    if ((nullptr != m_memoryManager) &&
+        ((m_heldBytes > m_memoryManager->GetLimit() / TREE_SHARE_OF_LIMIT) ||
+         (m_memoryManager->GetUsed() > m_memoryManager->GetLimit())) &&
+        CanSpill())
+    {
+        Spill();
     }
 }
 
@@ -520,6 +668,14 @@ const ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::FindLeaf(const ETIndexKey& k
 
 bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
 {
+    if (nullptr != m_spilled)
+    {
+        if (m_isScanBounded && !m_isInScanHash)
+        {
+            return false;
+        }
+        return m_spilled->MoveNext(rowNumber) && (!m_isScanBounded || IsInScanHash());
+    }
     while (nullptr != m_currentLeaf)
     {
         if (m_keyPosition < m_currentLeaf->m_entryCount)
@@ -544,6 +700,10 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
 
 bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
 {
+    if (nullptr != m_spilled)
+    {
+        return m_spilled->MoveNextInKey(rowNumber);
+    }
     // A delivered row leaves the row position past it, on its key.
     if ((nullptr == m_currentLeaf) || (0 == m_rowPosition) || (m_rowPosition >= m_keyRowCount))
     {
@@ -555,6 +715,11 @@ bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
 
 const ETIndexKey* ETBPlusTreeIndex::GetCurrentKey() const
 {
+    if (nullptr != m_spilled)
+    {
+        // A hashed entry does not keep its key.
+        return (nullptr != m_hashComparator) ? nullptr : m_spilled->GetCurrentKey();
+    }
     // After a delivery the key position stays on the delivered row's key.
     if ((nullptr == m_currentLeaf) || (m_keyPosition >= m_currentLeaf->m_entryCount) || (0 == m_rowPosition))
     {
@@ -573,6 +738,33 @@ bool ETBPlusTreeIndex::DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t
 
 bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber)
 {
+    if ((nullptr != m_spilled) && (nullptr == m_hashComparator))
+    {
+        return m_spilled->Seek(key, mode, rowNumber);
+    }
+    if (nullptr != m_spilled)
+    {
+        m_isScanBounded = false;
+        switch (mode)
+        {
+        case SEEK_FIRST:
+            return m_spilled->Seek(key, mode, rowNumber);
+        case SEEK_EQUAL:
+        case SEEK_GREATER:
+        case SEEK_GREATER_OR_EQUAL:
+        {
+            const ETIndexKey& entryKey = MakeHashEntryKey(key);
+            m_scanHash = entryKey[0].m_bytes;
+            m_isScanBounded = true;
+            m_isInScanHash = false;
+            return m_spilled->Seek(entryKey, mode, rowNumber) && IsInScanHash();
+        }
+        default:
+            // Hashes keep no order of the hashed cells.
+            throw SEInvalidOperationException(
+                "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+        }
+    }
     if ((nullptr == m_root) || (nullptr == m_keyComparator))
     {
         return false;

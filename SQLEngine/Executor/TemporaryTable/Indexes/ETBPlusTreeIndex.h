@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
 namespace Orvel {
@@ -58,6 +59,21 @@ public:
     // refuses the buffer, they descend the tree.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
+    // Once it holds a quarter of the manager's limit, or its charge takes the
+    // manager past the limit (where swapping is allowed), the index moves its entries to a spilled index and
+    // gives its memory back: every operation then goes there. An entry keeps the key, its cells of at most
+    // these capacities (one per key column, 0 for a type too wide; see ETSpilledIndex). When the first
+    // hashedKeyCount (at least 1) key columns are only ever sought equal and the equality hash serves them,
+    // an entry keeps their hash in place of their cells: a seek of modes 3 to 5 then finds the rows of the
+    // other cells of every key of the sought hash, and moves end with that hash (the caller's own test of the
+    // key tells keys of one hash apart); scans from the first row follow hash order; there is no current key;
+    // modes 1 and 2 raise SEInvalidOperationException. Keys it cannot hold, or a failure to move them, leave
+    // the tree as it is, held.
+    void SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount);
+    // Rows of other keys may come between those of a sought key.
+    bool IsSpilledByHash() const noexcept { return nullptr != m_hashComparator; }
+    // Null while the tree serves.
+    ETSpilledIndex* GetSpilledIndex() const noexcept { return m_spilled.get(); }
 
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }
@@ -94,12 +110,23 @@ private:
     // key when p is past the end) and delivers its first row.
     bool DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t& rowNumber);
     uint64_t HashKey(const ETIndexKey& key) const;
+    // The hash of the first count cells, by their columns' hashing.
+    uint64_t HashCells(const ETIndexKey& key, size_t count) const;
     // The key's length plus 1 when its slot holds its value; else 0.
     uint16_t GetInlineLength(const ETIndexKey& key) const;
     // Whether equality seeks of the key can use the hash, made if need be.
     bool IsHashUsable(const ETIndexKey& key);
     bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
     void DropHash() noexcept;
+    // Moves every entry to a spilled index; the tree stays when that fails.
+    void Spill();
+    bool CanSpill() const;
+    bool IsHashSpillable() const;
+    // After a move of a bounded scan: whether the entry has the sought hash.
+    bool IsInScanHash();
+    // The entry key of a hashed spilled index: the key's hash, 8 bytes
+    // ordered as the number.
+    const ETIndexKey& MakeHashEntryKey(const ETIndexKey& key);
 
     Node* m_root;
     std::unique_ptr<ETIndexKeyComparator> m_keyComparator;
@@ -118,6 +145,22 @@ private:
     uint64_t m_hashMask;
     // The manager refused the hash since the last new key.
     bool m_isHashRefused;
+    // Every column's hashing as given (m_hashing stays empty unless all hash).
+    std::vector<ETIndexCellHashing> m_cellHashing;
+    std::vector<uint16_t> m_spillCapacities;
+    uint16_t m_hashedKeyCount = 0;
+    // A failed spill is not tried again.
+    bool m_isSpillRefused = false;
+    // Orders a hashed spilled index's entries; null for one that keeps keys.
+    std::unique_ptr<ICellComparator> m_hashCellComparator;
+    std::unique_ptr<ETIndexKeyComparator> m_hashComparator;
+    ETIndexKey m_hashEntryKey;
+    // After a seek of a hashed spilled index: moves end with this hash.
+    std::vector<unsigned char> m_scanHash;
+    bool m_isScanBounded = false;
+    bool m_isInScanHash = false;
+    // After Spill; destroyed before the comparators it uses.
+    std::unique_ptr<ETSpilledIndex> m_spilled;
 };
 
 } // namespace SQLEngine

@@ -5,12 +5,17 @@
 namespace Orvel {
 namespace SQLEngine {
 
-ETIndexKeyComparator::ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators)
-    : m_comparators(comparators)
+ETIndexKeyComparator::ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators,
+                                           bool ownsComparators)
+    : m_comparators(comparators), m_ownsComparators(ownsComparators)
 {}
 
 ETIndexKeyComparator::~ETIndexKeyComparator()
 {
+    if (!m_ownsComparators)
+    {
+        return;
+    }
     for (ICellComparator* comparator : m_comparators)
     {
         delete comparator;

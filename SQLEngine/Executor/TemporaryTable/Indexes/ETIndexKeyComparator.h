@@ -16,8 +16,9 @@ namespace SQLEngine {
 class ETIndexKeyComparator
 {
 public:
-    // Takes the comparators.
-    explicit ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators);
+    // Takes the comparators, unless told they stay their owner's.
+    explicit ETIndexKeyComparator(const std::vector<ICellComparator*>& comparators,
+                                  bool ownsComparators = true);
     ~ETIndexKeyComparator();
 
     ETIndexKeyComparator(const ETIndexKeyComparator&) = delete;
@@ -31,6 +32,7 @@ public:
 
 private:
     std::vector<ICellComparator*> m_comparators;
+    bool m_ownsComparators;
 };
 
 } // namespace SQLEngine

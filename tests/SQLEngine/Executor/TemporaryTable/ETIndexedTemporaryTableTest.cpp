@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -22,14 +23,15 @@ namespace {
 // Rows (INTEGER a, VARCHAR(8) b, VARCHAR(8) payload) indexed on (a, b).
 struct IndexedFixture
 {
-    IndexedFixture()
-        : m_manager(MakeMemoryManager(64 << 20)), m_columns(MakeColumns({{4, 0}, {12, 8}, {12, 8}})),
+    explicit IndexedFixture(uint64_t limit = 64 << 20, uint16_t hashedKeyCount = 0)
+        : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{4, 0}, {12, 8}, {12, 8}})),
           m_table(new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), nullptr,
                   new ETMSSwapAssistant(16, m_manager.get()), m_manager.get()),
           m_a(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1)))
     {
         m_table.CreateIndex({m_columns->GetColumn(0)->GetMetadata(), m_columns->GetColumn(1)->GetMetadata()},
-                            {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr);
+                            {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr,
+                            hashedKeyCount);
     }
 
     void Append(int32_t a, const char* b, const std::string& payload)
@@ -136,6 +138,123 @@ TEST(ETIndexedTemporaryTableTest, SeeksEqualKeysRangesAndPrefixes)
     EXPECT_EQ("s9", fixture.Payload());
     EXPECT_FALSE(fixture.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
     EXPECT_EQ(16, fixture.m_table.GetRowCount());
+}
+
+// Rows of (a, b) keys with duplicates, NULLs and blanks, appended alike to
+// a table under a small limit and to one under a large limit: every seek
+// mode finds the same rows in the same order in both, and the small one
+// stays near its limit although its index alone would pass it. One whose
+// key columns are only sought equal keeps key hashes past the limit, and one
+// whose first is keeps its hash and the second cell: their seeks find the
+// same rows, their moves end with the sought hash, and a scan from the first
+// row gives every row once.
+TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
+{
+    const uint64_t limit = 1 << 20;
+    IndexedFixture small(limit);
+    IndexedFixture hashed(limit, 2);
+    IndexedFixture hashedFirst(limit, 1);
+    IndexedFixture large;
+    const char* const texts[] = {"", "x", "x \t", "yy", nullptr, "zzzzzzzz", "b"};
+    const int32_t rowCount = 30000;
+    for (int32_t i = 0; i < rowCount; ++i)
+    {
+        const int32_t a = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % 4001) - 2000;
+        const char* b = texts[(i / 3) % 7];
+        const std::string payload = "r" + std::to_string(i);
+        small.Append(a, b, payload);
+        hashed.Append(a, b, payload);
+        hashedFirst.Append(a, b, payload);
+        large.Append(a, b, payload);
+    }
+    small.m_table.InsertPendingKey();
+    hashed.m_table.InsertPendingKey();
+    hashedFirst.m_table.InsertPendingKey();
+    large.m_table.InsertPendingKey();
+    // The rows alone fit in about 1 MiB; the index would need several.
+    EXPECT_LT(small.m_manager->GetPeakUsed(), limit + (512 << 10));
+    const ETSpilledIndex* spilled =
+        static_cast<ETBPlusTreeIndex*>(small.m_table.GetIndex())->GetSpilledIndex();
+    ASSERT_NE(nullptr, spilled);
+    EXPECT_EQ(nullptr, static_cast<ETBPlusTreeIndex*>(large.m_table.GetIndex())->GetSpilledIndex());
+    const ETSpilledIndex* hashes =
+        static_cast<ETBPlusTreeIndex*>(hashed.m_table.GetIndex())->GetSpilledIndex();
+    ASSERT_NE(nullptr, hashes);
+    EXPECT_TRUE(hashed.m_table.IsIndexSpilledByHash());
+    EXPECT_TRUE(hashedFirst.m_table.IsIndexSpilledByHash());
+    EXPECT_FALSE(small.m_table.IsIndexSpilledByHash());
+
+    // Every payload from a seek to the scan's end.
+    const auto scan = [](IndexedFixture& fixture, const ETIndexKey& key, uint32_t mode) {
+        std::vector<std::string> payloads;
+        for (bool isOnRow = fixture.m_table.Seek(key, mode); isOnRow;
+             isOnRow = fixture.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0))
+        {
+            payloads.push_back(fixture.Payload());
+        }
+        return payloads;
+    };
+    // The rows of the sought key only.
+    const auto withinKey = [](IndexedFixture& fixture, const ETIndexKey& key) {
+        std::vector<std::string> payloads;
+        for (bool isOnRow = fixture.m_table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow;
+             isOnRow = fixture.m_table.MoveWithinKey())
+        {
+            payloads.push_back(fixture.Payload());
+        }
+        return payloads;
+    };
+    for (uint32_t mode : {ITemporaryIndex::SEEK_FIRST, ITemporaryIndex::SEEK_FIRST_NOT_NULL,
+                          ITemporaryIndex::SEEK_LAST})
+    {
+        SCOPED_TRACE(mode);
+        const std::vector<std::string> expected = scan(large, IndexedFixture::Key(0, nullptr), mode);
+        EXPECT_EQ(expected, scan(small, IndexedFixture::Key(0, nullptr), mode));
+    }
+    std::vector<std::string> everyRow =
+        scan(large, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
+    std::sort(everyRow.begin(), everyRow.end());
+    for (IndexedFixture* byHash : {&hashed, &hashedFirst})
+    {
+        std::vector<std::string> hashOrder =
+            scan(*byHash, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
+        std::sort(hashOrder.begin(), hashOrder.end());
+        EXPECT_EQ(everyRow, hashOrder);
+        for (uint32_t mode : {ITemporaryIndex::SEEK_FIRST_NOT_NULL, ITemporaryIndex::SEEK_LAST})
+        {
+            EXPECT_THROW(byHash->m_table.Seek(IndexedFixture::Key(0, "x"), mode), SEInvalidOperationException)
+                << mode;
+        }
+    }
+    for (int32_t a : {-2001, -2000, -1, 0, 17, 1999, 2000, 2001})
+    {
+        for (const char* b : {"", "x", "x  ", "yy", static_cast<const char*>(nullptr), "zzzzzzzz", "c"})
+        {
+            const ETIndexKey key = IndexedFixture::Key(a, b);
+            SCOPED_TRACE(std::to_string(a) + "/" + ((nullptr == b) ? "NULL" : b));
+            EXPECT_EQ(large.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a),
+                      small.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a));
+            EXPECT_EQ(withinKey(large, key), withinKey(small, key));
+            EXPECT_EQ(withinKey(large, key), withinKey(hashed, key));
+            EXPECT_EQ(withinKey(large, key), withinKey(hashedFirst, key));
+            // Moves end with the sought hash: here, with the first cell.
+            for (uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
+            {
+                EXPECT_EQ(large.SeekPayloads(key, mode, a), scan(hashedFirst, key, mode)) << mode;
+            }
+            for (uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
+            {
+                EXPECT_EQ(large.SeekPayloads(key, mode, a), small.SeekPayloads(key, mode, a)) << mode;
+            }
+        }
+    }
+    EXPECT_LT(small.m_manager->GetPeakUsed(), limit + (512 << 10));
+    EXPECT_LT(hashed.m_manager->GetPeakUsed(), limit + (512 << 10));
+    EXPECT_LT(hashedFirst.m_manager->GetPeakUsed(), limit + (512 << 10));
+    // Its entries went to the swap file, as sorted runs and once merged.
+    EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
+    EXPECT_GT(hashes->GetSwapBytesWritten(), 0u);
+    EXPECT_EQ(uint64_t(rowCount), spilled->GetEntryCount());
 }
 
 TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)

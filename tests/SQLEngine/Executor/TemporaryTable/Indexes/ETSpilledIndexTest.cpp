@@ -1,0 +1,123 @@
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+// A key of one binary cell: null for NULL.
+ETIndexKey Key(const char* bytes)
+{
+    ETIndexKey key(1);
+    if (nullptr != bytes)
+    {
+        key[0].m_isNull = false;
+        key[0].m_bytes.assign(bytes, bytes + std::string(bytes).size());
+    }
+    return key;
+}
+
+struct SpilledFixture
+{
+    explicit SpilledFixture(uint64_t limit)
+        : m_manager(limit, 100), m_comparator({new ETBinaryCellComparator()}),
+          m_index({40}, m_comparator, m_manager)
+    {}
+
+    // Every row from a seek to the scan's end.
+    std::vector<int64_t> Scan(const char* key, uint32_t mode)
+    {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isOnRow = m_index.Seek(Key(key), mode, row); isOnRow; isOnRow = m_index.MoveNext(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    std::vector<int64_t> WithinKey(const char* key)
+    {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isOnRow = m_index.Seek(Key(key), ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
+             isOnRow = m_index.MoveNextInKey(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    DSI::MemoryManager m_manager;
+    ETIndexKeyComparator m_comparator;
+    ETSpilledIndex m_index;
+};
+
+} // namespace
+
+// NULL sorts first and is not the empty value; equal keys keep their rows in
+// row order; every mode seeks as the tree does. Under a small limit the
+// entries go out as runs and come back merged, with the same answers.
+TEST(ETSpilledIndexTest, SeeksByModeInMemoryAndPastTheLimit)
+{
+    for (uint64_t limit : {uint64_t(64) << 20, uint64_t(256) << 10})
+    {
+        SCOPED_TRACE(limit);
+        SpilledFixture fixture(limit);
+        const int64_t groups = 6000;
+        // Rows 0..3*groups-1: keys "", NULL and "k<n>" for n = 0..groups-3,
+        // three rows each, appended out of order.
+        for (int64_t i = 3 * groups - 1; i >= 0; --i)
+        {
+            const int64_t group = i % groups;
+            const std::string text = "k" + std::to_string(100000 + group);
+            fixture.m_index.Append(Key((0 == group) ? "" : (1 == group) ? nullptr : text.c_str()), i);
+        }
+        EXPECT_EQ(uint64_t(3 * groups), fixture.m_index.GetEntryCount());
+        EXPECT_EQ((std::vector<int64_t>{1, groups + 1, 2 * groups + 1}), fixture.WithinKey(nullptr));
+        EXPECT_EQ((std::vector<int64_t>{0, groups, 2 * groups}), fixture.WithinKey(""));
+        EXPECT_EQ((std::vector<int64_t>{7, groups + 7, 2 * groups + 7}), fixture.WithinKey("k100007"));
+        EXPECT_EQ(std::vector<int64_t>(), fixture.WithinKey("k1000070"));
+        // Greater than k<last>: nothing; at least k<last>: its rows.
+        const std::string last = "k" + std::to_string(100000 + groups - 1);
+        EXPECT_EQ(std::vector<int64_t>(), fixture.Scan(last.c_str(), ITemporaryIndex::SEEK_GREATER));
+        EXPECT_EQ((std::vector<int64_t>{groups - 1, 2 * groups - 1, 3 * groups - 1}),
+                  fixture.Scan(last.c_str(), ITemporaryIndex::SEEK_GREATER_OR_EQUAL));
+        // Past an absent key between two others: the next key's rows on.
+        EXPECT_EQ(uint64_t(3 * (groups - 8)), fixture.Scan("k1000070", ITemporaryIndex::SEEK_GREATER).size());
+        // Modes 0, 1 and 2: every row; all but NULL's; the last row alone.
+        EXPECT_EQ(uint64_t(3 * groups), fixture.Scan(nullptr, ITemporaryIndex::SEEK_FIRST).size());
+        const std::vector<int64_t> notNull = fixture.Scan(nullptr, ITemporaryIndex::SEEK_FIRST_NOT_NULL);
+        ASSERT_EQ(uint64_t(3 * groups - 3), notNull.size());
+        EXPECT_EQ((std::vector<int64_t>{0, groups, 2 * groups}),
+                  std::vector<int64_t>(notNull.begin(), notNull.begin() + 3));
+        EXPECT_EQ((std::vector<int64_t>{3 * groups - 1}), fixture.Scan(nullptr, ITemporaryIndex::SEEK_LAST));
+        EXPECT_EQ((limit < (uint64_t(1) << 20)), 0 != fixture.m_index.GetSwapBytesWritten());
+        EXPECT_LT(fixture.m_manager.GetPeakUsed(), limit + (256 << 10));
+    }
+}
+
+// A cell longer than its capacity, or a key of another cell count, is
+// refused with the index unchanged.
+TEST(ETSpilledIndexTest, RefusesKeysItsCellsCannotHold)
+{
+    SpilledFixture fixture(64 << 20);
+    fixture.m_index.Append(Key("short"), 0);
+    EXPECT_THROW(fixture.m_index.Append(Key(std::string(41, 'x').c_str()), 1), SEInvalidArgumentException);
+    EXPECT_THROW(fixture.m_index.Append(ETIndexKey(2), 2), SEInvalidArgumentException);
+    EXPECT_EQ(1u, fixture.m_index.GetEntryCount());
+    EXPECT_EQ((std::vector<int64_t>{0}), fixture.WithinKey("short"));
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
