@@ -60,6 +60,13 @@ QUERIES = [
      "SELECT COUNT(city), COUNT(team), COUNT(grp) FROM {ks}people"),
     ("group agg 100k", "SELECT grp, COUNT(*), SUM(team), AVG(id) FROM {ks}people GROUP BY grp", None,
      "SELECT COUNT(grp), COUNT(team), COUNT(id) FROM {ks}people"),
+    # Extremes of text per group, and decimal keys.
+    ("group text 100", "SELECT city, MIN(name), MAX(name) FROM {ks}people GROUP BY city", None,
+     "SELECT COUNT(city), COUNT(name) FROM {ks}people"),
+    ("group text 100k", "SELECT grp, COUNT(*), MIN(name), MAX(name) FROM {ks}people GROUP BY grp", None,
+     "SELECT COUNT(grp), COUNT(name) FROM {ks}people"),
+    ("group dec 100k", "SELECT grp * 0.5, COUNT(*), MAX(team) FROM {ks}people GROUP BY grp * 0.5", None,
+     "SELECT COUNT(grp), COUNT(team) FROM {ks}people"),
     ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None,
      "SELECT COUNT(id), COUNT(team) FROM {ks}people"),
     ("left join", "SELECT p.id, t.label FROM {ks}people p LEFT OUTER JOIN {ks}teams t ON p.team = t.team", None,
