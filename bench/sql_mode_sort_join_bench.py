@@ -60,6 +60,13 @@ QUERIES = [
      "SELECT COUNT(city), COUNT(team), COUNT(grp) FROM {ks}people"),
     ("group agg 100k", "SELECT grp, COUNT(*), SUM(team), AVG(id) FROM {ks}people GROUP BY grp", None,
      "SELECT COUNT(grp), COUNT(team), COUNT(id) FROM {ks}people"),
+    # Extremes of text per group, and decimal keys.
+    ("group text 100", "SELECT city, MIN(name), MAX(name) FROM {ks}people GROUP BY city", None,
+     "SELECT COUNT(city), COUNT(name) FROM {ks}people"),
+    ("group text 100k", "SELECT grp, COUNT(*), MIN(name), MAX(name) FROM {ks}people GROUP BY grp", None,
+     "SELECT COUNT(grp), COUNT(name) FROM {ks}people"),
+    ("group dec 100k", "SELECT grp * 0.5, COUNT(*), MAX(team) FROM {ks}people GROUP BY grp * 0.5", None,
+     "SELECT COUNT(grp), COUNT(team) FROM {ks}people"),
     ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None,
      "SELECT COUNT(id), COUNT(team) FROM {ks}people"),
     ("left join", "SELECT p.id, t.label FROM {ks}people p LEFT OUTER JOIN {ks}teams t ON p.team = t.team", None,
@@ -125,13 +132,13 @@ def load(host, port, count, people, cities, teams):
                         % KEYSPACE)
         session.execute("CREATE TABLE %s.cities (city text PRIMARY KEY, region text)" % KEYSPACE)
         session.execute("CREATE TABLE %s.teams (team int PRIMARY KEY, label text)" % KEYSPACE)
-        insert = session.prepare("INSERT INTO %s.people (id, name, city, team, grp) VALUES (?, ?, ?, ?, ?)"
-                                 % KEYSPACE)
-        execute_concurrent_with_args(session, insert, people, concurrency=200)
-        insert = session.prepare("INSERT INTO %s.cities (city, region) VALUES (?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, cities, concurrency=100)
-        insert = session.prepare("INSERT INTO %s.teams (team, label) VALUES (?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, teams, concurrency=100)
+        # The results are consumed as they come: millions of them held at once do not fit in memory.
+        for table, columns, rows in (("people", "id, name, city, team, grp", people),
+                                     ("cities", "city, region", cities), ("teams", "team, label", teams)):
+            insert = session.prepare("INSERT INTO %s.%s (%s) VALUES (%s)" % (
+                KEYSPACE, table, columns, ", ".join("?" * len(columns.split(", ")))))
+            for _ in execute_concurrent_with_args(session, insert, rows, concurrency=200, results_generator=True):
+                pass
         session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('people', %d)" % (KEYSPACE, count * 10 + LAYOUT))
     cluster.shutdown()
 

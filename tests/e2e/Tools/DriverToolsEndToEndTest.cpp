@@ -332,8 +332,18 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             // Grouping holds its groups, not its rows.
                             "group 100 1 MB: as sqlite, no swap",
                             "group 20000 1 MB: as sqlite, swapped",
+                            "group 100 text extremes 1 MB: as sqlite, no swap",
+                            "group 100 decimal 1 MB: as sqlite, no swap",
+                            "group 100 date 1 MB: as sqlite, no swap",
+                            "group 100 timestamp 1 MB: as sqlite, no swap",
+                            "group 100 time 1 MB: as sqlite, no swap",
                             "group 100 default: as sqlite, no swap",
                             "group 20000 default: as sqlite, no swap",
+                            "group 100 text extremes default: as sqlite, no swap",
+                            "group 100 decimal default: as sqlite, no swap",
+                            "group 100 date default: as sqlite, no swap",
+                            "group 100 timestamp default: as sqlite, no swap",
+                            "group 100 time default: as sqlite, no swap",
                             "done",
                         });
 }

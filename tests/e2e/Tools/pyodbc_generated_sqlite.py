@@ -1,7 +1,8 @@
 """Generated queries in SQL mode (QueryMode 0) against SQLite on the same rows.
 
 Two tables (facts: ints, bigints, doubles, texts with duplicates, NULLs,
-empty strings, trailing blanks, mixed case and non-ASCII, and long notes;
+empty strings, trailing blanks, mixed case and non-ASCII, long notes,
+decimals of one value written at several scales, and dates;
 keys: join keys by int and by text, some matching no fact and some several)
 are loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN
 and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
@@ -16,6 +17,7 @@ the query families whose runs wrote swap files per mode, then "done".
 Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT...] (LIMIT: a small
 memory limit in megabytes, each run in a child of its own; 1 by default).
 """
+import datetime
 import decimal
 import random
 import sqlite3
@@ -59,7 +61,10 @@ facts = [(i,
           None if data.random() < 0.08 else data.randrange(200),
           None if data.random() < 0.05 else data.randrange(-10 ** 12, 10 ** 12),
           None if data.random() < 0.05 else data.randrange(-2000, 2000) / 4.0,
-          pick_text(), pick_key(), data.choice(NOTES))
+          pick_text(), pick_key(), data.choice(NOTES),
+          None if data.random() < 0.05 else
+          decimal.Decimal("%.*f" % (data.choice([1, 2, 4]), data.randrange(-60, 60) / 4.0)),
+          None if data.random() < 0.05 else datetime.date(2024, 1, 1) + datetime.timedelta(days=data.randrange(90)))
          for i in range(FACTS)]
 keys = [(i,
          None if data.random() < 0.03 else data.randrange(260),
@@ -71,21 +76,25 @@ keys = [(i,
 cluster, session = keyspace_session(keyspace)
 for ddl in ("DROP TABLE IF EXISTS {ks}.facts", "DROP TABLE IF EXISTS {ks}.keys",
             "CREATE TABLE {ks}.facts (id int PRIMARY KEY, num int, big bigint, dbl double, txt text, tkey text,"
-            " note text)",
+            " note text, dec decimal, day date)",
             "CREATE TABLE {ks}.keys (id int PRIMARY KEY, num int, tkey text, label text, weight int)"):
     session.execute(ddl.format(ks=keyspace))
 execute_concurrent_with_args(
-    session, session.prepare("INSERT INTO %s.facts (id, num, big, dbl, txt, tkey, note) VALUES (?, ?, ?, ?, ?, ?, ?)"
-                             % keyspace), facts, concurrency=100, raise_on_first_error=True)
+    session, session.prepare("INSERT INTO %s.facts (id, num, big, dbl, txt, tkey, note, dec, day)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)" % keyspace), facts, concurrency=100,
+    raise_on_first_error=True)
 execute_concurrent_with_args(
     session, session.prepare("INSERT INTO %s.keys (id, num, tkey, label, weight) VALUES (?, ?, ?, ?, ?)" % keyspace),
     keys, concurrency=100, raise_on_first_error=True)
 cluster.shutdown()
 
 database = sqlite3.connect(":memory:")
-database.execute("CREATE TABLE facts (id INTEGER, num INTEGER, big INTEGER, dbl REAL, txt TEXT, tkey TEXT, note TEXT)")
+database.execute("CREATE TABLE facts (id INTEGER, num INTEGER, big INTEGER, dbl REAL, txt TEXT, tkey TEXT, note TEXT,"
+                 " dec REAL, day TEXT)")
 database.execute("CREATE TABLE keys (id INTEGER, num INTEGER, tkey TEXT, label TEXT, weight INTEGER)")
-database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?)", facts)
+database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     [row[:7] + (None if row[7] is None else float(row[7]),
+                                 None if row[8] is None else row[8].isoformat()) for row in facts])
 database.executemany("INSERT INTO keys VALUES (?, ?, ?, ?, ?)", keys)
 
 # Columns by kind; each family below writes the driver's SQL and SQLite's.
@@ -166,7 +175,7 @@ def aggregates(alias, columns):
 
 
 def group_query():
-    groups = query.sample(["num", "txt", "tkey", "note", "big"], query.randint(1, 2))
+    groups = query.sample(["num", "txt", "tkey", "note", "big", "dec", "day"], query.randint(1, 2))
     selected = groups + aggregates("", F_COLUMNS)
     where = " WHERE " + condition("", F_COLUMNS) if query.random() < 0.2 else ""
     having = " HAVING COUNT(*) > %d" % query.choice([1, 2, 5, 20]) if query.random() < 0.3 else ""
@@ -225,6 +234,8 @@ def normal(value):
         return int(value) if value == value.to_integral_value() else float(value)
     if isinstance(value, float) and value.is_integer():
         return int(value)
+    if isinstance(value, datetime.date):
+        return value.isoformat()
     return value
 
 

@@ -16,7 +16,9 @@ compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
 files: SQLSTATE 12024".
 
 Then GROUP BY over 50,000 rows (about 2.5 MB to sort) at 1 MB and the default
-limit: into 100 groups, which fit 1 MB, and into 20,000 groups, which do not.
+limit: into 100 groups, which fit 1 MB, and into 20,000 groups, which do not;
+and into 100 groups with MIN and MAX of text, by decimals written at several
+scales (1.5, 1.50, 1.500 are one group), by dates, by timestamps and by times.
 Prints per query and limit "group N limit: outcome", the outcome being
 whether the groups are SQLite's on the same rows and whether the process
 wrote a swap file; then "done".
@@ -24,6 +26,7 @@ wrote a swap file; then "done".
 Usage: pyodbc_memory_limit.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 """
+import datetime
 import decimal
 import os
 import random
@@ -151,22 +154,54 @@ print("2 MB cross joins: %s" % in_child(2, cross_joins))
 print("4 MB, 16 threads: %s" % in_child(4, distinct_sorts_in_threads))
 print("1 MB without swap files: %s" % in_child(1, refused_sort, 1))
 
+
+
+def quarter(number, scale):
+    """A decimal of number / 4 written with the scale's digits after the point."""
+    return decimal.Decimal(number) / 4 if scale is None else decimal.Decimal("%.*f" % (scale, number / 4.0))
+
+
 # Quarter values keep every sum of doubles exact in any order.
-facts = [(i, None if 0 == i % 1000 else i % 100, "w%d" % (i * 7 % 20000),
-          None if 0 == i % 17 else generator.randrange(-1000, 1000),
-          generator.randrange(-4000, 4000) / 4.0) for i in range(50000)]
-load_table(keyspace, "facts", "id int PRIMARY KEY, g int, t text, x int, y double", facts)
+facts = []
+for i in range(50000):
+    key = i % 100
+    facts.append((i, None if 0 == i % 1000 else key, "w%d" % (i * 7 % 20000),
+                  None if 0 == i % 17 else generator.randrange(-1000, 1000),
+                  generator.randrange(-4000, 4000) / 4.0,
+                  None if 0 == i % 997 else quarter(key - 50, generator.choice([None, 2, 3, 5])),
+                  datetime.date(1990 + key // 12, 1 + key % 12, 1 + key % 28),
+                  datetime.datetime(2020, 1, 1) + datetime.timedelta(hours=key * 7, seconds=key),
+                  datetime.time(key // 5, key % 60, 7 * (key % 8))))
+load_table(keyspace, "facts", "id int PRIMARY KEY, g int, t text, x int, y double, d decimal, day date, at timestamp,"
+           " tm time", facts)
+
+
+def stored(row):
+    """A row as SQLite holds it: decimals as doubles, dates and times as ISO text."""
+    return tuple(float(value) if isinstance(value, decimal.Decimal) else
+                 value.isoformat(" ") if isinstance(value, datetime.datetime) else
+                 value.isoformat() if isinstance(value, (datetime.date, datetime.time)) else value for value in row)
+
+
 database = sqlite3.connect(":memory:")
-database.execute("CREATE TABLE facts (id INTEGER, g INTEGER, t TEXT, x INTEGER, y DOUBLE)")
-database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?)", facts)
+database.execute("CREATE TABLE facts (id INTEGER, g INTEGER, t TEXT, x INTEGER, y DOUBLE, d DOUBLE, day TEXT,"
+                 " at TEXT, tm TEXT)")
+database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", [stored(row) for row in facts])
 groupings = [("100", "SELECT g, COUNT(*), SUM(x), AVG(y), MIN(x), MAX(y) FROM {ks}facts GROUP BY g"),
-             ("20000", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t")]
+             ("20000", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t"),
+             ("100 text extremes", "SELECT g, MIN(t), MAX(t), COUNT(*) FROM {ks}facts GROUP BY g"),
+             ("100 decimal", "SELECT d, COUNT(*), SUM(x), MAX(t) FROM {ks}facts GROUP BY d"),
+             ("100 date", "SELECT day, COUNT(*), MIN(d) FROM {ks}facts GROUP BY day"),
+             ("100 timestamp", "SELECT at, COUNT(*), MIN(day), MAX(d) FROM {ks}facts GROUP BY at"),
+             ("100 time", "SELECT tm, COUNT(*), MAX(at) FROM {ks}facts GROUP BY tm")]
 
 
 def normal(value):
-    """Numbers as float (the driver may answer a SUM as DECIMAL or BIGINT)."""
+    """Numbers as float (the driver may answer a SUM as DECIMAL or BIGINT); dates and times as SQLite's text."""
     if isinstance(value, (decimal.Decimal, int)) and not isinstance(value, bool):
         return float(value)
+    if isinstance(value, (datetime.date, datetime.time)):
+        return stored((value,))[0]
     return value
 
 

@@ -1,8 +1,10 @@
 #include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/MemoryManager.h"
@@ -12,10 +14,17 @@
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRowListener.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateState.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateValueStore.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -53,7 +62,91 @@ void AppendValue(std::vector<unsigned char>& bytes, const void* value, uint32_t 
     Append(bytes, value, length);
 }
 
+template <typename Value> bool IsComparedBy(const ICellComparator& comparator)
+{
+    return typeid(comparator) == typeid(ETCellComparatorT<Value>);
+}
+
+// The decimal's value with no trailing zero digit in its mantissa (zero at
+// exponent 0): values equal by comparison have equal records.
+Support::TDWExactNumericType WithoutTrailingZeros(const Support::TDWExactNumericType& value)
+{
+    Support::TDWExactNumericType normal = value;
+    normal.IsInvalid = 0;
+    if (normal.IsZero())
+    {
+        return Support::TDWExactNumericType();
+    }
+    while (normal.Exponent < std::numeric_limits<int16_t>::max())
+    {
+        Support::TDWExactNumericType divided = normal;
+        uint16_t remainder = 0;
+        divided.DivideBySmall(10, remainder);
+        if (0 != remainder)
+        {
+            break;
+        }
+        normal = divided;
+        ++normal.Exponent;
+    }
+    return normal;
+}
+
 } // namespace
+
+uint32_t ETHashGroups::KeyColumn::GetComparedWidth() const noexcept
+{
+    return (KeyForm::GUID == m_form) ? static_cast<uint32_t>(offsetof(Support::TDWGuid, IsValid)) : m_width;
+}
+
+bool ETHashGroups::DescribeKey(const ETKeyColumn& key, KeyColumn& column)
+{
+    column = KeyColumn{KeyForm::BYTES, key.m_isVariableLength, key.m_valueWidth};
+    switch (key.m_kind)
+    {
+    case ETKeyValueKind::SIGNED:
+    case ETKeyValueKind::UNSIGNED:
+    case ETKeyValueKind::FLOATING:
+        column.m_form = (ETKeyValueKind::FLOATING == key.m_kind) ? KeyForm::FLOATING : KeyForm::BYTES;
+        return !key.m_isVariableLength && (0 != key.m_valueWidth);
+    case ETKeyValueKind::BYTES:
+    case ETKeyValueKind::BYTE_TEXT:
+        column.m_form = (ETKeyValueKind::BYTE_TEXT == key.m_kind) ? KeyForm::TRIMMED_TEXT : KeyForm::BYTES;
+        return key.m_isVariableLength;
+    default:
+        break;
+    }
+    if (key.m_isVariableLength || (nullptr != key.m_longValues))
+    {
+        return false;
+    }
+    // Records the built-in comparators compare field by field.
+    const ICellComparator& comparator = *key.m_comparator;
+    struct Known
+    {
+        bool m_isMatch;
+        KeyForm m_form;
+        uint8_t m_width;
+    };
+    const Known known[] = {
+        {IsComparedBy<Support::TDWExactNumericType>(comparator), KeyForm::DECIMAL,
+         sizeof(Support::TDWExactNumericType)},
+        {IsComparedBy<Support::TDWDate>(comparator), KeyForm::BYTES, sizeof(Support::TDWDate)},
+        {IsComparedBy<Support::TDWTimestamp>(comparator), KeyForm::BYTES, sizeof(Support::TDWTimestamp)},
+        {IsComparedBy<Support::TDWTime>(comparator), KeyForm::TIME, sizeof(Support::TDWTime)},
+        {IsComparedBy<Support::TDWGuid>(comparator), KeyForm::GUID, sizeof(Support::TDWGuid)},
+    };
+    for (const Known& entry : known)
+    {
+        if (entry.m_isMatch)
+        {
+            column.m_form = entry.m_form;
+            column.m_width = entry.m_width;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ETHashGroups::CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineContext* context)
 {
@@ -69,26 +162,11 @@ bool ETHashGroups::CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineConte
     {
         return false;
     }
+    KeyColumn column;
     for (const ETKeyColumn& key : keySet->GetKeyColumns())
     {
-        switch (key.m_kind)
+        if (!DescribeKey(key, column))
         {
-        case ETKeyValueKind::SIGNED:
-        case ETKeyValueKind::UNSIGNED:
-        case ETKeyValueKind::FLOATING:
-            if (key.m_isVariableLength || (0 == key.m_valueWidth))
-            {
-                return false;
-            }
-            break;
-        case ETKeyValueKind::BYTES:
-        case ETKeyValueKind::BYTE_TEXT:
-            if (!key.m_isVariableLength)
-            {
-                return false;
-            }
-            break;
-        default:
             return false;
         }
     }
@@ -109,10 +187,9 @@ ETHashGroups::ETHashGroups(Support::AutoPtr<ETRelationalExpr> input, std::unique
     const std::unique_ptr<ETKeySet> keySet = ClassifyKeys(m_keyDescriptions.get(), context);
     for (const ETKeyColumn& key : keySet->GetKeyColumns())
     {
-        const bool keepsOriginal =
-            (ETKeyValueKind::BYTE_TEXT == key.m_kind) || (ETKeyValueKind::FLOATING == key.m_kind);
-        m_keys.push_back(KeyColumn{static_cast<uint8_t>(key.m_kind), key.m_isVariableLength, key.m_valueWidth,
-                                   keepsOriginal});
+        KeyColumn column;
+        DescribeKey(key, column);
+        m_keys.push_back(column);
     }
     InitializeDataRequests(m_keyDescriptions.get(), m_keyRequests);
     m_keyValues.resize(m_keys.size());
@@ -138,6 +215,8 @@ void ETHashGroups::HoldGroups(const std::vector<ETValueExpr*>& aggregates,
     }
     m_stateSize = offset;
     m_groups.reset(new ETDistinctRowSet(m_manager, m_stateSize));
+    m_values.reset(new ETAggregateValueStore(m_manager));
+    UseValueStore(m_values.get());
 }
 
 void ETHashGroups::UseMemoryManager(DSI::MemoryManager* manager)
@@ -147,6 +226,8 @@ void ETHashGroups::UseMemoryManager(DSI::MemoryManager* manager)
     {
         ForgetGroups();
         m_groups.reset(new ETDistinctRowSet(m_manager, m_stateSize));
+        m_values.reset(new ETAggregateValueStore(m_manager));
+        UseValueStore(m_values.get());
     }
 }
 
@@ -162,11 +243,26 @@ Support::orvel_wstring ETHashGroups::GetLogString() const
     return Support::orvel_wstring(u"ETHashGroups");
 }
 
+void ETHashGroups::UseValueStore(ETAggregateValueStore* store) noexcept
+{
+    for (ETAggregateState* state : m_states)
+    {
+        state->UseValueStore(store);
+    }
+}
+
+uint64_t ETHashGroups::GetHeldBytes() const noexcept
+{
+    return (m_groups ? m_groups->GetHeldBytes() : 0) + (m_values ? m_values->GetHeldBytes() : 0);
+}
+
 void ETHashGroups::ForgetGroups()
 {
     if (m_groups)
     {
         m_groups->Clear();
+        m_values->Clear();
+        UseValueStore(m_values.get());
     }
     m_loaded = nullptr;
     m_phase = Phase::READING;
@@ -199,6 +295,74 @@ void ETHashGroups::CheckCanceled() const
     }
 }
 
+void ETHashGroups::AppendCompared(const KeyColumn& key, const unsigned char* value, uint32_t length)
+{
+    switch (key.m_form)
+    {
+    case KeyForm::TRIMMED_TEXT:
+        // The default collation ignores trailing blanks and tabs.
+        while ((0 < length) && ((0x20 == value[length - 1]) || (0x09 == value[length - 1])))
+        {
+            --length;
+        }
+        AppendValue(m_keyBytes, value, length);
+        return;
+    case KeyForm::FLOATING:
+        // Zero of either sign is one value; every NaN is one value.
+        if (sizeof(double) == key.m_width)
+        {
+            double number;
+            std::memcpy(&number, value, sizeof(number));
+            number = std::isnan(number) ? std::numeric_limits<double>::quiet_NaN() : (number + 0.0);
+            Append(m_keyBytes, &number, sizeof(number));
+        }
+        else
+        {
+            float number;
+            std::memcpy(&number, value, sizeof(number));
+            number = std::isnan(number) ? std::numeric_limits<float>::quiet_NaN() : (number + 0.0f);
+            Append(m_keyBytes, &number, sizeof(number));
+        }
+        return;
+    case KeyForm::DECIMAL:
+    {
+        Support::TDWExactNumericType number;
+        std::memcpy(static_cast<void*>(&number), value, sizeof(number));
+        const Support::TDWExactNumericType normal = WithoutTrailingZeros(number);
+        const uint32_t wordCount = (normal.WordCount <= Support::TDWExactNumericType::MAX_WORD_COUNT)
+                                       ? normal.WordCount
+                                       : Support::TDWExactNumericType::MAX_WORD_COUNT;
+        const uint32_t size = 2 * sizeof(uint16_t) + wordCount * sizeof(uint16_t);
+        Append(m_keyBytes, &size, sizeof(size));
+        Append(m_keyBytes, &normal.Exponent, sizeof(normal.Exponent));
+        Append(m_keyBytes, &normal.WordCount, sizeof(normal.WordCount));
+        Append(m_keyBytes, normal.Words, wordCount * sizeof(uint16_t));
+        return;
+    }
+    case KeyForm::TIME:
+    {
+        Support::TDWTime time;
+        std::memcpy(static_cast<void*>(&time), value, sizeof(time));
+        time.Filler = 0;
+        Append(m_keyBytes, &time, sizeof(time));
+        return;
+    }
+    case KeyForm::GUID:
+        Append(m_keyBytes, value, key.GetComparedWidth());
+        return;
+    case KeyForm::BYTES:
+        break;
+    }
+    if (key.m_isVariable)
+    {
+        AppendValue(m_keyBytes, value, length);
+    }
+    else
+    {
+        Append(m_keyBytes, value, key.m_width);
+    }
+}
+
 void ETHashGroups::EncodeKeys()
 {
     m_keyBytes.clear();
@@ -214,50 +378,15 @@ void ETHashGroups::EncodeKeys()
             continue;
         }
         m_keyBytes.push_back(1);
-        const KeyColumn& key = m_keys[i];
-        const unsigned char* value = static_cast<const unsigned char*>(data->GetBuffer());
-        if (key.m_isVariable)
-        {
-            uint32_t length = data->GetLength();
-            if (static_cast<uint8_t>(ETKeyValueKind::BYTE_TEXT) == key.m_kind)
-            {
-                // The default collation ignores trailing blanks and tabs.
-                while ((0 < length) && ((0x20 == value[length - 1]) || (0x09 == value[length - 1])))
-                {
-                    --length;
-                }
-            }
-            AppendValue(m_keyBytes, value, length);
-        }
-        else if (static_cast<uint8_t>(ETKeyValueKind::FLOATING) == key.m_kind)
-        {
-            // Zero of either sign is one value; every NaN is one value.
-            if (sizeof(double) == key.m_width)
-            {
-                double number;
-                std::memcpy(&number, value, sizeof(number));
-                number = std::isnan(number) ? std::numeric_limits<double>::quiet_NaN() : (number + 0.0);
-                Append(m_keyBytes, &number, sizeof(number));
-            }
-            else
-            {
-                float number;
-                std::memcpy(&number, value, sizeof(number));
-                number = std::isnan(number) ? std::numeric_limits<float>::quiet_NaN() : (number + 0.0f);
-                Append(m_keyBytes, &number, sizeof(number));
-            }
-        }
-        else
-        {
-            Append(m_keyBytes, value, key.m_width);
-        }
+        AppendCompared(m_keys[i], static_cast<const unsigned char*>(data->GetBuffer()),
+                       m_keys[i].m_isVariable ? data->GetLength() : m_keys[i].m_width);
     }
     m_comparedLength = static_cast<uint32_t>(m_keyBytes.size());
     // The values themselves, where the compared bytes may differ.
     for (uint16_t i = 0; i < m_keys.size(); ++i)
     {
         const Support::SqlData* data = m_keyRequests[i].GetData();
-        if (m_keys[i].m_keepsOriginal && !data->IsNull())
+        if (m_keys[i].KeepsOriginal() && !data->IsNull())
         {
             AppendValue(m_keyBytes, data->GetBuffer(),
                         m_keys[i].m_isVariable ? data->GetLength() : m_keys[i].m_width);
@@ -307,7 +436,7 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         EncodeKeys();
         unsigned char* payload = nullptr;
         // Half the limit at most: the sort keeps room for the rest.
-        const bool mayAdd = m_groups->GetHeldBytes() < m_manager->GetLimit() / 2;
+        const bool mayAdd = GetHeldBytes() < m_manager->GetLimit() / 2;
         const ETDistinctRowSet::Outcome outcome = m_groups->Insert(
             m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)
@@ -335,7 +464,8 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
     }
     SaveLoadedState();
     m_loaded = nullptr;
-    // The sorted groups start from empty states.
+    // The sorted groups start from empty states, keeping their values apart.
+    UseValueStore(nullptr);
     for (ETValueExpr* aggregate : m_aggregates)
     {
         aggregate->Reset();
@@ -355,8 +485,8 @@ void ETHashGroups::DecodeKeys(const unsigned char* bytes)
         {
             continue;
         }
-        uint32_t length = m_keys[i].m_width;
-        if (m_keys[i].m_isVariable)
+        uint32_t length = m_keys[i].GetComparedWidth();
+        if (m_keys[i].HasComparedLength())
         {
             std::memcpy(&length, position, sizeof(length));
             position += sizeof(length);
@@ -368,7 +498,7 @@ void ETHashGroups::DecodeKeys(const unsigned char* bytes)
     // The values whose compared bytes may differ follow.
     for (size_t i = 0; i < m_keys.size(); ++i)
     {
-        if (m_keys[i].m_keepsOriginal && (nullptr != m_keyValues[i]))
+        if (m_keys[i].KeepsOriginal() && (nullptr != m_keyValues[i]))
         {
             std::memcpy(&m_keyLengths[i], position, sizeof(uint32_t));
             position += sizeof(uint32_t);
@@ -380,7 +510,11 @@ void ETHashGroups::DecodeKeys(const unsigned char* bytes)
 
 bool ETHashGroups::NextGroup()
 {
-    m_phase = Phase::HELD;
+    if (Phase::HELD != m_phase)
+    {
+        UseValueStore(m_values.get());
+        m_phase = Phase::HELD;
+    }
     const unsigned char* bytes = nullptr;
     uint32_t length = 0;
     unsigned char* payload = nullptr;
@@ -399,6 +533,7 @@ void ETHashGroups::RewindGroups() noexcept
     m_cursor = 0;
     if (Phase::HELD == m_phase)
     {
+        UseValueStore(nullptr);
         m_phase = Phase::SORTED;
     }
 }

@@ -18,6 +18,8 @@ namespace SQLEngine {
 
 class DSIExtDataEngineContext;
 class ETAggregateState;
+class ETAggregateValueStore;
+struct ETKeyColumn;
 class ETRowListener;
 class ETValueExpr;
 
@@ -32,10 +34,14 @@ class ETValueExpr;
 //
 // Each input row whose group is held, or can be added, updates that group:
 // the aggregates take the group's saved state, the row listener is told of
-// the row, and the state is saved again. Keys are held by the bytes their
-// comparison sees (text of the default collation without trailing blanks
-// and tabs, zero and NaN of one sign), so the hash finds equal keys;
-// CanHold says whether the keys allow that.
+// the row, and the state is saved again. Values of any length that the
+// aggregates keep (a text extreme) lie in a value store beside the groups,
+// counted with them. Keys are held by the bytes their comparison sees (text
+// of the default collation without trailing blanks and tabs, zero and NaN
+// of one sign, decimals without trailing zeros, times without the filler,
+// GUIDs without the validity flag), so the hash finds equal keys; CanHold
+// says whether the keys allow that. A key that compares by its value keeps
+// the value of the group's first row for the output.
 //
 // The key columns read the input row while the input is read, then the rows
 // of the sorted groups (SetSortedGroups), and once the held groups are
@@ -44,8 +50,9 @@ class ETHashGroups : public ETUnaryRelationalExpr
 {
 public:
     // Whether keys of these columns compare equal exactly when the bytes the
-    // hash sees are equal: integers, floating values, binary data and text
-    // of the default collation, none of them long data.
+    // hash sees are equal: integers, floating values, decimals, dates, times,
+    // timestamps, GUIDs, binary data and text of the default collation, none
+    // of them long data.
     static bool CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineContext* context);
 
     // The keys are input columns 0 to n - 1 as described. Raises
@@ -99,13 +106,39 @@ private:
         HELD,    // the held groups are output
     };
 
+    // How the compared bytes of a key are made from its value.
+    enum class KeyForm : uint8_t
+    {
+        BYTES,        // the value's bytes
+        TRIMMED_TEXT, // without trailing blanks and tabs
+        FLOATING,     // one zero, one NaN
+        DECIMAL,      // exponent, word count and words without trailing decimal zeros
+        TIME,         // the filler zeroed
+        GUID,         // the 16 bytes before the validity flag
+    };
+
     struct KeyColumn
     {
-        uint8_t m_kind;      // ETKeyValueKind
-        bool m_isVariable;   // the value has a length
-        uint8_t m_width;     // the bytes of a fixed value
-        bool m_keepsOriginal; // its compared bytes may differ from the value
+        KeyForm m_form;
+        bool m_isVariable; // the value has a length
+        uint8_t m_width;   // the bytes of a fixed value
+        // The compared bytes have a length before them.
+        bool HasComparedLength() const noexcept { return m_isVariable || (KeyForm::DECIMAL == m_form); }
+        // The compared bytes may differ from the value's.
+        bool KeepsOriginal() const noexcept { return KeyForm::BYTES != m_form; }
+        // The compared bytes of a fixed value without a length.
+        uint32_t GetComparedWidth() const noexcept;
     };
+
+    // The key as the hash holds it; false for a comparison whose equal values
+    // the hash cannot bring to equal bytes.
+    static bool DescribeKey(const ETKeyColumn& key, KeyColumn& column);
+    // Appends the compared bytes of a non-NULL value.
+    void AppendCompared(const KeyColumn& key, const unsigned char* value, uint32_t length);
+    // Gives the aggregates the value store (null: their own buffers).
+    void UseValueStore(ETAggregateValueStore* store) noexcept;
+    // Bytes of the groups and of the values they keep.
+    uint64_t GetHeldBytes() const noexcept;
 
     // The current input row's key bytes: the compared bytes, then the values
     // of the keys whose compared bytes may differ from them.
@@ -128,6 +161,7 @@ private:
     DSI::MemoryManager* m_manager;
     uint32_t m_stateSize = 0;
     std::unique_ptr<ETDistinctRowSet> m_groups;
+    std::unique_ptr<ETAggregateValueStore> m_values;
     std::vector<unsigned char> m_keyBytes;
     uint32_t m_comparedLength = 0;
     unsigned char* m_loaded = nullptr;

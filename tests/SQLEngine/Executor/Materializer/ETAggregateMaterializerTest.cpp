@@ -214,8 +214,8 @@ TEST_F(ETAggregateMaterializerTest, GroupsAreSortedProjectedRows)
 }
 
 // Groups that fit the memory are held one row each: the sort takes no row.
-// Aggregates whose state is not kept apart (DISTINCT, text extremes) leave
-// every row to the sort.
+// Aggregates whose state is not kept apart (DISTINCT) leave every row to the
+// sort.
 TEST_F(ETAggregateMaterializerTest, HeldGroupsMatchSqlite)
 {
     FillW(20000, 700);
@@ -223,24 +223,34 @@ TEST_F(ETAggregateMaterializerTest, HeldGroupsMatchSqlite)
     {
         const char* m_sql;
         bool m_isHeld;
+        const char* m_sqliteSql; // null: the same
     };
     const Case cases[] = {
-        {"SELECT x, COUNT(*), COUNT(y), SUM(y), AVG(y), MIN(y), MAX(y) FROM w GROUP BY x", true},
-        {"SELECT y, x, COUNT(*) FROM w GROUP BY x, y", true},
-        {"SELECT SUM(x), y FROM w GROUP BY y HAVING COUNT(*) > 20", true},
-        {"SELECT CAST(x AS VARCHAR(10)), MAX(y) FROM w GROUP BY CAST(x AS VARCHAR(10))", true},
-        {"SELECT CAST(y AS DOUBLE) / 4, COUNT(*), SUM(x * 2.0) FROM w GROUP BY CAST(y AS DOUBLE) / 4", true},
-        // Decimals equal as numbers (1.5 = 1.50) are grouped by the sort.
-        {"SELECT y * 0.5, COUNT(*) FROM w GROUP BY y * 0.5", false},
-        {"SELECT x, COUNT(DISTINCT y) FROM w GROUP BY x", false},
-        {"SELECT y, MIN(CAST(x AS VARCHAR(10))) FROM w GROUP BY y", false},
+        {"SELECT x, COUNT(*), COUNT(y), SUM(y), AVG(y), MIN(y), MAX(y) FROM w GROUP BY x", true, nullptr},
+        {"SELECT y, x, COUNT(*) FROM w GROUP BY x, y", true, nullptr},
+        {"SELECT SUM(x), y FROM w GROUP BY y HAVING COUNT(*) > 20", true, nullptr},
+        {"SELECT CAST(x AS VARCHAR(10)), MAX(y) FROM w GROUP BY CAST(x AS VARCHAR(10))", true, nullptr},
+        {"SELECT CAST(y AS DOUBLE) / 4, COUNT(*), SUM(x * 2.0) FROM w GROUP BY CAST(y AS DOUBLE) / 4", true,
+         nullptr},
+        {"SELECT y * 0.5, COUNT(*), MAX(y * 0.25) FROM w GROUP BY y * 0.5", true, nullptr},
+        // Dates and timestamps as keys.
+        {"SELECT x, COUNT(*) FROM w GROUP BY x, TIMESTAMPADD(SQL_TSI_DAY, x, {ts '2020-01-01 00:00:00'})",
+         true, "SELECT x, COUNT(*) FROM w GROUP BY x, date('2020-01-01', x || ' days')"},
+        {"SELECT x, COUNT(*) FROM w GROUP BY x, CAST(TIMESTAMPADD(SQL_TSI_DAY, x, {d '2020-01-01'}) AS DATE)",
+         true, "SELECT x, COUNT(*) FROM w GROUP BY x, date('2020-01-01', x || ' days')"},
+        // Extremes of any length, NULL in the groups of NULL values only.
+        {"SELECT y, MIN(CAST(x AS VARCHAR(10))), MAX(CAST(x * x AS VARCHAR(20))) FROM w GROUP BY y", true,
+         nullptr},
+        {"SELECT x, COUNT(DISTINCT y) FROM w GROUP BY x", false, nullptr},
     };
     for (const Case& item : cases)
     {
         uint64_t held = 0;
         int64_t sorted = 0;
         const Rows rows = ReadGroups(item.m_sql, nullptr, held, sorted);
-        EXPECT_EQ(Normalized(m_oracle.Query(item.m_sql)), rows) << item.m_sql;
+        EXPECT_EQ(Normalized(m_oracle.Query((nullptr == item.m_sqliteSql) ? item.m_sql : item.m_sqliteSql)),
+                  rows)
+            << item.m_sql;
         EXPECT_EQ(item.m_isHeld ? 0 : 20000, sorted) << item.m_sql;
         EXPECT_EQ(item.m_isHeld, 0 < held) << item.m_sql;
     }
@@ -256,24 +266,30 @@ TEST_F(ETAggregateMaterializerTest, HeldGroupsMatchSqlite)
 TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
 {
     FillW(20000, 3000);
-    const std::string sql = "SELECT x, COUNT(*), SUM(y), MIN(y), AVG(y) FROM w GROUP BY x";
-    const Rows expected = Normalized(m_oracle.Query(sql));
     struct Case
     {
         uint64_t m_limit;
         bool m_isAnyHeld;
         bool m_isAnySorted;
     };
-    for (const Case& item : {Case{1024, false, true}, Case{160 * 1024, true, true}, Case{0, true, false}})
+    // Text extremes held in the store and kept by the sort alike.
+    for (const std::string sql :
+         {"SELECT x, COUNT(*), SUM(y), MIN(y), AVG(y) FROM w GROUP BY x",
+          "SELECT x, MAX(CAST(y AS VARCHAR(10))), MIN(CAST(y * y AS VARCHAR(20))), COUNT(*) "
+          "FROM w GROUP BY x"})
     {
-        std::unique_ptr<DSI::MemoryManager> manager(
-            (0 == item.m_limit) ? nullptr : new DSI::MemoryManager(item.m_limit, 100));
-        uint64_t held = 0;
-        int64_t sorted = 0;
-        EXPECT_EQ(expected, ReadGroups(sql, manager.get(), held, sorted)) << item.m_limit;
-        EXPECT_EQ(item.m_isAnyHeld, 0 < held) << item.m_limit;
-        EXPECT_EQ(item.m_isAnySorted, 0 < sorted) << item.m_limit;
-        EXPECT_LE(held, expected.size());
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        for (const Case& item : {Case{1024, false, true}, Case{160 * 1024, true, true}, Case{0, true, false}})
+        {
+            std::unique_ptr<DSI::MemoryManager> manager(
+                (0 == item.m_limit) ? nullptr : new DSI::MemoryManager(item.m_limit, 100));
+            uint64_t held = 0;
+            int64_t sorted = 0;
+            EXPECT_EQ(expected, ReadGroups(sql, manager.get(), held, sorted)) << item.m_limit << sql;
+            EXPECT_EQ(item.m_isAnyHeld, 0 < held) << item.m_limit << sql;
+            EXPECT_EQ(item.m_isAnySorted, 0 < sorted) << item.m_limit << sql;
+            EXPECT_LE(held, expected.size());
+        }
     }
 }
 

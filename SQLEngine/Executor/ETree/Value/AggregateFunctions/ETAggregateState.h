@@ -7,16 +7,22 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class ETAggregateValueStore;
+
 // The running state of an aggregate as bytes, so that one function serves
 // many groups at once: the state of a group is loaded before its rows update
 // the function and saved after. A state size of 0 means the function keeps
-// its state only in itself (values of any length, DISTINCT).
+// its state only in itself (DISTINCT).
 class ETAggregateState
 {
 public:
     virtual ~ETAggregateState() = default;
 
     virtual uint32_t GetStateSize() const noexcept { return 0; }
+    // Values of any length go to the store (not owned) while it is given:
+    // the state then refers to them. Null: the function's own buffers, and
+    // the states saved before are not read again.
+    virtual void UseValueStore(ETAggregateValueStore* /*store*/) noexcept {}
     // Write and read GetStateSize bytes, with no alignment.
     virtual void SaveState(unsigned char* /*state*/) const noexcept {}
     virtual void LoadState(const unsigned char* /*state*/) noexcept {}

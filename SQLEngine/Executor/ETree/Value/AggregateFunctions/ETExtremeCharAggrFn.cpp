@@ -44,7 +44,23 @@ template <typename F> void ETExtremeCharAggrFn<F>::Update()
     }
     const Support::SqlData* data = GetOperandRequest().GetData();
     const uint32_t length = data->GetLength();
-    if ((m_length >= 0) && !F::Replaces(Compare(data->GetBuffer(), length)))
+    if (nullptr != m_store)
+    {
+        if (ETAggregateValueStore::NO_VALUE != m_reference)
+        {
+            const unsigned char* kept = nullptr;
+            uint32_t keptLength = 0;
+            m_store->Get(m_reference, kept, keptLength);
+            if (!F::Replaces(Compare(data->GetBuffer(), length, kept, keptLength)))
+            {
+                return;
+            }
+        }
+        m_reference = m_store->Put(m_reference, data->GetBuffer(), length);
+        return;
+    }
+    if ((m_length >= 0) &&
+        !F::Replaces(Compare(data->GetBuffer(), length, m_buffer.data(), static_cast<uint32_t>(m_length))))
     {
         return;
     }
@@ -59,28 +75,39 @@ template <typename F> void ETExtremeCharAggrFn<F>::Update()
     m_length = length;
 }
 
-template <typename F> int32_t ETExtremeCharAggrFn<F>::Compare(const void* value, uint32_t length) const
+template <typename F>
+int32_t ETExtremeCharAggrFn<F>::Compare(const void* value, uint32_t length, const unsigned char* kept,
+                                        uint32_t keptLength) const
 {
     if (m_comparator.IsNull())
     {
-        return ETBinaryCellComparator().Compare(value, static_cast<int32_t>(length), m_buffer.data(),
-                                                static_cast<int32_t>(m_length));
+        return ETBinaryCellComparator().Compare(value, static_cast<int32_t>(length), kept,
+                                                static_cast<int32_t>(keptLength));
     }
-    return m_comparator->Compare(value, static_cast<int32_t>(length), m_buffer.data(),
-                                 static_cast<int32_t>(m_length));
+    return m_comparator->Compare(value, static_cast<int32_t>(length), kept, static_cast<int32_t>(keptLength));
 }
 
 template <typename F> bool ETExtremeCharAggrFn<F>::RetrieveData(ETDataRequest& request)
 {
-    if (m_length < 0)
+    const unsigned char* kept = m_buffer.data();
+    uint32_t keptLength = static_cast<uint32_t>(m_length);
+    if (nullptr != m_store)
+    {
+        if (ETAggregateValueStore::NO_VALUE == m_reference)
+        {
+            return ETAggregateResult::WriteNull(request);
+        }
+        m_store->Get(m_reference, kept, keptLength);
+    }
+    else if (m_length < 0)
     {
         return ETAggregateResult::WriteNull(request);
     }
     // The empty text still needs an address: no address means NULL.
     static const unsigned char s_empty = 0;
-    return DSI::DSITypeUtilities::OutputBinaryData(m_buffer.empty() ? &s_empty : m_buffer.data(),
-                                                   static_cast<uint32_t>(m_length), request.GetData(),
-                                                   request.GetOffset(), request.GetMaxSize());
+    return DSI::DSITypeUtilities::OutputBinaryData((0 == keptLength) ? &s_empty : kept, keptLength,
+                                                   request.GetData(), request.GetOffset(),
+                                                   request.GetMaxSize());
 }
 
 template class ETExtremeCharAggrFn<ETMaxCharFunctor>;

@@ -7,6 +7,7 @@
 #include "DSI/ICollationComparator.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateValueStore.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
@@ -32,8 +33,9 @@ struct ETMinCharFunctor
 // over binary values, compared whole as unsigned bytes (a proper prefix
 // first; the collation is not used). The
 // kept value is a copy; the empty string is a value, not NULL. The result is
-// read in pieces by the request's offset and maximum size. Instantiated in
-// ETExtremeCharAggrFn.cpp for the two functors.
+// read in pieces by the request's offset and maximum size. Under a value
+// store the kept value lies there and the state is its reference.
+// Instantiated in ETExtremeCharAggrFn.cpp for the two functors.
 template <typename F> class ETExtremeCharAggrFn final : public ETAggregateFn
 {
 public:
@@ -43,17 +45,32 @@ public:
 
     Support::orvel_wstring GetLogString() const override;
     // The kept bytes stay allocated for the next group.
-    void Reset() override { m_length = -1; }
+    void Reset() override
+    {
+        m_length = -1;
+        m_reference = ETAggregateValueStore::NO_VALUE;
+    }
     void Update() override;
     bool RetrieveData(ETDataRequest& request) override;
 
+    uint32_t GetStateSize() const noexcept override { return sizeof(m_reference); }
+    void SaveState(unsigned char* state) const noexcept override { SaveBytes(m_reference, state); }
+    void LoadState(const unsigned char* state) noexcept override { LoadBytes(m_reference, state); }
+    void UseValueStore(ETAggregateValueStore* store) noexcept override
+    {
+        m_store = store;
+        Reset();
+    }
+
 private:
-    // Orders the new value against the kept one.
-    int32_t Compare(const void* value, uint32_t length) const;
+    // Orders the new value against the kept one (of the given bytes).
+    int32_t Compare(const void* value, uint32_t length, const unsigned char* kept, uint32_t keptLength) const;
 
     Support::AutoPtr<DSI::ICollationComparator> m_comparator; // null for binary values
     std::vector<unsigned char> m_buffer;
     int64_t m_length = -1; // -1: no value
+    ETAggregateValueStore* m_store = nullptr;
+    uint64_t m_reference = ETAggregateValueStore::NO_VALUE; // the kept value under the store
 };
 
 extern template class ETExtremeCharAggrFn<ETMaxCharFunctor>;
