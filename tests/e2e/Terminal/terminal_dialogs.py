@@ -681,6 +681,11 @@ def scenario_installer_errors(s):
     expect(status != 0, "a system data source added by %s: %s" % (user, text))
     expect(system_ini in text and "ermission denied" in text, "neither file nor reason named: " + text)
     expect(open(system_ini).read() == before, "the system odbc.ini changed")
+    # The driver's record stands as the driver wrote it, under one prefix;
+    # only the installer's own records are introduced as such.
+    expect(re.search(r"orvel-cassandra-dsn: \[Orvel\]\[Setup\] \(110040\) ", text), "the driver's record: " + text)
+    expect(text.count("[Orvel]") == text.count("orvel-cassandra-dsn: "), "a doubled prefix: " + text)
+    expect(re.search(r"The installer reports error \d+: [^\[]", text), "the installer's own record: " + text)
     # Nor can that user remove a system data source: the same file and reason.
     s.write("odbc.ini", "[S0]\nDriver=%s\nHost=h1\n" % DRIVER_NAME)
     before = open(system_ini).read()
