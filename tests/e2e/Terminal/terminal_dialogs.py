@@ -691,6 +691,7 @@ def scenario_installer_errors(s):
     before = open(system_ini).read()
     status, text = s.run_tool("--system", "remove", "S0", user=user)
     expect(status != 0 and system_ini in text and "ermission denied" in text, "remove: %d %s" % (status, text))
+    expect(text.count("[Orvel]") == text.count("orvel-cassandra-dsn: "), "a doubled prefix: " + text)
     expect(open(system_ini).read() == before, "the system odbc.ini changed")
     # A record longer than a message buffer is printed whole: the reason comes last.
     status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=U0", "Host=h1", "Port=" + "9" * 600)
