@@ -32,7 +32,7 @@ Support::ILogger* GetDriverLog()
     return (nullptr == driver) ? nullptr : driver->GetDriverLog();
 }
 
-std::string JoinParameters(const std::vector<orvel_wstring>& parameters)
+orvel_wstring JoinParameters(const std::vector<orvel_wstring>& parameters)
 {
     orvel_wstring joined(u"");
     for (size_t i = 0; i < parameters.size(); ++i)
@@ -43,7 +43,7 @@ std::string JoinParameters(const std::vector<orvel_wstring>& parameters)
         }
         joined += parameters[i];
     }
-    return joined.ToAnsiString();
+    return joined;
 }
 
 // The message up to and including its first ")", for log lines.
@@ -118,6 +118,12 @@ void DSIMessageSource::LookUp(const std::string& locale, const orvel_wstring& ke
         {
             message = GetParameterizedMessage(message, *parameters);
         }
+        else if ((nullptr != parameters) && !parameters->empty())
+        {
+            // No text to put the values into: they follow the diagnostic text, so
+            // that what the message was about (a file, a reason) is still shown.
+            message += orvel_wstring(u": ") + JoinParameters(*parameters);
+        }
     }
     catch (...)
     {
@@ -136,8 +142,8 @@ void DSIMessageSource::LookUp(const std::string& locale, const orvel_wstring& ke
                     LOG_NAMESPACE, LOG_CLASS, "LoadMessage",
                     "Error occurred while attempting to load message with key '%s' and arguments [%s] "
                     "for locale '%s' in component %d.",
-                    key.ToAnsiString().c_str(), JoinParameters(*parameters).c_str(), locale.c_str(),
-                    componentId);
+                    key.ToAnsiString().c_str(), JoinParameters(*parameters).ToAnsiString().c_str(),
+                    locale.c_str(), componentId);
             }
             else
             {
@@ -269,7 +275,7 @@ orvel_wstring DSIMessageSource::GetParameterizedMessage(const orvel_wstring& mes
             if (nullptr != log)
             {
                 const std::string text = message.ToAnsiString();
-                const std::string arguments = JoinParameters(parameters);
+                const std::string arguments = JoinParameters(parameters).ToAnsiString();
                 try
                 {
                     throw;

@@ -186,9 +186,56 @@ TEST_F(DSIMessageSourceTest, DiagnosticTextsForWhatCannotBeFound)
     EXPECT_EQ("[DSI] The error message AnyKey could not be found in the de-DE locale. Check that " +
                   Orvel::Test::LibraryDirectory() + "de-DE/CassandraODBCMessages.xml exists.",
               missing);
-    // Parameters do not enter a diagnostic text.
-    EXPECT_EQ("[DSI]: Error message not found: NoSuchKey %1%",
+    // Parameters are never substituted into a diagnostic text, only listed after it.
+    EXPECT_EQ("[DSI]: Error message not found: NoSuchKey %1%: A",
               Load("en-US", u"NoSuchKey %1%", 2, {u"A"}, code).ToUtf8String());
+}
+
+// A message that cannot be found still shows its values (which file, what
+// reason), after the text that says what is missing.
+TEST_F(DSIMessageSourceTest, AMissingMessageKeepsItsParameters)
+{
+    m_source->RegisterMessages("CassandraODBCMessages", 101);
+    struct Case
+    {
+        const char* m_locale;
+        const char16_t* m_key;
+        int32_t m_componentId;
+        std::vector<orvel_wstring> m_parameters;
+        std::string m_expected;
+    };
+    const Case cases[] = {
+        {"en-US", u"NoSuchKey", 2, {}, "[DSI]: Error message not found: NoSuchKey"},
+        {"en-US",
+         u"NoSuchKey",
+         2,
+         {orvel_wstring(u"/home/u/.odbc.ini"), orvel_wstring(u"Permission denied")},
+         "[DSI]: Error message not found: NoSuchKey: /home/u/.odbc.ini, Permission denied"},
+        {"en-US",
+         u"Gone",
+         101,
+         {orvel_wstring(u"50%"), orvel_wstring(u"")},
+         "[DSI]: Error message not found: Gone: 50%, "},
+        {"en-US", u"FuncNotSupported", 99, {orvel_wstring(u"A")}, "[DSI] Invalid source component ID: 99: A"},
+        {"de-DE",
+         u"AnyKey",
+         101,
+         {orvel_wstring(u"A")},
+         "[DSI] The error message AnyKey could not be found in the de-DE locale. Check that " +
+             Orvel::Test::LibraryDirectory() + "de-DE/CassandraODBCMessages.xml exists.: A"},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t code = 0;
+        EXPECT_EQ(c.m_expected,
+                  Load(c.m_locale, c.m_key, c.m_componentId, c.m_parameters, code).ToUtf8String());
+        EXPECT_EQ(-1, code);
+
+        // The same through an exception, as a diagnostic or a set-up message formats it.
+        Support::ErrorException exception(Support::DIAG_HY000, c.m_componentId, orvel_wstring(c.m_key),
+                                          c.m_parameters);
+        EXPECT_EQ(c.m_expected, exception.GetMessageText(m_source, c.m_locale).ToUtf8String());
+    }
 }
 
 TEST_F(DSIMessageSourceTest, MissedKeysNeverReopenADataStoresFile)

@@ -93,14 +93,19 @@ public:
     ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
 };
 
+// One line of the program's own on standard error.
+void PrintLine(const std::string& text)
+{
+    std::fprintf(stderr, "orvel-cassandra-dsn: %s\n", text.c_str());
+}
+
 // Prints the exception's message from the set-up's message files, with the
 // data-store layer up for the lookup (an exception caught after the layer
 // went down still holds its key).
 void PrintException(Orvel::Support::ErrorException& exception)
 {
     Startup startup;
-    std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
-                 Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+    PrintLine(Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String());
 }
 
 // Prints one of the set-up's messages, named by its key.
@@ -228,14 +233,23 @@ bool ReadInstallerError(WORD record, DWORD& code, std::string& message)
 }
 
 // Every error the request left: the installer's own (a generic one first,
-// when its write failed) and the driver's, which names the cause.
+// when its write failed) and the driver's, which names the cause. The
+// driver's records are our own messages already, prefix included: they are
+// printed as they stand.
 int ReportInstallerError()
 {
+    const std::string ownPrefix =
+        "[" + Orvel::CassandraODBC::DriverIdentity::GetVendorName().ToUtf8String() + "]";
     DWORD code = 0;
     std::string message;
     WORD record = 1;
     for (; ReadInstallerError(record, code, message); ++record)
     {
+        if (0 == message.compare(0, ownPrefix.size(), ownPrefix))
+        {
+            PrintLine(message);
+            continue;
+        }
         PrintMessage(u"DSToolInstallerError", {Orvel::Support::NumberConverter::ConvertUInt32ToWString(code),
                                                orvel_wstring::FromUtf8(message)});
     }
@@ -483,7 +497,7 @@ int main(int argc, char** argv)
     }
     catch (const Orvel::DriverSupport::DSSetupException& exception)
     {
-        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n", exception.GetErrorMessage().ToUtf8String().c_str());
+        PrintLine(exception.GetErrorMessage().ToUtf8String());
     }
     catch (Orvel::Support::ErrorException& exception)
     {

@@ -1,5 +1,7 @@
 #include "ConfigDataSourceCalls.h"
 
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -22,15 +24,58 @@ static char* AttributeList(const char* attributes)
     return list;
 }
 
-static void FirstError(unsigned int* errorCode, char* errorText, int errorTextSize)
+/* One installer error record, whole, in a buffer the caller frees; NULL past
+   the last. The installer ends a text it cuts one byte beyond the length it
+   is given. */
+static char* InstallerError(WORD record, DWORD* code)
 {
-    DWORD code = 0;
-    WORD length = 0;
+    WORD size = SQL_MAX_MESSAGE_LENGTH;
+    for (;;)
+    {
+        char* text = calloc((size_t)size + 2, 1);
+        WORD length = 0;
+        RETCODE result = (NULL == text) ? SQL_ERROR : SQLInstallerError(record, code, text, size, &length);
+        if ((SQL_SUCCESS_WITH_INFO == result) && (length >= size) && (size < UINT16_MAX - 1))
+        {
+            free(text);
+            size = (length < UINT16_MAX - 1) ? (WORD)(length + 1) : (WORD)(UINT16_MAX - 1);
+            continue;
+        }
+        if ((SQL_SUCCESS != result) && (SQL_SUCCESS_WITH_INFO != result))
+        {
+            free(text);
+            return NULL;
+        }
+        return text;
+    }
+}
+
+/* Every record the request left, one text a line, as far as the buffer
+   holds them; the code is the first record's. */
+static void InstallerErrors(unsigned int* errorCode, char* errorText, int errorTextSize)
+{
+    size_t used = 0;
     *errorCode = 0;
     errorText[0] = '\0';
-    if (SQL_SUCCESS == SQLInstallerError(1, &code, errorText, (WORD)errorTextSize, &length))
+    for (WORD record = 1;; ++record)
     {
-        *errorCode = (unsigned int)code;
+        DWORD code = 0;
+        char* text = InstallerError(record, &code);
+        if (NULL == text)
+        {
+            return;
+        }
+        if (1 == record)
+        {
+            *errorCode = (unsigned int)code;
+        }
+        used += (size_t)snprintf(errorText + used, (size_t)errorTextSize - used, "%s%s",
+                                 (1 == record) ? "" : "\n", text);
+        free(text);
+        if (used >= (size_t)errorTextSize - 1)
+        {
+            return;
+        }
     }
 }
 
@@ -42,7 +87,7 @@ int CallConfigDataSource(unsigned short request, const char* driver, const char*
     free(list);
     if (!result)
     {
-        FirstError(errorCode, errorText, errorTextSize);
+        InstallerErrors(errorCode, errorText, errorTextSize);
     }
     return result;
 }
@@ -71,7 +116,7 @@ int CallConfigDataSourceW(unsigned short request, const char* driver, const char
     free(wideDriver);
     if (!result)
     {
-        FirstError(errorCode, errorText, errorTextSize);
+        InstallerErrors(errorCode, errorText, errorTextSize);
     }
     return result;
 }

@@ -93,7 +93,7 @@ struct InstallerResult
 InstallerResult Configure(unsigned short request, const std::string& attributes, bool isWide = false)
 {
     InstallerResult result;
-    char text[1024] = {};
+    char text[8192] = {};
     result.m_result = isWide ? CallConfigDataSourceW(request, DRIVER_NAME, attributes.c_str(),
                                                      &result.m_errorCode, text, sizeof(text))
                              : CallConfigDataSource(request, DRIVER_NAME, attributes.c_str(),
@@ -311,6 +311,22 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         EXPECT_NE(std::string::npos, result.m_errorText.find(c.m_text)) << result.m_errorText;
     }
     EXPECT_EQ(before, SetupRegistration::OdbcIni());
+}
+
+// A file the installer cannot write: the installer's own record comes
+// first, the driver's names the file and the reason; both are read.
+TEST(ConfigDataSourceEndToEndTest, AnUnwritableOdbcIniIsNamedWithItsReason)
+{
+    const std::string unwritable = SetupRegistration::Directory() / "absent/odbc.ini";
+    setenv("ODBCINI", unwritable.c_str(), 1);
+    const InstallerResult result = Configure(ADD_DSN, "DSN=OrvelSetupUnwritten;Host=h");
+    setenv("ODBCINI", (SetupRegistration::Directory() / "odbc.ini").c_str(), 1);
+    EXPECT_FALSE(result.m_result);
+    EXPECT_EQ(11u, result.m_errorCode);
+    EXPECT_NE(std::string::npos,
+              result.m_errorText.find(unwritable + " cannot be written: No such file or directory"))
+        << result.m_errorText;
+    EXPECT_FALSE(HasSection("OrvelSetupUnwritten"));
 }
 
 // A key a data source lacks means at connect what the set-up writes for it:

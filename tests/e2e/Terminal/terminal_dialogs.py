@@ -681,11 +681,17 @@ def scenario_installer_errors(s):
     expect(status != 0, "a system data source added by %s: %s" % (user, text))
     expect(system_ini in text and "ermission denied" in text, "neither file nor reason named: " + text)
     expect(open(system_ini).read() == before, "the system odbc.ini changed")
+    # The driver's record stands as the driver wrote it, under one prefix;
+    # only the installer's own records are introduced as such.
+    expect(re.search(r"orvel-cassandra-dsn: \[Orvel\]\[Setup\] \(110040\) ", text), "the driver's record: " + text)
+    expect(text.count("[Orvel]") == text.count("orvel-cassandra-dsn: "), "a doubled prefix: " + text)
+    expect(re.search(r"The installer reports error \d+: [^\[]", text), "the installer's own record: " + text)
     # Nor can that user remove a system data source: the same file and reason.
     s.write("odbc.ini", "[S0]\nDriver=%s\nHost=h1\n" % DRIVER_NAME)
     before = open(system_ini).read()
     status, text = s.run_tool("--system", "remove", "S0", user=user)
     expect(status != 0 and system_ini in text and "ermission denied" in text, "remove: %d %s" % (status, text))
+    expect(text.count("[Orvel]") == text.count("orvel-cassandra-dsn: "), "a doubled prefix: " + text)
     expect(open(system_ini).read() == before, "the system odbc.ini changed")
     # A record longer than a message buffer is printed whole: the reason comes last.
     status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=U0", "Host=h1", "Port=" + "9" * 600)
