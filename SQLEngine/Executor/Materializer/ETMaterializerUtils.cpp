@@ -419,7 +419,8 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelM
     }
     return AutoPtr<ETBooleanExpr>(new ETInListPredicate(
         comparisonType, std::move(left), list->ShareValues(),
-        MakeBuiltInCellComparator(*comparisonType, collation, false), materializer->GetWarningListener()));
+        MakeBuiltInCellComparator(*comparisonType, collation, false), materializer->GetWarningListener(),
+        materializer->GetFunctorFactory()));
 }
 
 AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
