@@ -86,8 +86,9 @@ void AEInPredicate::InitializeMetadata()
         // compares as BIGINT, not as the DECIMAL the literals' unsigned flag
         // widens to: the answers are the same, at a fraction of the cost.
         SqlTypeMetadata* leftType = left->GetMetadata();
-        if ((AE_NT_LITERAL_LIST == right->GetNodeType()) && right->GetAsLiteralList()->GetValues().AreBigints() &&
-            leftType->m_isInteger && !leftType->m_isUnsigned && type->m_isExactNumeric)
+        if ((AE_NT_LITERAL_LIST == right->GetNodeType()) &&
+            right->GetAsLiteralList()->GetValues().AreBigints() && leftType->m_isInteger &&
+            !leftType->m_isUnsigned && type->m_isExactNumeric)
         {
             type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_BIGINT, false, 0);
         }

@@ -159,7 +159,8 @@ void ETInListPredicate::AddLiterals()
             // negated number is its number's literal under a minus.
             const bool isNegated = (AE_NT_NEGATE == model->GetNodeType());
             const Support::orvel_wstring text = literals.GetText(index);
-            Support::SharedPtr<ETValueExpr> value(MakeLiteralNode(isNegated ? text.Substr(1) : text, *type).Detach());
+            Support::SharedPtr<ETValueExpr> value(
+                MakeLiteralNode(isNegated ? text.Substr(1) : text, *type).Detach());
             if (isNegated)
             {
                 value = Support::SharedPtr<ETValueExpr>(

@@ -99,8 +99,11 @@ TEST(AELiteralListTest, IntegersBigintHoldsAreReadAsNumbers)
 {
     AELiteralList list;
     const std::vector<SharedPtr<AEValueExpr>> given = {
-        Literal(PS_LT_USINT, u"7"), Negated(PS_LT_USINT, u"0"), SharedPtr<AEValueExpr>(new AENull()),
-        Negated(PS_LT_USINT, u"9223372036854775807"), Literal(PS_LT_USINT, u"0009223372036854775807"),
+        Literal(PS_LT_USINT, u"7"),
+        Negated(PS_LT_USINT, u"0"),
+        SharedPtr<AEValueExpr>(new AENull()),
+        Negated(PS_LT_USINT, u"9223372036854775807"),
+        Literal(PS_LT_USINT, u"0009223372036854775807"),
     };
     for (const SharedPtr<AEValueExpr>& value : given)
     {
