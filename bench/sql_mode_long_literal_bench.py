@@ -16,7 +16,7 @@ longer than it accepts.
 
 Then SELECT COUNT(*) ... WHERE id IN (0, 1, ..., N - 1), a list of N
 integer literals (ORVEL_BENCH_IN_VALUES, default 1,000,000: 6.9 MB of
-text), with the peak memory the query added to the process and, with a
+text), and the same list negated (0, -1, ..., 1 - N), with the peak memory the query added to the process and, with a
 baseline library, the ratios of CPU and peak memory to the baseline's.
 
 Usage: /usr/bin/python3 bench/sql_mode_long_literal_bench.py DRIVER_LIBRARY
@@ -106,15 +106,17 @@ def through_drivers(drivers, query, expected):
     return text, mismatches, measured
 
 
-def in_list_case(drivers, count):
-    """The long IN list of literals; returns the number of failed or wrong queries."""
+def in_list_case(drivers, count, negative):
+    """The long IN list of literals, 0, 1, ... or 0, -1, ...; returns the
+    number of failed or wrong queries."""
     values = int(os.environ.get("ORVEL_BENCH_IN_VALUES", "1000000"))
+    sign = "-" if negative else ""
     query = "SELECT COUNT(*) FROM %s.literal_rows WHERE id IN (%s)" % (
-        KEYSPACE, ", ".join(str(i) for i in range(values)))
-    print("id IN (%d integer literals, %.1f MB of text): wall and CPU seconds, peak MiB" % (
-        values, len(query) / 1e6))
-    text, mismatches, measured = through_drivers(drivers, query, [(min(values, count),)])
-    line = "IN list  " + text
+        KEYSPACE, ", ".join(sign + str(i) for i in range(values)))
+    print("id IN (%d %sinteger literals, %.1f MB of text): wall and CPU seconds, peak MiB" % (
+        values, "negative " if negative else "", len(query) / 1e6))
+    text, mismatches, measured = through_drivers(drivers, query, [(1 if negative else min(values, count),)])
+    line = ("IN -list " if negative else "IN list  ") + text
     if ("driver" in measured) and ("baseline" in measured):
         driver, baseline = measured["driver"], measured["baseline"]
         line += "  ratio to baseline: CPU %.2f, peak %.2f" % (
@@ -145,7 +147,8 @@ def main():
             text, failed, _ = through_drivers(drivers, query, expected)
             mismatches += failed
             print("%-9s %-3s" % (label, operator) + text, flush=True)
-    mismatches += in_list_case(drivers, count)
+    for negative in (False, True):
+        mismatches += in_list_case(drivers, count, negative)
     if mismatches:
         sys.exit("%d queries failed or counted wrong" % mismatches)
 

@@ -50,6 +50,12 @@ orvel_wstring FromUtf8(const char* text)
                          Support::ENC_UTF8);
 }
 
+// The literals a minus may stand over in a list held as texts.
+bool IsNumericLiteralType(PSLiteralType type)
+{
+    return (PS_LT_USINT == type) || (PS_LT_DECIMAL == type) || (PS_LT_APPROXNUM == type);
+}
+
 } // namespace
 
 Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection,
@@ -417,20 +423,39 @@ PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)
     if ((PS_DT_NONTERMINAL == list->GetNodeType()) && (PS_NT_VALUE_LIST == list->GetNonTerminalType()))
     {
         PSValueListParseNode* values = static_cast<PSValueListParseNode*>(list);
-        // In a long list a literal just made is kept as text, and its node
-        // goes.
-        if ((PS_DT_LITERAL == child->GetNodeType()) && (child == m_nodes->back()) &&
-            (list->GetChildCount() >= PSValueListParseNode::NODES_BEFORE_TEXTS))
+        // In a long list a literal just made, or a number just made and
+        // negated, is kept as text, and its nodes go.
+        PSParseNode* literal = child;
+        const bool isNegated = (PS_DT_NONTERMINAL == child->GetNodeType()) &&
+                               (PS_NT_UNARY_MINUS_SIGN == child->GetNonTerminalType()) &&
+                               (1 == child->GetChildCount()) && (m_nodes->size() >= 2) &&
+                               (child->GetChild(0) == (*m_nodes)[m_nodes->size() - 2]);
+        if (isNegated)
         {
-            values->AppendLiteral(*static_cast<PSLiteralParseNode*>(child));
+            literal = child->GetChild(0);
+        }
+        if ((PS_DT_LITERAL == literal->GetNodeType()) && (child == m_nodes->back()) &&
+            (list->GetChildCount() >= PSValueListParseNode::NODES_BEFORE_TEXTS) &&
+            (!isNegated || IsNumericLiteralType(literal->GetLiteralType())))
+        {
+            values->AppendLiteral(*static_cast<PSLiteralParseNode*>(literal), isNegated);
             DeleteNode(child);
+            if (isNegated)
+            {
+                DeleteNode(literal);
+            }
             return list;
         }
         // Any other value follows the literals held as texts: they become
         // nodes first.
         for (uint64_t i = 0; i < values->GetLiteralCount(); ++i)
         {
-            list->AddChild(Own(values->MakeLiteralNode(i)));
+            PSParseNode* value = Own(values->MakeLiteralNode(i));
+            if (values->IsNegated(i))
+            {
+                value = Attach(MakeNonTerminalNode(PS_NT_UNARY_MINUS_SIGN), {value});
+            }
+            list->AddChild(value);
         }
         values->ClearLiterals();
     }

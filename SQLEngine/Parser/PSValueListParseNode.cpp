@@ -7,20 +7,21 @@ namespace SQLEngine {
 
 PSValueListParseNode::PSValueListParseNode() : PSNonTerminalParseNode(PS_NT_VALUE_LIST) {}
 
-void PSValueListParseNode::AppendLiteral(const PSLiteralParseNode& literal)
+void PSValueListParseNode::AppendLiteral(const PSLiteralParseNode& literal, bool isNegated)
 {
     const Support::orvel_wstring* quoted = literal.GetQuotedValue();
     const Support::orvel_wstring& text = (nullptr != quoted) ? *quoted : literal.GetStringValue();
     m_texts.append(text.GetConstBuffer(), static_cast<size_t>(text.GetLength()));
     m_ends.push_back(static_cast<uint32_t>(m_texts.size()));
-    m_kinds.push_back(static_cast<uint8_t>(literal.GetLiteralType() | ((nullptr != quoted) ? QUOTED : 0)));
+    m_kinds.push_back(static_cast<uint8_t>(literal.GetLiteralType() | ((nullptr != quoted) ? QUOTED : 0) |
+                                           (isNegated ? NEGATED : 0)));
 }
 
 PSLiteralParseNode* PSValueListParseNode::MakeLiteralNode(uint64_t index) const
 {
     const uint32_t begin = (0 == index) ? 0 : m_ends[index - 1];
     Support::orvel_wstring text(m_texts.data() + begin, static_cast<int32_t>(m_ends[index] - begin));
-    const PSLiteralType type = static_cast<PSLiteralType>(m_kinds[index] & ~QUOTED);
+    const PSLiteralType type = static_cast<PSLiteralType>(m_kinds[index] & ~(QUOTED | NEGATED));
     return (0 != (m_kinds[index] & QUOTED)) ? PSLiteralParseNode::FromQuotedValue(std::move(text), type)
                                             : new PSLiteralParseNode(std::move(text), type);
 }

@@ -12,8 +12,9 @@ namespace SQLEngine {
 
 // The value list of an IN predicate (PS_NT_VALUE_LIST). Literals appended
 // after its first NODES_BEFORE_TEXTS children may be held as texts instead
-// of nodes: a list of a million literals would otherwise take a node and a
-// string each. The values are the children, then these literals, in order.
+// of nodes, and so may negated numbers (a minus over a numeric literal): a
+// list of a million values would otherwise take a node and a string each.
+// The values are the children, then these literals, in order.
 class PSValueListParseNode : public PSNonTerminalParseNode
 {
 public:
@@ -21,11 +22,15 @@ public:
 
     PSValueListParseNode();
 
-    // Keeps the literal's kind and text; the node itself may go.
-    void AppendLiteral(const PSLiteralParseNode& literal);
+    // Keeps the literal's kind and text, and whether a minus stood over it;
+    // the nodes themselves may go.
+    void AppendLiteral(const PSLiteralParseNode& literal, bool isNegated = false);
     uint64_t GetLiteralCount() const noexcept { return m_ends.size(); }
-    // A new node for literal i, as the one appended; the caller owns it.
+    // A new node for literal i, as the one appended (without its minus);
+    // the caller owns it.
     PSLiteralParseNode* MakeLiteralNode(uint64_t index) const;
+    // Whether literal i was appended under a minus.
+    bool IsNegated(uint64_t index) const { return 0 != (m_kinds[index] & NEGATED); }
     void ClearLiterals();
 
     // "PS_NT_VALUE_LIST", and the number of literals held as texts.
@@ -39,9 +44,11 @@ private:
     std::u16string m_texts;
     // End of literal i's text in m_texts.
     std::vector<uint32_t> m_ends;
-    // Literal i's PSLiteralType, QUOTED added for a quoted literal.
+    // Literal i's PSLiteralType, QUOTED added for a quoted literal and
+    // NEGATED for one under a minus.
     std::vector<uint8_t> m_kinds;
     static constexpr uint8_t QUOTED = 0x80;
+    static constexpr uint8_t NEGATED = 0x40;
 };
 
 } // namespace SQLEngine

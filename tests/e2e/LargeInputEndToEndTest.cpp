@@ -188,8 +188,9 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
         const std::string digits = std::to_string(100000 + i);
         return "'00000000-0000-0000-0000-000000" + digits.substr(0, 6) + "'";
     };
-    // Each condition with lists of 0 and of 2,000 padding values.
-    for (int padding : {0, 2000})
+    // Each condition with lists of 0, 40 and 2,000 padding values: the
+    // longer lists are held as texts.
+    for (int padding : {0, 40, 2000})
     {
         const struct
         {
@@ -211,6 +212,26 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
             {"u IN " + PaddedList({"'00000000-0000-0000-0000-000000000011'"}, padding, uuid)},
             {"(i IN " + PaddedList({"30"}, padding, number(100000)) + " OR s IN " +
              PaddedList({"'C'"}, padding, text) + ")"},
+            // Negative numbers, written in each way, among others.
+            {"i IN " + PaddedList({"-10", "30", "-(50)", "- 70", "NULL", "290"}, padding, number(-100000))},
+            {"i NOT IN " + PaddedList({"-10", "30", "50.5", "-(0)"}, padding, number(-100000))},
+            {"i NOT IN " + PaddedList({"-10", "NULL"}, padding, number(-100000))},
+            {"i IN " + PaddedList({"30", "-50", "-(-10)"}, padding, number(-100000))},
+            {"id IN " + PaddedList({"-1", "3", "-29", "29"}, padding, number(-1000))},
+            {"d IN " + PaddedList({"-3.25", "4.250", "-5", "6.25"}, padding, number(-100000))},
+            // Decimals and integers mixed.
+            {"i IN " + PaddedList({"1.5", "30", "50.0", "-70", "8E1"}, padding, number(100000))},
+            {"b IN " + PaddedList({"5000000003.0", "5000000017", "-0.5"}, padding, number(-7000000))},
+            // Values beyond the column's type, and beyond BIGINT.
+            {"i IN " + PaddedList({"99999999999", "30", "-99999999999", "9223372036854775807"}, padding,
+                                  number(100000))},
+            {"i NOT IN " + PaddedList({"-9223372036854775807", "50"}, padding, number(-100000))},
+            {"id IN " +
+             PaddedList({"-9223372036854775808", "3", "-18446744073709551615", "99999999999999999999", "29"},
+                        padding, number(-1000))},
+            {"b IN " +
+             PaddedList({"5000000003", "9223372036854775807", "9223372036854775808", "18446744073709551615"},
+                        padding, number(7000000))},
         };
         for (const auto& row : cases)
         {

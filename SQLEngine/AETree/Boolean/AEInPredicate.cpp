@@ -1,5 +1,7 @@
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 
+#include <sqlext.h>
+
 #include <vector>
 
 #include "SQLEngine/AETree/AEMetadataUtils.h"
@@ -9,6 +11,7 @@
 #include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -79,6 +82,16 @@ void AEInPredicate::InitializeMetadata()
     if (type.IsNull())
     {
         type = AEMetadataUtils::GetSetComparisonMetadata(left, values, &dominant);
+        // A signed integer compared with literal integers that BIGINT holds
+        // compares as BIGINT, not as the DECIMAL the literals' unsigned flag
+        // widens to: the answers are the same, at a fraction of the cost.
+        SqlTypeMetadata* leftType = left->GetMetadata();
+        if ((AE_NT_LITERAL_LIST == right->GetNodeType()) &&
+            right->GetAsLiteralList()->GetValues().AreBigints() && leftType->m_isInteger &&
+            !leftType->m_isUnsigned && type->m_isExactNumeric)
+        {
+            type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_BIGINT, false, 0);
+        }
     }
     DSI::DSIColumnMetadata dominantColumn(*dominant->GetColumnMetadata());
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata =

@@ -2,11 +2,15 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AENull.h"
+#include "Support/NumberConverter.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -16,6 +20,21 @@ using namespace Orvel::Support;
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AELiteralList.cpp";
+
+// The literal of a value the list takes (under its minus for a negated
+// number); null for a NULL.
+const AELiteral* LiteralOf(AEValueExpr* value)
+{
+    switch (value->GetNodeType())
+    {
+    case AE_NT_LITERAL:
+        return value->GetAsLiteral();
+    case AE_NT_NEGATE:
+        return value->GetAsUnaryValueExpr()->GetOperand()->GetAsLiteral();
+    default:
+        return nullptr;
+    }
+}
 
 // Whether a value made from the model's kind and the value's text has the
 // model's type.
@@ -29,12 +48,21 @@ bool IsOfModel(AEValueExpr* model, AEValueExpr* value)
     {
         return true;
     }
-    const AELiteral* modelLiteral = model->GetAsLiteral();
-    const AELiteral* literal = value->GetAsLiteral();
+    const AELiteral* modelLiteral = LiteralOf(model);
+    const AELiteral* literal = LiteralOf(value);
     return (modelLiteral->GetLiteralType() == literal->GetLiteralType()) &&
            (modelLiteral->IsUnsigned() == literal->IsUnsigned()) &&
            model->GetMetadata()->IsEqual(*value->GetMetadata()) &&
            (model->GetColumnSize() == value->GetColumnSize());
+}
+
+// Whether the literal is an integer whose value, or whose negation, BIGINT
+// holds.
+bool IsBigint(const AELiteral& literal)
+{
+    return (PS_LT_USINT == literal.GetLiteralType()) &&
+           (NumberConverter::ConvertWStringToUInt64(literal.GetLiteralValue()) <=
+            static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
 }
 
 } // namespace
@@ -43,6 +71,21 @@ orvel_wstring AELiteralList::Values::GetText(uint64_t index) const
 {
     const uint32_t begin = (0 == index) ? 0 : m_ends[index - 1];
     return orvel_wstring(m_texts.data() + begin, static_cast<int32_t>(m_ends[index] - begin));
+}
+
+int64_t AELiteralList::Values::GetBigint(uint64_t index) const
+{
+    // The text is digits, after a minus for a negated number; BIGINT holds
+    // its magnitude.
+    uint32_t at = (0 == index) ? 0 : m_ends[index - 1];
+    const bool isNegative = (at < m_ends[index]) && (u'-' == m_texts[at]);
+    uint64_t magnitude = 0;
+    for (at += isNegative ? 1 : 0; at < m_ends[index]; ++at)
+    {
+        magnitude = magnitude * 10 + static_cast<uint64_t>(m_texts[at] - u'0');
+    }
+    const int64_t value = static_cast<int64_t>(magnitude);
+    return isNegative ? -value : value;
 }
 
 AELiteralList::AELiteralList() : m_values(std::make_shared<Values>()) {}
@@ -92,11 +135,32 @@ bool AELiteralList::IsNodeEqual(const AENode* other) const
     return true;
 }
 
+bool AELiteralList::IsListed(AEValueExpr& value)
+{
+    switch (value.GetNodeType())
+    {
+    case AE_NT_LITERAL:
+    case AE_NT_NULL:
+        return true;
+    case AE_NT_NEGATE:
+    {
+        AEValueExpr* operand = value.GetAsUnaryValueExpr()->GetOperand();
+        if ((nullptr == operand) || (AE_NT_LITERAL != operand->GetNodeType()))
+        {
+            return false;
+        }
+        const PSLiteralType kind = operand->GetAsLiteral()->GetLiteralType();
+        return (PS_LT_USINT == kind) || (PS_LT_DECIMAL == kind) || (PS_LT_APPROXNUM == kind);
+    }
+    default:
+        return false;
+    }
+}
+
 void AELiteralList::Add(const SharedPtr<AEValueExpr>& value)
 {
-    const AENodeType type = value.IsNull() ? AE_NT_VALUE_LIST : value->GetNodeType();
     // Values shared with a clone do not change.
-    if (((AE_NT_LITERAL != type) && (AE_NT_NULL != type)) || (1 != m_values.use_count()))
+    if (value.IsNull() || !IsListed(*value) || (1 != m_values.use_count()))
     {
         RaiseInvalidArgument("Add", SOURCE_UNIT, __LINE__);
     }
@@ -115,10 +179,16 @@ void AELiteralList::Add(const SharedPtr<AEValueExpr>& value)
         }
         values.m_lastModel = model;
     }
-    if (AE_NT_LITERAL == type)
+    const AELiteral* literal = LiteralOf(value.Get());
+    if (nullptr != literal)
     {
-        const orvel_wstring& text = value->GetAsLiteral()->GetLiteralValue();
+        if (AE_NT_NEGATE == value->GetNodeType())
+        {
+            values.m_texts.push_back(u'-');
+        }
+        const orvel_wstring& text = literal->GetLiteralValue();
         values.m_texts.append(text.GetConstBuffer(), static_cast<size_t>(text.GetLength()));
+        values.m_areBigints = values.m_areBigints && IsBigint(*literal);
     }
     values.m_ends.push_back(static_cast<uint32_t>(values.m_texts.size()));
     values.m_modelOfValue.push_back(model);
@@ -142,8 +212,16 @@ AutoPtr<AEValueList> AELiteralList::MakeValueList() const
             list->AddNode(SharedPtr<AEValueExpr>(new AENull()));
             continue;
         }
-        const AELiteral* literal = model->GetAsLiteral();
+        const AELiteral* literal = LiteralOf(model);
         const bool isWide = (SQL_WCHAR == model->GetMetadata()->GetSqlType());
+        if (AE_NT_NEGATE == model->GetNodeType())
+        {
+            const orvel_wstring text = values.GetText(i);
+            SharedPtr<AEValueExpr> operand(new AELiteral(literal->GetLiteralType(), text.Substr(1), isWide,
+                                                         literal->IsUnsigned(), false));
+            list->AddNode(SharedPtr<AEValueExpr>(new AENegate(operand)));
+            continue;
+        }
         list->AddNode(SharedPtr<AEValueExpr>(new AELiteral(literal->GetLiteralType(), values.GetText(i),
                                                            isWide, literal->IsUnsigned(), false)));
     }

@@ -13,12 +13,13 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// The right side of a long IN list made only of literals (and NULLs): what an
-// AEValueList of AELiteral and AENull nodes says, without a node per value.
-// The values' texts share one buffer; each value names its model, one literal
-// node per distinct type among the values (same kind, type and size), which
-// gives the value's type and from which the value's own node can be made
-// again. Clones share the values, which do not change once built.
+// The right side of a long IN list made only of literals, negated numbers
+// and NULLs: what an AEValueList of AELiteral, AENegate (over a numeric
+// AELiteral) and AENull nodes says, without a node per value. The values'
+// texts share one buffer, a negated number's with its minus; each value names
+// its model, one node per distinct type among the values (same kind, type and
+// size), which gives the value's type and from which the value's own node can
+// be made again. Clones share the values, which do not change once built.
 class AELiteralList : public AETerminalExprT<AENode>
 {
 public:
@@ -27,10 +28,15 @@ public:
     public:
         uint64_t GetCount() const noexcept { return m_ends.size(); }
         Support::orvel_wstring GetText(uint64_t index) const;
-        // An AELiteral or an AENull.
+        // An AELiteral, an AENegate or an AENull.
         AEValueExpr* GetModel(uint64_t index) const { return m_models[m_modelOfValue[index]].Get(); }
         // The models, in the order of the first value of each.
         const std::vector<Support::SharedPtr<AEValueExpr>>& GetModels() const noexcept { return m_models; }
+        // Whether every value is NULL or an integer, negated or not, that
+        // BIGINT holds.
+        bool AreBigints() const noexcept { return m_areBigints; }
+        // Value i's number, when AreBigints and the value is not NULL.
+        int64_t GetBigint(uint64_t index) const;
 
     private:
         friend class AELiteralList;
@@ -42,6 +48,7 @@ public:
         std::vector<Support::SharedPtr<AEValueExpr>> m_models;
         // The model the previous value matched, tried first.
         uint32_t m_lastModel = 0;
+        bool m_areBigints = true;
     };
 
     AELiteralList();
@@ -55,7 +62,10 @@ public:
     bool IsNodeEqual(const AENode* other) const override;
     AE_ANSWER_DOWNCAST(AELiteralList, GetAsLiteralList)
 
-    // Appends an AELiteral or an AENull (anything else is "InvalidArgument");
+    // Whether the list takes the value: an AELiteral, an AENull, or an
+    // AENegate over a numeric AELiteral.
+    static bool IsListed(AEValueExpr& value);
+    // Appends a value the list takes (anything else is "InvalidArgument");
     // the node itself is kept only when its type is new to the list. Only
     // while the values are not shared with a clone.
     void Add(const Support::SharedPtr<AEValueExpr>& value);

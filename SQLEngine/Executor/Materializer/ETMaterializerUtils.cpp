@@ -417,9 +417,10 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelM
             return AutoPtr<ETBooleanExpr>();
         }
     }
-    return AutoPtr<ETBooleanExpr>(new ETInListPredicate(
-        comparisonType, std::move(left), list->ShareValues(),
-        MakeBuiltInCellComparator(*comparisonType, collation, false), materializer->GetWarningListener()));
+    return AutoPtr<ETBooleanExpr>(
+        new ETInListPredicate(comparisonType, std::move(left), list->ShareValues(),
+                              MakeBuiltInCellComparator(*comparisonType, collation, false),
+                              materializer->GetWarningListener(), materializer->GetFunctorFactory()));
 }
 
 AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,

@@ -1132,6 +1132,12 @@ TEST(PSParserTest, LongValueListsKeepEveryValueInOrder)
         {", 'it''s', NULL, 2.5", {"PS_DT_LITERAL: 'it's'", "PS_DT_LITERAL: NULL", "PS_DT_LITERAL: 2.5"}},
         {", ?, 'x'", {"?", "PS_DT_LITERAL: 'x'"}},
         {", b, 7", {"b", "PS_DT_LITERAL: 7"}},
+        // Negated numbers are held as texts too; a minus over anything else
+        // is a node.
+        {", -5, -(2.5), - 1E3, 8",
+         {"-PS_DT_LITERAL: 5", "-PS_DT_LITERAL: 2.5", "-PS_DT_LITERAL: 1E3", "PS_DT_LITERAL: 8"}},
+        {", -5, -'x', 9", {"-PS_DT_LITERAL: 5", "-PS_DT_LITERAL: 'x'", "PS_DT_LITERAL: 9"}},
+        {", -6, -(1 + 2), 4", {"-PS_DT_LITERAL: 6", "-", "PS_DT_LITERAL: 4"}},
     };
     for (const auto& row : cases)
     {
@@ -1151,15 +1157,20 @@ TEST(PSParserTest, LongValueListsKeepEveryValueInOrder)
         std::vector<std::string> found;
         for (uint64_t i = 0; i < list->GetChildCount(); ++i)
         {
-            // Values other than literals by their node type only.
+            // A minus over a literal as "-" and the literal, other values
+            // than literals by their node type only.
             PSParseNode* child = list->GetChild(i);
-            found.push_back((PS_DT_LITERAL == child->GetNodeType()) ? child->GetLogString().ToUtf8String()
-                                                                    : expected.at(found.size()));
+            const bool isMinus = (PS_DT_NONTERMINAL == child->GetNodeType()) &&
+                                 (PS_NT_UNARY_MINUS_SIGN == child->GetNonTerminalType());
+            PSParseNode* operand = isMinus ? child->GetChild(0) : child;
+            found.push_back((PS_DT_LITERAL == operand->GetNodeType())
+                                ? (isMinus ? "-" : "") + operand->GetLogString().ToUtf8String()
+                                : (isMinus ? "-" : expected.at(found.size())));
         }
         for (uint64_t i = 0; i < texts->GetLiteralCount(); ++i)
         {
             std::unique_ptr<PSLiteralParseNode> literal(texts->MakeLiteralNode(i));
-            found.push_back(literal->GetLogString().ToUtf8String());
+            found.push_back((texts->IsNegated(i) ? "-" : "") + literal->GetLogString().ToUtf8String());
         }
         EXPECT_EQ(expected, found) << row.m_tail;
         // The first literals are nodes; the last is text.

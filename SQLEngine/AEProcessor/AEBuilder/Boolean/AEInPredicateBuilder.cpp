@@ -28,7 +28,8 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     // One flat list of single values, however long. A long list of literals
     // is kept as texts: a node per value would take far more memory than the
     // statement's text.
-    // The parser may hold literals after the children as texts.
+    // The parser may hold literals (negated or not) after the children as
+    // texts.
     const PSValueListParseNode* texts = dynamic_cast<const PSValueListParseNode*>(candidates);
     const uint64_t children = candidates->GetChildCount();
     const uint64_t count = children + ((nullptr == texts) ? 0 : texts->GetLiteralCount());
@@ -42,12 +43,18 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     for (uint64_t i = 0; i < count; ++i)
     {
         std::unique_ptr<PSParseNode> literal((i < children) ? nullptr : texts->MakeLiteralNode(i - children));
-        SharedPtr<AEValueExpr> value =
-            valueBuilder.Build((i < children) ? candidates->GetChild(i) : literal.get());
+        std::unique_ptr<PSParseNode> minus;
+        PSParseNode* node = (i < children) ? candidates->GetChild(i) : literal.get();
+        if ((i >= children) && texts->IsNegated(i - children))
+        {
+            minus.reset(new PSNonTerminalParseNode(PS_NT_UNARY_MINUS_SIGN));
+            minus->AddChild(literal.get());
+            node = minus.get();
+        }
+        SharedPtr<AEValueExpr> value = valueBuilder.Build(node);
         if (!literals.IsNull())
         {
-            const AENodeType type = value->GetNodeType();
-            if ((AE_NT_LITERAL == type) || (AE_NT_NULL == type))
+            if (AELiteralList::IsListed(*value))
             {
                 literals->Add(value);
                 continue;

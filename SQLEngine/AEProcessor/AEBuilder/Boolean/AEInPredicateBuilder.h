@@ -11,8 +11,8 @@ namespace SQLEngine {
 
 // x [NOT] IN (value list) or x [NOT] IN (sub-query); NOT IN is AENot over
 // the predicate. A sub-query must yield one column. A list of at least
-// MIN_LITERAL_LIST_LENGTH values that are all literals or NULL becomes an
-// AELiteralList; any other list an AEValueList.
+// MIN_LITERAL_LIST_LENGTH values that are all literals, negated numbers or
+// NULL becomes an AELiteralList; any other list an AEValueList.
 class AEInPredicateBuilder : public AEBuilderBaseT<AEBooleanExpr, Support::AutoPtr<AEBooleanExpr>>
 {
 public:

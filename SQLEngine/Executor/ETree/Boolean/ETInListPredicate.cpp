@@ -1,7 +1,13 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 
+#include <sqlext.h>
+
+#include <cstdint>
+#include <cstring>
+
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETArithmeticExprFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 
@@ -27,12 +33,14 @@ ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
                                      Support::SharedPtr<ETValueExpr> left,
                                      std::shared_ptr<const AELiteralList::Values> literals,
                                      Support::AutoPtr<ICellComparator> comparator,
-                                     Support::IWarningListener* warningListener)
+                                     Support::IWarningListener* warningListener,
+                                     IFunctorFactory* functorFactory)
     : ETInListPredicate(comparisonType, std::move(left), Support::AutoPtr<ETValueList>(new ETValueList()),
                         std::move(comparator))
 {
     m_literals = std::move(literals);
     m_warningListener = warningListener;
+    m_functorFactory = functorFactory;
 }
 
 ETInListPredicate::ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
@@ -126,6 +134,9 @@ void ETInListPredicate::AddLiterals()
 {
     const AELiteralList::Values& literals = *m_literals;
     Support::SqlTypeMetadata* comparisonType = m_elementRequest.GetMetadata();
+    // Integers compared as BIGINT are read from their texts at once.
+    const bool areBigints = literals.AreBigints() && (SQL_BIGINT == comparisonType->GetSqlType()) &&
+                            !comparisonType->m_isUnsigned;
     m_set->Reserve(literals.GetCount());
     for (uint64_t index = 0; index < literals.GetCount(); ++index)
     {
@@ -135,11 +146,26 @@ void ETInListPredicate::AddLiterals()
             ClearRequest(m_elementRequest);
             m_elementRequest.GetData()->SetNull(true);
         }
+        else if (areBigints)
+        {
+            ClearRequest(m_elementRequest);
+            const int64_t number = literals.GetBigint(index);
+            std::memcpy(m_elementRequest.GetData()->GetBuffer(), &number, sizeof(number));
+        }
         else
         {
             Support::SqlTypeMetadata* type = model->GetMetadata();
-            // The builder made sure each model's type has literal nodes.
-            Support::SharedPtr<ETValueExpr> value(MakeLiteralNode(literals.GetText(index), *type).Detach());
+            // The builder made sure each model's type has literal nodes; a
+            // negated number is its number's literal under a minus.
+            const bool isNegated = (AE_NT_NEGATE == model->GetNodeType());
+            const Support::orvel_wstring text = literals.GetText(index);
+            Support::SharedPtr<ETValueExpr> value(
+                MakeLiteralNode(isNegated ? text.Substr(1) : text, *type).Detach());
+            if (isNegated)
+            {
+                value = Support::SharedPtr<ETValueExpr>(
+                    ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(type, value, m_functorFactory));
+            }
             if (!type->IsEqual(*comparisonType))
             {
                 value = CreateConvertNode(type, value, m_warningListener);

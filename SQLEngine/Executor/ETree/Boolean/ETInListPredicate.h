@@ -18,6 +18,8 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class IFunctorFactory;
+
 // left IN (value, ...) evaluated by the engine, however long the list: no
 // operation recurses over the elements. TRUE when an element equals the left
 // value, else UNKNOWN when the left value or an element is NULL, else FALSE.
@@ -39,12 +41,13 @@ public:
     // The set way: left and the elements are of the comparison type.
     ETInListPredicate(Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<ETValueExpr> left,
                       Support::AutoPtr<ETValueList> values, Support::AutoPtr<ICellComparator> comparator);
-    // The set way over literals; each literal's model (an AELiteral or an
-    // AENull) gives its type, and can be made into a literal node.
+    // The set way over literals; each literal's model (an AELiteral, an
+    // AENegate or an AENull) gives its type, and can be made into a literal
+    // node (under a minus made with the functor factory, which may be null).
     ETInListPredicate(Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<ETValueExpr> left,
                       std::shared_ptr<const AELiteralList::Values> literals,
                       Support::AutoPtr<ICellComparator> comparator,
-                      Support::IWarningListener* warningListener);
+                      Support::IWarningListener* warningListener, IFunctorFactory* functorFactory);
     // The equalities way: "left = element" for each element, in list order.
     ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
                       std::vector<Support::AutoPtr<ETBooleanExpr>> equalities);
@@ -76,6 +79,7 @@ private:
     ETCacheInvalidationListener m_valuesListener;
     std::shared_ptr<const AELiteralList::Values> m_literals;
     Support::IWarningListener* m_warningListener = nullptr;
+    IFunctorFactory* m_functorFactory = nullptr;
 };
 
 } // namespace SQLEngine

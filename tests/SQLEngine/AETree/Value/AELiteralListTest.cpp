@@ -21,6 +21,13 @@ SharedPtr<AEValueExpr> Literal(PSLiteralType type, const char16_t* text, bool is
     return SharedPtr<AEValueExpr>(new AELiteral(type, orvel_wstring(text), isWide, true, false));
 }
 
+// A minus over a number, as the builder makes it: the number is signed.
+SharedPtr<AEValueExpr> Negated(PSLiteralType type, const char16_t* text)
+{
+    return SharedPtr<AEValueExpr>(
+        new AENegate(SharedPtr<AEValueExpr>(new AELiteral(type, orvel_wstring(text), false, false, false))));
+}
+
 // Literals of several kinds, types and sizes, NULLs and repeats: the list
 // keeps one model per distinct type, and gives back nodes equal to the
 // literals it was given, in order; a clone shares the values and is equal.
@@ -33,6 +40,8 @@ TEST(AELiteralListTest, ValuesComeBackAsTheLiteralsGiven)
         Literal(PS_LT_CHARSTR, u"ab"),        Literal(PS_LT_CHARSTR, u"abc", true),
         Literal(PS_LT_CHARSTR, u"xy"),        Literal(PS_LT_DATE, u"2030-06-15"),
         SharedPtr<AEValueExpr>(new AENull()), Literal(PS_LT_USINT, u"9"),
+        Negated(PS_LT_USINT, u"7"),           Negated(PS_LT_USINT, u"200"),
+        Negated(PS_LT_DECIMAL, u"1.25"),      Negated(PS_LT_USINT, u"5"),
     };
     AELiteralList list;
     list.Reserve(given.size());
@@ -40,9 +49,12 @@ TEST(AELiteralListTest, ValuesComeBackAsTheLiteralsGiven)
     {
         list.Add(value);
     }
-    // 7/8/9, 40000, NULL, 1.25, 10.5, 'ab'/'xy', N'abc', the date.
-    EXPECT_EQ(8u, list.GetValues().GetModels().size());
+    // 7/8/9, 40000, NULL, 1.25, 10.5, 'ab'/'xy', N'abc', the date, -7/-5,
+    // -200, -1.25.
+    EXPECT_EQ(11u, list.GetValues().GetModels().size());
     ASSERT_EQ(given.size(), list.GetValues().GetCount());
+    EXPECT_EQ(orvel_wstring(u"-200"), list.GetValues().GetText(13));
+    EXPECT_FALSE(list.GetValues().AreBigints());
 
     Support::AutoPtr<AEValueList> nodes = list.MakeValueList();
     ASSERT_EQ(given.size(), nodes->GetNumChildren());
@@ -70,13 +82,48 @@ TEST(AELiteralListTest, ValuesComeBackAsTheLiteralsGiven)
     EXPECT_FALSE(list.IsEqual(&other));
 }
 
-TEST(AELiteralListTest, OnlyLiteralsAndNullsAreTaken)
+TEST(AELiteralListTest, OnlyLiteralsNegatedNumbersAndNullsAreTaken)
 {
     AELiteralList list;
-    EXPECT_THROW(list.Add(SharedPtr<AEValueExpr>(new AENegate(Literal(PS_LT_USINT, u"1")))),
+    EXPECT_THROW(list.Add(SharedPtr<AEValueExpr>(new AENegate(Negated(PS_LT_USINT, u"1")))),
+                 Support::ErrorException);
+    EXPECT_THROW(list.Add(SharedPtr<AEValueExpr>(new AENegate(Literal(PS_LT_CHARSTR, u"1")))),
                  Support::ErrorException);
     EXPECT_THROW(list.Add(SharedPtr<AEValueExpr>()), Support::ErrorException);
     EXPECT_EQ(0u, list.GetValues().GetCount());
+}
+
+// The integers BIGINT holds, negated or not, and NULLs come back as numbers;
+// any other value, or one beyond BIGINT, makes the list no list of BIGINTs.
+TEST(AELiteralListTest, IntegersBigintHoldsAreReadAsNumbers)
+{
+    AELiteralList list;
+    const std::vector<SharedPtr<AEValueExpr>> given = {
+        Literal(PS_LT_USINT, u"7"),
+        Negated(PS_LT_USINT, u"0"),
+        SharedPtr<AEValueExpr>(new AENull()),
+        Negated(PS_LT_USINT, u"9223372036854775807"),
+        Literal(PS_LT_USINT, u"0009223372036854775807"),
+    };
+    for (const SharedPtr<AEValueExpr>& value : given)
+    {
+        list.Add(value);
+    }
+    ASSERT_TRUE(list.GetValues().AreBigints());
+    EXPECT_EQ(7, list.GetValues().GetBigint(0));
+    EXPECT_EQ(0, list.GetValues().GetBigint(1));
+    EXPECT_EQ(-9223372036854775807LL, list.GetValues().GetBigint(3));
+    EXPECT_EQ(9223372036854775807LL, list.GetValues().GetBigint(4));
+
+    for (const SharedPtr<AEValueExpr>& beyond :
+         {Literal(PS_LT_USINT, u"9223372036854775808"), Negated(PS_LT_USINT, u"9223372036854775808"),
+          Literal(PS_LT_DECIMAL, u"1.0"), Negated(PS_LT_DECIMAL, u"2"), Literal(PS_LT_CHARSTR, u"3")})
+    {
+        AELiteralList other;
+        other.Add(Literal(PS_LT_USINT, u"7"));
+        other.Add(beyond);
+        EXPECT_FALSE(other.GetValues().AreBigints()) << other.GetValues().GetText(1).ToUtf8String();
+    }
 }
 
 } // namespace

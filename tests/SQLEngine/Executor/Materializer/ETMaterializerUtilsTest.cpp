@@ -263,9 +263,11 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
     // A long list of literals goes from the parser to the set as texts, with
     // no node per value; a value of another kind makes it nodes.
     std::string literals;
+    std::string negatives;
     for (int i = 0; i < 100; ++i)
     {
         literals += std::to_string(i) + ", ";
+        negatives += "-" + std::to_string(i) + ", ";
     }
     const struct
     {
@@ -278,6 +280,11 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
         {"a NOT IN (" + literals + "1.5)", AE_NT_LITERAL_LIST, true, 0},
         {"a IN (" + literals + "?)", AE_NT_VALUE_LIST, true, 101},
         {"a IN (" + literals + "a)", AE_NT_VALUE_LIST, false, 101},
+        {"a IN (" + negatives + "NULL)", AE_NT_LITERAL_LIST, true, 0},
+        {"a IN (" + literals + negatives + "-(7), - 2.5, -1E3, 4)", AE_NT_LITERAL_LIST, true, 0},
+        {"c NOT IN (" + negatives + "-1.5)", AE_NT_LITERAL_LIST, true, 0},
+        {"a IN (" + negatives + "-(1 + 2))", AE_NT_VALUE_LIST, true, 101},
+        {"a IN (" + negatives + "-a)", AE_NT_VALUE_LIST, false, 101},
     };
     for (const auto& item : longCases)
     {
@@ -290,6 +297,44 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
         ASSERT_EQ(ET_NT_IN_LIST_PREDICATE, in->GetNodeType()) << head;
         EXPECT_EQ(item.m_elements, in->GetChild(1)->GetChildCount()) << head;
         EXPECT_EQ(item.m_usesSet, static_cast<ETInListPredicate*>(in.Get())->UsesSet()) << head;
+        if (std::string::npos == item.m_condition.find('?'))
+        {
+            EXPECT_EQ(SqliteCondition(item.m_condition), EvaluateCondition(item.m_condition)) << head;
+        }
+    }
+}
+
+// A long list of integers compares with an integer column as BIGINT; a
+// value BIGINT does not hold, or one that is not an integer, keeps the type
+// the literals make. Each answers as SQLite does.
+TEST_F(ETMaterializerUtilsTest, LongListsOfIntegersCompareAsBigint)
+{
+    std::string large;
+    for (int i = 0; i < 100; ++i)
+    {
+        large += std::to_string(100000 + i) + ", ";
+    }
+    const struct
+    {
+        std::string m_condition;
+        int16_t m_type;
+    } cases[] = {
+        {"a IN (" + large + "12, -7)", SQL_BIGINT},
+        {"a IN (" + large + "NULL, -7, -(9223372036854775807))", SQL_BIGINT},
+        {"a NOT IN (" + large + "9223372036854775807, 3)", SQL_BIGINT},
+        {"a IN (" + large + "9223372036854775808, 1)", SQL_DECIMAL},
+        {"a IN (" + large + "1.5, 12)", SQL_DECIMAL},
+        {"a NOT IN (" + large + "-7.0)", SQL_DECIMAL},
+        {"c IN (" + large + "-3, 10)", SQL_DOUBLE},
+    };
+    for (const auto& item : cases)
+    {
+        const std::string tail = item.m_condition.substr(item.m_condition.size() - 40);
+        Prepare("SELECT a FROM t WHERE " + item.m_condition);
+        AENode* predicate = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0);
+        ASSERT_EQ(AE_NT_LITERAL_LIST, predicate->GetChild(1)->GetNodeType()) << tail;
+        EXPECT_EQ(item.m_type, predicate->GetAsBooleanExpr()->GetMetadata()->GetSqlType()) << tail;
+        EXPECT_EQ(SqliteCondition(item.m_condition), EvaluateCondition(item.m_condition)) << tail;
     }
 }
 
