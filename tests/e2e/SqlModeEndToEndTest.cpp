@@ -461,6 +461,72 @@ TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
     EXPECT_EQ((TextRows{{"4", "d"}}), Query("SELECT \"Id\", \"Note\" FROM " + quoted));
 }
 
+// Columns whose names differ only in case: a quoted reference names the
+// column so written; an unquoted one its lower-case form, else the one column
+// equal to it ignoring case.
+TEST_F(SqlModeEndToEndTest, QuotedColumnNamesTellColumnsApartByCase)
+{
+    const std::string keyspace = KEYSPACE;
+    const std::string madeByCql = keyspace + ".quotedcols";
+    const std::string madeBySql = keyspace + ".quotedcolsql";
+    const std::string columnsOf = "SELECT column_name FROM system_schema.columns WHERE keyspace_name = '" +
+                                  keyspace + "' AND table_name = ";
+    const auto failsWith = [&](const std::string& sql, const std::string& state) {
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect(sql))) << sql;
+        EXPECT_NE(std::string::npos, StatementDiagnostics().find(state)) << sql << "\n"
+                                                                         << StatementDiagnostics();
+    };
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + madeByCql));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + madeBySql));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE " + madeByCql +
+            " (id int PRIMARY KEY, \"Note\" text, note text, \"Only\" text, \"Dup\" int, \"DUP\" int)"));
+
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + madeByCql +
+            " (id, \"Note\", note, \"Only\", \"Dup\", \"DUP\") VALUES (1, 'upper', 'lower', 'o', 1, 2)"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + madeByCql + " (ID, \"Note\", NOTE, only) VALUES (2, 'U', 'L', 'p')"));
+    ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + madeByCql + " SET \"Note\" = 'upper2' WHERE id = 1"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("UPDATE " + madeByCql + " SET Note = 'lower2', \"DUP\" = 3 WHERE \"Note\" = 'upper2'"));
+    EXPECT_EQ(
+        (TextRows{{"1", "upper2", "lower2", "lower2", "o", "o", "1", "3"},
+                  {"2", "U", "L", "L", "p", "p", "NULL", "NULL"}}),
+        Sorted(Query("SELECT id, \"Note\", note, NOTE, \"Only\", only, \"Dup\", \"DUP\" FROM " + madeByCql)));
+    EXPECT_EQ((TextRows{{"2"}, {"1"}}), Query("SELECT id FROM " + madeByCql + " ORDER BY \"Note\""));
+    // A sort key that names a select-list column takes it by the same rule.
+    EXPECT_EQ((TextRows{{"U", "L"}, {"upper2", "lower2"}}),
+              Query("SELECT \"Note\", note FROM " + madeByCql + " ORDER BY \"Note\""));
+    EXPECT_EQ((TextRows{{"U", "L"}, {"upper2", "lower2"}}),
+              Query("SELECT \"Note\", note FROM " + madeByCql + " ORDER BY NOTE"));
+    EXPECT_EQ((TextRows{{"1", "upper2"}}),
+              Query("SELECT t.id, t.\"Note\" FROM " + madeByCql + " t WHERE t.note = 'lower2'"));
+    failsWith("SELECT \"NOTE\" FROM " + madeByCql, "42S22");
+    failsWith("SELECT \"only\" FROM " + madeByCql, "42S22");
+    failsWith("SELECT dup FROM " + madeByCql, "42000");
+
+    // CREATE TABLE takes both; unquoted twice is one name.
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE " + madeBySql + " (id int, \"Note\" text, note text, PRIMARY KEY (id))"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + madeBySql + " (id, \"Note\", note) VALUES (1, 'upper', 'lower')"));
+    failsWith("CREATE TABLE " + keyspace + ".quotedcolsdup (id int, Note text, NOTE text, PRIMARY KEY (id))",
+              "42000");
+
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", "upper2", "lower2", "o", "1", "3"}, {"2", "U", "L", "p", "NULL", "NULL"}}),
+              Sorted(Query("SELECT id, \"Note\", note, \"Only\", \"Dup\", \"DUP\" FROM " + madeByCql)));
+    EXPECT_EQ((TextRows{{"Note"}, {"id"}, {"note"}}), Sorted(Query(columnsOf + "'quotedcolsql'")));
+    EXPECT_EQ((TextRows{{"1", "upper", "lower"}}), Query("SELECT id, \"Note\", note FROM " + madeBySql));
+
+    // Case-sensitive names are taken as written, quoted or not.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;EnableCaseSensitive=1;"));
+    EXPECT_EQ((TextRows{{"upper", "lower"}}), Query("SELECT Note, note FROM " + madeBySql));
+    failsWith("SELECT NOTE FROM " + madeBySql, "42S22");
+}
+
 // A keyspace whose name has capitals, named in quotes: its table is made,
 // written, read and dropped through SQL.
 TEST_F(SqlModeEndToEndTest, QuotedMixedCaseKeyspaceTakesTablesAndWritesThroughSql)

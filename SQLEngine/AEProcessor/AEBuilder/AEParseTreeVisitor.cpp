@@ -76,6 +76,12 @@ Support::orvel_wstring AEParseTreeVisitor::OptionalText(const PSParseNode* node)
     return IsAbsent(node) ? Support::orvel_wstring() : node->GetStringValue();
 }
 
+bool AEParseTreeVisitor::IsQuotedIdentifier(const PSParseNode* node)
+{
+    return (nullptr != node) && (PS_DT_IDENTIFIER == node->GetNodeType()) &&
+           (0 != static_cast<const PSIdentifierParseNode*>(node)->GetQuotedMark());
+}
+
 Support::orvel_wstring AEParseTreeVisitor::IdentifierName(const PSParseNode* node,
                                                           DSIExtDataEngineContext* context)
 {
@@ -84,7 +90,7 @@ Support::orvel_wstring AEParseTreeVisitor::IdentifierName(const PSParseNode* nod
     {
         return name;
     }
-    const bool isQuoted = 0 != static_cast<const PSIdentifierParseNode*>(node)->GetQuotedMark();
+    const bool isQuoted = IsQuotedIdentifier(node);
     const uint16_t identifierCase =
         context
             ->GetConnectionProperty(isQuoted ? CONNECTION_PROPERTY_QUOTED_IDENTIFIER_CASE

@@ -49,6 +49,8 @@ public:
     static bool HasChildren(const PSParseNode* node, uint64_t count);
     // The text of an optional part; NULL when it is absent.
     static Support::orvel_wstring OptionalText(const PSParseNode* node);
+    // An identifier written in quotes.
+    static bool IsQuotedIdentifier(const PSParseNode* node);
     // The name an identifier stands for, as the connection says identifiers
     // are kept: a quoted one by SQL_QUOTED_IDENTIFIER_CASE, any other by
     // SQL_IDENTIFIER_CASE (folded for SQL_IC_UPPER and SQL_IC_LOWER, as

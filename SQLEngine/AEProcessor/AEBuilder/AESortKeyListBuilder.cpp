@@ -1,5 +1,8 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AESortKeyListBuilder.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEColumnBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
@@ -113,11 +116,20 @@ int32_t AESortKeyListBuilder::FindSelectListColumn(PSParseNode* reference)
     }
     AEColumnName name;
     AEColumnBuilder::GetColumnName(m_queryScope->GetDataEngine()->GetContext(), reference, name);
+    // Only the items the name answers best are candidates: an unquoted name
+    // prefers its lower-case form to names equal to it ignoring case.
+    std::vector<int32_t> grades;
+    for (uint64_t i = 0; i < m_selectList->GetNumChildren(); ++i)
+    {
+        grades.push_back(m_selectList->GetChild(i)->GetAsValueExpr()->GradeQualifiedName(
+            name, m_queryScope->IsCaseSensitive()));
+    }
+    const int32_t best = grades.empty() ? 0 : *std::max_element(grades.begin(), grades.end());
     int32_t found = -1;
     for (uint64_t i = 0; i < m_selectList->GetNumChildren(); ++i)
     {
         AEValueExpr* item = m_selectList->GetChild(i)->GetAsValueExpr();
-        if (!item->MatchesQualifiedName(name, m_queryScope->IsCaseSensitive()))
+        if ((0 == best) || (grades[i] != best))
         {
             continue;
         }

@@ -64,7 +64,8 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* table)
     {
         for (uint16_t j = i + 1; j < count; ++j)
         {
-            if (AENamesEqual(columnNames[i], columnNames[j], m_isCaseSensitive))
+            // Names that differ only in case are distinct columns.
+            if (AENamesEqual(columnNames[i], columnNames[j], true))
             {
                 RaiseNameError(DuplicatedColumnName, {columnNames[i], name});
             }
@@ -88,7 +89,7 @@ bool AETableSymbols::FindColumn(const AEColumnName& name, AEColumnInfo& info)
             continue;
         }
         uint16_t column = 0;
-        if (table->FindColumn(name.m_columnName, column, m_isCaseSensitive))
+        if (table->FindColumn(name, column, m_isCaseSensitive))
         {
             info.m_namedRelationalExpr = table;
             info.m_columnNumber = column;

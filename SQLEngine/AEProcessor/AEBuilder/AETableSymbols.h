@@ -20,10 +20,11 @@ public:
 
     // Enters a table: "TableOrCorNameNotUnique" for a name already entered,
     // "NoColumnNameSpecified" for an unnamed column, "DuplicatedColumnName"
-    // for two equal column names; a null table is "InvalidArgument".
+    // for two columns of exactly the same name; a null table is
+    // "InvalidArgument".
     void AddTable(AENamedRelationalExpr* table);
     // Fills the owner and column number when exactly one table has the
-    // column. A qualified name whose table lacks the column, or a qualifier
+    // column (AEQueryOperation::FindColumn). A qualified name whose table lacks the column, or a qualifier
     // without its table part, is "MultiPartColNameNotBound"; a column of two
     // tables is "NonUniqueColRef".
     bool FindColumn(const AEColumnName& name, AEColumnInfo& info);

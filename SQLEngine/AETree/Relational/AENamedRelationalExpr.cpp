@@ -67,7 +67,7 @@ bool AENamedRelationalExpr::FindQColumn(const AEColumnName& name, bool caseSensi
         return false;
     }
     uint16_t columnNumber = 0;
-    if (FindColumn(name.m_columnName, columnNumber, caseSensitive))
+    if (FindColumn(name, columnNumber, caseSensitive))
     {
         columnInfo.m_namedRelationalExpr = this;
         columnInfo.m_columnNumber = columnNumber;

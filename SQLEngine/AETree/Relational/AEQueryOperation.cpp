@@ -22,24 +22,21 @@ void AddHolder(DSI::DSIResultSetColumns& columns, DSI::IColumn* column)
 AE_DEFINE_DEFAULT_DOWNCAST(AEQueryOperation, AESort, GetAsSort, SOURCE_UNIT)
 AE_DEFINE_DEFAULT_DOWNCAST(AEQueryOperation, AETopNSort, GetAsTopNSort, SOURCE_UNIT)
 
-bool AEQueryOperation::FindColumn(const orvel_wstring& name, uint16_t& columnNumber, bool caseSensitive)
+bool AEQueryOperation::FindColumn(const AEColumnName& name, uint16_t& columnNumber, bool caseSensitive)
 {
-    if (name.IsEmpty())
+    if (name.m_columnName.IsEmpty())
     {
         RaiseInvalidArgument("FindColumn", SOURCE_UNIT, __LINE__);
     }
+    AEColumnNameMatcher matcher(name, caseSensitive);
     const uint16_t count = GetColumnCount();
     orvel_wstring columnName;
     for (uint16_t i = 0; i < count; ++i)
     {
         GetColumn(i)->GetName(columnName);
-        if (!columnName.IsNull() && columnName.IsEqual(name, caseSensitive))
-        {
-            columnNumber = i;
-            return true;
-        }
+        matcher.Offer(columnName, i);
     }
-    return false;
+    return matcher.GetFound(columnNumber);
 }
 
 AutoPtr<DSI::DSIResultSetColumns> AEQueryOperation::CreateColumns()

@@ -5,6 +5,7 @@
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
+#include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "Support/AutoPtr.h"
 
@@ -28,10 +29,10 @@ public:
     AE_DECLARE_DOWNCAST(AESort, GetAsSort)
     AE_DECLARE_DOWNCAST(AETopNSort, GetAsTopNSort)
 
-    // The first result column of that name (exact, or ICU case-folded); a
-    // NULL or empty name raises "InvalidArgument", a NULL column name never
+    // The result column a reference's column part names (AEColumnNameMatcher);
+    // an empty column part raises "InvalidArgument", a NULL column name never
     // matches.
-    bool FindColumn(const Support::orvel_wstring& name, uint16_t& columnNumber, bool caseSensitive);
+    bool FindColumn(const AEColumnName& name, uint16_t& columnNumber, bool caseSensitive);
 
     // One holder per result column, in column order. The list must not
     // outlive this tree: the holders show the tree's own columns.

@@ -65,8 +65,8 @@ AENode* AEValueExpr::GetArgumentsChild(AEValueList* arguments, uint64_t index, c
     return arguments;
 }
 
-void AEValueExpr::StoreArguments(AutoPtr<AEValueList>& slot, AutoPtr<AEValueList> arguments, const char* sourceUnit,
-                                 int32_t line)
+void AEValueExpr::StoreArguments(AutoPtr<AEValueList>& slot, AutoPtr<AEValueList> arguments,
+                                 const char* sourceUnit, int32_t line)
 {
     if (arguments.IsNull())
     {
@@ -270,7 +270,7 @@ SharedPtr<DSI::ICollation> AEValueExpr::GetCollation()
     return m_columnMetadata->GetCollation();
 }
 
-bool AEValueExpr::MatchesQualifiedName(const AEColumnName& name, bool caseSensitive)
+int32_t AEValueExpr::GradeQualifiedName(const AEColumnName& name, bool caseSensitive)
 {
     orvel_wstring ownName;
     orvel_wstring ownTable;
@@ -282,14 +282,13 @@ bool AEValueExpr::MatchesQualifiedName(const AEColumnName& name, bool caseSensit
     GetCatalogName(ownCatalog);
     // An aggregate keeps its operand's name for its description but is not
     // that column.
-    if (IsUnnamed() || ownName.IsEmpty() || name.m_columnName.IsNull() ||
-        !AENamesEqual(ownName, name.m_columnName, caseSensitive))
+    if (IsUnnamed() || ownName.IsEmpty() || !QualifierMatches(name.m_tableName, ownTable, caseSensitive) ||
+        !QualifierMatches(name.m_schemaName, ownSchema, caseSensitive) ||
+        !QualifierMatches(name.m_catalogName, ownCatalog, caseSensitive))
     {
-        return false;
+        return 0;
     }
-    return QualifierMatches(name.m_tableName, ownTable, caseSensitive) &&
-           QualifierMatches(name.m_schemaName, ownSchema, caseSensitive) &&
-           QualifierMatches(name.m_catalogName, ownCatalog, caseSensitive);
+    return AEColumnNameMatcher(name, caseSensitive).Grade(ownName);
 }
 
 } // namespace SQLEngine

@@ -93,10 +93,11 @@ public:
     int32_t GetCollatingCoercibility() override;
     Support::SharedPtr<DSI::ICollation> GetCollation() override;
 
-    // Whether this expression, seen as a column, is the column a qualified
-    // reference names (exact or ICU case-folded comparison); an unnamed
-    // expression matches no name.
-    bool MatchesQualifiedName(const AEColumnName& name, bool caseSensitive);
+    // How well this expression, seen as a column, answers a qualified
+    // reference: the qualifiers given must be equal (exact or ICU case-folded
+    // comparison), and the column name is graded by AEColumnNameMatcher (0 no
+    // match). An unnamed expression matches no name.
+    int32_t GradeQualifiedName(const AEColumnName& name, bool caseSensitive);
 
     bool ContainsParameter() const noexcept { return m_containsParameter; }
     void SetContainsParameter(bool containsParameter) noexcept { m_containsParameter = containsParameter; }

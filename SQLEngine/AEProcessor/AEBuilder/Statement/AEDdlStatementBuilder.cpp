@@ -1,5 +1,6 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Statement/AEDdlStatementBuilder.h"
 
+#include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -54,6 +55,28 @@ orvel_wstring ColumnName(DSI::IColumn* column)
 [[noreturn]] void RaiseWithName(int32_t errorKey, const orvel_wstring& name)
 {
     throw SESqlErrorException(SEUtils::MakeErrorInfo(errorKey), {name});
+}
+
+// The position of the column an identifier of a key or index column list
+// names (AEColumnNameMatcher); "ColumnNotFound" with the settled name when
+// none.
+uint16_t FindNamedColumn(const PSParseNode* identifier, const orvel_wstring& settledName,
+                         DSI::IColumns& columns, bool isCaseSensitive)
+{
+    AEColumnName reference;
+    reference.m_columnName = AEParseTreeVisitor::OptionalText(identifier);
+    reference.m_isColumnQuoted = AEParseTreeVisitor::IsQuotedIdentifier(identifier);
+    AEColumnNameMatcher matcher(reference, isCaseSensitive);
+    for (uint16_t j = 0; j < columns.GetColumnCount(); ++j)
+    {
+        matcher.Offer(ColumnName(columns.GetColumn(j)), j);
+    }
+    uint16_t position = 0;
+    if (reference.m_columnName.IsEmpty() || !matcher.GetFound(position))
+    {
+        RaiseWithName(ColumnNotFound, settledName);
+    }
+    return position;
 }
 
 } // namespace
@@ -165,14 +188,19 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
     }
     const bool isCaseSensitive = IsCaseSensitive();
     PSParseNode* definitions = node->GetChild(1);
+    // A quoted name repeats only a name equal to it (two unquoted names
+    // follow the case rule).
+    std::vector<bool> isQuoted;
     for (uint64_t i = 0; i < definitions->GetChildCount(); ++i)
     {
         AutoPtr<DSI::IColumn> column =
             BuildColumnDefinition(catalogName, schemaName, tableName, definitions->GetChild(i), factory);
+        isQuoted.push_back(IsQuotedIdentifier(definitions->GetChild(i)->GetChild(0)));
         const orvel_wstring name = ColumnName(column.Get());
         for (uint16_t j = 0; j < columns->GetColumnCount(); ++j)
         {
-            if (name.IsEqual(ColumnName(columns->GetColumn(j)), isCaseSensitive))
+            if (name.IsEqual(ColumnName(columns->GetColumn(j)),
+                             isCaseSensitive || isQuoted[i] || isQuoted[j]))
             {
                 RaiseWithName(NonUniqueColRef, name);
             }
@@ -273,24 +301,9 @@ AutoPtr<TableConstraint> AEDdlStatementBuilder::BuildTableConstraint(PSParseNode
     std::vector<uint16_t> positions;
     for (uint64_t i = 0; i < names->GetChildCount(); ++i)
     {
-        const orvel_wstring name = IdentifierName(names->GetChild(i), GetDataEngine()->GetContext());
-        // The last matching column counts (two can match only when the
-        // comparison ignores case and the definitions differ in case).
-        bool isFound = false;
-        uint16_t position = 0;
-        for (uint16_t j = 0; j < columns.GetColumnCount(); ++j)
-        {
-            if (!name.IsNull() && name.IsEqual(ColumnName(columns.GetColumn(j)), isCaseSensitive))
-            {
-                position = j;
-                isFound = true;
-            }
-        }
-        if (!isFound)
-        {
-            RaiseWithName(ColumnNotFound, name);
-        }
-        positions.push_back(position);
+        PSParseNode* identifier = names->GetChild(i);
+        positions.push_back(FindNamedColumn(
+            identifier, IdentifierName(identifier, GetDataEngine()->GetContext()), columns, isCaseSensitive));
     }
     switch (node->GetChild(0)->GetFlagValue())
     {
@@ -347,23 +360,17 @@ void AEDdlStatementBuilder::BuildCreateIndex(PSNonTerminalParseNode* node)
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        const orvel_wstring name = IdentifierName(orderColumn->GetChild(0), GetDataEngine()->GetContext());
-        DSI::IColumn* column = nullptr;
-        const uint16_t count = (nullptr == tableColumns) ? 0 : tableColumns->GetColumnCount();
-        for (uint16_t j = 0; (j < count) && (nullptr == column); ++j)
-        {
-            if (!name.IsNull() && name.IsEqual(ColumnName(tableColumns->GetColumn(j)), isCaseSensitive))
-            {
-                column = tableColumns->GetColumn(j);
-            }
-        }
-        if (nullptr == column)
+        PSParseNode* identifier = orderColumn->GetChild(0);
+        const orvel_wstring name = IdentifierName(identifier, GetDataEngine()->GetContext());
+        if (nullptr == tableColumns)
         {
             RaiseWithName(ColumnNotFound, name);
         }
+        DSI::IColumn* column =
+            tableColumns->GetColumn(FindNamedColumn(identifier, name, *tableColumns, isCaseSensitive));
         for (DSIExtIndexColumn& collected : indexColumns)
         {
-            if (name.IsEqual(ColumnName(&collected), isCaseSensitive))
+            if (ColumnName(column).IsEqual(ColumnName(&collected), true))
             {
                 RaiseWithName(NonUniqueColRef, name);
             }

@@ -38,6 +38,7 @@ void AEColumnBuilder::GetColumnName(DSIExtDataEngineContext* context, PSParseNod
     context->ResolveCatalogAndSchema(name.m_catalogName, name.m_schemaName, false);
     name.m_tableName = OptionalText(node->GetChild(2));
     name.m_columnName = node->GetChild(3)->GetStringValue();
+    name.m_isColumnQuoted = IsQuotedIdentifier(node->GetChild(3));
 }
 
 void AEColumnBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
@@ -69,6 +70,7 @@ void AEColumnBuilder::BuildColumnFromIdentifier(PSIdentifierParseNode* node)
 {
     AEColumnName name;
     name.m_columnName = node->GetStringValue();
+    name.m_isColumnQuoted = IsQuotedIdentifier(node);
     BuildColumn(name);
 }
 

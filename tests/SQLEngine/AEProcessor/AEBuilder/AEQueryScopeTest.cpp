@@ -124,12 +124,45 @@ TEST_F(AEQueryScopeTest, CaseSensitiveIdentifiersCompareExactly)
     });
 }
 
+// Columns that differ only in case are distinct: a quoted reference names its
+// own, an unquoted one its lower-case form, else the only one equal to it
+// ignoring case.
+TEST_F(AEQueryScopeTest, ColumnsThatDifferOnlyInCase)
+{
+    SetIdentifierCase(2);
+    Check({
+        {"SELECT k, K, \"K\", \"k\" FROM dup", "AEQuery\n"
+                                               "    AEProject\n"
+                                               "        AETable: ks.dup\n"
+                                               "        AEValueList\n"
+                                               "            AEColumn: \"ks\".\"dup\".\"k\"\n"
+                                               "            AEColumn: \"ks\".\"dup\".\"k\"\n"
+                                               "            AEColumn: \"ks\".\"dup\".\"K\"\n"
+                                               "            AEColumn: \"ks\".\"dup\".\"k\"\n"},
+        {"SELECT \"A\" FROM t", "error: ColumnNotFound [A]"},
+        {"SELECT x FROM (SELECT a AS \"X\", b AS \"x\" FROM t) d",
+         "AEQuery\n"
+         "    AEProject\n"
+         "        AESubQuery: d\n"
+         "            AEProject\n"
+         "                AETable: ks.t\n"
+         "                AEValueList\n"
+         "                    AERename: X\n"
+         "                        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                    AERename: x\n"
+         "                        AEColumn: \"ks\".\"t\".\"b\"\n"
+         "        AEValueList\n"
+         "            AEColumn: \"d\".\"x\"\n"},
+        {"SELECT dup FROM (SELECT a AS \"Dup\", b AS \"DUP\" FROM t) d", "error: NonUniqueColRef [dup]"},
+        {"SELECT d.Dup FROM (SELECT a AS \"Dup\", b AS \"DUP\" FROM t) d", "error: NonUniqueColRef [d.Dup]"},
+    });
+}
+
 TEST_F(AEQueryScopeTest, TablesEnteredMustHaveDistinctNames)
 {
     Check({
         {"SELECT * FROM t, t", "error: TableOrCorNameNotUnique [t]"},
         {"SELECT * FROM t, u t", "error: TableOrCorNameNotUnique [t]"},
-        {"SELECT * FROM dup", "error: DuplicatedColumnName [k|dup]"},
         {"SELECT * FROM noname", "error: NoColumnNameSpecified [2|noname]"},
         {"SELECT x.a, y.a FROM t x, t y", "AEQuery\n"
                                           "    AEProject\n"

@@ -44,22 +44,55 @@ TEST(AERelationalExprTest, DownCastsAnswerOnlyForTheirOwnClass)
     EXPECT_EQ(0u, project.GetIndexMetadataList()->GetIndexCount());
 }
 
-TEST(AERelationalExprTest, FindColumnFindsTheFirstMatchingName)
+// A quoted name, or any with case sensitivity, takes the column of exactly its
+// name; an unquoted one its lower-case form, else the only column equal to it
+// ignoring case.
+TEST(AERelationalExprTest, FindColumnTakesTheColumnTheReferenceNames)
 {
-    TestTable table({u"ABC", u"x", u"abc"});
+    TestTable table({u"ABC", u"x", u"abc", u"Dup", u"DUP", u"Mixed"});
+    constexpr int32_t NOT_FOUND = -1;
+    constexpr int32_t AMBIGUOUS = -2;
+    const struct
+    {
+        const char16_t* m_name;
+        bool m_isQuoted;
+        bool m_caseSensitive;
+        int32_t m_expected;
+    } cases[] = {
+        {u"abc", false, false, 2},          {u"ABC", false, false, 2},         {u"ABC", true, false, 0},
+        {u"abc", true, false, 2},           {u"Abc", true, false, NOT_FOUND},  {u"ABC", false, true, 0},
+        {u"Abc", false, true, NOT_FOUND},   {u"dup", false, false, AMBIGUOUS}, {u"Dup", true, false, 3},
+        {u"DUP", false, true, 4},           {u"mixed", false, false, 5},       {u"MIXED", false, false, 5},
+        {u"mixed", true, false, NOT_FOUND}, {u"y", false, false, NOT_FOUND},
+    };
+    for (const auto& row : cases)
+    {
+        AEColumnName name;
+        name.m_columnName = orvel_wstring(row.m_name);
+        name.m_isColumnQuoted = row.m_isQuoted;
+        SCOPED_TRACE(name.m_columnName.ToUtf8String() + (row.m_isQuoted ? " quoted" : "") +
+                     (row.m_caseSensitive ? " case-sensitive" : ""));
+        uint16_t number = 99;
+        try
+        {
+            const bool isFound = table.FindColumn(name, number, row.m_caseSensitive);
+            EXPECT_EQ(row.m_expected, isFound ? static_cast<int32_t>(number) : NOT_FOUND);
+        }
+        catch (const SESqlErrorException& error)
+        {
+            EXPECT_EQ(AMBIGUOUS, row.m_expected);
+            EXPECT_EQ(orvel_wstring(u"NonUniqueColRef"), error.GetMessageKey());
+        }
+    }
     uint16_t number = 99;
-    EXPECT_TRUE(table.FindColumn(orvel_wstring(u"abc"), number, false));
-    EXPECT_EQ(0, number);
-    EXPECT_TRUE(table.FindColumn(orvel_wstring(u"abc"), number, true));
-    EXPECT_EQ(2, number);
-    EXPECT_FALSE(table.FindColumn(orvel_wstring(u"y"), number, false));
-    EXPECT_THROW(table.FindColumn(orvel_wstring(u""), number, false), SEInvalidArgumentException);
-    EXPECT_THROW(table.FindColumn(orvel_wstring(), number, false), SEInvalidArgumentException);
+    EXPECT_THROW(table.FindColumn(AEColumnName{{}, {}, {}, orvel_wstring(u"")}, number, false),
+                 SEInvalidArgumentException);
+    EXPECT_THROW(table.FindColumn(AEColumnName(), number, false), SEInvalidArgumentException);
 
     // A column whose name is NULL never matches.
-    table.m_columns[0]->GetColumnMetadata()->m_name = orvel_wstring();
-    EXPECT_TRUE(table.FindColumn(orvel_wstring(u"ABC"), number, false));
-    EXPECT_EQ(2, number);
+    table.m_columns[2]->GetColumnMetadata()->m_name = orvel_wstring();
+    EXPECT_TRUE(table.FindColumn(AEColumnName{{}, {}, {}, orvel_wstring(u"abc")}, number, false));
+    EXPECT_EQ(0, number);
 }
 
 TEST(AERelationalExprTest, ColumnListsShowTheResultColumns)

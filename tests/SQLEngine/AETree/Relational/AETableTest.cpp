@@ -65,10 +65,17 @@ TEST(AETableTest, ColumnNamesResolveAgainstAliasesAndQualifiers)
         EXPECT_EQ(orvel_wstring(u"ColumnNotFound"), error.GetMessageKey());
         EXPECT_EQ(orvel_wstring(u"x.nosuch"), error.GetMessageParameters()[0]);
     }
-    // Unqualified: the first case-folded match wins; a miss is not an error.
+    // Unqualified: an unquoted name takes its lower-case column first, a
+    // quoted one its own; a miss is not an error.
     AutoPtr<AETable> plain = Table();
     EXPECT_TRUE(plain->FindQColumn(Name(u"", u"", u"", u"COL"), false, info));
+    EXPECT_EQ(1, info.m_columnNumber);
+    AEColumnName quoted = Name(u"", u"", u"", u"Col");
+    quoted.m_isColumnQuoted = true;
+    EXPECT_TRUE(plain->FindQColumn(quoted, false, info));
     EXPECT_EQ(0, info.m_columnNumber);
+    quoted.m_columnName = orvel_wstring(u"COL");
+    EXPECT_FALSE(plain->FindQColumn(quoted, false, info));
     EXPECT_TRUE(plain->FindQColumn(Name(u"", u"", u"", u"col"), true, info));
     EXPECT_EQ(1, info.m_columnNumber);
     EXPECT_FALSE(plain->FindQColumn(Name(u"", u"", u"", u"nosuch"), false, info));

@@ -118,33 +118,35 @@ TEST(AEValueExprTest, QualifiedNamesMatchByTheirGivenParts)
     {
         AEColumnName m_name;
         bool m_caseSensitive;
-        bool m_matches;
+        int32_t m_grade;
     } rows[] = {
-        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"A")}, false, true},
-        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"A")}, true, false},
-        {{orvel_wstring(), orvel_wstring(), orvel_wstring(u"t"), orvel_wstring(u"a")}, false, true},
-        {{orvel_wstring(), orvel_wstring(), orvel_wstring(u"U"), orvel_wstring(u"a")}, false, false},
-        {{orvel_wstring(u""), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, true, true},
-        {{orvel_wstring(u"D"), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, true, false},
-        {{orvel_wstring(), orvel_wstring(u"S"), orvel_wstring(u"T"), orvel_wstring(u"a")}, true, false},
-        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring()}, false, false},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"A")}, false, 2},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"A")}, true, 0},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"A"), true}, false, 0},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"a"), true}, false, 2},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(u"t"), orvel_wstring(u"a")}, false, 2},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(u"U"), orvel_wstring(u"a")}, false, 0},
+        {{orvel_wstring(u""), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, true, 2},
+        {{orvel_wstring(u"D"), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, true, 0},
+        {{orvel_wstring(), orvel_wstring(u"S"), orvel_wstring(u"T"), orvel_wstring(u"a")}, true, 0},
+        {{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring()}, false, 0},
     };
     for (const auto& row : rows)
     {
-        EXPECT_EQ(row.m_matches, column.MatchesQualifiedName(row.m_name, row.m_caseSensitive))
+        EXPECT_EQ(row.m_grade, column.GradeQualifiedName(row.m_name, row.m_caseSensitive))
             << row.m_name.m_tableName.ToUtf8String() << "." << row.m_name.m_columnName.ToUtf8String();
     }
     // A reference table against an expression without one.
     column.GetColumnMetadata()->m_tableName = orvel_wstring();
-    EXPECT_FALSE(column.MatchesQualifiedName(
-        {orvel_wstring(), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, false));
+    EXPECT_EQ(0, column.GradeQualifiedName(
+                     {orvel_wstring(), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, false));
     TestLiteral unnamed(u"");
-    EXPECT_FALSE(unnamed.MatchesQualifiedName(
-        {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"")}, false));
+    EXPECT_EQ(0, unnamed.GradeQualifiedName(
+                     {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"")}, false));
     // An expression that keeps its operand's name (an aggregate) is no column.
     TestLiteral aggregate(u"a");
-    EXPECT_FALSE(aggregate.MatchesQualifiedName(
-        {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"a")}, false));
+    EXPECT_EQ(0, aggregate.GradeQualifiedName(
+                     {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"a")}, false));
 }
 
 TEST(AEValueExprTest, LogColumnWritesTheNameAndTypeLines)

@@ -244,6 +244,17 @@ TEST_F(AEDdlStatementBuilderTest, UnquotedNamesFoldAndQuotedNamesKeepTheirCase)
          "create ks.NULL.new columns 2; ks.NULL.new Id INTEGER() 2; ks.NULL.new note INTEGER() 2; "
          "primary key 0 1"},
         {"CREATE TABLE \"T\" (a INTEGER)", "create ks.NULL.T columns 1; ks.NULL.T a INTEGER() 2"},
+        // A quoted name and an unquoted one differing in case are two
+        // columns; a key or index column takes the one its name names.
+        {"CREATE TABLE n (\"Note\" INTEGER, NOTE INTEGER, PRIMARY KEY (\"Note\"), UNIQUE (Note))",
+         "create ks.NULL.n columns 2; ks.NULL.n Note INTEGER() 2; ks.NULL.n note INTEGER() 2; primary key 0; "
+         "unique 1"},
+        {"CREATE TABLE n (\"Id\" INTEGER, PRIMARY KEY (ID))",
+         "create ks.NULL.n columns 1; ks.NULL.n Id INTEGER() 2; primary key 0"},
+        {"CREATE TABLE n (\"Id\" INTEGER, PRIMARY KEY (\"ID\"))", "error: ColumnNotFound [ID]"},
+        {"CREATE TABLE n (\"Id\" INTEGER, \"ID\" INTEGER, PRIMARY KEY (id))", "error: NonUniqueColRef [id]"},
+        {"CREATE TABLE n (\"note\" INTEGER, Note INTEGER)", "error: NonUniqueColRef [note]"},
+        {"CREATE TABLE n (Note INTEGER, NOTE INTEGER)", "error: NonUniqueColRef [note]"},
         {"CREATE TABLE T (a INTEGER)", "error: TableOrViewAlreadyExists [t]"},
         {"CREATE INDEX \"Ix\" ON T (A)", "create index Ix type NULL on t: a 2"},
         {"DROP INDEX \"Ix\" ON \"t\"", "drop index Ix on t"},
