@@ -482,8 +482,7 @@ void RowBlockStore::SwapOut(DSI::RowBlock* victim)
     }
     try
     {
-        m_swapStore->WriteBlock(victim);
-        m_swapBytesWritten += victim->GetUsedSize();
+        m_swapBytesWritten += m_swapStore->WriteBlock(victim);
     }
     catch (...)
     {
