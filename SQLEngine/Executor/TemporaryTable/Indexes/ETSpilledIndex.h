@@ -57,6 +57,10 @@ public:
     // The comparator comes with construction: SEInvalidOperationException.
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
 
+    // Entries stay in memory in place of the donor's rows (see
+    // RowBlockStore::SetDonor); null: no donor.
+    void SetDonor(RowBlockStore* donor) noexcept;
+
     uint64_t GetEntryCount() const;
     // Bytes written to the swap and run files so far.
     uint64_t GetSwapBytesWritten() const;
