@@ -52,21 +52,21 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     {
         DSI::RaiseSwapReadError();
     }
-    unsigned char* data = block->GetDataArea();
-    const uint64_t fileBytes = m_file->Read(data, static_cast<uint32_t>(m_layout.m_blockSize));
     const uint64_t firstRow = m_store.GetBlockFirstRow(blockIndex);
     const uint64_t rowCount = m_store.GetBlockFirstRow(blockIndex + 1) - firstRow;
+    // The table's entries for the rows, then the rows, which go after the
+    // table's room.
     const uint64_t tableBytes = rowCount * sizeof(int64_t);
-    if ((tableBytes > m_layout.m_rowsStart) || (fileBytes < tableBytes))
+    unsigned char* data = block->GetDataArea();
+    if ((0 == rowCount) || (tableBytes > m_layout.m_rowsStart) ||
+        (tableBytes != m_file->Read(data, static_cast<uint32_t>(tableBytes))))
     {
         DSI::RaiseSwapReadError();
     }
-    // The rows follow the table's entries in the file: they move to where the
-    // block keeps them, after the table's room.
-    const uint64_t rowBytes = std::min(fileBytes - tableBytes, m_layout.m_blockSize - m_layout.m_rowsStart);
-    std::memmove(data + m_layout.m_rowsStart, data + tableBytes, rowBytes);
     std::memset(data + tableBytes, 0, m_layout.m_rowsStart - tableBytes);
-    const uint64_t read = m_layout.m_rowsStart + rowBytes;
+    const uint64_t read =
+        m_layout.m_rowsStart +
+        m_file->Read(data + m_layout.m_rowsStart, static_cast<uint32_t>(m_layout.m_blockSize - m_layout.m_rowsStart));
     // The bytes after a block's rows may be a later block's or none: rows of
     // a fixed width fill a known count of bytes, packed rows end where the
     // farthest one ends.
