@@ -26,7 +26,8 @@ class SortRunMerger;
 // sorted runs, merged into the store once). A seek finds its entry by binary
 // search: in a store beyond memory first among the first keys of its blocks,
 // so that a probe reads one block. Scans and seeks behave as those of
-// ETBPlusTreeIndex.
+// ETBPlusTreeIndex. With a donor, the entries take its memory before they
+// go to runs or the swap file.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:
