@@ -82,7 +82,8 @@ ETIndexedTemporaryTable::CreateIndex(const std::vector<const Support::SqlTypeMet
     {
         capacities.push_back(ETSpilledIndex::GetCellCapacity(*metadata));
     }
-    index->SetSpilling(capacities, hashedKeyCount);
+    // Entries the join seeks stay in memory before rows it reads once per match.
+    index->SetSpilling(capacities, hashedKeyCount, m_store.get());
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
     m_index = std::move(index);
     m_currentKey.reset();

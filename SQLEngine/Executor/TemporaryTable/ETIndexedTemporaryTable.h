@@ -19,7 +19,8 @@ class DSIExtCustomBehaviorProvider;
 // a B+ tree from each row's key to its row numbers. Probes seek the index and
 // then move through the matching rows in key order. Probes land on any row,
 // so the rows stay resident while the memory manager allows: the assistant
-// should bound them by memory rather than by a count of blocks.
+// should bound them by memory rather than by a count of blocks. A spilled
+// index, which every probe searches, stays in memory before the rows.
 class ETIndexedTemporaryTable : public ETTemporaryTable
 {
 public:

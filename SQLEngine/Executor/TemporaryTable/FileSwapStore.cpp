@@ -28,14 +28,21 @@ void FileSwapStore::SeekToBlock(uint64_t blockIndex)
     }
 }
 
-void FileSwapStore::WriteBlock(DSI::RowBlock* block)
+uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
 {
     SeekToBlock(block->GetSwapTag());
-    const uint64_t used = block->GetUsedSize();
-    if ((used > UINT32_MAX) || (used != m_file->Write(block->GetDataArea(), static_cast<uint32_t>(used))))
+    // The offset table's entries for the block's rows, then the rows: the
+    // table's room for rows the block did not take is not written.
+    const uint64_t tableBytes = block->GetRowCount() * sizeof(int64_t);
+    const uint64_t rowBytes = block->GetUsedSize() - m_layout.m_rowsStart;
+    const unsigned char* data = block->GetDataArea();
+    if ((tableBytes > m_layout.m_rowsStart) || (rowBytes > UINT32_MAX) ||
+        (tableBytes != m_file->Write(data, static_cast<uint32_t>(tableBytes))) ||
+        (rowBytes != m_file->Write(data + m_layout.m_rowsStart, static_cast<uint32_t>(rowBytes))))
     {
         DSI::RaiseSwapWriteError();
     }
+    return tableBytes + rowBytes;
 }
 
 void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
@@ -45,9 +52,21 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     {
         DSI::RaiseSwapReadError();
     }
-    const uint64_t read = m_file->Read(block->GetDataArea(), static_cast<uint32_t>(m_layout.m_blockSize));
     const uint64_t firstRow = m_store.GetBlockFirstRow(blockIndex);
     const uint64_t rowCount = m_store.GetBlockFirstRow(blockIndex + 1) - firstRow;
+    // The table's entries for the rows, then the rows, which go after the
+    // table's room.
+    const uint64_t tableBytes = rowCount * sizeof(int64_t);
+    unsigned char* data = block->GetDataArea();
+    if ((0 == rowCount) || (tableBytes > m_layout.m_rowsStart) ||
+        (tableBytes != m_file->Read(data, static_cast<uint32_t>(tableBytes))))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    std::memset(data + tableBytes, 0, m_layout.m_rowsStart - tableBytes);
+    const uint64_t read =
+        m_layout.m_rowsStart +
+        m_file->Read(data + m_layout.m_rowsStart, static_cast<uint32_t>(m_layout.m_blockSize - m_layout.m_rowsStart));
     // The bytes after a block's rows may be a later block's or none: rows of
     // a fixed width fill a known count of bytes, packed rows end where the
     // farthest one ends.

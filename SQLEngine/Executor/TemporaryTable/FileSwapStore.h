@@ -12,8 +12,9 @@ namespace SQLEngine {
 class RowBlockStore;
 
 // The swap store over a swap file. A block is written with its used bytes
-// only (the whole offset table, then its rows); the file has no header: the
-// owning store's block and row counts describe it.
+// only (the offset table's entries for its rows, then its rows), at a place
+// of a whole block's size; the file has no header: the owning store's block
+// and row counts describe it.
 class FileSwapStore : public SwapStore
 {
 public:
@@ -21,9 +22,9 @@ public:
     FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file);
     ~FileSwapStore() override;
 
-    // DSIException "SwapSeekError" when the seek lands elsewhere,
-    // "SwapWriteError" for a short write.
-    void WriteBlock(DSI::RowBlock* block) override;
+    // Answers the bytes written. DSIException "SwapSeekError" when the seek
+    // lands elsewhere, "SwapWriteError" for a short write.
+    uint64_t WriteBlock(DSI::RowBlock* block) override;
     // DSIException "SwapSeekError"; "SwapReadError" for a short read of any
     // block but the last, or bytes that do not make whole rows.
     void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) override;

@@ -199,7 +199,7 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked,
                           isSizeExact ? UINT64_MAX : ManagerOrInstance(memoryManager)->GetBlockSizeCap())),
       m_blockQuota(blockQuota), m_memoryManager(ManagerOrInstance(memoryManager)),
-      m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
+      m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0), m_donor(nullptr)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
@@ -208,7 +208,7 @@ RowBlockStore::RowBlockStore(RowBlockStore& source)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
       m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager), m_swapBytesWritten(0),
-      m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
+      m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0), m_donor(nullptr)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty() &&
         !source.GiveBlocks(*this, 1))
@@ -284,7 +284,26 @@ bool RowBlockStore::HasRoomForRow()
             return true;
         }
     }
-    return !m_freeBlocks.empty() || m_swapAssistant->CanAddBlock(m_layout);
+    return !m_freeBlocks.empty() || CanAddBlock();
+}
+
+bool RowBlockStore::CanAddBlock()
+{
+    return m_swapAssistant->CanAddBlock(m_layout) ||
+           (MakeRoom(m_layout.m_blockSize + DSI::MemoryManager::BLOCK_OVERHEAD) &&
+            m_swapAssistant->CanAddBlock(m_layout));
+}
+
+bool RowBlockStore::MakeRoom(uint64_t size)
+{
+    while (!m_memoryManager->CanAllocate(size))
+    {
+        if ((nullptr == m_donor) || !m_donor->GiveUpBlock())
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RowBlockStore::IsResident()
@@ -482,8 +501,7 @@ void RowBlockStore::SwapOut(DSI::RowBlock* victim)
     }
     try
     {
-        m_swapStore->WriteBlock(victim);
-        m_swapBytesWritten += victim->GetUsedSize();
+        m_swapBytesWritten += m_swapStore->WriteBlock(victim);
     }
     catch (...)
     {
@@ -517,9 +535,7 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
         block->Reset(blockIndex);
         return block;
     }
-    DSI::RowBlock* block = m_swapAssistant->CanAddBlock(m_layout)
-                               ? m_memoryManager->AllocateBlock(blockIndex, m_layout)
-                               : nullptr;
+    DSI::RowBlock* block = CanAddBlock() ? m_memoryManager->AllocateBlock(blockIndex, m_layout) : nullptr;
     if ((nullptr == block) && !m_memoryManager->IsSwapAllowed())
     {
         DSI::RaiseTemporaryMemoryExhausted();
@@ -561,43 +577,56 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
     return block;
 }
 
+DSI::RowBlock* RowBlockStore::TakeBlock()
+{
+    if (GetHeldBlockCount() <= m_blockQuota)
+    {
+        return nullptr;
+    }
+    if (!m_freeBlocks.empty())
+    {
+        DSI::RowBlock* block = m_freeBlocks.back();
+        m_freeBlocks.pop_back();
+        return block;
+    }
+    if (m_usedBlocks.empty() || !m_memoryManager->IsSwapAllowed())
+    {
+        return nullptr;
+    }
+    EnsureSwapStore();
+    DSI::RowBlock* block = m_swapAssistant->ReleaseBlock(m_blockCount);
+    if (nullptr == block)
+    {
+        return nullptr;
+    }
+    SwapOut(block);
+    RemoveFromUsed(block);
+    return block;
+}
+
 bool RowBlockStore::TransferBlockTo(RowBlockStore& other)
 {
     DropReadOrder();
-    if (GetHeldBlockCount() <= m_blockQuota)
+    other.m_freeBlocks.reserve(other.m_freeBlocks.size() + 1);
+    DSI::RowBlock* block = TakeBlock();
+    if (nullptr == block)
     {
         return false;
     }
-    DSI::RowBlock* block = nullptr;
-    if (!m_freeBlocks.empty())
-    {
-        block = m_freeBlocks.back();
-    }
-    else
-    {
-        if (m_usedBlocks.empty() || !m_memoryManager->IsSwapAllowed())
-        {
-            return false;
-        }
-        EnsureSwapStore();
-        block = m_swapAssistant->ReleaseBlock(m_blockCount);
-        if (nullptr == block)
-        {
-            return false;
-        }
-        SwapOut(block);
-    }
     other.m_freeBlocks.push_back(block);
-    if (!m_freeBlocks.empty() && (m_freeBlocks.back() == block))
-    {
-        m_freeBlocks.pop_back();
-    }
-    else
-    {
-        RemoveFromUsed(block);
-    }
     block->Reset(0);
     block->SetLayout(other.m_layout);
+    return true;
+}
+
+bool RowBlockStore::GiveUpBlock()
+{
+    DSI::RowBlock* block = (nullptr == m_readOrder) ? TakeBlock() : nullptr;
+    if (nullptr == block)
+    {
+        return false;
+    }
+    m_memoryManager->ReleaseBlock(block);
     return true;
 }
 

@@ -96,6 +96,17 @@ public:
     bool TransferBlockTo(RowBlockStore& other);
     // Transfers until the other store holds n blocks; false when refused.
     bool GiveBlocks(RowBlockStore& other, uint64_t n);
+    // Gives one block back to the memory manager (free, else swapped out);
+    // false while the store holds no more than its quota, while a reading
+    // order holds its blocks, or when no block can go.
+    bool GiveUpBlock();
+    // Where the manager refuses this store memory, the donor (not owned; it
+    // outlives this store, or is unset) gives up blocks for it first: this
+    // store's rows stay in memory in place of the donor's.
+    void SetDonor(RowBlockStore* donor) noexcept { m_donor = donor; }
+    // Whether the manager accepts a charge of n bytes, once the donor gave up
+    // blocks while it did not.
+    bool MakeRoom(uint64_t size);
     // An empty block for block index k: from the free pool, a new one, an
     // evicted one, or (while the store holds fewer than a few blocks) one
     // past the memory limit. DSIException "DSIMemAllocErr" (HY013) when none
@@ -142,6 +153,11 @@ private:
     // so that no row is lost.
     void SwapOut(DSI::RowBlock* victim);
     void RemoveFromUsed(DSI::RowBlock* block);
+    // A block taken out of the store (free, else swapped out), or null
+    // while the store holds no more than its quota or none can go.
+    DSI::RowBlock* TakeBlock();
+    // Whether a block can be added, once the donor gave up blocks for it.
+    bool CanAddBlock();
     // Unpins the blocks the reading order holds and gives its buffer back.
     void DropReadOrder() noexcept;
 
@@ -167,6 +183,7 @@ private:
     uint64_t m_orderRowCount;
     // The blocks by index while a reading order holds them.
     std::vector<DSI::RowBlock*> m_orderBlocks;
+    RowBlockStore* m_donor;
 };
 
 } // namespace SQLEngine

@@ -15,7 +15,8 @@ class SwapStore
 public:
     virtual ~SwapStore() = default;
 
-    virtual void WriteBlock(DSI::RowBlock* block) = 0;
+    // Writes block k (its swap tag) to its place; answers the bytes written.
+    virtual uint64_t WriteBlock(DSI::RowBlock* block) = 0;
     // Fills the block with block k's rows and makes it block k.
     virtual void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) = 0;
     virtual void Clear() = 0;

@@ -349,7 +349,8 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 }
 
 // A self-join that spills under a 4 MB limit answers as SQLite does and
-// writes its inner side to the swap file about once; so do a long IN list
+// writes its inner side and its index to the swap files about once (a
+// quarter more than the rows at most); so do a long IN list
 // and queries that hold other tables beside the join's index. The join's
 // index keeps within the limit too.
 TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)

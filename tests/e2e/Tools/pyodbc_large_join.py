@@ -5,8 +5,9 @@ The table (id int PRIMARY KEY, n int, s text) holds 40,000 rows whose 150
 character texts are shared by rows 2k and 2k + 1, n = id, every 7th NULL (about
 6 MB of values). The self-join runs in SQL mode (QueryMode 0) in a process
 whose driver reads a memory limit of 4 MB; it prints "join: " and whether the
-rows equal SQLite's and whether the swap file took about the rows' size once
-(a probe that brought a block back wrote it again). The IN list of 30,000
+rows equal SQLite's and whether the swap files took about the rows' size once,
+the join's index with them (a probe that brought a block back wrote it
+again, or the index was written as runs and again merged). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
 whether its rows equal SQLite's; a three-way join, a DISTINCT over the join and
 two left outer joins (one with a range beside the text, one on the text and a
@@ -112,7 +113,7 @@ for (label, text), (got, written, growth) in zip(queries, answers):
     expected = sorted(database.execute(text.format(ks="")).fetchall())
     outcome = "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
     if "join" == label:
-        outcome += ", swapped about once" if data_bytes / 2 <= written <= 2 * data_bytes else (
+        outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 5 / 4 else (
             ", %d bytes swapped for %d" % (written, data_bytes))
         outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
     print("%s: %s" % (label, outcome))

@@ -150,10 +150,12 @@ void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>&
     m_hashing = hashing;
 }
 
-void ETBPlusTreeIndex::SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount)
+void ETBPlusTreeIndex::SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount,
+                                   RowBlockStore* donor)
 {
     m_spillCapacities = cellCapacities;
     m_hashedKeyCount = hashedKeyCount;
+    m_spillDonor = donor;
     m_isSpillRefused = false;
 }
 
@@ -241,6 +243,7 @@ void ETBPlusTreeIndex::Spill()
         {
             spilled.reset(new ETSpilledIndex(m_spillCapacities, *m_keyComparator, *m_memoryManager));
         }
+        spilled->SetDonor(m_spillDonor);
         // Leaves in key order, rows in insertion order: the entries of a key
         // go out in the order the spilled index keeps.
         for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)

@@ -68,8 +68,10 @@ public:
     // other cells of every key of the sought hash, and moves end with that hash (the caller's own test of the
     // key tells keys of one hash apart); scans from the first row follow hash order; there is no current key;
     // modes 1 and 2 raise SEInvalidOperationException. Keys it cannot hold, or a failure to move them, leave
-    // the tree as it is, held.
-    void SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount);
+    // the tree as it is, held. The spilled entries stay in memory in place of the donor's rows (may be null;
+    // see RowBlockStore::SetDonor).
+    void SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount,
+                     RowBlockStore* donor = nullptr);
     // Rows of other keys may come between those of a sought key.
     bool IsSpilledByHash() const noexcept { return nullptr != m_hashComparator; }
     // Null while the tree serves.
@@ -149,6 +151,7 @@ private:
     std::vector<ETIndexCellHashing> m_cellHashing;
     std::vector<uint16_t> m_spillCapacities;
     uint16_t m_hashedKeyCount = 0;
+    RowBlockStore* m_spillDonor = nullptr;
     // A failed spill is not tried again.
     bool m_isSpillRefused = false;
     // Orders a hashed spilled index's entries; null for one that keeps keys.

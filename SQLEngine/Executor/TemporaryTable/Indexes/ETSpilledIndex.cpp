@@ -127,6 +127,11 @@ void ETSpilledIndex::ClearDirectory() noexcept
     m_directoryBytes = 0;
 }
 
+void ETSpilledIndex::SetDonor(RowBlockStore* donor) noexcept
+{
+    m_store->SetDonor(donor);
+}
+
 uint64_t ETSpilledIndex::GetEntryCount() const
 {
     return m_merger->GetRunRowCount() + m_store->GetRowCount();
@@ -206,6 +211,8 @@ void ETSpilledIndex::Sort()
     }
     else
     {
+        // The reading order of entries in memory takes the donor's room too.
+        m_store->MakeRoom(m_store->GetRowCount() * sizeof(uint64_t) + DSI::MemoryManager::BUFFER_OVERHEAD);
         m_merger->Run(m_store);
     }
     m_store->ReleaseAppendAndReadBlocks();

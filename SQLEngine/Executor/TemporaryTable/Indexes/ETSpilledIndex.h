@@ -26,7 +26,8 @@ class SortRunMerger;
 // sorted runs, merged into the store once). A seek finds its entry by binary
 // search: in a store beyond memory first among the first keys of its blocks,
 // so that a probe reads one block. Scans and seeks behave as those of
-// ETBPlusTreeIndex.
+// ETBPlusTreeIndex. With a donor, the entries take its memory before they
+// go to runs or the swap file.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:
@@ -56,6 +57,10 @@ public:
     const ETIndexKey* GetCurrentKey() const override;
     // The comparator comes with construction: SEInvalidOperationException.
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
+
+    // Entries stay in memory in place of the donor's rows (see
+    // RowBlockStore::SetDonor); null: no donor.
+    void SetDonor(RowBlockStore* donor) noexcept;
 
     uint64_t GetEntryCount() const;
     // Bytes written to the swap and run files so far.

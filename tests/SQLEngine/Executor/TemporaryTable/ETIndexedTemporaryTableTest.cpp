@@ -411,6 +411,75 @@ TEST(ETIndexedTemporaryTableTest, ProbesOfASpilledTableDoNotWriteItsBlocksAgain)
     EXPECT_LT(store.GetSwapBytesWritten(), rowBytes * 3 / 2);
 }
 
+// A self-join's inner side past the memory limit, as the join on the text
+// makes it: (INTEGER id, VARCHAR(4000) text) keyed by the text's hash, then
+// the id. Its rows go to the swap file about once, by their bytes (the text
+// and its cells' headers) whatever room blocks keep for longer rows, and its
+// index entries stay in memory in place of rows: the two write little more
+// than the rows.
+TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(4 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
+    Support::AutoPtr<ETIndexedTemporaryTable> table =
+        ETIndexUtils::MakeIndexedTemporaryTable(columns.get(), nullptr, true, manager.get());
+    table->CreateIndex({columns->GetColumn(1)->GetMetadata(), columns->GetColumn(0)->GetMetadata()},
+                       {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 1);
+    Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+    const int32_t rowCount = 60000;
+    const auto textOf = [](int32_t pair) {
+        const std::string seed = std::to_string(1000000 + pair) + "-";
+        std::string value;
+        while (value.size() < 150)
+        {
+            value += seed;
+        }
+        return value.substr(0, 150);
+    };
+    for (int32_t i = 0; i < rowCount; ++i)
+    {
+        table->AppendRow(true);
+        SetValue(*id, i);
+        table->WriteData(0, id.Get(), 0);
+        SetText(*text, textOf(i / 2));
+        table->WriteData(1, text.Get(), 0);
+        table->SetKeyValue(0, text.Get());
+        table->SetKeyValue(1, id.Get());
+    }
+    table->InsertPendingKey();
+    // As the join probes for a.text = b.text AND a.id < b.id: the rows of the
+    // text past an id.
+    for (int32_t pair = 0; pair < rowCount / 2; pair += 7)
+    {
+        const std::string sought = textOf(pair);
+        ETIndexKey key = IndexedFixture::Key(2 * pair - 1, nullptr);
+        std::swap(key[0], key[1]);
+        key[0].m_isNull = false;
+        key[0].m_bytes.assign(sought.begin(), sought.end());
+        std::vector<int32_t> ids;
+        for (bool isOnRow = table->Seek(key, ITemporaryIndex::SEEK_GREATER); isOnRow;
+             isOnRow = table->Move(TemporaryTable::DIRECTION_NEXT, 0))
+        {
+            table->RetrieveData(1, text.Get(), 0, -1);
+            if (GetText(*text) == sought)
+            {
+                table->RetrieveData(0, id.Get(), 0, -1);
+                ids.push_back(GetValue<int32_t>(*id));
+            }
+        }
+        EXPECT_EQ((std::vector<int32_t>{2 * pair, 2 * pair + 1}), ids) << pair;
+    }
+    const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(table->GetIndex())->GetSpilledIndex();
+    ASSERT_NE(nullptr, spilled);
+    const uint64_t rowBytes = uint64_t(rowCount) * (150 + 32);
+    const uint64_t rowsWritten = table->GetStore().GetSwapBytesWritten();
+    EXPECT_LT(rowsWritten, rowBytes * 11 / 10);
+    EXPECT_LT(rowsWritten + spilled->GetSwapBytesWritten(), rowBytes * 4 / 3)
+        << "rows " << rowsWritten << ", index " << spilled->GetSwapBytesWritten();
+    EXPECT_LT(manager->GetPeakUsed(), uint64_t(5) << 20);
+}
+
 // A join's inner side of fixed-width columns gets its first block under the
 // smallest memory limit (1 MB).
 TEST(ETIndexedTemporaryTableTest, ASmallInnerSideFitsTheSmallestLimit)

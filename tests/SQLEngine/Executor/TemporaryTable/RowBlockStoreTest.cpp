@@ -270,6 +270,97 @@ TEST(RowBlockStoreTest, CopyTakesABlockFromItsSourceWhenMemoryIsOut)
     EXPECT_EQ(5, fixture.Read(cursor, 5));
 }
 
+// Where the manager refuses a store, its donor writes out blocks and gives
+// their memory back: the store's rows stay in memory, the donor's read back
+// from the swap file. Without a donor, or past what the donor can give, the
+// store swaps its own blocks.
+TEST(RowBlockStoreTest, AStoreTakesMemoryFromItsDonorBeforeSwapping)
+{
+    Int64Store donor(Int64Store::BlocksOf(8));
+    for (int64_t i = 0; i < 32; ++i)
+    {
+        donor.Append(i);
+    }
+    EXPECT_FALSE(donor.m_store.HasSwapStore());
+    RowBlockStore store(4 * (16 + 8), donor.m_columns.get(), nullptr, 256, 1,
+                        new ETMSSwapAssistant(0, donor.m_manager.get()), donor.m_manager.get());
+    store.SetDonor(&donor.m_store);
+    for (int64_t i = 0; i < 24; ++i)
+    {
+        ASSERT_TRUE(store.HasRoomForRow()) << i;
+        DSI::RowBlock* block = store.AppendRow();
+        const int64_t value = 1000 + i;
+        block->SetData(0, &value, sizeof(value), 0);
+    }
+    EXPECT_FALSE(store.HasSwapStore());
+    EXPECT_TRUE(donor.m_store.HasSwapStore());
+    EXPECT_LE(donor.m_manager->GetPeakUsed(), Int64Store::BlocksOf(8));
+    // The donor keeps its quota: beyond it the store swaps its own blocks.
+    for (int64_t i = 24; i < 64; ++i)
+    {
+        DSI::RowBlock* block = store.AppendRow();
+        const int64_t value = 1000 + i;
+        block->SetData(0, &value, sizeof(value), 0);
+    }
+    EXPECT_TRUE(store.HasSwapStore());
+    EXPECT_EQ(1u, donor.m_store.GetHeldBlockCount());
+    Support::AutoPtr<Support::SqlData> holder = MakeHolder(donor.m_columns->GetColumn(0));
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row = 0; row < 64; ++row)
+    {
+        store.GetRow(cursor, row);
+        cursor->GetData(0, holder.Get(), 0, -1);
+        ASSERT_EQ(static_cast<int64_t>(1000 + row), GetValue<int64_t>(*holder)) << row;
+    }
+    store.ReleaseReadBlock(cursor);
+    cursor = nullptr;
+    for (uint64_t row = 0; row < 32; ++row)
+    {
+        ASSERT_EQ(static_cast<int64_t>(row), donor.Read(cursor, row)) << row;
+    }
+}
+
+// Packed rows far shorter than the longest a block makes room for: a block
+// swapped out writes the offset table's entries for its rows and the rows,
+// not the table's room for shorter rows, and reads back exactly.
+TEST(RowBlockStoreTest, PackedBlocksSwapTheirRowsNotTheirTablesRoom)
+{
+    // Blocks of up to 128 KiB (a thirty-second of the limit): room for four
+    // of the longest rows, and a table for 2,000 of the shortest.
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(4 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
+    RowBlockStore store(32768, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
+                        manager.get(), true);
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+    const auto textOf = [](int32_t row) { return std::string(static_cast<size_t>(100 + row % 57), 'a' + row % 26); };
+    uint64_t rowBytes = 0;
+    const int32_t rowCount = 250000;
+    for (int32_t row = 0; row < rowCount; ++row)
+    {
+        DSI::RowBlock* block = store.AppendRow();
+        block->SetData(0, &row, sizeof(row), 0);
+        const std::string value = textOf(row);
+        block->SetData(1, value.data(), static_cast<uint32_t>(value.size()), 0);
+        // Its offset, row header, cells and text, to the word.
+        rowBytes += 8 + 8 + 8 + 8 + (value.size() + 7) / 8 * 8;
+    }
+    // All but the last few MiB went out, each block once.
+    ASSERT_TRUE(store.HasSwapStore());
+    EXPECT_GT(store.GetSwapBytesWritten(), rowBytes * 4 / 5);
+    EXPECT_LT(store.GetSwapBytesWritten(), rowBytes * 21 / 20);
+    store.SetReadOnly(true);
+    DSI::RowBlock* cursor = nullptr;
+    Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
+    for (int32_t row = 0; row < rowCount; row += 97)
+    {
+        store.GetRow(cursor, static_cast<uint64_t>(row));
+        cursor->GetData(0, id.Get(), 0, -1);
+        cursor->GetData(1, text.Get(), 0, -1);
+        ASSERT_EQ(row, GetValue<int32_t>(*id));
+        ASSERT_EQ(textOf(row), GetText(*text)) << row;
+    }
+}
+
 TEST(ETMSSwapAssistantTest, PinsAndPicksVictims)
 {
     EXPECT_THROW(ETMSSwapAssistant(1), SEInvalidArgumentException);
