@@ -20,6 +20,7 @@ class DSIExtExecutorContext;
 class IFunctorFactory;
 class IPushDownFilter;
 struct AESortSpec;
+struct ETCorrelatedRange;
 
 // The engine's materializer, which turns an optimized statement into an
 // execution tree. A result factory makes one per materialization run
@@ -151,13 +152,14 @@ private:
     // For a selection over a table that a correlated sub-query reads once
     // per execution (a caching ETCachedTable, with none of the selection's
     // conjuncts taken by the data store): when the condition has equalities
-    // between the table's columns and outer references (ETIndexUtils::
-    // AnalyzeCorrelatedCondition), the input becomes an ETIndexedResult over
-    // it, kept for the execution and made the table's execution node, and
-    // the pairs are given; false leaves the input as it was.
+    // or a range between the table's columns and outer references
+    // (ETIndexUtils::AnalyzeCorrelatedCondition), the input becomes an
+    // ETIndexedResult over it, kept for the execution and made the table's
+    // execution node, and the pairs and the range are given; false leaves
+    // the input as it was.
     bool IndexCorrelatedScan(AESelect* node, const Support::AutoVector<IPushDownFilter>& ownFilters,
                              Support::AutoPtr<ETRelationalExpr>& input, std::vector<AEValueExpr*>& probeExprs,
-                             std::vector<AEValueExpr*>& keyExprs);
+                             std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range);
     // Both operands' rows, each side converted to the union's column types.
     Support::AutoPtr<ETRelationalExpr> CreateUnionAll(IPushDownContainer* container, AEUnion* node);
     // The duplicates of a sort on every column removed; the keys must cover

@@ -278,7 +278,8 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect* node,
         ETRelationalExprMaterializer(this, &local).Materialize(node->GetOperand());
     std::vector<AEValueExpr*> probeExprs;
     std::vector<AEValueExpr*> keyExprs;
-    const bool isIndexed = IndexCorrelatedScan(node, ownFilters, input, probeExprs, keyExprs);
+    ETCorrelatedRange range;
+    const bool isIndexed = IndexCorrelatedScan(node, ownFilters, input, probeExprs, keyExprs, range);
     AutoPtr<ETBooleanExpr> residual = ETMaterializerUtils::MaterializeResidualCondition(
         this, condition, ownFilters, &local, "MaterializeSelect");
     if (residual.IsNull())
@@ -294,8 +295,16 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect* node,
         std::vector<SqlTypeMetadata*> probeTypes;
         std::vector<const DSI::DSIColumnMetadata*> probeColumns;
         ETIndexUtils::GetValueExprsAndMetadata(probeExprs, probes, probeTypes, probeColumns);
-        result = AutoPtr<ETRelationalExpr>(
-            new ETSelect(std::move(input), std::move(residual), probes, probeTypes));
+        if (range.IsEmpty())
+        {
+            result = AutoPtr<ETRelationalExpr>(
+                new ETSelect(std::move(input), std::move(residual), probes, probeTypes));
+        }
+        else
+        {
+            result = AutoPtr<ETRelationalExpr>(new ETSelect(std::move(input), std::move(residual), probes,
+                                                            probeTypes, ETIndexUtils::GetIndexRange(range)));
+        }
     }
     else
     {
@@ -308,7 +317,7 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect* node,
 bool ETOrvelMaterializer::IndexCorrelatedScan(AESelect* node, const AutoVector<IPushDownFilter>& ownFilters,
                                               AutoPtr<ETRelationalExpr>& input,
                                               std::vector<AEValueExpr*>& probeExprs,
-                                              std::vector<AEValueExpr*>& keyExprs)
+                                              std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range)
 {
     // Only a table copied once for the whole execution (a correlated
     // sub-query's) and a condition materialized as it stands qualify: an
@@ -327,7 +336,7 @@ bool ETOrvelMaterializer::IndexCorrelatedScan(AESelect* node, const AutoVector<I
             return false;
         }
     }
-    if (!ETIndexUtils::AnalyzeCorrelatedCondition(table, node->GetSelectCond(), probeExprs, keyExprs))
+    if (!ETIndexUtils::AnalyzeCorrelatedCondition(table, node->GetSelectCond(), probeExprs, keyExprs, range))
     {
         return false;
     }

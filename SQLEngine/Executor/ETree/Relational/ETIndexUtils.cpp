@@ -15,6 +15,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedJoinProbe.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
@@ -223,14 +224,31 @@ bool IsColumnOf(const AENode* node, const AERelationalExpr* table)
            (table == static_cast<const AEColumn*>(node)->GetNamedRelationalExpr());
 }
 
-void CollectCorrelatedEqualities(AEBooleanExpr* condition, const AERelationalExpr* table,
-                                 std::vector<AEValueExpr*>& probeExprs, std::vector<AEValueExpr*>& keyExprs)
+// A comparison between a column of the table (the key, on the left) and
+// outer references.
+struct CorrelatedComparison
+{
+    AEColumn* m_key;
+    AEValueExpr* m_probe;
+    SEComparisonType m_op;
+    const Support::SqlTypeMetadata* m_type;
+};
+
+// Whether the index orders values of the type as the comparison does.
+bool IsOrderedAsCompared(const Support::SqlTypeMetadata& type)
+{
+    return (0 == type.m_customTypeCode) &&
+           (type.m_isInteger || type.m_isExactNumeric || type.m_isApproximateNumeric || type.m_isDatetime);
+}
+
+void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalExpr* table,
+                                  std::vector<CorrelatedComparison>& comparisons)
 {
     if (AE_NT_AND == condition->GetNodeType())
     {
         AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
-        CollectCorrelatedEqualities(conjunction->GetLeftOperand(), table, probeExprs, keyExprs);
-        CollectCorrelatedEqualities(conjunction->GetRightOperand(), table, probeExprs, keyExprs);
+        CollectCorrelatedComparisons(conjunction->GetLeftOperand(), table, comparisons);
+        CollectCorrelatedComparisons(conjunction->GetRightOperand(), table, comparisons);
         return;
     }
     if (AE_NT_COMPARISON != condition->GetNodeType())
@@ -240,8 +258,8 @@ void CollectCorrelatedEqualities(AEBooleanExpr* condition, const AERelationalExp
     AEComparison* comparison = condition->GetAsComparison();
     AEValueList* left = comparison->GetLeftOperand();
     AEValueList* right = comparison->GetRightOperand();
-    if ((SE_COMP_EQ != comparison->GetComparisonOp()) || (1 != left->GetNumChildren()) ||
-        (1 != right->GetNumChildren()))
+    SEComparisonType op = comparison->GetComparisonOp();
+    if ((SE_COMP_NE == op) || (1 != left->GetNumChildren()) || (1 != right->GetNumChildren()))
     {
         return;
     }
@@ -250,6 +268,7 @@ void CollectCorrelatedEqualities(AEBooleanExpr* condition, const AERelationalExp
     if (!IsColumnOf(key, table))
     {
         std::swap(key, probe);
+        op = (SE_COMP_EQ == op) ? op : AEIndexUtilities::FlipComparisonOp(op);
     }
     bool hasOuterColumn = false;
     if (!IsColumnOf(key, table) || !IsOuterProbe(probe, hasOuterColumn) || !hasOuterColumn)
@@ -261,27 +280,88 @@ void CollectCorrelatedEqualities(AEBooleanExpr* condition, const AERelationalExp
     // every outer row's probe, so neither conversion may fail.
     const Support::SqlTypeMetadata* common = comparison->GetMetadata();
     if ((nullptr == common) || !ETIndexUtils::ConvertsWithoutFailure(*key->GetMetadata(), *common) ||
-        !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common))
+        !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common) ||
+        ((SE_COMP_EQ != op) && !IsOrderedAsCompared(*common)))
     {
         return;
     }
-    probeExprs.push_back(probe);
-    keyExprs.push_back(key);
+    comparisons.push_back({static_cast<AEColumn*>(key), probe, op, common});
+}
+
+bool IsSameColumn(const AEColumn* left, const AEColumn* right)
+{
+    return (left->GetNamedRelationalExpr() == right->GetNamedRelationalExpr()) &&
+           (left->GetColumnNum() == right->GetColumnNum());
+}
+
+// Sets the bound the comparison gives (key op probe), unless it is set.
+bool SetRangeBound(const CorrelatedComparison& comparison, ETCorrelatedRange& range)
+{
+    const bool isLower = (SE_COMP_GT == comparison.m_op) || (SE_COMP_GE == comparison.m_op);
+    AEValueExpr*& bound = isLower ? range.m_lower : range.m_upper;
+    if (nullptr != bound)
+    {
+        return false;
+    }
+    bound = comparison.m_probe;
+    const bool isInclusive = (SE_COMP_GE == comparison.m_op) || (SE_COMP_LE == comparison.m_op);
+    (isLower ? range.m_isLowerInclusive : range.m_isUpperInclusive) = isInclusive;
+    return true;
 }
 
 } // namespace
 
 bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                               std::vector<AEValueExpr*>& probeExprs,
-                                              std::vector<AEValueExpr*>& keyExprs)
+                                              std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range)
 {
     probeExprs.clear();
     keyExprs.clear();
+    range = ETCorrelatedRange();
     if ((nullptr == table) || (nullptr == condition))
     {
         return false;
     }
-    CollectCorrelatedEqualities(condition, table, probeExprs, keyExprs);
+    std::vector<CorrelatedComparison> comparisons;
+    CollectCorrelatedComparisons(condition, table, comparisons);
+    std::vector<const AEColumn*> equalColumns;
+    for (const CorrelatedComparison& comparison : comparisons)
+    {
+        if (SE_COMP_EQ == comparison.m_op)
+        {
+            probeExprs.push_back(comparison.m_probe);
+            keyExprs.push_back(comparison.m_key);
+            equalColumns.push_back(comparison.m_key);
+        }
+    }
+    // The range's key column is the first bound's: the key reads its
+    // conversion to that comparison's type, which the other bound shares.
+    const CorrelatedComparison* first = nullptr;
+    for (const CorrelatedComparison& comparison : comparisons)
+    {
+        const auto isEqualColumn = [&comparison](const AEColumn* column) {
+            return IsSameColumn(column, comparison.m_key);
+        };
+        if ((SE_COMP_EQ == comparison.m_op) ||
+            std::any_of(equalColumns.begin(), equalColumns.end(), isEqualColumn))
+        {
+            continue;
+        }
+        if (nullptr == first)
+        {
+            first = &comparison;
+            SetRangeBound(comparison, range);
+        }
+        else if (IsSameColumn(first->m_key, comparison.m_key) && first->m_type->IsEqual(*comparison.m_type) &&
+                 SetRangeBound(comparison, range))
+        {
+            break;
+        }
+    }
+    if (nullptr != first)
+    {
+        keyExprs.push_back(first->m_key);
+    }
     return !keyExprs.empty();
 }
 
@@ -441,6 +521,29 @@ void ETIndexUtils::GetValueExprsAndMetadata(const std::vector<AEValueExpr*>& exp
         types.push_back(comparison->GetMetadata());
         columnMetadata.push_back(comparison->GetColumnMetadata());
     }
+}
+
+ETIndexRange ETIndexUtils::GetIndexRange(const ETCorrelatedRange& range)
+{
+    ETIndexRange bounds;
+    std::vector<ETValueExpr*> values;
+    std::vector<Support::SqlTypeMetadata*> types;
+    std::vector<const DSI::DSIColumnMetadata*> columnMetadata;
+    if (nullptr != range.m_lower)
+    {
+        GetValueExprsAndMetadata({range.m_lower}, values, types, columnMetadata);
+        bounds.m_lower = values.back();
+        bounds.m_lowerType = types.back();
+        bounds.m_isLowerInclusive = range.m_isLowerInclusive;
+    }
+    if (nullptr != range.m_upper)
+    {
+        GetValueExprsAndMetadata({range.m_upper}, values, types, columnMetadata);
+        bounds.m_upper = values.back();
+        bounds.m_upperType = types.back();
+        bounds.m_isUpperInclusive = range.m_isUpperInclusive;
+    }
+    return bounds;
 }
 
 void ETIndexUtils::SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs)

@@ -24,6 +24,20 @@ class DSIExtCustomBehaviorProvider;
 class ETIndexedResult;
 class ETRelationalExpr;
 class ETValueExpr;
+struct ETIndexRange;
+
+// The bounds of the range a correlated selection seeks on the last column of
+// its key: outer expressions (null: no bound) and whether each bound's value
+// is in the range.
+struct ETCorrelatedRange
+{
+    AEValueExpr* m_lower = nullptr;
+    AEValueExpr* m_upper = nullptr;
+    bool m_isLowerInclusive = false;
+    bool m_isUpperInclusive = false;
+
+    bool IsEmpty() const noexcept { return (nullptr == m_lower) && (nullptr == m_upper); }
+};
 
 // Whether a join can seek its inner side through an index, with which key
 // and seek kind; and the temporary tables of the indexed results.
@@ -53,12 +67,16 @@ public:
     // references alone (outer columns, literals and parameters under
     // addition, subtraction, multiplication and negation), where each side
     // converts to the comparison's type without a possible failure (see
-    // ConvertsWithoutFailure). Key and probe expressions pair up; the other
-    // conjuncts are left to the condition. False, with both lists empty,
-    // when there is none.
+    // ConvertsWithoutFailure). Key and probe expressions pair up. Then, where
+    // the comparison's type orders as the index does (numbers and
+    // datetimes), the first such <, <=, > or >= on another column, with one
+    // bound of the other direction and the same type on that column, gives
+    // the range: its column is the last key expression. The other conjuncts
+    // are left to the condition. False, with both lists and the range empty,
+    // when there is no key.
     static bool AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                            std::vector<AEValueExpr*>& probeExprs,
-                                           std::vector<AEValueExpr*>& keyExprs);
+                                           std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range);
 
     // Whether every value of the source type converts to the target type
     // without an error: the same type; a signed integer to a wider one, to a
@@ -87,6 +105,10 @@ public:
                                          std::vector<ETValueExpr*>& valueExprs,
                                          std::vector<Support::SqlTypeMetadata*>& types,
                                          std::vector<const DSI::DSIColumnMetadata*>& columnMetadata);
+
+    // The range's bounds as a probe seeks them: the values and types of
+    // GetValueExprsAndMetadata.
+    static ETIndexRange GetIndexRange(const ETCorrelatedRange& range);
 
     // GetValueExprsAndMetadata of the key expressions, given to the result.
     static void SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs);

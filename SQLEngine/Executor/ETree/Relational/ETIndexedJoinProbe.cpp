@@ -15,6 +15,29 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexedJo
 // The long-data prefix read per request.
 constexpr int64_t LONG_DATA_PIECE = 256;
 
+void InitializeProbeRequest(ETDataRequest& request, Support::SqlTypeMetadata* type)
+{
+    request.SetMetadata(type, true);
+    request.SetMaxSize(type->m_isLong ? LONG_DATA_PIECE : -1);
+}
+
+// The probe's current value into the cell; false for NULL.
+bool ReadProbe(ETValueExpr* probe, ETDataRequest& request, ETIndexKeyCell& cell)
+{
+    Support::SqlData* data = request.GetData();
+    data->SetNull(false);
+    probe->RetrieveData(request);
+    cell.m_isNull = data->IsNull();
+    if (cell.m_isNull)
+    {
+        cell.m_bytes.clear();
+        return false;
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(data->GetBuffer());
+    cell.m_bytes.assign(bytes, bytes + data->GetLength());
+    return true;
+}
+
 } // namespace
 
 ETIndexedJoinProbe::ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition,
@@ -35,8 +58,35 @@ ETIndexedJoinProbe::ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* c
         {
             ETNode::RaiseInvalidArgument("ETIndexedJoinProbe", SOURCE_UNIT, __LINE__);
         }
-        m_probeRequests[i].SetMetadata(probeTypes[i], true);
-        m_probeRequests[i].SetMaxSize(probeTypes[i]->m_isLong ? LONG_DATA_PIECE : -1);
+        InitializeProbeRequest(m_probeRequests[i], probeTypes[i]);
+    }
+}
+
+ETIndexedJoinProbe::ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition,
+                                       const std::vector<ETValueExpr*>& probes,
+                                       const std::vector<Support::SqlTypeMetadata*>& probeTypes,
+                                       const ETIndexRange& range)
+    : ETIndexedJoinProbe(inner, condition, probes, probeTypes, ITemporaryIndex::SEEK_GREATER)
+{
+    if (((nullptr == range.m_lower) && (nullptr == range.m_upper)) ||
+        ((nullptr != range.m_lower) && (nullptr == range.m_lowerType)) ||
+        ((nullptr != range.m_upper) && (nullptr == range.m_upperType)))
+    {
+        ETNode::RaiseInvalidArgument("ETIndexedJoinProbe", SOURCE_UNIT, __LINE__);
+    }
+    m_hasRange = true;
+    m_range = range;
+    // Without a lower bound the seek passes the NULL cell: the range's rows
+    // start after those with NULL in the column.
+    m_seekKey.resize(probes.size() + 1);
+    if (nullptr != range.m_lower)
+    {
+        m_seekMode = range.m_isLowerInclusive ? ITemporaryIndex::SEEK_GREATER_OR_EQUAL : ITemporaryIndex::SEEK_GREATER;
+        InitializeProbeRequest(m_lowerRequest, range.m_lowerType);
+    }
+    if (nullptr != range.m_upper)
+    {
+        InitializeProbeRequest(m_upperRequest, range.m_upperType);
     }
 }
 
@@ -49,25 +99,57 @@ void ETIndexedJoinProbe::BuildSeekKey()
 {
     for (size_t i = 0; i < m_probes.size(); ++i)
     {
-        Support::SqlData* data = m_probeRequests[i].GetData();
-        data->SetNull(false);
-        m_probes[i]->RetrieveData(m_probeRequests[i]);
-        ETIndexKeyCell& cell = m_seekKey[i];
-        cell.m_isNull = data->IsNull();
-        if (cell.m_isNull)
-        {
-            cell.m_bytes.clear();
-            continue;
-        }
-        const unsigned char* bytes = static_cast<const unsigned char*>(data->GetBuffer());
-        cell.m_bytes.assign(bytes, bytes + data->GetLength());
+        ReadProbe(m_probes[i], m_probeRequests[i], m_seekKey[i]);
     }
+}
+
+bool ETIndexedJoinProbe::BuildRangeKeys()
+{
+    bool hasNull = false;
+    for (size_t i = 0; i < m_probes.size(); ++i)
+    {
+        hasNull = !ReadProbe(m_probes[i], m_probeRequests[i], m_seekKey[i]) || hasNull;
+    }
+    const size_t equalCount = m_probes.size();
+    m_endKey.assign(m_seekKey.begin(), m_seekKey.begin() + static_cast<std::ptrdiff_t>(equalCount));
+    if (nullptr != m_range.m_lower)
+    {
+        hasNull = !ReadProbe(m_range.m_lower, m_lowerRequest, m_seekKey[equalCount]) || hasNull;
+    }
+    if (nullptr != m_range.m_upper)
+    {
+        m_endKey.emplace_back();
+        hasNull = !ReadProbe(m_range.m_upper, m_upperRequest, m_endKey.back()) || hasNull;
+    }
+    return !hasNull;
+}
+
+bool ETIndexedJoinProbe::IsPastRange() const
+{
+    if (!m_hasRange || !m_inner->IsComplete() || m_inner->MayMatchesInterleave())
+    {
+        return false;
+    }
+    // Over the end key's columns: the equal columns, then the upper bound.
+    const int32_t order = m_inner->CompareCurrentKey(m_endKey);
+    return (order > 0) || ((0 == order) && (nullptr != m_range.m_upper) && !m_range.m_isUpperInclusive);
 }
 
 bool ETIndexedJoinProbe::SeekFirstMatch(const ETMoveRequest& request)
 {
-    BuildSeekKey();
-    if (!m_inner->Seek(m_seekKey, static_cast<uint32_t>(m_seekMode)))
+    if (m_hasRange)
+    {
+        // A comparison with NULL is never TRUE.
+        if (!BuildRangeKeys())
+        {
+            return false;
+        }
+    }
+    else
+    {
+        BuildSeekKey();
+    }
+    if (!m_inner->Seek(m_seekKey, static_cast<uint32_t>(m_seekMode)) || IsPastRange())
     {
         return false;
     }
@@ -76,6 +158,18 @@ bool ETIndexedJoinProbe::SeekFirstMatch(const ETMoveRequest& request)
 
 bool ETIndexedJoinProbe::MoveToNextMatch(const ETMoveRequest& request)
 {
+    if (m_hasRange)
+    {
+        // The condition may be FALSE for rows inside the range.
+        while (m_inner->Move(request) && !IsPastRange())
+        {
+            if (IsConditionTrue())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
     // An equality seek's rows end with its key, so a row that is not TRUE
     // (a condition beyond the key) does not end them; nor does one of
     // another key among the matches of an index spilled by hash.

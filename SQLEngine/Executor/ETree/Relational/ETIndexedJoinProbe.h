@@ -15,6 +15,19 @@ class ETIndexedResult;
 class ETRelationalExpr;
 class ETValueExpr;
 
+// A range sought on the last key column, after the equal columns: each
+// bound's probe (null: no bound), its type and whether its value is in the
+// range.
+struct ETIndexRange
+{
+    ETValueExpr* m_lower = nullptr;
+    Support::SqlTypeMetadata* m_lowerType = nullptr;
+    bool m_isLowerInclusive = false;
+    ETValueExpr* m_upper = nullptr;
+    Support::SqlTypeMetadata* m_upperType = nullptr;
+    bool m_isUpperInclusive = false;
+};
+
 // The seek side of an indexed join or selection: builds a key from the
 // probe values of the outer row, seeks the inner indexed result and walks
 // its matches.
@@ -27,6 +40,12 @@ public:
     ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition, const std::vector<ETValueExpr*>& probes,
                        const std::vector<Support::SqlTypeMetadata*>& probeTypes, int32_t seekMode);
 
+    // Seeks the equal columns' probes and the range on the key column that
+    // follows them: rows with a NULL there, and every row once a probe is
+    // NULL, are not sought.
+    ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition, const std::vector<ETValueExpr*>& probes,
+                       const std::vector<Support::SqlTypeMetadata*>& probeTypes, const ETIndexRange& range);
+
     ETIndexedJoinProbe(const ETIndexedJoinProbe&) = delete;
     ETIndexedJoinProbe& operator=(const ETIndexedJoinProbe&) = delete;
 
@@ -35,7 +54,7 @@ public:
     bool SeekFirstMatch(const ETMoveRequest& request);
     // The next such row. Once the inner side is complete, its rows follow
     // the sought key in key order and the first row that is not TRUE ends
-    // the matches.
+    // the matches (with a range: the first row past its upper end).
     bool MoveToNextMatch(const ETMoveRequest& request);
 
     const ETIndexKey& GetSeekKey() const noexcept { return m_seekKey; }
@@ -43,7 +62,13 @@ public:
 
 private:
     void BuildSeekKey();
+    // The seek key and the key past which the range ends; false when a
+    // probe is NULL.
+    bool BuildRangeKeys();
     bool IsConditionTrue();
+    // Whether the inner row lies past the range (known only while the inner
+    // side is complete and walked in key order).
+    bool IsPastRange() const;
 
     ETIndexedResult* m_inner;
     ETBooleanExpr* m_condition;
@@ -51,6 +76,11 @@ private:
     std::vector<ETValueExpr*> m_probes;
     ETIndexKey m_seekKey;
     int32_t m_seekMode;
+    bool m_hasRange = false;
+    ETIndexRange m_range;
+    ETDataRequest m_lowerRequest;
+    ETDataRequest m_upperRequest;
+    ETIndexKey m_endKey;
 };
 
 } // namespace SQLEngine

@@ -298,6 +298,12 @@ bool ETIndexedResult::IsInSoughtRun() const
     return (nullptr != rowKey) && (0 == m_keyComparator->Compare(*rowKey, *m_soughtKey));
 }
 
+int32_t ETIndexedResult::CompareCurrentKey(const ETIndexKey& key) const
+{
+    const ETIndexKey* rowKey = m_table.IsNull() ? nullptr : m_table->GetIndex()->GetCurrentKey();
+    return (nullptr == rowKey) ? 0 : m_keyComparator->Compare(*rowKey, key);
+}
+
 bool ETIndexedResult::Seek(const ETIndexKey& key, uint32_t kind)
 {
     if (m_table.IsNull())

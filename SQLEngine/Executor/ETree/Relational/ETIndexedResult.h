@@ -61,6 +61,9 @@ public:
     // rows of the sought key; after the other kinds they follow the index
     // to its end.
     bool Seek(const ETIndexKey& key, uint32_t kind);
+    // The order of the current row's key against the key, over the key's
+    // cells (a prefix); 0 when there is no current row.
+    int32_t CompareCurrentKey(const ETIndexKey& key) const;
     // Every operand row is in the table.
     bool IsComplete() const noexcept { return m_isComplete; }
     // For an operand whose rows do not depend on the outer rows: once its

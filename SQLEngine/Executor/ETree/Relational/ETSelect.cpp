@@ -19,6 +19,14 @@ ETSelect::ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ET
                                          ITemporaryIndex::SEEK_EQUAL));
 }
 
+ETSelect::ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition,
+                   const std::vector<ETValueExpr*>& probes,
+                   const std::vector<Support::SqlTypeMetadata*>& probeTypes, const ETIndexRange& range)
+    : ETSelect(std::move(input), std::move(condition))
+{
+    m_probe.reset(new ETIndexedJoinProbe(GetLeftOperand(), GetRightOperand(), probes, probeTypes, range));
+}
+
 ETSelect::~ETSelect() {}
 
 void ETSelect::Accept(ETNodeVisitor* visitor)

@@ -13,7 +13,7 @@ namespace SQLEngine {
 // The rows of its input for which the condition is TRUE (WHERE, HAVING and
 // ON conditions the data store did not take); FALSE and UNKNOWN drop a row.
 // Over an indexed result the rows are those the probe values seek (equal
-// keys), tested with the whole condition.
+// keys, then a range), tested with the whole condition.
 class ETSelect : public ETBinaryLeftRelationalExprT<ETBooleanExpr>
 {
 public:
@@ -25,6 +25,10 @@ public:
     ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition,
              const std::vector<ETValueExpr*>& probes,
              const std::vector<Support::SqlTypeMetadata*>& probeTypes);
+    // As above, with a range sought on the key column after the probes'.
+    ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition,
+             const std::vector<ETValueExpr*>& probes,
+             const std::vector<Support::SqlTypeMetadata*>& probeTypes, const ETIndexRange& range);
     ~ETSelect() override;
 
     void Accept(ETNodeVisitor* visitor) override;

@@ -325,11 +325,10 @@ TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCached
          nullptr},
         // ix is read again through its bookmarks rather than copied.
         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.b = t.a)", 0, nullptr},
-        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x < t.a)", 0, nullptr},
         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a OR u.d = 'none')", 0, nullptr},
         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x + 0 = t.a)", 0, nullptr},
         {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM w WHERE w.x = t.c / 5)", 0, nullptr},
-        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.y = w.x * 10 AND w.x < t.a)", 0, nullptr},
+        {"SELECT b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d < t.b)", 0, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -340,6 +339,39 @@ TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCached
     // A parameter in the probe.
     EXPECT_EQ(1, Run("SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a + ?)", {1},
                      "SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a + 1)")
+                     .m_indexedResults);
+}
+
+TEST_F(ETTableMaterializerTest, CorrelatedRangesSeekAnOrderedCopyOfTheCachedTable)
+{
+    // A comparison between a numeric column of the cached table and outer
+    // references seeks its range (after equal columns, if any) in the copy;
+    // the whole condition tests each row found. t.a and t.c have a NULL;
+    // w.x repeats values; the rows are SQLite's.
+    for (const char* sql : {
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a) FROM t",
+             "SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x <= t.a - 1)",
+             "SELECT a, (SELECT SUM(w.y) FROM w WHERE w.x > t.a) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x >= t.a AND w.y > 6) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a AND w.y > 6) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x BETWEEN t.a - 1 AND t.a + 1) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE t.a > w.x) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE t.a <= w.x AND 2 + t.a >= w.x) FROM t",
+             "SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM w WHERE w.x > t.a)",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.c) FROM t",
+             "SELECT a, (SELECT MAX(w.y) FROM w WHERE w.x > t.c - 1 AND w.x <= t.a) FROM t",
+             "SELECT a, c, (SELECT COUNT(*) FROM t s WHERE s.c >= t.a AND s.c < t.c) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.y = w.x * 10 AND w.x < t.a) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = t.a - 1 AND w.y >= t.a * 5) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = 2 + 0 * t.a AND w.y < t.a + 15) FROM t",
+             "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = 2 + 0 * t.a AND w.y > t.a) FROM t",
+         })
+    {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(1, Run(sql).m_indexedResults);
+    }
+    EXPECT_EQ(1, Run("SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a + ?) FROM t", {1},
+                     "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a + 1) FROM t")
                      .m_indexedResults);
 }
 
