@@ -932,6 +932,20 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
          "(SELECT * FROM corr_mx m WHERE m.nb = b.id AND m.nt LIKE 'p%')) d GROUP BY d.g",
          1},
         {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb = a.v) FROM corr_o a", 1},
+        // Ranges against outer values: both bounds, reversed operands, an
+        // equality before the range, NULL outer values (a.v, m.nf), other
+        // key types against int values and a double outer value.
+        {join + "b.v <= (SELECT COUNT(*) FROM corr_sq s WHERE s.n <= a.id)", 1},
+        {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.n BETWEEN b.id - 2 AND b.id + 2 AND s.note LIKE "
+                "'trail%')",
+         1},
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_sq s WHERE a.v * 10 >= s.n) FROM corr_o a", 1},
+        {join + "NOT EXISTS (SELECT * FROM corr_sq s WHERE s.id = a.g AND s.n >= b.v * 10)", 1},
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nf < a.id AND m.nf >= a.v) FROM corr_o a", 1},
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nd > a.g * 10) FROM corr_o a", 1},
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb >= a.id AND m.nb < a.id + 10) FROM corr_o a",
+         1},
+        {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nb > m.nf) FROM corr_mx m", 2},
         // Text: a trailing blank counts; long values are compared whole, not
         // by their first characters.
         {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note = s.note) FROM corr_sq s", 2},

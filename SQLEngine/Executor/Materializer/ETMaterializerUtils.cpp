@@ -388,16 +388,11 @@ bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
     }
 }
 
-namespace {
-
-// Whether IN's values may go into a sorted set of the comparison type.
-bool AllowsValueSet(ETOrvelMaterializer* materializer, const SqlTypeMetadata& comparisonType)
+bool ETMaterializerUtils::AllowsValueSet(ETOrvelMaterializer* materializer, const SqlTypeMetadata& comparisonType)
 {
     const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType.IsCharacterOrWide();
-    return !nullIsEmpty && ETMaterializerUtils::HasSetOrder(comparisonType);
+    return !nullIsEmpty && HasSetOrder(comparisonType);
 }
-
-} // namespace
 
 AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelMaterializer* materializer,
                                                                         AELiteralList* list,

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
@@ -21,6 +23,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
@@ -336,7 +339,21 @@ bool ETOrvelMaterializer::IndexCorrelatedScan(AESelect* node, const AutoVector<I
             return false;
         }
     }
-    if (!ETIndexUtils::AnalyzeCorrelatedCondition(table, node->GetSelectCond(), probeExprs, keyExprs, range))
+    // The index orders by the comparison's type and collation; text whose
+    // NULL equals the empty value, and comparisons of the data store's own,
+    // order otherwise.
+    const auto isOrdered = [this](AEComparison* comparison) {
+        SqlTypeMetadata* type = comparison->GetMetadata();
+        IFunctorFactory* factory = GetFunctorFactory();
+        const DSI::DSIColumnMetadata* column = comparison->GetColumnMetadata();
+        SharedPtr<DSI::ICollation> collation =
+            (nullptr == column) ? SharedPtr<DSI::ICollation>() : column->GetCollation();
+        return ETMaterializerUtils::AllowsValueSet(this, *type) &&
+               ((nullptr == factory) ||
+                factory->CreateComparisonFunctor(comparison->GetComparisonOp(), type, collation).IsNull());
+    };
+    if (!ETIndexUtils::AnalyzeCorrelatedCondition(table, node->GetSelectCond(), probeExprs, keyExprs, range,
+                                                  isOrdered))
     {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -234,21 +235,15 @@ struct CorrelatedComparison
     const Support::SqlTypeMetadata* m_type;
 };
 
-// Whether the index orders values of the type as the comparison does.
-bool IsOrderedAsCompared(const Support::SqlTypeMetadata& type)
-{
-    return (0 == type.m_customTypeCode) &&
-           (type.m_isInteger || type.m_isExactNumeric || type.m_isApproximateNumeric || type.m_isDatetime);
-}
-
 void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalExpr* table,
+                                  const std::function<bool(AEComparison*)>& isOrdered,
                                   std::vector<CorrelatedComparison>& comparisons)
 {
     if (AE_NT_AND == condition->GetNodeType())
     {
         AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
-        CollectCorrelatedComparisons(conjunction->GetLeftOperand(), table, comparisons);
-        CollectCorrelatedComparisons(conjunction->GetRightOperand(), table, comparisons);
+        CollectCorrelatedComparisons(conjunction->GetLeftOperand(), table, isOrdered, comparisons);
+        CollectCorrelatedComparisons(conjunction->GetRightOperand(), table, isOrdered, comparisons);
         return;
     }
     if (AE_NT_COMPARISON != condition->GetNodeType())
@@ -281,7 +276,7 @@ void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalEx
     const Support::SqlTypeMetadata* common = comparison->GetMetadata();
     if ((nullptr == common) || !ETIndexUtils::ConvertsWithoutFailure(*key->GetMetadata(), *common) ||
         !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common) ||
-        ((SE_COMP_EQ != op) && !IsOrderedAsCompared(*common)))
+        ((SE_COMP_EQ != op) && !isOrdered(comparison)))
     {
         return;
     }
@@ -313,7 +308,8 @@ bool SetRangeBound(const CorrelatedComparison& comparison, ETCorrelatedRange& ra
 
 bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                               std::vector<AEValueExpr*>& probeExprs,
-                                              std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range)
+                                              std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range,
+                                              const std::function<bool(AEComparison*)>& isOrdered)
 {
     probeExprs.clear();
     keyExprs.clear();
@@ -323,7 +319,7 @@ bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBoolean
         return false;
     }
     std::vector<CorrelatedComparison> comparisons;
-    CollectCorrelatedComparisons(condition, table, comparisons);
+    CollectCorrelatedComparisons(condition, table, isOrdered, comparisons);
     std::vector<const AEColumn*> equalColumns;
     for (const CorrelatedComparison& comparison : comparisons)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
@@ -17,6 +18,7 @@ class SqlTypeMetadata;
 namespace SQLEngine {
 
 class AEBooleanExpr;
+class AEComparison;
 class AEJoin;
 class AERelationalExpr;
 class AEValueExpr;
@@ -67,16 +69,17 @@ public:
     // references alone (outer columns, literals and parameters under
     // addition, subtraction, multiplication and negation), where each side
     // converts to the comparison's type without a possible failure (see
-    // ConvertsWithoutFailure). Key and probe expressions pair up. Then, where
-    // the comparison's type orders as the index does (numbers and
-    // datetimes), the first such <, <=, > or >= on another column, with one
-    // bound of the other direction and the same type on that column, gives
-    // the range: its column is the last key expression. The other conjuncts
-    // are left to the condition. False, with both lists and the range empty,
-    // when there is no key.
+    // ConvertsWithoutFailure). Key and probe expressions pair up. Then the
+    // first such <, <=, > or >= on another column for which isOrdered holds
+    // (the index orders its values as the comparison does), with one bound
+    // of the other direction and the same type on that column, gives the
+    // range: its column is the last key expression. The other conjuncts are
+    // left to the condition. False, with both lists and the range empty, when
+    // there is no key.
     static bool AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                            std::vector<AEValueExpr*>& probeExprs,
-                                           std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range);
+                                           std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range,
+                                           const std::function<bool(AEComparison*)>& isOrdered);
 
     // Whether every value of the source type converts to the target type
     // without an error: the same type; a signed integer to a wider one, to a

@@ -328,7 +328,6 @@ TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCached
         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a OR u.d = 'none')", 0, nullptr},
         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.x + 0 = t.a)", 0, nullptr},
         {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM w WHERE w.x = t.c / 5)", 0, nullptr},
-        {"SELECT b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d < t.b)", 0, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -344,8 +343,8 @@ TEST_F(ETTableMaterializerTest, CorrelatedEqualitiesSeekAnIndexedCopyOfTheCached
 
 TEST_F(ETTableMaterializerTest, CorrelatedRangesSeekAnOrderedCopyOfTheCachedTable)
 {
-    // A comparison between a numeric column of the cached table and outer
-    // references seeks its range (after equal columns, if any) in the copy;
+    // A comparison between a column of the cached table and outer references
+    // seeks its range (after equal columns, if any) in the copy;
     // the whole condition tests each row found. t.a and t.c have a NULL;
     // w.x repeats values; the rows are SQLite's.
     for (const char* sql : {
@@ -365,6 +364,8 @@ TEST_F(ETTableMaterializerTest, CorrelatedRangesSeekAnOrderedCopyOfTheCachedTabl
              "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = t.a - 1 AND w.y >= t.a * 5) FROM t",
              "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = 2 + 0 * t.a AND w.y < t.a + 15) FROM t",
              "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x = 2 + 0 * t.a AND w.y > t.a) FROM t",
+             "SELECT b, (SELECT COUNT(*) FROM u WHERE u.d < t.b) FROM t",
+             "SELECT b, (SELECT COUNT(*) FROM u WHERE u.d >= t.b AND u.a > 1) FROM t",
          })
     {
         SCOPED_TRACE(sql);
