@@ -946,6 +946,8 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb >= a.id AND m.nb < a.id + 10) FROM corr_o a",
          1},
         {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nb > m.nf) FROM corr_mx m", 2},
+        {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note < s.note) FROM corr_sq s", 2},
+        {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nt >= m.nt AND x.nb < m.nb) FROM corr_mx m", 2},
         // Text: a trailing blank counts; long values are compared whole, not
         // by their first characters.
         {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note = s.note) FROM corr_sq s", 2},
