@@ -943,11 +943,13 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {join + "NOT EXISTS (SELECT * FROM corr_sq s WHERE s.id = a.g AND s.n >= b.v * 10)", 1},
         {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nf < a.id AND m.nf >= a.v) FROM corr_o a", 1},
         {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nd > a.g * 10) FROM corr_o a", 1},
-        {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb >= a.id AND m.nb < a.id + 10) FROM corr_o a",
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_mx m WHERE m.nb >= a.id AND m.nb < a.id + 10) FROM "
+         "corr_o a",
          1},
         {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nb > m.nf) FROM corr_mx m", 2},
         {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note < s.note) FROM corr_sq s", 2},
-        {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nt >= m.nt AND x.nb < m.nb) FROM corr_mx m", 2},
+        {"SELECT m.id, (SELECT COUNT(*) FROM corr_mx x WHERE x.nt >= m.nt AND x.nb < m.nb) FROM corr_mx m",
+         2},
         // Text: a trailing blank counts; long values are compared whole, not
         // by their first characters.
         {"SELECT s.id, (SELECT COUNT(*) FROM corr_sq t WHERE t.note = s.note) FROM corr_sq s", 2},

@@ -388,7 +388,8 @@ bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
     }
 }
 
-bool ETMaterializerUtils::AllowsValueSet(ETOrvelMaterializer* materializer, const SqlTypeMetadata& comparisonType)
+bool ETMaterializerUtils::AllowsValueSet(ETOrvelMaterializer* materializer,
+                                         const SqlTypeMetadata& comparisonType)
 {
     const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType.IsCharacterOrWide();
     return !nullIsEmpty && HasSetOrder(comparisonType);

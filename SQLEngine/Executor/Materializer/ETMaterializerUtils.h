@@ -49,7 +49,8 @@ public:
     // Whether values of the comparison type may go into a sorted set or
     // index in the engine's order: HasSetOrder, and not text whose NULL the
     // materializer treats as the empty value.
-    static bool AllowsValueSet(ETOrvelMaterializer* materializer, const Support::SqlTypeMetadata& comparisonType);
+    static bool AllowsValueSet(ETOrvelMaterializer* materializer,
+                               const Support::SqlTypeMetadata& comparisonType);
 
     // Whether the value is the same for every row of an execution: literals
     // and parameters, and arithmetic over them.

@@ -81,7 +81,8 @@ ETIndexedJoinProbe::ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* c
     m_seekKey.resize(probes.size() + 1);
     if (nullptr != range.m_lower)
     {
-        m_seekMode = range.m_isLowerInclusive ? ITemporaryIndex::SEEK_GREATER_OR_EQUAL : ITemporaryIndex::SEEK_GREATER;
+        m_seekMode =
+            range.m_isLowerInclusive ? ITemporaryIndex::SEEK_GREATER_OR_EQUAL : ITemporaryIndex::SEEK_GREATER;
         InitializeProbeRequest(m_lowerRequest, range.m_lowerType);
     }
     if (nullptr != range.m_upper)

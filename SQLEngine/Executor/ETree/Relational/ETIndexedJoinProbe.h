@@ -43,7 +43,8 @@ public:
     // Seeks the equal columns' probes and the range on the key column that
     // follows them: rows with a NULL there, and every row once a probe is
     // NULL, are not sought.
-    ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition, const std::vector<ETValueExpr*>& probes,
+    ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition,
+                       const std::vector<ETValueExpr*>& probes,
                        const std::vector<Support::SqlTypeMetadata*>& probeTypes, const ETIndexRange& range);
 
     ETIndexedJoinProbe(const ETIndexedJoinProbe&) = delete;
