@@ -374,6 +374,13 @@ TEST_F(ETTableMaterializerTest, CorrelatedRangesSeekAnOrderedCopyOfTheCachedTabl
     EXPECT_EQ(1, Run("SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a + ?) FROM t", {1},
                      "SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a + 1) FROM t")
                      .m_indexedResults);
+    // Where NULL text is the empty value, it orders before every other text
+    // rather than apart: text ranges keep the scan.
+    SetEngineText(0, u"Y");
+    EXPECT_EQ(0, Run("SELECT b, (SELECT COUNT(*) FROM u WHERE u.d < t.b) FROM t WHERE t.b > ''", {},
+                     "SELECT b, (SELECT COUNT(*) FROM u WHERE COALESCE(u.d, '') < t.b) FROM t WHERE t.b > ''")
+                     .m_indexedResults);
+    EXPECT_EQ(1, Run("SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a) FROM t").m_indexedResults);
 }
 
 // The optimizer keeps u's ON conjunct in a selection under the join, which an
