@@ -132,7 +132,11 @@ bool ETIndexedJoinProbe::IsPastRange() const
         return false;
     }
     // Over the end key's columns: the equal columns, then the upper bound.
-    const int32_t order = m_inner->CompareCurrentKey(m_endKey);
+    int32_t order = 0;
+    if (!m_inner->CompareCurrentKey(m_endKey, order))
+    {
+        return false;
+    }
     return (order > 0) || ((0 == order) && (nullptr != m_range.m_upper) && !m_range.m_isUpperInclusive);
 }
 

@@ -298,10 +298,15 @@ bool ETIndexedResult::IsInSoughtRun() const
     return (nullptr != rowKey) && (0 == m_keyComparator->Compare(*rowKey, *m_soughtKey));
 }
 
-int32_t ETIndexedResult::CompareCurrentKey(const ETIndexKey& key) const
+bool ETIndexedResult::CompareCurrentKey(const ETIndexKey& key, int32_t& order) const
 {
     const ETIndexKey* rowKey = m_table.IsNull() ? nullptr : m_table->GetIndex()->GetCurrentKey();
-    return (nullptr == rowKey) ? 0 : m_keyComparator->Compare(*rowKey, key);
+    if (nullptr == rowKey)
+    {
+        return false;
+    }
+    order = m_keyComparator->Compare(*rowKey, key);
+    return true;
 }
 
 bool ETIndexedResult::Seek(const ETIndexKey& key, uint32_t kind)

@@ -62,8 +62,8 @@ public:
     // to its end.
     bool Seek(const ETIndexKey& key, uint32_t kind);
     // The order of the current row's key against the key, over the key's
-    // cells (a prefix); 0 when there is no current row.
-    int32_t CompareCurrentKey(const ETIndexKey& key) const;
+    // cells (a prefix); false when the index knows no current key.
+    bool CompareCurrentKey(const ETIndexKey& key, int32_t& order) const;
     // Every operand row is in the table.
     bool IsComplete() const noexcept { return m_isComplete; }
     // For an operand whose rows do not depend on the outer rows: once its
