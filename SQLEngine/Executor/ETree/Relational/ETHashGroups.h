@@ -42,9 +42,9 @@ class ETValueExpr;
 // without the trailing blanks and tabs its collation ignores, in any
 // encoding, zero and NaN of one sign, decimals without trailing zeros, times
 // without the filler, GUIDs without the validity flag), so the hash finds
-// equal keys; CanHold
-// says whether the keys allow that. A key that compares by its value keeps
-// the value of the group's first row for the output.
+// equal keys; CanHold says whether the keys allow that. A key that compares
+// by its value keeps the value of the group's first row for the output.
+// Long keys are held whole.
 //
 // The key columns read the input row while the input is read, then the rows
 // of the sorted groups (SetSortedGroups), and once the held groups are

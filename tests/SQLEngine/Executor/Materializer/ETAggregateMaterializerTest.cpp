@@ -295,11 +295,12 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
         bool m_isAnyHeld;
         bool m_isAnySorted;
     };
-    // Text extremes held in the store and kept by the sort alike.
+    // Text extremes held in the store and kept by the sort alike; wide keys.
     for (const std::string sql :
          {"SELECT x, COUNT(*), SUM(y), MIN(y), AVG(y) FROM w GROUP BY x",
           "SELECT x, MAX(CAST(y AS VARCHAR(10))), MIN(CAST(y * y AS VARCHAR(20))), COUNT(*) "
-          "FROM w GROUP BY x"})
+          "FROM w GROUP BY x",
+          "SELECT CAST(x AS WVARCHAR(10)), COUNT(*), MAX(y) FROM w GROUP BY CAST(x AS WVARCHAR(10))"})
     {
         const Rows expected = Normalized(m_oracle.Query(sql));
         for (const Case& item : {Case{1024, false, true}, Case{160 * 1024, true, true}, Case{0, true, false}})
