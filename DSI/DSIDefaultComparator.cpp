@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DSI/DSITextServices.h"
+#include "Support/EncodingRegistry.h"
 
 namespace Orvel {
 namespace DSI {
@@ -110,6 +111,29 @@ int32_t DSIDefaultComparator::Compare(const void* left, int32_t leftLength, cons
         }
     }
     return CompareLengths(l.m_byteLength, r.m_byteLength);
+}
+
+void DSIDefaultComparator::AppendEqualityKey(const void* value, int32_t length, std::vector<unsigned char>& key)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(value);
+    if (!m_isPadSignificant)
+    {
+        // The stripper cuts a partial last unit as Compare's does.
+        const PadStripper::Result stripped = m_leftStripper->Strip(value, LengthOf(length));
+        bytes = static_cast<const unsigned char*>(stripped.m_data);
+        key.insert(key.end(), bytes, bytes + stripped.m_byteLength);
+        return;
+    }
+    // Whole units compare by value; a partial last unit counts only by
+    // making the length differ.
+    const uint32_t width = static_cast<uint32_t>(EncodingRegistry::GetCodeUnitWidth(m_encoding));
+    const uint32_t byteLength = LengthOf(length);
+    const uint32_t whole = byteLength / width * width;
+    key.insert(key.end(), bytes, bytes + whole);
+    if (1 < width)
+    {
+        key.push_back(static_cast<unsigned char>(byteLength - whole));
+    }
 }
 
 } // namespace DSI

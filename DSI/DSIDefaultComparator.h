@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DSI/ICollationComparator.h"
 #include "Support/AutoPtr.h"
@@ -21,6 +22,11 @@ public:
     explicit DSIDefaultComparator(int32_t encoding, bool isPadSignificant = false);
 
     int32_t Compare(const void* left, int32_t leftLength, const void* right, int32_t rightLength) override;
+
+    // Appends the bytes that decide equality: two values compare equal
+    // exactly when their appended bytes are the same (their text without the
+    // trailing blanks and tabs that do not count, in whole code units).
+    void AppendEqualityKey(const void* value, int32_t length, std::vector<unsigned char>& key);
 
     int32_t GetEncoding() const noexcept { return m_encoding; }
     bool IsPadSignificant() const noexcept { return m_isPadSignificant; }

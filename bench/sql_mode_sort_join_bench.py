@@ -26,7 +26,9 @@ such as an earlier build, runs the same queries in the same run). The node
 is ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE names another
 keyspace than engine_bench; ORVEL_BENCH_QUERIES (labels, comma-separated)
 runs only those queries; ORVEL_BENCH_MEMORY_LIMIT_MB runs the driver with
-that memory limit for its temporary tables (MemoryManagerMemoryLimit). Not a test: it prints figures.
+that memory limit for its temporary tables (MemoryManagerMemoryLimit);
+ORVEL_BENCH_CONNECTION_KEYS adds connection keys ("UseSqlWVarchar=1": text
+columns as SQL_WVARCHAR). Not a test: it prints figures.
 """
 import decimal
 import hashlib
@@ -65,6 +67,11 @@ QUERIES = [
      "SELECT COUNT(city), COUNT(name) FROM {ks}people"),
     ("group text 100k", "SELECT grp, COUNT(*), MIN(name), MAX(name) FROM {ks}people GROUP BY grp", None,
      "SELECT COUNT(grp), COUNT(name) FROM {ks}people"),
+    # Text keys the engine makes (wide text, with UseSqlWVarchar=1).
+    ("group rtrim 100", "SELECT RTRIM(city), COUNT(*), MAX(team) FROM {ks}people GROUP BY RTRIM(city)", None,
+     "SELECT COUNT(city), COUNT(team) FROM {ks}people"),
+    ("group rtrim names", "SELECT RTRIM(name), COUNT(*) FROM {ks}people GROUP BY RTRIM(name)", None,
+     "SELECT COUNT(name) FROM {ks}people"),
     ("group dec 100k", "SELECT grp * 0.5, COUNT(*), MAX(team) FROM {ks}people GROUP BY grp * 0.5", None,
      "SELECT COUNT(grp), COUNT(team) FROM {ks}people"),
     ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None,
@@ -218,7 +225,8 @@ def odbc_query(dsn, text):
             with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
                 settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
             os.environ["HOME"] = home
-        connection = pyodbc.connect("DSN=" + dsn, autocommit=True)
+        connection = pyodbc.connect("DSN=%s;%s" % (dsn, os.environ.get("ORVEL_BENCH_CONNECTION_KEYS", "")),
+                                    autocommit=True)
         cursor = connection.cursor()
         cursor.execute(text)
         rows = []

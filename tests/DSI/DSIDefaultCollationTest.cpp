@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIDefaultComparator.h"
 #include "DSI/DSIDefaultLikeMatcher.h"
 #include "Support/EncodingType.h"
 #include "Support/orvel_wstring.h"
@@ -289,6 +290,57 @@ TEST(DefaultComparatorTest, OrdersUtf16AndUtf32ByCodePoint)
             EXPECT_EQ(row.m_sign, Sign(comparator->Compare(left.data(), static_cast<int32_t>(left.size()),
                                                            right.data(), static_cast<int32_t>(right.size()))))
                 << "encoding " << encoding << " '" << row.m_left << "' vs '" << row.m_right << "'";
+        }
+    }
+}
+
+// Two values have the same equality key exactly when they compare equal, in
+// every encoding, with trailing blanks counting or not, also for a partial
+// last code unit.
+TEST(DefaultComparatorTest, EqualityKeysAreEqualExactlyForEqualValues)
+{
+    std::vector<std::string> texts;
+    for (const CompareCase& row : COMPARE_CASES)
+    {
+        texts.push_back(row.m_left);
+        texts.push_back(row.m_right);
+    }
+    for (const char* text : {"abc ", "abc\t", " abc", "\U0001F600", "\U0001F600 ", "\u0100 \t "})
+    {
+        texts.push_back(text);
+    }
+    for (const EncodingType encoding : {ENC_UTF8, ENC_LATIN1, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE})
+    {
+        for (const bool isPadSignificant : {false, true})
+        {
+            DSIDefaultComparator comparator(encoding, isPadSignificant);
+            std::vector<std::string> values;
+            for (const std::string& text : texts)
+            {
+                if ((ENC_LATIN1 == encoding) && (std::string::npos != text.find("\xF0")))
+                {
+                    continue;
+                }
+                values.push_back(Encode(text, encoding));
+                // A partial last unit, of each of two bytes.
+                values.push_back(values.back() + 'x');
+                values.push_back(values[values.size() - 2] + 'y');
+            }
+            for (const std::string& left : values)
+            {
+                std::vector<unsigned char> leftKey;
+                comparator.AppendEqualityKey(left.data(), static_cast<int32_t>(left.size()), leftKey);
+                for (const std::string& right : values)
+                {
+                    std::vector<unsigned char> rightKey;
+                    comparator.AppendEqualityKey(right.data(), static_cast<int32_t>(right.size()), rightKey);
+                    const bool isEqual = (0 == comparator.Compare(left.data(), static_cast<int32_t>(left.size()),
+                                                                  right.data(), static_cast<int32_t>(right.size())));
+                    EXPECT_EQ(isEqual, leftKey == rightKey)
+                        << "encoding " << encoding << " pad " << isPadSignificant << " '" << left << "' vs '"
+                        << right << "'";
+                }
+            }
         }
     }
 }

@@ -21,6 +21,7 @@ public:
     }
 
     const DSI::ICollationComparator& GetComparer() const noexcept { return *m_comparer; }
+    DSI::ICollationComparator& GetComparer() noexcept { return *m_comparer; }
 
 private:
     Support::AutoPtr<DSI::ICollationComparator> m_comparer;

@@ -344,6 +344,15 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "group 100 date default: as sqlite, no swap",
                             "group 100 timestamp default: as sqlite, no swap",
                             "group 100 time default: as sqlite, no swap",
+                            // Text as SQL_WVARCHAR, and wide text the engine makes.
+                            "group 100 wide 1 MB: as sqlite, no swap",
+                            "group 20000 wide 1 MB: as sqlite, swapped",
+                            "group 300 wide text 1 MB: as sqlite, no swap",
+                            "group 300 wide lcase 1 MB: as sqlite, no swap",
+                            "group 100 wide default: as sqlite, no swap",
+                            "group 20000 wide default: as sqlite, no swap",
+                            "group 300 wide text default: as sqlite, no swap",
+                            "group 300 wide lcase default: as sqlite, no swap",
                             "done",
                         });
 }

@@ -18,10 +18,12 @@ files: SQLSTATE 12024".
 Then GROUP BY over 50,000 rows (about 2.5 MB to sort) at 1 MB and the default
 limit: into 100 groups, which fit 1 MB, and into 20,000 groups, which do not;
 and into 100 groups with MIN and MAX of text, by decimals written at several
-scales (1.5, 1.50, 1.500 are one group), by dates, by timestamps and by times.
-Prints per query and limit "group N limit: outcome", the outcome being
-whether the groups are SQLite's on the same rows and whether the process
-wrote a swap file; then "done".
+scales (1.5, 1.50, 1.500 are one group), by dates, by timestamps and by times;
+with text columns as SQL_WVARCHAR (UseSqlWVarchar=1), into 100 groups, 20,000
+groups and 300 groups of text (keys that differ by trailing blanks apart),
+also of wide text the engine makes (LCASE). Prints per query and limit
+"group N limit: outcome", the outcome being whether the groups are SQLite's on
+the same rows and whether the process wrote a swap file; then "done".
 
 Usage: pyodbc_memory_limit.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -171,9 +173,9 @@ for i in range(50000):
                   None if 0 == i % 997 else quarter(key - 50, generator.choice([None, 2, 3, 5])),
                   datetime.date(1990 + key // 12, 1 + key % 12, 1 + key % 28),
                   datetime.datetime(2020, 1, 1) + datetime.timedelta(hours=key * 7, seconds=key),
-                  datetime.time(key // 5, key % 60, 7 * (key % 8))))
+                  datetime.time(key // 5, key % 60, 7 * (key % 8)), "Key %d%s" % (key, " " * (i % 3))))
 load_table(keyspace, "facts", "id int PRIMARY KEY, g int, t text, x int, y double, d decimal, day date, at timestamp,"
-           " tm time", facts)
+           " tm time, k text", facts)
 
 
 def stored(row):
@@ -185,8 +187,8 @@ def stored(row):
 
 database = sqlite3.connect(":memory:")
 database.execute("CREATE TABLE facts (id INTEGER, g INTEGER, t TEXT, x INTEGER, y DOUBLE, d DOUBLE, day TEXT,"
-                 " at TEXT, tm TEXT)")
-database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", [stored(row) for row in facts])
+                 " at TEXT, tm TEXT, k TEXT)")
+database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", [stored(row) for row in facts])
 groupings = [("100", "SELECT g, COUNT(*), SUM(x), AVG(y), MIN(x), MAX(y) FROM {ks}facts GROUP BY g"),
              ("20000", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t"),
              ("100 text extremes", "SELECT g, MIN(t), MAX(t), COUNT(*) FROM {ks}facts GROUP BY g"),
@@ -205,13 +207,26 @@ def normal(value):
     return value
 
 
-modes = [("1 MB", 1), ("default", None)]
-results = results_per_mode(dsn, modes, [sql.format(ks=keyspace + ".") for _, sql in groupings], normal)
-for name, _ in modes:
-    for (groups, sql), answer in zip(groupings, results[name] or [("no result", False)] * len(groupings)):
-        rows, wrote = answer
-        expected = [tuple(normal(v) for v in row) for row in database.execute(sql.format(ks=""))]
-        same = (not isinstance(rows, str)) and sorted(rows, key=repr) == sorted(expected, key=repr)
-        print("group %s %s: %s, %s" % (groups, name, "as sqlite" if same else "differs: %.200s" % (rows,),
-                                       "swapped" if wrote else "no swap"))
+wide_groupings = [("100 wide", "SELECT g, COUNT(*), SUM(x), MIN(t), MAX(t) FROM {ks}facts GROUP BY g"),
+                  ("20000 wide", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t"),
+                  ("300 wide text", "SELECT k, COUNT(*), MIN(t), MAX(x) FROM {ks}facts GROUP BY k"),
+                  ("300 wide lcase", "SELECT {{fn LCASE(k)}}, COUNT(*), MAX(t) FROM {ks}facts GROUP BY {{fn LCASE(k)}}")]
+
+
+def report(groupings, keys=""):
+    """Runs the groupings at each limit and prints their lines."""
+    modes = [("1 MB", 1), ("default", None)]
+    results = results_per_mode(dsn, modes, [sql.format(ks=keyspace + ".") for _, sql in groupings], normal, keys)
+    for name, _ in modes:
+        for (groups, sql), answer in zip(groupings, results[name] or [("no result", False)] * len(groupings)):
+            rows, wrote = answer
+            sqlite_sql = sql.replace("{{fn LCASE(k)}}", "lower(k)").format(ks="")
+            expected = [tuple(normal(v) for v in row) for row in database.execute(sqlite_sql)]
+            same = (not isinstance(rows, str)) and sorted(rows, key=repr) == sorted(expected, key=repr)
+            print("group %s %s: %s, %s" % (groups, name, "as sqlite" if same else "differs: %.200s" % (rows,),
+                                           "swapped" if wrote else "no swap"))
+
+
+report(groupings)
+report(wide_groupings, "UseSqlWVarchar=1;")
 print("done")

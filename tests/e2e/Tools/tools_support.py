@@ -57,9 +57,9 @@ def use_memory_limit(limit, strategy=None):
     os.environ["HOME"] = home
 
 
-def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: value):
+def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: value, keys=""):
     """Forks a child whose driver reads the given limit (None: no settings file) and runs the statements in
-    SQL mode (QueryMode 0); it pickles (rows or "error ...", whether it swapped) per statement to path, each
+    SQL mode (QueryMode 0), with the further connection keys ("UseSqlWVarchar=1;"); it pickles (rows or "error ...", whether it swapped) per statement to path, each
     cell passed through normal. Returns the child's pid."""
     pid = os.fork()
     if 0 != pid:
@@ -68,7 +68,7 @@ def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: valu
     try:
         use_memory_limit(limit)
         import pyodbc
-        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+        connection = pyodbc.connect("DSN=%s;QueryMode=0;%s" % (dsn, keys), autocommit=True)
         cursor = connection.cursor()
         results = []
         for statement in statements:
@@ -90,11 +90,11 @@ def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: valu
         os._exit(code)
 
 
-def results_per_mode(dsn, modes, statements, normal=lambda value: value):
-    """Runs the statements in one child per (name, memory limit) mode, all at once (run_queries_in_child);
-    the children's results by mode name, None where a child left none."""
+def results_per_mode(dsn, modes, statements, normal=lambda value: value, keys=""):
+    """Runs the statements in one child per (name, memory limit) mode, all at once (run_queries_in_child,
+    with the connection keys); the children's results by mode name, None where a child left none."""
     folder = tempfile.mkdtemp(prefix="orvel-results-")
-    children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal)
+    children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal, keys)
                 for name, limit in modes]
     for pid in children:
         os.waitpid(pid, 0)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "DSI/DSIDefaultComparator.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
@@ -17,6 +18,7 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateValueStore.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
@@ -67,6 +69,21 @@ template <typename Value> bool IsComparedBy(const ICellComparator& comparator)
     return typeid(comparator) == typeid(ETCellComparatorT<Value>);
 }
 
+// The default comparer of a text key, or null: its order is code points,
+// trailing blanks and tabs counting as it says (exact types only, since a
+// derived comparer may order otherwise).
+DSI::DSIDefaultComparator* DefaultComparerOf(ICellComparator& comparator)
+{
+    if ((typeid(comparator) != typeid(ETCharCellComparator)) &&
+        (typeid(comparator) != typeid(ETTrimCharCellComparator)))
+    {
+        return nullptr;
+    }
+    DSI::ICollationComparator& comparer = static_cast<ETCharCellComparator&>(comparator).GetComparer();
+    return (typeid(comparer) == typeid(DSI::DSIDefaultComparator)) ? static_cast<DSI::DSIDefaultComparator*>(&comparer)
+                                                                   : nullptr;
+}
+
 // The decimal's value with no trailing zero digit in its mantissa (zero at
 // exponent 0): values equal by comparison have equal records.
 Support::TDWExactNumericType WithoutTrailingZeros(const Support::TDWExactNumericType& value)
@@ -101,7 +118,7 @@ uint32_t ETHashGroups::KeyColumn::GetComparedWidth() const noexcept
 
 bool ETHashGroups::DescribeKey(const ETKeyColumn& key, KeyColumn& column)
 {
-    column = KeyColumn{KeyForm::BYTES, key.m_isVariableLength, key.m_valueWidth};
+    column = KeyColumn{KeyForm::BYTES, key.m_isVariableLength, key.m_valueWidth, nullptr};
     switch (key.m_kind)
     {
     case ETKeyValueKind::SIGNED:
@@ -110,15 +127,20 @@ bool ETHashGroups::DescribeKey(const ETKeyColumn& key, KeyColumn& column)
         column.m_form = (ETKeyValueKind::FLOATING == key.m_kind) ? KeyForm::FLOATING : KeyForm::BYTES;
         return !key.m_isVariableLength && (0 != key.m_valueWidth);
     case ETKeyValueKind::BYTES:
-    case ETKeyValueKind::BYTE_TEXT:
-        column.m_form = (ETKeyValueKind::BYTE_TEXT == key.m_kind) ? KeyForm::TRIMMED_TEXT : KeyForm::BYTES;
         return key.m_isVariableLength;
     default:
         break;
     }
-    if (key.m_isVariableLength || (nullptr != key.m_longValues))
+    if (nullptr != key.m_longValues)
     {
         return false;
+    }
+    if (key.m_isVariableLength)
+    {
+        // Text in any encoding, trailing blanks counting or not.
+        column.m_form = KeyForm::TEXT;
+        column.m_comparer = DefaultComparerOf(*key.m_comparator);
+        return nullptr != column.m_comparer;
     }
     // Records the built-in comparators compare field by field.
     const ICellComparator& comparator = *key.m_comparator;
@@ -150,13 +172,6 @@ bool ETHashGroups::DescribeKey(const ETKeyColumn& key, KeyColumn& column)
 
 bool ETHashGroups::CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineContext* context)
 {
-    for (uint16_t i = 0; i < keyDescriptions->GetColumnCount(); ++i)
-    {
-        if (keyDescriptions->GetColumn(i)->GetMetadata()->m_isLong)
-        {
-            return false;
-        }
-    }
     const std::unique_ptr<ETKeySet> keySet = ClassifyKeys(keyDescriptions, context);
     if (keySet->HasLongValues())
     {
@@ -184,14 +199,19 @@ ETHashGroups::ETHashGroups(Support::AutoPtr<ETRelationalExpr> input, std::unique
     {
         RaiseInvalidArgument("ETHashGroups", SOURCE_UNIT, __LINE__);
     }
-    const std::unique_ptr<ETKeySet> keySet = ClassifyKeys(m_keyDescriptions.get(), context);
-    for (const ETKeyColumn& key : keySet->GetKeyColumns())
+    m_keySet = ClassifyKeys(m_keyDescriptions.get(), context);
+    for (const ETKeyColumn& key : m_keySet->GetKeyColumns())
     {
         KeyColumn column;
         DescribeKey(key, column);
         m_keys.push_back(column);
     }
     InitializeDataRequests(m_keyDescriptions.get(), m_keyRequests);
+    // Whole values, long data too: the key is the whole value.
+    for (ETDataRequest& request : m_keyRequests)
+    {
+        request.SetMaxSize(-1);
+    }
     m_keyValues.resize(m_keys.size());
     m_keyLengths.resize(m_keys.size());
 }
@@ -299,14 +319,16 @@ void ETHashGroups::AppendCompared(const KeyColumn& key, const unsigned char* val
 {
     switch (key.m_form)
     {
-    case KeyForm::TRIMMED_TEXT:
-        // The default collation ignores trailing blanks and tabs.
-        while ((0 < length) && ((0x20 == value[length - 1]) || (0x09 == value[length - 1])))
-        {
-            --length;
-        }
-        AppendValue(m_keyBytes, value, length);
+    case KeyForm::TEXT:
+    {
+        // The length goes before the key once the key is made.
+        const size_t start = m_keyBytes.size();
+        m_keyBytes.resize(start + sizeof(uint32_t));
+        key.m_comparer->AppendEqualityKey(value, static_cast<int32_t>(length), m_keyBytes);
+        const uint32_t size = static_cast<uint32_t>(m_keyBytes.size() - start - sizeof(uint32_t));
+        std::memcpy(m_keyBytes.data() + start, &size, sizeof(size));
         return;
+    }
     case KeyForm::FLOATING:
         // Zero of either sign is one value; every NaN is one value.
         if (sizeof(double) == key.m_width)

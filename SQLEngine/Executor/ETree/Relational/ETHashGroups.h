@@ -12,6 +12,7 @@
 
 namespace Orvel {
 namespace DSI {
+class DSIDefaultComparator;
 class MemoryManager;
 }
 namespace SQLEngine {
@@ -20,6 +21,7 @@ class DSIExtDataEngineContext;
 class ETAggregateState;
 class ETAggregateValueStore;
 struct ETKeyColumn;
+class ETKeySet;
 class ETRowListener;
 class ETValueExpr;
 
@@ -37,11 +39,12 @@ class ETValueExpr;
 // the row, and the state is saved again. Values of any length that the
 // aggregates keep (a text extreme) lie in a value store beside the groups,
 // counted with them. Keys are held by the bytes their comparison sees (text
-// of the default collation without trailing blanks and tabs, zero and NaN
-// of one sign, decimals without trailing zeros, times without the filler,
-// GUIDs without the validity flag), so the hash finds equal keys; CanHold
-// says whether the keys allow that. A key that compares by its value keeps
-// the value of the group's first row for the output.
+// without the trailing blanks and tabs its collation ignores, in any
+// encoding, zero and NaN of one sign, decimals without trailing zeros, times
+// without the filler, GUIDs without the validity flag), so the hash finds
+// equal keys; CanHold says whether the keys allow that. A key that compares
+// by its value keeps the value of the group's first row for the output.
+// Long keys are held whole.
 //
 // The key columns read the input row while the input is read, then the rows
 // of the sorted groups (SetSortedGroups), and once the held groups are
@@ -51,8 +54,9 @@ class ETHashGroups : public ETUnaryRelationalExpr
 public:
     // Whether keys of these columns compare equal exactly when the bytes the
     // hash sees are equal: integers, floating values, decimals, dates, times,
-    // timestamps, GUIDs, binary data and text of the default collation, none
-    // of them long data.
+    // timestamps, GUIDs, binary data and text that compares in code-point
+    // order (the default comparer, trailing blanks counting or not), long
+    // data too (held whole).
     static bool CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineContext* context);
 
     // The keys are input columns 0 to n - 1 as described. Raises
@@ -110,7 +114,7 @@ private:
     enum class KeyForm : uint8_t
     {
         BYTES,        // the value's bytes
-        TRIMMED_TEXT, // without trailing blanks and tabs
+        TEXT,         // the comparer's equality key
         FLOATING,     // one zero, one NaN
         DECIMAL,      // exponent, word count and words without trailing decimal zeros
         TIME,         // the filler zeroed
@@ -122,6 +126,8 @@ private:
         KeyForm m_form;
         bool m_isVariable; // the value has a length
         uint8_t m_width;   // the bytes of a fixed value
+        // The comparer of TEXT (owned by the key set).
+        DSI::DSIDefaultComparator* m_comparer;
         // The compared bytes have a length before them.
         bool HasComparedLength() const noexcept { return m_isVariable || (KeyForm::DECIMAL == m_form); }
         // The compared bytes may differ from the value's.
@@ -151,6 +157,8 @@ private:
     void CheckCanceled() const;
 
     std::unique_ptr<DSI::IColumns> m_keyDescriptions;
+    // The comparers of the TEXT keys.
+    std::unique_ptr<ETKeySet> m_keySet;
     std::vector<KeyColumn> m_keys;
     std::vector<ETDataRequest> m_keyRequests;
     std::vector<ETValueExpr*> m_aggregates;

@@ -213,6 +213,13 @@ TEST_F(ETAggregateMaterializerTest, GroupsAreSortedProjectedRows)
     }
 }
 
+// Text of one to three trailing blanks after x, by y; in SQLite, the first
+// row's key of each group of keys equal without their trailing blanks.
+#define WIDE_BLANKS "CASE WHEN MOD(y, 3) = 1 THEN ' ' WHEN MOD(y, 3) = 2 THEN '  ' ELSE '' END"
+#define SQLITE_FIRST_OF_BLANKS                                                                                     \
+    "SELECT k, n, m FROM (SELECT x || CASE WHEN y % 3 = 1 THEN ' ' WHEN y % 3 = 2 THEN '  ' ELSE '' END AS k, "   \
+    "COUNT(*) AS n, MAX(y) AS m, MIN(rowid) FROM w GROUP BY RTRIM(k))"
+
 // Groups that fit the memory are held one row each: the sort takes no row.
 // Aggregates whose state is not kept apart (DISTINCT) leave every row to the
 // sort.
@@ -242,6 +249,22 @@ TEST_F(ETAggregateMaterializerTest, HeldGroupsMatchSqlite)
         {"SELECT y, MIN(CAST(x AS VARCHAR(10))), MAX(CAST(x * x AS VARCHAR(20))) FROM w GROUP BY y", true,
          nullptr},
         {"SELECT x, COUNT(DISTINCT y) FROM w GROUP BY x", false, nullptr},
+        // Wide text, also long and differing by case; its extremes.
+        {"SELECT CAST(x AS WVARCHAR(10)), COUNT(*), SUM(y) FROM w GROUP BY CAST(x AS WVARCHAR(10))", true,
+         nullptr},
+        {"SELECT MOD(y, 2), CAST(x AS WVARCHAR(10)), MIN(CAST(y AS WVARCHAR(10))), MAX(CAST(y AS WVARCHAR(10))) "
+         "FROM w GROUP BY CAST(x AS WVARCHAR(10)), MOD(y, 2)",
+         true, nullptr},
+        {"SELECT CASE WHEN MOD(y, 3) = 0 THEN 'k' ELSE 'K' END || REPEAT(CAST(x AS WVARCHAR(10)), 200), COUNT(*) "
+         "FROM w GROUP BY CASE WHEN MOD(y, 3) = 0 THEN 'k' ELSE 'K' END || REPEAT(CAST(x AS WVARCHAR(10)), 200)",
+         true,
+         "SELECT CASE WHEN y % 3 = 0 THEN 'k' ELSE 'K' END || REPLACE(HEX(ZEROBLOB(200)), '00', x), COUNT(*) "
+         "FROM w GROUP BY 1"},
+        // Keys equal but for trailing blanks are one group, shown as its
+        // first row's (SQLite's bare column beside MIN(rowid)).
+        {"SELECT CAST(x AS WVARCHAR(10)) || " WIDE_BLANKS ", COUNT(*), MAX(y) FROM w "
+         "GROUP BY CAST(x AS WVARCHAR(10)) || " WIDE_BLANKS,
+         true, SQLITE_FIRST_OF_BLANKS},
     };
     for (const Case& item : cases)
     {
@@ -272,11 +295,12 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
         bool m_isAnyHeld;
         bool m_isAnySorted;
     };
-    // Text extremes held in the store and kept by the sort alike.
+    // Text extremes held in the store and kept by the sort alike; wide keys.
     for (const std::string sql :
          {"SELECT x, COUNT(*), SUM(y), MIN(y), AVG(y) FROM w GROUP BY x",
           "SELECT x, MAX(CAST(y AS VARCHAR(10))), MIN(CAST(y * y AS VARCHAR(20))), COUNT(*) "
-          "FROM w GROUP BY x"})
+          "FROM w GROUP BY x",
+          "SELECT CAST(x AS WVARCHAR(10)), COUNT(*), MAX(y) FROM w GROUP BY CAST(x AS WVARCHAR(10))"})
     {
         const Rows expected = Normalized(m_oracle.Query(sql));
         for (const Case& item : {Case{1024, false, true}, Case{160 * 1024, true, true}, Case{0, true, false}})
