@@ -106,6 +106,75 @@ TEST(ETSpilledIndexTest, SeeksByModeInMemoryAndPastTheLimit)
     }
 }
 
+// Entries of a join's hashed key (an 8-byte hash and an integer) past the
+// limit are written about twice at their own size (a run, then the merged
+// index), and entries added after a seek join those already merged.
+TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
+{
+    DSI::MemoryManager manager(256 << 10, 100);
+    ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+    ETSpilledIndex index({8, 8}, comparator, manager);
+    const auto key = [](int64_t value) {
+        ETIndexKey entry(2);
+        uint64_t hash = static_cast<uint64_t>(value % 5003) * 0x9E3779B97F4A7C15ull;
+        entry[0].m_isNull = false;
+        for (int i = 0; i < 8; ++i, hash >>= 8)
+        {
+            entry[0].m_bytes.push_back(static_cast<unsigned char>(hash));
+        }
+        entry[1].m_isNull = (0 == value % 7);
+        if (!entry[1].m_isNull)
+        {
+            entry[1].m_bytes.assign({static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
+        }
+        return entry;
+    };
+    const auto rowsOf = [&](int64_t value) {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isOnRow = index.Seek(key(value), ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
+             isOnRow = index.MoveNextInKey(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const int64_t count = 100000;
+    for (int64_t row = 0; row < count; ++row)
+    {
+        index.Append(key((row * 7919) % 50000), row);
+    }
+    const auto expected = [&](int64_t value, int64_t total) {
+        const ETIndexKey sought = key(value);
+        std::vector<int64_t> rows;
+        for (int64_t row = 0; row < total; ++row)
+        {
+            if (0 == comparator.Compare(key((row * 7919) % 50000), sought))
+            {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    for (int64_t value : {0, 1, 7, 4999, 5003, 49999})
+    {
+        EXPECT_EQ(expected(value, count), rowsOf(value)) << value;
+    }
+    const uint64_t written = index.GetSwapBytesWritten();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, uint64_t(count) * 2 * 28) << written;
+    for (int64_t row = count; row < count + 3000; ++row)
+    {
+        index.Append(key((row * 7919) % 50000), row);
+    }
+    EXPECT_EQ(uint64_t(count + 3000), index.GetEntryCount());
+    for (int64_t value : {0, 1, 7, 4999, 5003, 49999})
+    {
+        EXPECT_EQ(expected(value, count + 3000), rowsOf(value)) << value;
+    }
+    EXPECT_LT(manager.GetPeakUsed(), uint64_t(512) << 10);
+}
+
 // A cell longer than its capacity, or a key of another cell count, is
 // refused with the index unchanged.
 TEST(ETSpilledIndexTest, RefusesKeysItsCellsCannotHold)
