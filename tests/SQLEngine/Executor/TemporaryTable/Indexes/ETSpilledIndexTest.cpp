@@ -28,9 +28,9 @@ ETIndexKey Key(const char* bytes)
 
 struct SpilledFixture
 {
-    explicit SpilledFixture(uint64_t limit)
+    SpilledFixture(uint64_t limit, uint16_t capacity)
         : m_manager(limit, 100), m_comparator({new ETBinaryCellComparator()}),
-          m_index({40}, m_comparator, m_manager)
+          m_index({capacity}, m_comparator, m_manager)
     {}
 
     // Every row from a seek to the scan's end.
@@ -66,13 +66,18 @@ struct SpilledFixture
 
 // NULL sorts first and is not the empty value; equal keys keep their rows in
 // row order; every mode seeks as the tree does. Under a small limit the
-// entries go out as runs and come back merged, with the same answers.
+// entries go out as runs and come back merged, with the same answers; keys
+// of a short cell are held as records, those of a long one as rows.
 TEST(ETSpilledIndexTest, SeeksByModeInMemoryAndPastTheLimit)
 {
-    for (uint64_t limit : {uint64_t(64) << 20, uint64_t(256) << 10})
+    for (const auto& limitAndCapacity :
+         {std::make_pair(uint64_t(64) << 20, 40), std::make_pair(uint64_t(256) << 10, 40),
+          std::make_pair(uint64_t(64) << 20, 200), std::make_pair(uint64_t(256) << 10, 200)})
     {
+        const uint64_t limit = limitAndCapacity.first;
         SCOPED_TRACE(limit);
-        SpilledFixture fixture(limit);
+        SCOPED_TRACE(limitAndCapacity.second);
+        SpilledFixture fixture(limit, static_cast<uint16_t>(limitAndCapacity.second));
         const int64_t groups = 6000;
         // Rows 0..3*groups-1: keys "", NULL and "k<n>" for n = 0..groups-3,
         // three rows each, appended out of order.
@@ -179,7 +184,7 @@ TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
 // refused with the index unchanged.
 TEST(ETSpilledIndexTest, RefusesKeysItsCellsCannotHold)
 {
-    SpilledFixture fixture(64 << 20);
+    SpilledFixture fixture(64 << 20, 40);
     fixture.m_index.Append(Key("short"), 0);
     EXPECT_THROW(fixture.m_index.Append(Key(std::string(41, 'x').c_str()), 1), SEInvalidArgumentException);
     EXPECT_THROW(fixture.m_index.Append(ETIndexKey(2), 2), SEInvalidArgumentException);
