@@ -32,6 +32,9 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/Indexes/ETSpi
 // table's.
 constexpr uint64_t BLOCK_SIZE = 32768;
 constexpr uint16_t ROW_NUMBER_BYTES = 8;
+// A record's row number: 5 bytes, big-endian, short of any table's rows.
+constexpr uint16_t RECORD_ROW_NUMBER_BYTES = 5;
+constexpr int64_t RECORD_ROW_NUMBER_LIMIT = int64_t(1) << (8 * RECORD_ROW_NUMBER_BYTES);
 // What the heap adds to each allocation, as charged for directory keys.
 constexpr uint64_t ALLOCATION_OVERHEAD = 16;
 // Keys whose records take at most this many bytes are kept as records.
@@ -75,12 +78,17 @@ uint16_t ETSpilledIndex::GetCellCapacity(const Support::SqlTypeMetadata& metadat
     Support::AutoPtr<Support::SqlTypeMetadata> type(new Support::SqlTypeMetadata(metadata));
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
         new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
-    if (metadata.IsCharacterOrWide() || metadata.m_isBinary)
+    const bool isVariable = metadata.IsCharacterOrWide() || metadata.m_isBinary;
+    if (isVariable)
     {
         columnMetadata->m_columnLength = static_cast<uint32_t>(metadata.m_lengthOrIntervalPrecision);
     }
     DSI::DSIColumn column(std::move(type), std::move(columnMetadata));
-    const uint64_t width = RowBlockStore::GetCellWidth(&column, TemporaryTable::LONG_DATA_INLINE_SIZE);
+    uint64_t width = RowBlockStore::GetCellWidth(&column, TemporaryTable::LONG_DATA_INLINE_SIZE);
+    if (!isVariable && (width > RowBlockStore::FIXED_CELL_HEADER))
+    {
+        width -= RowBlockStore::FIXED_CELL_HEADER;
+    }
     return (width > UINT16_MAX) ? 0 : static_cast<uint16_t>(width);
 }
 
@@ -90,9 +98,9 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_columns(new DSI::DSIResultSetColumns()), m_rowNumberComparator(new ETBinaryCellComparator()),
       m_manager(manager), m_cursor(nullptr), m_isSorted(true), m_nextEntry(0), m_isDelivered(false),
       m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0),
-      m_recordSize(ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr), m_recordsCharged(0),
-      m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0}, m_blockIndex(UINT64_MAX),
-      m_recordBytesWritten(0)
+      m_recordSize(RECORD_ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr),
+      m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
+      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
     {
@@ -227,6 +235,10 @@ void ETSpilledIndex::Append(const ETIndexKey& key, int64_t rowNumber)
         {
             throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
         }
+    }
+    if ((0 != m_recordSize) && ((rowNumber < 0) || (rowNumber >= RECORD_ROW_NUMBER_LIMIT)))
+    {
+        throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
     }
     ReleaseCursor();
     ClearDirectory();
@@ -579,7 +591,11 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
         }
         record += 1 + m_cellCapacities[i];
     }
-    EncodeRowNumber(rowNumber, record);
+    uint64_t value = static_cast<uint64_t>(rowNumber);
+    for (int i = RECORD_ROW_NUMBER_BYTES - 1; i >= 0; --i, value >>= 8)
+    {
+        record[i] = static_cast<unsigned char>(value & 0xFF);
+    }
 }
 
 int32_t ETSpilledIndex::CompareRecords(const unsigned char* left, const unsigned char* right) const
@@ -605,7 +621,7 @@ int32_t ETSpilledIndex::CompareRecords(const unsigned char* left, const unsigned
         left += 1 + m_cellCapacities[i];
         right += 1 + m_cellCapacities[i];
     }
-    return std::memcmp(left, right, ROW_NUMBER_BYTES);
+    return std::memcmp(left, right, RECORD_ROW_NUMBER_BYTES);
 }
 
 int64_t ETSpilledIndex::DecodeRecord(const unsigned char* record, ETIndexKey& key) const
@@ -624,7 +640,12 @@ int64_t ETSpilledIndex::DecodeRecord(const unsigned char* record, ETIndexKey& ke
         }
         record += 1 + m_cellCapacities[i];
     }
-    return DecodeRowNumber(record);
+    int64_t rowNumber = 0;
+    for (int i = 0; i < RECORD_ROW_NUMBER_BYTES; ++i)
+    {
+        rowNumber = (rowNumber << 8) | record[i];
+    }
+    return rowNumber;
 }
 
 void ETSpilledIndex::OrderRecords()

@@ -47,8 +47,9 @@ public:
     ETSpilledIndex(const ETSpilledIndex&) = delete;
     ETSpilledIndex& operator=(const ETSpilledIndex&) = delete;
 
-    // The most bytes a key cell of the type takes in a temporary table's row
-    // (long data: the prefix a row keeps); 0 beyond what an entry holds.
+    // The most bytes a key cell of the type holds: a fixed-width value's
+    // bytes, else what its cell takes in a temporary table's row (long data:
+    // the prefix a row keeps); 0 beyond what an entry holds.
     static uint16_t GetCellCapacity(const Support::SqlTypeMetadata& metadata);
 
     // Takes the key. SEInvalidArgumentException for a cell longer than its
@@ -81,8 +82,9 @@ private:
     bool MakeRoom(uint64_t size);
     // Grows the records' memory for one more; false when memory is refused.
     bool GrowRecords();
-    // Sorts the records in memory (m_order); writes them as a run.
+    // Sorts the records in memory through m_order.
     void OrderRecords();
+    // Writes the records in memory as a sorted run and drops them.
     void WriteRun();
     // Merges the runs into blocks of records at the file's end.
     void MergeRuns();
@@ -132,7 +134,7 @@ private:
     std::vector<ETIndexKey> m_directory;
     uint64_t m_directoryBytes;
 
-    // Records: 0 for entries in rows.
+    // A record's bytes; 0 for entries in rows.
     uint64_t m_recordSize;
     std::vector<uint16_t> m_cellCapacities;
     RowBlockStore* m_donor;

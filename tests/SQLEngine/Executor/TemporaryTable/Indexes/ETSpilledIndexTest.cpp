@@ -180,14 +180,17 @@ TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
     EXPECT_LT(manager.GetPeakUsed(), uint64_t(512) << 10);
 }
 
-// A cell longer than its capacity, or a key of another cell count, is
-// refused with the index unchanged.
+// A cell longer than its capacity, a key of another cell count, or a row
+// number a record cannot hold, is refused with the index unchanged.
 TEST(ETSpilledIndexTest, RefusesKeysItsCellsCannotHold)
 {
     SpilledFixture fixture(64 << 20, 40);
     fixture.m_index.Append(Key("short"), 0);
     EXPECT_THROW(fixture.m_index.Append(Key(std::string(41, 'x').c_str()), 1), SEInvalidArgumentException);
     EXPECT_THROW(fixture.m_index.Append(ETIndexKey(2), 2), SEInvalidArgumentException);
+    // Records hold row numbers of five bytes.
+    EXPECT_THROW(fixture.m_index.Append(Key("short"), -1), SEInvalidArgumentException);
+    EXPECT_THROW(fixture.m_index.Append(Key("short"), int64_t(1) << 40), SEInvalidArgumentException);
     EXPECT_EQ(1u, fixture.m_index.GetEntryCount());
     EXPECT_EQ((std::vector<int64_t>{0}), fixture.WithinKey("short"));
 }
