@@ -723,16 +723,19 @@ void ETSpilledIndex::WriteRun()
 
 void ETSpilledIndex::MergeRuns()
 {
-    // One input per run, read through a buffer; the heap holds the inputs
-    // by their current record, the run's order breaking no ties (row numbers
-    // differ).
+    // One input per run, read through a buffer, and one for the records in
+    // memory (sorted through m_order, their position an entry of it); the
+    // heap holds the inputs by their current record, the run's order
+    // breaking no ties (row numbers differ).
     struct Input
     {
         uint64_t m_position;
         uint64_t m_left;
         std::vector<unsigned char> m_bytes;
         size_t m_offset;
+        bool m_isInMemory;
     };
+    const uint64_t memoryCount = m_order.size();
     // The runs' buffers share the room the records left, within bounds.
     const uint64_t used = m_manager.GetUsed();
     const uint64_t room = (used < m_manager.GetLimit()) ? m_manager.GetLimit() - used : 0;
@@ -740,16 +743,29 @@ void ETSpilledIndex::MergeRuns()
         std::min(std::max(room / (m_runs.size() + 1), MIN_RUN_READ_SIZE), RUN_READ_SIZE);
     const uint64_t readRecords = std::max<uint64_t>(readBytes / m_recordSize, 1);
     std::vector<Input> inputs;
-    inputs.reserve(m_runs.size());
-    const uint64_t charged = m_runs.size() * readRecords * m_recordSize + RECORD_BLOCK_SIZE;
+    inputs.reserve(m_runs.size() + 1);
+    const uint64_t charged = (m_runs.size() + 1) * readRecords * m_recordSize + RECORD_BLOCK_SIZE;
     m_manager.ChargeHeld(charged);
     try
     {
         const auto fill = [&](Input& input) {
             const uint64_t count = std::min(readRecords, input.m_left);
             input.m_bytes.resize(count * m_recordSize);
-            ReadFile(input.m_position, input.m_bytes.data(), input.m_bytes.size());
-            input.m_position += input.m_bytes.size();
+            if (input.m_isInMemory)
+            {
+                for (uint64_t i = 0; i < count; ++i)
+                {
+                    std::memcpy(input.m_bytes.data() + i * m_recordSize,
+                                m_records.data() + uint64_t(m_order[input.m_position + i]) * m_recordSize,
+                                m_recordSize);
+                }
+                input.m_position += count;
+            }
+            else
+            {
+                ReadFile(input.m_position, input.m_bytes.data(), input.m_bytes.size());
+                input.m_position += input.m_bytes.size();
+            }
             input.m_left -= count;
             input.m_offset = 0;
         };
@@ -760,15 +776,19 @@ void ETSpilledIndex::MergeRuns()
         std::priority_queue<uint32_t, std::vector<uint32_t>, decltype(later)> heap(later);
         for (const RecordRun& run : m_runs)
         {
-            inputs.push_back(Input{run.m_position, run.m_count, {}, 0});
-            if (0 != run.m_count)
+            inputs.push_back(Input{run.m_position, run.m_count, {}, 0, false});
+        }
+        inputs.push_back(Input{0, memoryCount, {}, 0, true});
+        for (uint32_t i = 0; i < inputs.size(); ++i)
+        {
+            if (0 != inputs[i].m_left)
             {
-                fill(inputs.back());
-                heap.push(static_cast<uint32_t>(inputs.size() - 1));
+                fill(inputs[i]);
+                heap.push(i);
             }
         }
         const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
-        const RecordRun merged{m_fileEnd, m_runRecordCount};
+        const RecordRun merged{m_fileEnd, m_runRecordCount + memoryCount};
         std::vector<unsigned char> block;
         block.reserve(blockRecords * m_recordSize);
         while (!heap.empty())
@@ -828,12 +848,10 @@ void ETSpilledIndex::SortRecords()
         }
         return;
     }
-    if (!m_records.empty())
-    {
-        WriteRun();
-    }
-    ReleaseRecords();
+    // The records in memory join the merge as they are.
+    OrderRecords();
     MergeRuns();
+    ReleaseRecords();
     std::vector<unsigned char>(RECORD_BLOCK_SIZE / m_recordSize * m_recordSize).swap(m_block);
 }
 

@@ -86,7 +86,8 @@ private:
     void OrderRecords();
     // Writes the records in memory as a sorted run and drops them.
     void WriteRun();
-    // Merges the runs into blocks of records at the file's end.
+    // Merges the runs and the records in memory (sorted) into blocks of
+    // records at the file's end.
     void MergeRuns();
     void WriteFile(const unsigned char* bytes, uint64_t size);
     void ReadFile(uint64_t position, unsigned char* bytes, uint64_t size);
