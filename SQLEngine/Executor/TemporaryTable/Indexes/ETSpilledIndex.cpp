@@ -535,12 +535,18 @@ bool ETSpilledIndex::GrowRecords()
     {
         return false;
     }
-    const uint64_t growth = std::max<uint64_t>(capacity / 2, MIN_RECORDS_GROWTH / m_recordSize);
-    const uint64_t bytes = growth * (m_recordSize + sizeof(uint32_t));
-    if (!MakeRoom(bytes))
+    // By half the records held, or less where memory is short.
+    const uint64_t minGrowth = MIN_RECORDS_GROWTH / m_recordSize;
+    uint64_t growth = std::max(capacity / 2, minGrowth);
+    while (!MakeRoom(growth * (m_recordSize + sizeof(uint32_t))))
     {
-        return false;
+        if (growth == minGrowth)
+        {
+            return false;
+        }
+        growth = std::max(growth / 2, minGrowth);
     }
+    const uint64_t bytes = growth * (m_recordSize + sizeof(uint32_t));
     m_records.reserve((capacity + growth) * m_recordSize);
     m_manager.ChargeHeld(bytes);
     m_recordsCharged += bytes;
