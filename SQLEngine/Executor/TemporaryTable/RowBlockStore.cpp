@@ -19,7 +19,6 @@ using Support::SqlTypeMetadata;
 namespace {
 
 constexpr uint32_t VARIABLE_HEADER = 8;
-constexpr uint32_t FIXED_HEADER = 4;
 // A packed block has room for this many of its longest rows, or for one and
 // this many more bytes, whichever is less.
 constexpr uint64_t PACKED_ROWS_PER_LONGEST = 4;
@@ -103,26 +102,26 @@ uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInli
     }
     if (metadata.m_isInterval)
     {
-        return FIXED_HEADER + IntervalDataBytes(metadata.m_sqlType);
+        return FIXED_CELL_HEADER + IntervalDataBytes(metadata.m_sqlType);
     }
     switch (metadata.m_sqlType)
     {
         case -5: // BIGINT
-            return FIXED_HEADER + 8;
+            return FIXED_CELL_HEADER + 8;
         case -11: // GUID
-            return FIXED_HEADER + 20;
+            return FIXED_CELL_HEADER + 20;
         case 10: // TIME
         case 92:
-            return FIXED_HEADER + 12;
+            return FIXED_CELL_HEADER + 12;
         default:
             break;
     }
     if (metadata.m_isExactNumeric)
     {
-        return FIXED_HEADER + 38;
+        return FIXED_CELL_HEADER + 38;
     }
     const uint64_t octets = (metadata.m_octetLength > 0) ? static_cast<uint64_t>(metadata.m_octetLength) : 0;
-    return static_cast<uint32_t>(FIXED_HEADER + std::min(octets, MAX_CELL_WIDTH));
+    return static_cast<uint32_t>(FIXED_CELL_HEADER + std::min(octets, MAX_CELL_WIDTH));
 }
 
 DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns* columns,

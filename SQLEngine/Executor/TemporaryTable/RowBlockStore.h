@@ -145,6 +145,8 @@ public:
                                           uint64_t blockSizeCap = UINT64_MAX);
     // Bytes of one column's cell, header included.
     static uint32_t GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize);
+    // The header of a fixed-width cell; its value follows.
+    static constexpr uint32_t FIXED_CELL_HEADER = 4;
 
 private:
     // The resident block of index k, loaded from swap when it is not.

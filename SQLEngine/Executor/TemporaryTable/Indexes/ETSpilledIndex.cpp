@@ -1,11 +1,15 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <queue>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIErrors.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -14,6 +18,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
+#include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTableInfo.h"
 
@@ -27,8 +32,22 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/Indexes/ETSpi
 // table's.
 constexpr uint64_t BLOCK_SIZE = 32768;
 constexpr uint16_t ROW_NUMBER_BYTES = 8;
+// A record's row number: 5 bytes, big-endian, short of any table's rows.
+constexpr uint16_t RECORD_ROW_NUMBER_BYTES = 5;
+constexpr int64_t RECORD_ROW_NUMBER_LIMIT = int64_t(1) << (8 * RECORD_ROW_NUMBER_BYTES);
 // What the heap adds to each allocation, as charged for directory keys.
 constexpr uint64_t ALLOCATION_OVERHEAD = 16;
+// Keys whose records take at most this many bytes are kept as records.
+constexpr uint64_t MAX_RECORD_SIZE = 64;
+// A record cell's first byte: 0 for NULL, else the value's length + 1.
+constexpr uint16_t MAX_RECORD_CELL = 254;
+// Merged records lie in blocks of this size; a probe reads one.
+constexpr uint64_t RECORD_BLOCK_SIZE = 16384;
+// Each run is read through a buffer of this size in the merge.
+constexpr uint64_t RUN_READ_SIZE = 65536;
+constexpr uint64_t MIN_RUN_READ_SIZE = 4096;
+// The records' memory grows by at least this much.
+constexpr uint64_t MIN_RECORDS_GROWTH = 65536;
 
 // Row numbers are stored big-endian with the sign bit flipped, so that their
 // bytes order as the numbers do.
@@ -59,12 +78,17 @@ uint16_t ETSpilledIndex::GetCellCapacity(const Support::SqlTypeMetadata& metadat
     Support::AutoPtr<Support::SqlTypeMetadata> type(new Support::SqlTypeMetadata(metadata));
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
         new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
-    if (metadata.IsCharacterOrWide() || metadata.m_isBinary)
+    const bool isVariable = metadata.IsCharacterOrWide() || metadata.m_isBinary;
+    if (isVariable)
     {
         columnMetadata->m_columnLength = static_cast<uint32_t>(metadata.m_lengthOrIntervalPrecision);
     }
     DSI::DSIColumn column(std::move(type), std::move(columnMetadata));
-    const uint64_t width = RowBlockStore::GetCellWidth(&column, TemporaryTable::LONG_DATA_INLINE_SIZE);
+    uint64_t width = RowBlockStore::GetCellWidth(&column, TemporaryTable::LONG_DATA_INLINE_SIZE);
+    if (!isVariable && (width > RowBlockStore::FIXED_CELL_HEADER))
+    {
+        width -= RowBlockStore::FIXED_CELL_HEADER;
+    }
     return (width > UINT16_MAX) ? 0 : static_cast<uint16_t>(width);
 }
 
@@ -73,7 +97,10 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
     : m_comparator(comparator), m_keyColumnCount(static_cast<uint16_t>(cellCapacities.size())),
       m_columns(new DSI::DSIResultSetColumns()), m_rowNumberComparator(new ETBinaryCellComparator()),
       m_manager(manager), m_cursor(nullptr), m_isSorted(true), m_nextEntry(0), m_isDelivered(false),
-      m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0)
+      m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0),
+      m_recordSize(RECORD_ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr),
+      m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
+      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
     {
@@ -85,6 +112,15 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
         {
             throw SEInvalidArgumentException("ETSpilledIndex", SOURCE_UNIT, __LINE__);
         }
+        m_recordSize = (capacity > MAX_RECORD_CELL) ? UINT16_MAX : m_recordSize + 1 + capacity;
+    }
+    if (m_recordSize <= MAX_RECORD_SIZE)
+    {
+        return;
+    }
+    m_recordSize = 0;
+    for (uint16_t capacity : cellCapacities)
+    {
         m_columns->AddColumn(TemporaryTableInfo::MakeBinaryColumn(capacity));
     }
     m_columns->AddColumn(TemporaryTableInfo::MakeBinaryColumn(ROW_NUMBER_BYTES));
@@ -109,11 +145,12 @@ ETSpilledIndex::~ETSpilledIndex()
 {
     ReleaseCursor();
     ClearDirectory();
+    ReleaseRecords();
 }
 
 void ETSpilledIndex::ReleaseCursor() noexcept
 {
-    if (nullptr != m_cursor)
+    if ((nullptr != m_cursor) && (nullptr != m_store))
     {
         m_store->ReleaseReadBlock(m_cursor);
         m_cursor = nullptr;
@@ -129,17 +166,47 @@ void ETSpilledIndex::ClearDirectory() noexcept
 
 void ETSpilledIndex::SetDonor(RowBlockStore* donor) noexcept
 {
-    m_store->SetDonor(donor);
+    m_donor = donor;
+    if (nullptr != m_store)
+    {
+        m_store->SetDonor(donor);
+    }
 }
 
 uint64_t ETSpilledIndex::GetEntryCount() const
 {
+    if (0 != m_recordSize)
+    {
+        return m_runRecordCount + (m_isMerged ? m_merged.m_count : 0) + m_records.size() / m_recordSize;
+    }
     return m_merger->GetRunRowCount() + m_store->GetRowCount();
 }
 
 uint64_t ETSpilledIndex::GetSwapBytesWritten() const
 {
+    if (0 != m_recordSize)
+    {
+        return m_recordBytesWritten;
+    }
     return m_store->GetSwapBytesWritten() + m_merger->GetBytesWritten();
+}
+
+uint64_t ETSpilledIndex::GetSortedCount() const
+{
+    if (0 != m_recordSize)
+    {
+        return m_isMerged ? m_merged.m_count : m_order.size();
+    }
+    return m_store->GetRowCount();
+}
+
+uint64_t ETSpilledIndex::GetBlockFirstEntry(uint64_t block) const
+{
+    if (0 != m_recordSize)
+    {
+        return std::min(block * (RECORD_BLOCK_SIZE / m_recordSize), m_merged.m_count);
+    }
+    return m_store->GetBlockFirstRow(block);
 }
 
 void ETSpilledIndex::SetComparators(const std::vector<ICellComparator*>& /*comparators*/)
@@ -155,23 +222,33 @@ void ETSpilledIndex::Insert(ETIndexKey* key, int64_t rowNumber)
 
 void ETSpilledIndex::Append(const ETIndexKey& key, int64_t rowNumber)
 {
-    const DSI::RowBlockLayout& layout = m_store->GetLayout();
     if (key.size() != m_keyColumnCount)
     {
         throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
     }
     for (uint16_t i = 0; i < m_keyColumnCount; ++i)
     {
-        // A variable-length cell holds its 8-byte header and its data.
-        if (!key[i].m_isNull && (key[i].m_bytes.size() + 8 > layout.m_columnSlots[i].m_width))
+        // A row's variable-length cell holds its 8-byte header and its data.
+        const uint64_t room =
+            (0 != m_recordSize) ? m_cellCapacities[i] : m_store->GetLayout().m_columnSlots[i].m_width - 8;
+        if (!key[i].m_isNull && (key[i].m_bytes.size() > room))
         {
             throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
         }
+    }
+    if ((0 != m_recordSize) && ((rowNumber < 0) || (rowNumber >= RECORD_ROW_NUMBER_LIMIT)))
+    {
+        throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
     }
     ReleaseCursor();
     ClearDirectory();
     m_isSorted = false;
     m_isDelivered = false;
+    if (0 != m_recordSize)
+    {
+        AppendRecord(key, rowNumber);
+        return;
+    }
     if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_manager.IsSwapAllowed())
     {
         // Past memory the entries held go out as a sorted run, written once.
@@ -197,6 +274,14 @@ void ETSpilledIndex::Sort()
 {
     ReleaseCursor();
     ClearDirectory();
+    if (0 != m_recordSize)
+    {
+        SortRecords();
+        m_isSorted = true;
+        m_nextEntry = 0;
+        m_isDelivered = false;
+        return;
+    }
     if (m_merger->HasRuns())
     {
         if (0 != m_store->GetRowCount())
@@ -232,24 +317,36 @@ void ETSpilledIndex::MakeDirectory()
     }
     const uint64_t blockCount = m_store->GetBlockCount();
     m_directory.reserve(blockCount);
-    uint64_t bytes = blockCount * sizeof(ETIndexKey);
     for (uint64_t block = 0; block < blockCount; ++block)
     {
         m_directory.emplace_back(m_keyColumnCount);
         ReadEntry(m_store->GetBlockFirstRow(block), m_directory.back());
+    }
+    ReleaseCursor();
+    ChargeDirectory();
+}
+
+void ETSpilledIndex::ChargeDirectory()
+{
+    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey);
+    for (const ETIndexKey& key : m_directory)
+    {
         bytes += m_keyColumnCount * sizeof(ETIndexKeyCell) + ALLOCATION_OVERHEAD;
-        for (const ETIndexKeyCell& cell : m_directory.back())
+        for (const ETIndexKeyCell& cell : key)
         {
             bytes += cell.m_bytes.capacity() + ALLOCATION_OVERHEAD;
         }
     }
-    ReleaseCursor();
     m_manager.ChargeHeld(bytes);
     m_directoryBytes = bytes;
 }
 
 int64_t ETSpilledIndex::ReadEntry(uint64_t entry, ETIndexKey& key)
 {
+    if (0 != m_recordSize)
+    {
+        return DecodeRecord(GetRecord(entry), key);
+    }
     m_store->GetRow(m_cursor, entry);
     for (uint16_t i = 0; i < m_keyColumnCount; ++i)
     {
@@ -277,7 +374,7 @@ bool ETSpilledIndex::IsPast(uint64_t entry, const ETIndexKey& key, bool isStrict
 uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
 {
     uint64_t low = 0;
-    uint64_t high = m_store->GetRowCount();
+    uint64_t high = GetSortedCount();
     if (!m_directory.empty())
     {
         // The first block whose first key is past the key: the entry sought
@@ -301,8 +398,8 @@ uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
         {
             return 0;
         }
-        low = m_store->GetBlockFirstRow(first - 1);
-        high = m_store->GetBlockFirstRow(first);
+        low = GetBlockFirstEntry(first - 1);
+        high = GetBlockFirstEntry(first);
     }
     while (low < high)
     {
@@ -321,9 +418,9 @@ uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
 
 bool ETSpilledIndex::Deliver(uint64_t entry, int64_t& rowNumber)
 {
-    if (entry >= m_store->GetRowCount())
+    if (entry >= GetSortedCount())
     {
-        m_nextEntry = m_store->GetRowCount();
+        m_nextEntry = GetSortedCount();
         m_isDelivered = false;
         return false;
     }
@@ -344,7 +441,7 @@ bool ETSpilledIndex::MoveNext(int64_t& rowNumber)
 
 bool ETSpilledIndex::MoveNextInKey(int64_t& rowNumber)
 {
-    if (!m_isSorted || !m_isDelivered || (m_nextEntry >= m_store->GetRowCount()))
+    if (!m_isSorted || !m_isDelivered || (m_nextEntry >= GetSortedCount()))
     {
         return false;
     }
@@ -369,7 +466,7 @@ bool ETSpilledIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumb
     {
         Sort();
     }
-    const uint64_t count = m_store->GetRowCount();
+    const uint64_t count = GetSortedCount();
     if (0 == count)
     {
         return false;
@@ -403,6 +500,384 @@ bool ETSpilledIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumb
     default:
         return false;
     }
+}
+
+void ETSpilledIndex::ReleaseRecords() noexcept
+{
+    std::vector<unsigned char>().swap(m_records);
+    std::vector<uint32_t>().swap(m_order);
+    m_manager.ReleaseHeld(m_recordsCharged);
+    m_recordsCharged = 0;
+}
+
+bool ETSpilledIndex::MakeRoom(uint64_t size)
+{
+    while (!m_manager.CanAllocate(size))
+    {
+        if ((nullptr == m_donor) || !m_donor->GiveUpBlock())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ETSpilledIndex::GrowRecords()
+{
+    // Room for the records and, once sorted, their order.
+    const uint64_t count = m_records.size() / m_recordSize;
+    const uint64_t capacity = m_records.capacity() / m_recordSize;
+    if ((count < capacity) && (count < UINT32_MAX))
+    {
+        return true;
+    }
+    if (count >= UINT32_MAX)
+    {
+        return false;
+    }
+    // By half the records held, or less where memory is short.
+    const uint64_t minGrowth = MIN_RECORDS_GROWTH / m_recordSize;
+    uint64_t growth = std::max(capacity / 2, minGrowth);
+    while (!MakeRoom(growth * (m_recordSize + sizeof(uint32_t))))
+    {
+        if (growth == minGrowth)
+        {
+            return false;
+        }
+        growth = std::max(growth / 2, minGrowth);
+    }
+    const uint64_t bytes = growth * (m_recordSize + sizeof(uint32_t));
+    m_records.reserve((capacity + growth) * m_recordSize);
+    m_manager.ChargeHeld(bytes);
+    m_recordsCharged += bytes;
+    return true;
+}
+
+void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
+{
+    if (m_isMerged)
+    {
+        // The merged records are one sorted run of those to come.
+        m_runs.push_back(m_merged);
+        m_runRecordCount += m_merged.m_count;
+        m_isMerged = false;
+        m_blockIndex = UINT64_MAX;
+    }
+    m_order.clear();
+    if (!GrowRecords())
+    {
+        if (!m_manager.IsSwapAllowed())
+        {
+            DSI::RaiseTemporaryMemoryExhausted();
+        }
+        if (!m_records.empty())
+        {
+            // Past memory the records held go out as a sorted run, written once.
+            WriteRun();
+        }
+        if (!GrowRecords())
+        {
+            // The first records are granted past the limit.
+            const uint64_t bytes = MIN_RECORDS_GROWTH / m_recordSize * (m_recordSize + sizeof(uint32_t));
+            m_records.reserve(m_records.capacity() + MIN_RECORDS_GROWTH / m_recordSize * m_recordSize);
+            m_manager.ChargeHeld(bytes);
+            m_recordsCharged += bytes;
+        }
+    }
+    const size_t start = m_records.size();
+    m_records.resize(start + m_recordSize, 0);
+    unsigned char* record = m_records.data() + start;
+    for (uint16_t i = 0; i < m_keyColumnCount; ++i)
+    {
+        const ETIndexKeyCell& cell = key[i];
+        record[0] = cell.m_isNull ? 0 : static_cast<unsigned char>(cell.m_bytes.size() + 1);
+        if (!cell.m_isNull && !cell.m_bytes.empty())
+        {
+            std::memcpy(record + 1, cell.m_bytes.data(), cell.m_bytes.size());
+        }
+        record += 1 + m_cellCapacities[i];
+    }
+    uint64_t value = static_cast<uint64_t>(rowNumber);
+    for (int i = RECORD_ROW_NUMBER_BYTES - 1; i >= 0; --i, value >>= 8)
+    {
+        record[i] = static_cast<unsigned char>(value & 0xFF);
+    }
+}
+
+int32_t ETSpilledIndex::CompareRecords(const unsigned char* left, const unsigned char* right) const
+{
+    for (uint16_t i = 0; i < m_keyColumnCount; ++i)
+    {
+        if ((0 == left[0]) || (0 == right[0]))
+        {
+            if (left[0] != right[0])
+            {
+                return (0 == left[0]) ? -1 : 1;
+            }
+        }
+        else
+        {
+            const int32_t order =
+                m_comparator.GetComparator(i)->Compare(left + 1, left[0] - 1, right + 1, right[0] - 1);
+            if (0 != order)
+            {
+                return order;
+            }
+        }
+        left += 1 + m_cellCapacities[i];
+        right += 1 + m_cellCapacities[i];
+    }
+    return std::memcmp(left, right, RECORD_ROW_NUMBER_BYTES);
+}
+
+int64_t ETSpilledIndex::DecodeRecord(const unsigned char* record, ETIndexKey& key) const
+{
+    for (uint16_t i = 0; i < m_keyColumnCount; ++i)
+    {
+        ETIndexKeyCell& cell = key[i];
+        cell.m_isNull = (0 == record[0]);
+        if (cell.m_isNull)
+        {
+            cell.m_bytes.clear();
+        }
+        else
+        {
+            cell.m_bytes.assign(record + 1, record + record[0]);
+        }
+        record += 1 + m_cellCapacities[i];
+    }
+    int64_t rowNumber = 0;
+    for (int i = 0; i < RECORD_ROW_NUMBER_BYTES; ++i)
+    {
+        rowNumber = (rowNumber << 8) | record[i];
+    }
+    return rowNumber;
+}
+
+void ETSpilledIndex::OrderRecords()
+{
+    const uint64_t count = m_records.size() / m_recordSize;
+    m_order.resize(count);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        m_order[i] = static_cast<uint32_t>(i);
+    }
+    const unsigned char* records = m_records.data();
+    const uint64_t size = m_recordSize;
+    std::sort(m_order.begin(), m_order.end(), [&](uint32_t left, uint32_t right) {
+        return CompareRecords(records + left * size, records + right * size) < 0;
+    });
+}
+
+void ETSpilledIndex::WriteFile(const unsigned char* bytes, uint64_t size)
+{
+    if (nullptr == m_file)
+    {
+        m_file.reset(SwapFile::MakeInSwapDirectory());
+    }
+    if ((size > UINT32_MAX) || (static_cast<int64_t>(m_fileEnd) !=
+                                m_file->Seek(static_cast<int64_t>(m_fileEnd), Support::SEEK_ORIGIN_START)))
+    {
+        DSI::RaiseSwapSeekError();
+    }
+    if (size != m_file->Write(bytes, static_cast<uint32_t>(size)))
+    {
+        DSI::RaiseSwapWriteError();
+    }
+    m_fileEnd += size;
+    m_recordBytesWritten += size;
+}
+
+void ETSpilledIndex::ReadFile(uint64_t position, unsigned char* bytes, uint64_t size)
+{
+    if (static_cast<int64_t>(position) !=
+        m_file->Seek(static_cast<int64_t>(position), Support::SEEK_ORIGIN_START))
+    {
+        DSI::RaiseSwapSeekError();
+    }
+    if (size != m_file->Read(bytes, static_cast<uint32_t>(size)))
+    {
+        DSI::RaiseSwapReadError();
+    }
+}
+
+void ETSpilledIndex::WriteRun()
+{
+    OrderRecords();
+    const RecordRun run{m_fileEnd, m_order.size()};
+    std::vector<unsigned char> buffer;
+    buffer.reserve(RUN_READ_SIZE / m_recordSize * m_recordSize);
+    for (uint32_t position : m_order)
+    {
+        const unsigned char* record = m_records.data() + uint64_t(position) * m_recordSize;
+        buffer.insert(buffer.end(), record, record + m_recordSize);
+        if (buffer.size() + m_recordSize > buffer.capacity())
+        {
+            WriteFile(buffer.data(), buffer.size());
+            buffer.clear();
+        }
+    }
+    if (!buffer.empty())
+    {
+        WriteFile(buffer.data(), buffer.size());
+    }
+    m_runs.push_back(run);
+    m_runRecordCount += run.m_count;
+    m_records.clear();
+    m_order.clear();
+}
+
+void ETSpilledIndex::MergeRuns()
+{
+    // One input per run, read through a buffer, and one for the records in
+    // memory (sorted through m_order, their position an entry of it); the
+    // heap holds the inputs by their current record, the run's order
+    // breaking no ties (row numbers differ).
+    struct Input
+    {
+        uint64_t m_position;
+        uint64_t m_left;
+        std::vector<unsigned char> m_bytes;
+        size_t m_offset;
+        bool m_isInMemory;
+    };
+    const uint64_t memoryCount = m_order.size();
+    // The runs' buffers share the room the records left, within bounds.
+    const uint64_t used = m_manager.GetUsed();
+    const uint64_t room = (used < m_manager.GetLimit()) ? m_manager.GetLimit() - used : 0;
+    const uint64_t readBytes =
+        std::min(std::max(room / (m_runs.size() + 1), MIN_RUN_READ_SIZE), RUN_READ_SIZE);
+    const uint64_t readRecords = std::max<uint64_t>(readBytes / m_recordSize, 1);
+    std::vector<Input> inputs;
+    inputs.reserve(m_runs.size() + 1);
+    const uint64_t charged = (m_runs.size() + 1) * readRecords * m_recordSize + RECORD_BLOCK_SIZE;
+    m_manager.ChargeHeld(charged);
+    try
+    {
+        const auto fill = [&](Input& input) {
+            const uint64_t count = std::min(readRecords, input.m_left);
+            input.m_bytes.resize(count * m_recordSize);
+            if (input.m_isInMemory)
+            {
+                for (uint64_t i = 0; i < count; ++i)
+                {
+                    std::memcpy(input.m_bytes.data() + i * m_recordSize,
+                                m_records.data() + uint64_t(m_order[input.m_position + i]) * m_recordSize,
+                                m_recordSize);
+                }
+                input.m_position += count;
+            }
+            else
+            {
+                ReadFile(input.m_position, input.m_bytes.data(), input.m_bytes.size());
+                input.m_position += input.m_bytes.size();
+            }
+            input.m_left -= count;
+            input.m_offset = 0;
+        };
+        const auto later = [&](uint32_t left, uint32_t right) {
+            return CompareRecords(inputs[left].m_bytes.data() + inputs[left].m_offset,
+                                  inputs[right].m_bytes.data() + inputs[right].m_offset) > 0;
+        };
+        std::priority_queue<uint32_t, std::vector<uint32_t>, decltype(later)> heap(later);
+        for (const RecordRun& run : m_runs)
+        {
+            inputs.push_back(Input{run.m_position, run.m_count, {}, 0, false});
+        }
+        inputs.push_back(Input{0, memoryCount, {}, 0, true});
+        for (uint32_t i = 0; i < inputs.size(); ++i)
+        {
+            if (0 != inputs[i].m_left)
+            {
+                fill(inputs[i]);
+                heap.push(i);
+            }
+        }
+        const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
+        const RecordRun merged{m_fileEnd, m_runRecordCount + memoryCount};
+        std::vector<unsigned char> block;
+        block.reserve(blockRecords * m_recordSize);
+        while (!heap.empty())
+        {
+            const uint32_t next = heap.top();
+            heap.pop();
+            Input& input = inputs[next];
+            const unsigned char* record = input.m_bytes.data() + input.m_offset;
+            if (block.empty())
+            {
+                m_directory.emplace_back(m_keyColumnCount);
+                DecodeRecord(record, m_directory.back());
+            }
+            block.insert(block.end(), record, record + m_recordSize);
+            if (block.size() == blockRecords * m_recordSize)
+            {
+                WriteFile(block.data(), block.size());
+                block.clear();
+            }
+            input.m_offset += m_recordSize;
+            if ((input.m_offset == input.m_bytes.size()) && (0 != input.m_left))
+            {
+                fill(input);
+            }
+            if (input.m_offset < input.m_bytes.size())
+            {
+                heap.push(next);
+            }
+        }
+        if (!block.empty())
+        {
+            WriteFile(block.data(), block.size());
+        }
+        m_merged = merged;
+    }
+    catch (...)
+    {
+        m_manager.ReleaseHeld(charged);
+        m_directory.clear();
+        throw;
+    }
+    m_manager.ReleaseHeld(charged);
+    m_runs.clear();
+    m_runRecordCount = 0;
+    m_isMerged = true;
+    m_blockIndex = UINT64_MAX;
+    ChargeDirectory();
+}
+
+void ETSpilledIndex::SortRecords()
+{
+    if (m_runs.empty())
+    {
+        if (m_order.size() != m_records.size() / m_recordSize)
+        {
+            OrderRecords();
+        }
+        return;
+    }
+    // The records in memory join the merge as they are.
+    OrderRecords();
+    MergeRuns();
+    ReleaseRecords();
+    std::vector<unsigned char>(RECORD_BLOCK_SIZE / m_recordSize * m_recordSize).swap(m_block);
+}
+
+const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
+{
+    if (!m_isMerged)
+    {
+        return m_records.data() + uint64_t(m_order[entry]) * m_recordSize;
+    }
+    const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
+    const uint64_t blockIndex = entry / blockRecords;
+    if (blockIndex != m_blockIndex)
+    {
+        const uint64_t first = blockIndex * blockRecords;
+        const uint64_t count = std::min(blockRecords, m_merged.m_count - first);
+        m_blockIndex = UINT64_MAX;
+        ReadFile(m_merged.m_position + first * m_recordSize, m_block.data(), count * m_recordSize);
+        m_blockIndex = blockIndex;
+    }
+    return m_block.data() + (entry % blockRecords) * m_recordSize;
 }
 
 } // namespace SQLEngine

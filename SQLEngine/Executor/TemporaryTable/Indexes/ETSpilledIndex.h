@@ -19,15 +19,20 @@ namespace SQLEngine {
 class ETKeySet;
 class RowBlockStore;
 class SortRunMerger;
+class SwapFile;
 
-// The entries of an index that does not fit in memory: one row per (key, row
-// number) in a row-block store, which swaps like a table's, sorted by key and
-// then row number at the first seek after new entries (past memory through
-// sorted runs, merged into the store once). A seek finds its entry by binary
-// search: in a store beyond memory first among the first keys of its blocks,
-// so that a probe reads one block. Scans and seeks behave as those of
-// ETBPlusTreeIndex. With a donor, the entries take its memory before they
-// go to runs or the swap file.
+// The entries of an index that does not fit in memory, sorted by key and then
+// row number at the first seek after new entries. Entries of small keys (as a
+// hash and a few short cells) are fixed-size records: each cell a presence
+// and length byte and its capacity's bytes, then the row number. They stay
+// in memory, sorted there through an order of their positions; past memory
+// they go out as sorted runs, merged once into blocks of records in the swap
+// file. Entries of wider keys are rows of a row-block store, which swaps like
+// a table's (past memory through sorted runs, merged into the store once).
+// A seek finds its entry by binary search: beyond memory first among the
+// first keys of the blocks, so that a probe reads one block. Scans and seeks
+// behave as those of ETBPlusTreeIndex. With a donor, the entries take its
+// memory before they go to runs or the swap file.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:
@@ -42,8 +47,9 @@ public:
     ETSpilledIndex(const ETSpilledIndex&) = delete;
     ETSpilledIndex& operator=(const ETSpilledIndex&) = delete;
 
-    // The most bytes a key cell of the type takes in a temporary table's row
-    // (long data: the prefix a row keeps); 0 beyond what an entry holds.
+    // The most bytes a key cell of the type holds: a fixed-width value's
+    // bytes, else what its cell takes in a temporary table's row (long data:
+    // the prefix a row keeps); 0 beyond what an entry holds.
     static uint16_t GetCellCapacity(const Support::SqlTypeMetadata& metadata);
 
     // Takes the key. SEInvalidArgumentException for a cell longer than its
@@ -69,6 +75,33 @@ public:
 private:
     // Sorts the entries added since the last sort; the scan starts again.
     void Sort();
+    void SortRecords();
+    void AppendRecord(const ETIndexKey& key, int64_t rowNumber);
+    // Whether the manager accepts a charge of n bytes, once the donor gave
+    // up blocks while it did not.
+    bool MakeRoom(uint64_t size);
+    // Grows the records' memory for one more; false when memory is refused.
+    bool GrowRecords();
+    // Sorts the records in memory through m_order.
+    void OrderRecords();
+    // Writes the records in memory as a sorted run and drops them.
+    void WriteRun();
+    // Merges the runs and the records in memory (sorted) into blocks of
+    // records at the file's end.
+    void MergeRuns();
+    void WriteFile(const unsigned char* bytes, uint64_t size);
+    void ReadFile(uint64_t position, unsigned char* bytes, uint64_t size);
+    // Drops the records in memory and gives their memory back.
+    void ReleaseRecords() noexcept;
+    int32_t CompareRecords(const unsigned char* left, const unsigned char* right) const;
+    // Record e of the sorted entries.
+    const unsigned char* GetRecord(uint64_t entry);
+    int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
+    // The sorted entries, and the first of a directory block.
+    uint64_t GetSortedCount() const;
+    uint64_t GetBlockFirstEntry(uint64_t block) const;
+    // Charges the directory's keys.
+    void ChargeDirectory();
     // After a sort beyond memory: the first key of each block.
     void MakeDirectory();
     // Reads entry e's key into the holder; answers its row number.
@@ -101,6 +134,32 @@ private:
     // The first key of each block, and the bytes charged for them.
     std::vector<ETIndexKey> m_directory;
     uint64_t m_directoryBytes;
+
+    // A record's bytes; 0 for entries in rows.
+    uint64_t m_recordSize;
+    std::vector<uint16_t> m_cellCapacities;
+    RowBlockStore* m_donor;
+    // Records in memory, in the order appended, and (sorted) the order of
+    // their positions; the bytes charged for both.
+    std::vector<unsigned char> m_records;
+    std::vector<uint32_t> m_order;
+    uint64_t m_recordsCharged;
+    // Runs and the merged blocks lie in the swap file.
+    struct RecordRun
+    {
+        uint64_t m_position;
+        uint64_t m_count;
+    };
+    std::unique_ptr<SwapFile> m_file;
+    uint64_t m_fileEnd;
+    std::vector<RecordRun> m_runs;
+    uint64_t m_runRecordCount;
+    // The merged records (m_isMerged); the block read last.
+    bool m_isMerged;
+    RecordRun m_merged;
+    std::vector<unsigned char> m_block;
+    uint64_t m_blockIndex;
+    uint64_t m_recordBytesWritten;
 };
 
 } // namespace SQLEngine

@@ -251,9 +251,10 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
     EXPECT_LT(small.m_manager->GetPeakUsed(), limit + (512 << 10));
     EXPECT_LT(hashed.m_manager->GetPeakUsed(), limit + (512 << 10));
     EXPECT_LT(hashedFirst.m_manager->GetPeakUsed(), limit + (512 << 10));
-    // Its entries went to the swap file, as sorted runs and once merged.
+    // Its entries went to the swap file, as sorted runs and once merged; the
+    // hashes' smaller entries stay in memory in place of rows.
     EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
-    EXPECT_GT(hashes->GetSwapBytesWritten(), 0u);
+    EXPECT_EQ(0u, hashes->GetSwapBytesWritten());
     EXPECT_EQ(uint64_t(rowCount), spilled->GetEntryCount());
 }
 

@@ -28,9 +28,9 @@ ETIndexKey Key(const char* bytes)
 
 struct SpilledFixture
 {
-    explicit SpilledFixture(uint64_t limit)
+    SpilledFixture(uint64_t limit, uint16_t capacity)
         : m_manager(limit, 100), m_comparator({new ETBinaryCellComparator()}),
-          m_index({40}, m_comparator, m_manager)
+          m_index({capacity}, m_comparator, m_manager)
     {}
 
     // Every row from a seek to the scan's end.
@@ -66,13 +66,18 @@ struct SpilledFixture
 
 // NULL sorts first and is not the empty value; equal keys keep their rows in
 // row order; every mode seeks as the tree does. Under a small limit the
-// entries go out as runs and come back merged, with the same answers.
+// entries go out as runs and come back merged, with the same answers; keys
+// of a short cell are held as records, those of a long one as rows.
 TEST(ETSpilledIndexTest, SeeksByModeInMemoryAndPastTheLimit)
 {
-    for (uint64_t limit : {uint64_t(64) << 20, uint64_t(256) << 10})
+    for (const auto& limitAndCapacity :
+         {std::make_pair(uint64_t(64) << 20, 40), std::make_pair(uint64_t(256) << 10, 40),
+          std::make_pair(uint64_t(64) << 20, 200), std::make_pair(uint64_t(256) << 10, 200)})
     {
+        const uint64_t limit = limitAndCapacity.first;
         SCOPED_TRACE(limit);
-        SpilledFixture fixture(limit);
+        SCOPED_TRACE(limitAndCapacity.second);
+        SpilledFixture fixture(limit, static_cast<uint16_t>(limitAndCapacity.second));
         const int64_t groups = 6000;
         // Rows 0..3*groups-1: keys "", NULL and "k<n>" for n = 0..groups-3,
         // three rows each, appended out of order.
@@ -106,14 +111,86 @@ TEST(ETSpilledIndexTest, SeeksByModeInMemoryAndPastTheLimit)
     }
 }
 
-// A cell longer than its capacity, or a key of another cell count, is
-// refused with the index unchanged.
+// Entries of a join's hashed key (an 8-byte hash and an integer) past the
+// limit are written about twice at their own size (a run, then the merged
+// index), and entries added after a seek join those already merged.
+TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
+{
+    DSI::MemoryManager manager(256 << 10, 100);
+    ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+    ETSpilledIndex index({8, 8}, comparator, manager);
+    const auto key = [](int64_t value) {
+        ETIndexKey entry(2);
+        uint64_t hash = static_cast<uint64_t>(value % 5003) * 0x9E3779B97F4A7C15ull;
+        entry[0].m_isNull = false;
+        for (int i = 0; i < 8; ++i, hash >>= 8)
+        {
+            entry[0].m_bytes.push_back(static_cast<unsigned char>(hash));
+        }
+        entry[1].m_isNull = (0 == value % 7);
+        if (!entry[1].m_isNull)
+        {
+            entry[1].m_bytes.assign({static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
+        }
+        return entry;
+    };
+    const auto rowsOf = [&](int64_t value) {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isOnRow = index.Seek(key(value), ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
+             isOnRow = index.MoveNextInKey(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const int64_t count = 100000;
+    for (int64_t row = 0; row < count; ++row)
+    {
+        index.Append(key((row * 7919) % 50000), row);
+    }
+    const auto expected = [&](int64_t value, int64_t total) {
+        const ETIndexKey sought = key(value);
+        std::vector<int64_t> rows;
+        for (int64_t row = 0; row < total; ++row)
+        {
+            if (0 == comparator.Compare(key((row * 7919) % 50000), sought))
+            {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    for (int64_t value : {0, 1, 7, 4999, 5003, 49999})
+    {
+        EXPECT_EQ(expected(value, count), rowsOf(value)) << value;
+    }
+    const uint64_t written = index.GetSwapBytesWritten();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, uint64_t(count) * 2 * 28) << written;
+    for (int64_t row = count; row < count + 3000; ++row)
+    {
+        index.Append(key((row * 7919) % 50000), row);
+    }
+    EXPECT_EQ(uint64_t(count + 3000), index.GetEntryCount());
+    for (int64_t value : {0, 1, 7, 4999, 5003, 49999})
+    {
+        EXPECT_EQ(expected(value, count + 3000), rowsOf(value)) << value;
+    }
+    EXPECT_LT(manager.GetPeakUsed(), uint64_t(512) << 10);
+}
+
+// A cell longer than its capacity, a key of another cell count, or a row
+// number a record cannot hold, is refused with the index unchanged.
 TEST(ETSpilledIndexTest, RefusesKeysItsCellsCannotHold)
 {
-    SpilledFixture fixture(64 << 20);
+    SpilledFixture fixture(64 << 20, 40);
     fixture.m_index.Append(Key("short"), 0);
     EXPECT_THROW(fixture.m_index.Append(Key(std::string(41, 'x').c_str()), 1), SEInvalidArgumentException);
     EXPECT_THROW(fixture.m_index.Append(ETIndexKey(2), 2), SEInvalidArgumentException);
+    // Records hold row numbers of five bytes.
+    EXPECT_THROW(fixture.m_index.Append(Key("short"), -1), SEInvalidArgumentException);
+    EXPECT_THROW(fixture.m_index.Append(Key("short"), int64_t(1) << 40), SEInvalidArgumentException);
     EXPECT_EQ(1u, fixture.m_index.GetEntryCount());
     EXPECT_EQ((std::vector<int64_t>{0}), fixture.WithinKey("short"));
 }
