@@ -26,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-from sql_mode_sort_join_bench import digest, odbc_query, written_bytes
+from sql_mode_sort_join_bench import bench_session, digest, odbc_query, written_bytes
 
 KEYSPACE = "large_join_bench"
 TEXT_LENGTH = 150
@@ -50,14 +50,8 @@ def queries(in_values):
 
 
 def load(host, port, rows):
-    from cassandra.cluster import Cluster
     from cassandra.concurrent import execute_concurrent_with_args
-    cluster = Cluster([host], port=int(port))
-    session = cluster.connect()
-    session.default_timeout = 120
-    session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
-                    "{'class': 'SimpleStrategy', 'replication_factor': 1}" % KEYSPACE)
-    session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % KEYSPACE)
+    cluster, session = bench_session(host, port, KEYSPACE)
     loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'lt'" % KEYSPACE).one()
     if loaded is None or loaded[0] != len(rows):
         session.execute("DROP TABLE IF EXISTS %s.lt" % KEYSPACE)

@@ -31,10 +31,9 @@ import sys
 import time
 
 import pyodbc
-from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
 
-from sql_mode_sort_join_bench import digest, drivers_of, in_child, odbc_query, register
+from sql_mode_sort_join_bench import bench_session, digest, drivers_of, in_child, odbc_query, register
 
 KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "engine_bench")
 LENGTHS = [("10 chars", 10), ("1 MB", 1 << 20), ("2 MB", 2 << 20), ("50 MB", 50 << 20)]
@@ -49,13 +48,7 @@ def value_of(i):
 
 
 def load(host, port, count):
-    cluster = Cluster([host], port=int(port))
-    session = cluster.connect()
-    session.default_timeout = 120
-    session.execute(
-        "CREATE KEYSPACE IF NOT EXISTS %s WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"
-        % KEYSPACE)
-    session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % KEYSPACE)
+    cluster, session = bench_session(host, port, KEYSPACE)
     tables = [("literal_rows", "id int PRIMARY KEY, v text", "id, v", [(i, value_of(i)) for i in range(count)]),
               ("literal_keys", "k text PRIMARY KEY, v int", "k, v", [(value_of(i), i) for i in range(KEYS)])]
     for name, columns, names, rows in tables:

@@ -123,14 +123,21 @@ def make_rows(count):
     return people, cities, teams
 
 
-def load(host, port, count, people, cities, teams):
+def bench_session(host, port, keyspace):
+    """A session on the node with the keyspace and its table of loaded row
+    counts made; returns the cluster and the session."""
     cluster = Cluster([host], port=int(port))
     session = cluster.connect()
     session.default_timeout = 120
     session.execute(
         "CREATE KEYSPACE IF NOT EXISTS %s WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"
-        % KEYSPACE)
-    session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % KEYSPACE)
+        % keyspace)
+    session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % keyspace)
+    return cluster, session
+
+
+def load(host, port, count, people, cities, teams):
+    cluster, session = bench_session(host, port, KEYSPACE)
     loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'people'" % KEYSPACE).one()
     if loaded is None or loaded[0] != count * 10 + LAYOUT:
         for table in ("people", "cities", "teams"):
