@@ -33,7 +33,7 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     const PSValueListParseNode* texts = dynamic_cast<const PSValueListParseNode*>(candidates);
     const uint64_t children = candidates->GetChildCount();
     const uint64_t count = children + ((nullptr == texts) ? 0 : texts->GetLiteralCount());
-    AutoPtr<AELiteralList> literals((count >= MIN_LITERAL_LIST_LENGTH) ? new AELiteralList() : nullptr);
+    AutoPtr<AELiteralList> literals((count >= PSValueListParseNode::NODES_BEFORE_TEXTS) ? new AELiteralList() : nullptr);
     AutoPtr<AEValueList> values(literals.IsNull() ? new AEValueList() : nullptr);
     if (!literals.IsNull())
     {

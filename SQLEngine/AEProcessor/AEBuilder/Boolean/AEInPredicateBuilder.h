@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "Support/AutoPtr.h"
@@ -10,15 +8,14 @@ namespace Orvel {
 namespace SQLEngine {
 
 // x [NOT] IN (value list) or x [NOT] IN (sub-query); NOT IN is AENot over
-// the predicate. A sub-query must yield one column. A list of at least
-// MIN_LITERAL_LIST_LENGTH values that are all literals, negated numbers or
-// NULL becomes an AELiteralList; any other list an AEValueList.
+// the predicate. A sub-query must yield one column. A list as long as those
+// the parser holds as texts (PSValueListParseNode::NODES_BEFORE_TEXTS) whose
+// values are all literals, negated numbers or NULL becomes an AELiteralList;
+// any other list an AEValueList.
 class AEInPredicateBuilder : public AEBuilderBaseT<AEBooleanExpr, Support::AutoPtr<AEBooleanExpr>>
 {
 public:
     explicit AEInPredicateBuilder(AEQueryScope* scope) : AEBuilderBaseT(scope) {}
-
-    static constexpr uint64_t MIN_LITERAL_LIST_LENGTH = 64;
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
 

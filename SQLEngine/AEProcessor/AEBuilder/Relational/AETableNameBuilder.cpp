@@ -44,40 +44,60 @@ AETableNameBuilder::AETableNameBuilder(AEQueryScope* scope, DSIExtDataEngineCont
     : AEBuilderBaseT(scope), m_context(context), m_isRegisteredByCreator(isRegisteredByCreator)
 {}
 
-void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
+AETableNameBuilder::TableName AETableNameBuilder::ReadName(PSNonTerminalParseNode* node, bool isSettled) const
 {
     if (2 != node->GetChildCount())
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    const orvel_wstring table = IdentifierName(node->GetChild(1), m_context);
-    orvel_wstring catalog;
-    orvel_wstring schema;
+    const auto nameOf = [&](const PSParseNode* part) {
+        return isSettled ? IdentifierName(part, m_context) : OptionalText(part);
+    };
+    TableName name;
+    name.m_table = nameOf(node->GetChild(1));
     PSParseNode* qualifier = node->GetChild(0);
     // The parser gives an unqualified name a schema-name node of two absent
     // parts: the name counts as qualified only when a part is written.
-    bool isQualified = false;
     if (PS_DT_NULL != qualifier->GetNodeType())
     {
         if (2 != qualifier->GetChildCount())
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        catalog = IdentifierName(qualifier->GetChild(0), m_context);
-        schema = IdentifierName(qualifier->GetChild(1), m_context);
-        isQualified = !catalog.IsNull() || !schema.IsNull();
+        name.m_catalog = nameOf(qualifier->GetChild(0));
+        name.m_schema = nameOf(qualifier->GetChild(1));
+        name.m_isQualified = !name.m_catalog.IsNull() || !name.m_schema.IsNull();
     }
-    m_context->ResolveCatalogAndSchema(catalog, schema, true);
-    SharedPtr<DSIExtResultSet> opened = m_queryScope->GetDataEngine()->OpenTableByExactName(
-        catalog, schema, table, m_queryScope->GetTableOpenMode());
+    m_context->ResolveCatalogAndSchema(name.m_catalog, name.m_schema, true);
+    return name;
+}
+
+void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
+{
+    DSIExtSqlDataEngine* engine = m_queryScope->GetDataEngine();
+    const int32_t openMode = m_queryScope->GetTableOpenMode();
+    const TableName settled = ReadName(node, true);
+    SharedPtr<DSIExtResultSet> opened =
+        engine->OpenTableByExactName(settled.m_catalog, settled.m_schema, settled.m_table, openMode);
     if (opened.IsNull())
     {
-        opened = OpenAsWritten(node, catalog, schema, table);
+        // A name whose settled form finds no table still finds a table named
+        // exactly as written (a mixed-case table made through CQL), as before
+        // names were folded.
+        const TableName written = ReadName(node, false);
+        if ((written.m_catalog != settled.m_catalog) || (written.m_schema != settled.m_schema) ||
+            (written.m_table != settled.m_table))
+        {
+            opened = engine->OpenTableByExactName(written.m_catalog, written.m_schema, written.m_table, openMode);
+        }
     }
     if (opened.IsNull())
     {
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound),
-                                  {isQualified ? QualifiedName(m_context, catalog, schema, table) : table});
+        throw SESqlErrorException(
+            SEUtils::MakeErrorInfo(TableOrViewNotFound),
+            {settled.m_isQualified
+                 ? QualifiedName(m_context, settled.m_catalog, settled.m_schema, settled.m_table)
+                 : settled.m_table});
     }
     AutoPtr<AETable> result(new AETable(opened));
     if (!m_isRegisteredByCreator)
@@ -85,32 +105,6 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         m_queryScope->GetTableSymbols().AddTable(result.Get());
     }
     m_result = std::move(result);
-}
-
-SharedPtr<DSIExtResultSet> AETableNameBuilder::OpenAsWritten(PSNonTerminalParseNode* node,
-                                                             const orvel_wstring& foldedCatalog,
-                                                             const orvel_wstring& foldedSchema,
-                                                             const orvel_wstring& foldedTable)
-{
-    // A name whose folded form finds no table still finds a table named
-    // exactly as written (a mixed-case table made through CQL), as before
-    // names were folded.
-    const orvel_wstring table = OptionalText(node->GetChild(1));
-    orvel_wstring catalog;
-    orvel_wstring schema;
-    PSParseNode* qualifier = node->GetChild(0);
-    if (PS_DT_NULL != qualifier->GetNodeType())
-    {
-        catalog = OptionalText(qualifier->GetChild(0));
-        schema = OptionalText(qualifier->GetChild(1));
-    }
-    m_context->ResolveCatalogAndSchema(catalog, schema, true);
-    if ((catalog == foldedCatalog) && (schema == foldedSchema) && (table == foldedTable))
-    {
-        return SharedPtr<DSIExtResultSet>();
-    }
-    return m_queryScope->GetDataEngine()->OpenTableByExactName(catalog, schema, table,
-                                                               m_queryScope->GetTableOpenMode());
 }
 
 } // namespace SQLEngine

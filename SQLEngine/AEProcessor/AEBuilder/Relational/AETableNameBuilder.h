@@ -3,14 +3,12 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
-#include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 class DSIExtDataEngineContext;
-class DSIExtResultSet;
 
 // A table name opened through the data engine (in the scope's table-open
 // mode) into an AETable, entered into the scope's table symbols unless the
@@ -33,10 +31,17 @@ public:
                                                 const Support::orvel_wstring& name);
 
 private:
-    Support::SharedPtr<DSIExtResultSet> OpenAsWritten(PSNonTerminalParseNode* node,
-                                                      const Support::orvel_wstring& foldedCatalog,
-                                                      const Support::orvel_wstring& foldedSchema,
-                                                      const Support::orvel_wstring& foldedTable);
+    struct TableName
+    {
+        Support::orvel_wstring m_catalog;
+        Support::orvel_wstring m_schema;
+        Support::orvel_wstring m_table;
+        bool m_isQualified = false;
+    };
+
+    // The name's parts in their settled case (or as written), the catalog and
+    // schema resolved against the connection's.
+    TableName ReadName(PSNonTerminalParseNode* node, bool isSettled) const;
 
     DSIExtDataEngineContext* m_context;
     bool m_isRegisteredByCreator;
