@@ -11,6 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/DataEngine/COStatement.h"
@@ -29,15 +35,52 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Whether the node answers an OPTIONS request on a connection of its own
+// within the wait. A paused node's kernel still accepts the connection, but
+// nothing reads the request.
+bool AnswersOptions(const std::string& address, std::chrono::milliseconds wait)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(9042);
+    if (1 != inet_pton(AF_INET, address.c_str(), &target.sin_addr))
+    {
+        return false;
+    }
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+    {
+        return false;
+    }
+    // Version 4 request, stream 0, opcode OPTIONS, empty body.
+    const unsigned char options[9] = {0x04, 0, 0, 0, 0x05, 0, 0, 0, 0};
+    bool answered = false;
+    if ((0 == ::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof(target))) &&
+        (static_cast<ssize_t>(sizeof(options)) == ::send(socket, options, sizeof(options), MSG_NOSIGNAL)))
+    {
+        pollfd readable{socket, POLLIN, 0};
+        unsigned char reply = 0;
+        answered = (1 == ::poll(&readable, 1, static_cast<int>(wait.count()))) && (1 == ::recv(socket, &reply, 1, 0));
+    }
+    ::close(socket);
+    return answered;
+}
+
 // Pauses the node and lets it run again when it goes, also when the test
 // fails, and after 20 s at the latest: a wait the driver fails to end then
-// ends with the node's answer, and the test fails instead of hanging.
+// ends with the node's answer, and the test fails instead of hanging. The
+// pause counts once the node leaves a request of its own unanswered.
 class NodePause
 {
 public:
     explicit NodePause(const CQLClient::ClusterNode& node) : m_node(node)
     {
-        m_isPaused = (0 == CQLClient::controlClusterNode("pause", m_node));
+        if (0 == CQLClient::controlClusterNode("pause", m_node))
+        {
+            m_isPaused = true;
+            m_isSilent = !AnswersOptions(m_node.address, std::chrono::milliseconds(500));
+            EXPECT_TRUE(m_isSilent) << m_node.name << " at " << m_node.address << " still answers when paused";
+        }
         m_watchdog = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return !m_isPaused; });
@@ -55,7 +98,7 @@ public:
     bool IsPaused()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_isPaused;
+        return m_isPaused && m_isSilent;
     }
     void Resume()
     {
@@ -80,6 +123,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_isPaused = false;
+    bool m_isSilent = false;
     std::thread m_watchdog;
 };
 
