@@ -18,6 +18,7 @@
 #include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComplexBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
@@ -60,6 +61,16 @@ SharedPtr<DSI::ICollation> CollationOf(AEBooleanExpr* node)
     return (nullptr == column) ? SharedPtr<DSI::ICollation>() : column->GetCollation();
 }
 
+// The predicate, holding its left value when that value reads no row.
+AutoPtr<ETBooleanExpr> HoldLeftOperand(AutoPtr<ETComplexBooleanExpr> predicate, AEValueExpr* leftNode)
+{
+    if (ETMaterializerUtils::IsRowIndependent(leftNode))
+    {
+        RegisterExpressionListener(predicate->HoldLeftOperand(), leftNode, nullptr);
+    }
+    return AutoPtr<ETBooleanExpr>(predicate.Detach());
+}
+
 } // namespace
 
 ETComparisonMaterializer::ETComparisonMaterializer(ETOrvelMaterializer* materializer)
@@ -84,15 +95,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(
         node->GetComparisonOp(), type, collation, left, right, m_materializer->GetFunctorFactory(),
         m_materializer->IsTreatNullAsEmpty());
-    // A literal or parameter is fetched (and converted) once, not per row.
-    for (const bool isLeft : {true, false})
-    {
-        AEValueExpr* operand = isLeft ? leftNode : rightNode;
-        if (ETMaterializerUtils::IsRowIndependent(operand))
-        {
-            RegisterExpressionListener(comparison->HoldOperand(isLeft), operand, nullptr);
-        }
-    }
+    ETMaterializerUtils::HoldRowIndependentOperands(*comparison, leftNode, rightNode);
     return AutoPtr<ETBooleanExpr>(comparison.Detach());
 }
 
@@ -111,14 +114,20 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
     if ((isIn || isNotIn) && CanProbeSet(node->GetRightOperand(), type, collation))
     {
-        AutoPtr<ETBooleanExpr> in(new ETInSetSQPredicate(type, left, std::move(subQuery),
-                                                         MakeBuiltInCellComparator(*type, collation, false)));
+        AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(type, left, std::move(subQuery),
+                                                               MakeBuiltInCellComparator(*type, collation, false)));
+        AutoPtr<ETBooleanExpr> in = HoldLeftOperand(std::move(set), leftNode);
         return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
     }
-    return ETComparisonFactory::MakeNewQuantifiedComparison(node->GetQuantifier(), node->GetComparisonOp(),
-                                                            type, collation, left, std::move(subQuery),
-                                                            m_materializer->IsTreatNullAsEmpty());
+    AutoPtr<ETBooleanExpr> quantified = ETComparisonFactory::MakeNewQuantifiedComparison(
+        node->GetQuantifier(), node->GetComparisonOp(), type, collation, left, std::move(subQuery),
+        m_materializer->IsTreatNullAsEmpty());
+    // Every quantified comparison the factory makes compares against its
+    // sub-query's rows.
+    AutoPtr<ETComplexBooleanExpr> complex(static_cast<ETComplexBooleanExpr*>(quantified.Detach()));
+    return HoldLeftOperand(std::move(complex), leftNode);
 }
+
 
 AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPredicate* node)
 {
@@ -134,12 +143,16 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(right->GetAsRelationalExpr(), type);
         if (CanProbeSet(right, type, collation))
         {
-            return AutoPtr<ETBooleanExpr>(new ETInSetSQPredicate(
-                type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false)));
+            return HoldLeftOperand(AutoPtr<ETComplexBooleanExpr>(new ETInSetSQPredicate(
+                                       type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false))),
+                                   leftNode);
         }
-        return AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewInPredicate(
-            type, collation, left, std::move(subQuery), m_materializer->GetFunctorFactory(),
-            m_materializer->IsTreatNullAsEmpty()));
+        return HoldLeftOperand(AutoPtr<ETComplexBooleanExpr>(ETComparisonFactory::MakeNewInPredicate(
+                                                                 type, collation, left, std::move(subQuery),
+                                                                 m_materializer->GetFunctorFactory(),
+                                                                 m_materializer->IsTreatNullAsEmpty())
+                                                                 .Detach()),
+                               leftNode);
     }
     AutoPtr<IComparisonFunctor> functor;
     if (IFunctorFactory* factory = m_materializer->GetFunctorFactory())
@@ -166,7 +179,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         AutoPtr<ETValueList> list = MaterializeValueList(values, type);
         return AutoPtr<ETBooleanExpr>(new ETInVLPredicate(type, left, std::move(list), std::move(functor)));
     }
-    return ETMaterializerUtils::MaterializeInListAsEqualities(m_materializer, values, left, type, node);
+    return ETMaterializerUtils::MaterializeInListAsEqualities(m_materializer, values, leftNode, left, type, node);
 }
 
 bool ETComparisonMaterializer::CanProbeSet(AENode* subQuery, SqlTypeMetadata* type,

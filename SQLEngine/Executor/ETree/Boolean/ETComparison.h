@@ -51,6 +51,7 @@ public:
     // Holds the left (or right) operand's value across rows; the listener
     // returned is to be registered with whatever the value depends on.
     ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
+    bool IsOperandHeld(bool isLeft) const noexcept { return isLeft ? m_isLeftHeld : m_isRightHeld; }
 
 protected:
     // Clears both holders, then fetches the left operand and, when it is not

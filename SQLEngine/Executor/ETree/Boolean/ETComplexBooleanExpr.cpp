@@ -15,8 +15,15 @@ ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata,
     m_rightRequest.SetMaxSize(-1);
 }
 
+ETCacheInvalidationListener* ETComplexBooleanExpr::HoldLeftOperand() noexcept
+{
+    m_isLeftHeld = true;
+    return &m_leftListener;
+}
+
 void ETComplexBooleanExpr::Open()
 {
+    m_leftListener.SetInvalidated(true);
     GetLeftOperand()->Open();
     GetRightOperand()->Open(0u);
 }
@@ -40,11 +47,22 @@ bool ETComplexBooleanExpr::IsOpen() const
 
 bool ETComplexBooleanExpr::BeginEvaluation()
 {
-    ClearRequest(m_leftRequest);
     ClearRequest(m_rightRequest);
     GetRightOperand()->Reset();
-    GetLeftOperand()->RetrieveData(m_leftRequest);
+    FetchLeft();
     return m_leftRequest.GetData()->IsNull();
+}
+
+void ETComplexBooleanExpr::FetchLeft()
+{
+    if (m_isLeftHeld && !m_leftListener.IsInvalidated())
+    {
+        return;
+    }
+    ClearRequest(m_leftRequest);
+    GetLeftOperand()->RetrieveData(m_leftRequest);
+    // A failed retrieval has left by exception: the next evaluation retries it.
+    m_leftListener.SetInvalidated(false);
 }
 
 ETBoolean ETComplexBooleanExpr::DecideForNullLeft(ETBoolean emptyResult)

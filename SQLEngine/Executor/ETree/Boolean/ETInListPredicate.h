@@ -64,6 +64,8 @@ public:
     // Registered by the builder with what the elements' values depend on.
     ETCacheInvalidationListener* GetValuesListener() noexcept { return &m_valuesListener; }
     bool UsesSet() const noexcept { return nullptr != m_set; }
+    // The equalities way's comparisons, in list order (none for the set way).
+    const std::vector<Support::AutoPtr<ETBooleanExpr>>& GetEqualities() const noexcept { return m_equalities; }
 
 private:
     void BuildSet();
