@@ -304,12 +304,14 @@ TEST_F(LargeInputEndToEndTest, ConstantExpressionsAnswerAsSqlite)
         {"v = " + raised, "v = " + quoted},
         {"v IN (" + cast + ", {fn CONCAT(v, 'x')}, 'r3')", "v IN (" + quoted + ", v || 'x', 'r3')"},
         {raised + " IN (v, 'r5')", quoted + " IN (v, 'r5')"},
+        {raised + " NOT IN (" + quoted + ", 'r5')", quoted + " NOT IN (" + quoted + ", 'r5')"},
         {"n = CAST('3' AS INTEGER) + 0", "n = 3"},
         {raised + " < ALL (SELECT v FROM # WHERE n = 1)", quoted + " < (SELECT MIN(v) FROM # WHERE n = 1)"},
         {cast + " >= ANY (SELECT v FROM # WHERE n = 0)", quoted + " >= (SELECT MIN(v) FROM # WHERE n = 0)"},
         {cast + " IN (SELECT v FROM # WHERE n = 0)", quoted + " IN (SELECT v FROM # WHERE n = 0)"},
         {raised + " NOT IN (SELECT v FROM # WHERE n = 2)", quoted + " NOT IN (SELECT v FROM # WHERE n = 2)"},
-        {"v = ANY (SELECT " + raised + " FROM # WHERE n = 1)", "v IN (SELECT " + quoted + " FROM # WHERE n = 1)"},
+        {"v = ANY (SELECT " + raised + " FROM # WHERE n = 1)",
+         "v IN (SELECT " + quoted + " FROM # WHERE n = 1)"},
         {"v < ALL (SELECT " + cast + " FROM # WHERE n = 1)", "v < " + quoted},
     };
     const auto withTable = [](std::string text, const std::string& table) {
@@ -332,7 +334,8 @@ TEST_F(LargeInputEndToEndTest, ConstantExpressionsAnswerAsSqlite)
         EXPECT_EQ("0", Count(withTable("SELECT COUNT(*) FROM # WHERE " + condition, Table("consts_empty"))))
             << condition;
         SQLFreeStmt(m_statement, SQL_CLOSE);
-        SQLRETURN result = ExecDirect(withTable("SELECT COUNT(*) FROM # WHERE " + condition, Table("consts")));
+        SQLRETURN result =
+            ExecDirect(withTable("SELECT COUNT(*) FROM # WHERE " + condition, Table("consts")));
         if (SQL_SUCCEEDED(result))
         {
             result = SQLFetch(m_statement);

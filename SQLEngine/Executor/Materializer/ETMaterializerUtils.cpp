@@ -455,12 +455,10 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelM
                               materializer->GetWarningListener(), materializer->GetFunctorFactory()));
 }
 
-AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
-                                                                          AEValueList* list,
-                                                                          AEValueExpr* leftNode,
-                                                                          SharedPtr<ETValueExpr> left,
-                                                                          SqlTypeMetadata* comparisonType,
-                                                                          AEBooleanExpr* predicate)
+AutoPtr<ETBooleanExpr>
+ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
+                                                   AEValueExpr* leftNode, SharedPtr<ETValueExpr> left,
+                                                   SqlTypeMetadata* comparisonType, AEBooleanExpr* predicate)
 {
     const DSI::DSIColumnMetadata* column = predicate->GetColumnMetadata();
     SharedPtr<DSI::ICollation> collation =

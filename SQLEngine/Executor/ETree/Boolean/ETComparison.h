@@ -6,6 +6,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/IComparisonFunctor.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/ETHeldOperand.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedPtr.h"
@@ -51,7 +52,7 @@ public:
     // Holds the left (or right) operand's value across rows; the listener
     // returned is to be registered with whatever the value depends on.
     ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
-    bool IsOperandHeld(bool isLeft) const noexcept { return isLeft ? m_isLeftHeld : m_isRightHeld; }
+    bool IsOperandHeld(bool isLeft) const noexcept { return (isLeft ? m_leftHold : m_rightHold).IsHeld(); }
 
 protected:
     // Clears both holders, then fetches the left operand and, when it is not
@@ -68,14 +69,11 @@ private:
     // value still stands. A value that cannot be read as the comparison's
     // type is reported naming the column it is compared with, when the other
     // operand is one.
-    static void Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
-                      ETCacheInvalidationListener& listener, ETValueExpr* other);
+    static void Fetch(ETValueExpr* operand, ETDataRequest& request, ETHeldOperand& hold, ETValueExpr* other);
 
     int32_t m_operator;
-    bool m_isLeftHeld = false;
-    bool m_isRightHeld = false;
-    ETCacheInvalidationListener m_leftListener;
-    ETCacheInvalidationListener m_rightListener;
+    ETHeldOperand m_leftHold;
+    ETHeldOperand m_rightHold;
     // Declared after the requests it points into, so it goes first.
     Support::AutoPtr<IComparisonFunctor> m_customComparator;
 };

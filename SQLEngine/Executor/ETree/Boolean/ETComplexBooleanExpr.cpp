@@ -15,15 +15,9 @@ ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata,
     m_rightRequest.SetMaxSize(-1);
 }
 
-ETCacheInvalidationListener* ETComplexBooleanExpr::HoldLeftOperand() noexcept
-{
-    m_isLeftHeld = true;
-    return &m_leftListener;
-}
-
 void ETComplexBooleanExpr::Open()
 {
-    m_leftListener.SetInvalidated(true);
+    m_leftHold.Invalidate();
     GetLeftOperand()->Open();
     GetRightOperand()->Open(0u);
 }
@@ -55,14 +49,13 @@ bool ETComplexBooleanExpr::BeginEvaluation()
 
 void ETComplexBooleanExpr::FetchLeft()
 {
-    if (m_isLeftHeld && !m_leftListener.IsInvalidated())
+    if (m_leftHold.IsStanding())
     {
         return;
     }
     ClearRequest(m_leftRequest);
     GetLeftOperand()->RetrieveData(m_leftRequest);
-    // A failed retrieval has left by exception: the next evaluation retries it.
-    m_leftListener.SetInvalidated(false);
+    m_leftHold.MarkFetched();
 }
 
 ETBoolean ETComplexBooleanExpr::DecideForNullLeft(ETBoolean emptyResult)

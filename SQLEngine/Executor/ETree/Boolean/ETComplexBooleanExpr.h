@@ -5,6 +5,7 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/ETHeldOperand.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/AutoPtr.h"
@@ -32,8 +33,8 @@ public:
 
     // Holds the left value across evaluations; the listener returned is to
     // be registered with whatever the value depends on.
-    ETCacheInvalidationListener* HoldLeftOperand() noexcept;
-    bool IsLeftHeld() const noexcept { return m_isLeftHeld; }
+    ETCacheInvalidationListener* HoldLeftOperand() noexcept { return m_leftHold.Hold(); }
+    bool IsLeftHeld() const noexcept { return m_leftHold.IsHeld(); }
 
 protected:
     // Both requests of the comparison's type, each with its own copy of the
@@ -117,8 +118,7 @@ protected:
 
 private:
     ETMoveRequest m_moveRequest;
-    bool m_isLeftHeld = false;
-    ETCacheInvalidationListener m_leftListener;
+    ETHeldOperand m_leftHold;
 };
 
 } // namespace SQLEngine

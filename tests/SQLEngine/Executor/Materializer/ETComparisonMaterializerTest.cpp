@@ -181,6 +181,7 @@ int HeldOperands(ETNode* root)
         }
         else if (ETInListPredicate* in = dynamic_cast<ETInListPredicate*>(node))
         {
+            held += in->IsLeftHeld() ? 1 : 0;
             for (const Support::AutoPtr<ETBooleanExpr>& equality : in->GetEqualities())
             {
                 pending.push_back(equality.Get());
@@ -195,9 +196,9 @@ int HeldOperands(ETNode* root)
 // An operand that is the same for every row (a literal, a parameter, and a
 // CAST, a CONVERT or a function without a clock or random numbers over them)
 // is held by each comparison it feeds, whatever path the comparison takes:
-// plain, the equalities of an IN list that reads the row, a quantified
-// comparison or IN over a sub-query (the sub-queries' own conditions
-// counted too); the answers are SQLite's.
+// plain, an IN list as a set or as the equalities of a list that reads the
+// row, a quantified comparison or IN over a sub-query (the sub-queries' own
+// conditions counted too); the answers are SQLite's.
 TEST_F(ETComparisonMaterializerTest, RowIndependentOperandsAreHeldOnEveryPath)
 {
     struct Case
@@ -212,11 +213,16 @@ TEST_F(ETComparisonMaterializerTest, RowIndependentOperandsAreHeldOnEveryPath)
         {"b = {fn CONCAT('ab', 'c')}", "b = 'abc'", 1},
         {"b IN (LOWER('ABC'), {fn CONCAT(b, 'x')})", "b IN ('abc', b || 'x')", 1},
         {"LOWER('XYZ') IN (b, 'q')", "'xyz' IN (b, 'q')", 3},
-        {"CAST('2' AS INTEGER) < ALL (SELECT a FROM u WHERE a > 2)", "2 < (SELECT MIN(a) FROM u WHERE a > 2)", 2},
+        {"LOWER('ABC') IN ('abc', 'q')", "'abc' IN ('abc', 'q')", 1},
+        {"LOWER('ABC') NOT IN ('abc', 'q', 'r', 's', 'v', 'w', 'x', 'y', 'z', 'n', 'm')",
+         "'abc' NOT IN ('abc', 'q', 'r', 's', 'v', 'w', 'x', 'y', 'z', 'n', 'm')", 1},
+        {"CAST('2' AS INTEGER) < ALL (SELECT a FROM u WHERE a > 2)", "2 < (SELECT MIN(a) FROM u WHERE a > 2)",
+         2},
         {"CAST('2' AS INTEGER) >= ANY (SELECT a FROM u)", "2 >= (SELECT MIN(a) FROM u)", 1},
         {"UPPER('x') < ALL (SELECT d FROM u WHERE a = 1)", "'X' < 'one'", 2},
         {"CAST('3' AS INTEGER) IN (SELECT a FROM u)", "3 IN (SELECT a FROM u)", 1},
-        {"CAST('1' AS INTEGER) NOT IN (SELECT a FROM u WHERE a > 1)", "1 NOT IN (SELECT a FROM u WHERE a > 1)", 2},
+        {"CAST('1' AS INTEGER) NOT IN (SELECT a FROM u WHERE a > 1)",
+         "1 NOT IN (SELECT a FROM u WHERE a > 1)", 2},
         {"b = UPPER(b)", "b = UPPER(b)", 0},
         {"a > ALL (SELECT a FROM u WHERE a > 1)", "a > (SELECT MAX(a) FROM u WHERE a > 1)", 1},
     };

@@ -203,8 +203,8 @@ TEST_F(ComparisonNodesTest, HeldLeftOfAQuantifiedComparisonIsFetchedOnceUntilInv
             SharedPtr<TestValue> left = ValueOf(&m_five);
             TestValueRows* subQuery = nullptr;
             AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
-                quantifier, SE_COMP_LT, m_integer.Get(), m_collation, left, RowsOf({&m_seven, &m_nine}, &subQuery),
-                false);
+                quantifier, SE_COMP_LT, m_integer.Get(), m_collation, left,
+                RowsOf({&m_seven, &m_nine}, &subQuery), false);
             ETComplexBooleanExpr* complex = static_cast<ETComplexBooleanExpr*>(node.Get());
             ETCacheInvalidationListener* listener = isHeld ? complex->HoldLeftOperand() : nullptr;
             for (int i = 0; i < 5; ++i)
