@@ -275,8 +275,8 @@ TEST_F(LargeInputEndToEndTest, AnUnreadableValueInAnInListIsNamed)
 }
 
 // A long constant behind a CAST, a CONVERT or a function, in a comparison,
-// an IN list that reads the row and on either side of a quantified
-// comparison, answers the rows SQLite answers; a constant that cannot be
+// an IN list, a LIKE pattern and on either side of a quantified comparison,
+// answers the rows SQLite answers; a constant that cannot be
 // converted fails as before (22018), and not at all over no row.
 TEST_F(LargeInputEndToEndTest, ConstantExpressionsAnswerAsSqlite)
 {
@@ -306,6 +306,9 @@ TEST_F(LargeInputEndToEndTest, ConstantExpressionsAnswerAsSqlite)
         {raised + " IN (v, 'r5')", quoted + " IN (v, 'r5')"},
         {raised + " NOT IN (" + quoted + ", 'r5')", quoted + " NOT IN (" + quoted + ", 'r5')"},
         {"n = CAST('3' AS INTEGER) + 0", "n = 3"},
+        // SQLite takes a LIKE pattern of at most 50,000 bytes.
+        {"v LIKE UPPER('" + lower.substr(0, 40000) + "%')", "v LIKE '" + upper.substr(0, 40000) + "%'"},
+        {"v NOT LIKE CAST('r1%' AS VARCHAR(10))", "v NOT LIKE 'r1%'"},
         {raised + " < ALL (SELECT v FROM # WHERE n = 1)", quoted + " < (SELECT MIN(v) FROM # WHERE n = 1)"},
         {cast + " >= ANY (SELECT v FROM # WHERE n = 0)", quoted + " >= (SELECT MIN(v) FROM # WHERE n = 0)"},
         {cast + " IN (SELECT v FROM # WHERE n = 0)", quoted + " IN (SELECT v FROM # WHERE n = 0)"},

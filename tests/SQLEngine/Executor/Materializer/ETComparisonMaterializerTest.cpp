@@ -14,6 +14,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETComplexBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/ETTreeWalker.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
@@ -179,6 +180,10 @@ int HeldOperands(ETNode* root)
         {
             held += complex->IsLeftHeld() ? 1 : 0;
         }
+        else if (ETLikePredicate* like = dynamic_cast<ETLikePredicate*>(node))
+        {
+            held += like->IsPatternHeld() ? 1 : 0;
+        }
         else if (ETInListPredicate* in = dynamic_cast<ETInListPredicate*>(node))
         {
             held += in->IsLeftHeld() ? 1 : 0;
@@ -197,7 +202,7 @@ int HeldOperands(ETNode* root)
 // CAST, a CONVERT or a function without a clock or random numbers over them)
 // is held by each comparison it feeds, whatever path the comparison takes:
 // plain, an IN list as a set or as the equalities of a list that reads the
-// row, a quantified comparison or IN over a sub-query (the sub-queries' own
+// row, a quantified comparison or IN over a sub-query, a LIKE pattern (the sub-queries' own
 // conditions counted too); the answers are SQLite's.
 TEST_F(ETComparisonMaterializerTest, RowIndependentOperandsAreHeldOnEveryPath)
 {
@@ -223,6 +228,9 @@ TEST_F(ETComparisonMaterializerTest, RowIndependentOperandsAreHeldOnEveryPath)
         {"CAST('3' AS INTEGER) IN (SELECT a FROM u)", "3 IN (SELECT a FROM u)", 1},
         {"CAST('1' AS INTEGER) NOT IN (SELECT a FROM u WHERE a > 1)",
          "1 NOT IN (SELECT a FROM u WHERE a > 1)", 2},
+        {"b LIKE LOWER('AB%')", "b LIKE 'ab%'", 1},
+        {"b NOT LIKE CAST('%c' AS VARCHAR(5))", "b NOT LIKE '%c'", 1},
+        {"b LIKE {fn CONCAT(b, '%')}", "b LIKE b || '%'", 0},
         {"b = UPPER(b)", "b = UPPER(b)", 0},
         {"a > ALL (SELECT a FROM u WHERE a > 1)", "a > (SELECT MAX(a) FROM u WHERE a > 1)", 1},
     };
