@@ -18,11 +18,12 @@ namespace SQLEngine {
 // requests of the comparison's type, each with its own copy of the type and
 // its own holder; the holders live as long as the node, so the typed
 // comparisons may keep their addresses. An operand held (one whose value is
-// the same for every row: literals and parameters) is fetched at its first
-// need after each Open and serves every later row until its listener is
-// invalidated: a long literal is neither copied nor converted again per row. Built directly only over a data
-// store's functor; the engine's own comparisons derive from it and differ in
-// Evaluate alone, so visitors and the tree log see every one as ETComparison.
+// the same for every row: literals, parameters and functions over them) is
+// fetched at its first need after each Open and serves every later row until
+// its listener is invalidated: a long literal is neither copied nor converted
+// again per row. Built directly only over a data store's functor; the
+// engine's own comparisons derive from it and differ in Evaluate alone, so
+// visitors and the tree log see every one as ETComparison.
 class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
                                           Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>>
 {
