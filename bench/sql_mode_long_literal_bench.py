@@ -14,6 +14,13 @@ text, twice the literal, included), and the answer, which must equal the one
 the rows give: the count, the key's row, or Cassandra's refusal of a key
 longer than it accepts.
 
+Then the 1 MB literal behind a CAST (v = CAST('<literal>' AS
+VARCHAR(2000000))), in a short IN list with a value that reads the row (v
+IN ('<literal>', {fn CONCAT(v, 'x')})) and on the left of a quantified
+comparison ('<literal>' > ALL (SELECT k FROM literal_keys WHERE k = ...)),
+each computed once per execution, with the ratios of CPU and peak memory to
+the baseline's.
+
 Then SELECT COUNT(*) ... WHERE id IN (0, 1, ..., N - 1), a list of N
 integer literals (ORVEL_BENCH_IN_VALUES, default 1,000,000: 6.9 MB of
 text), and the same list negated (0, -1, ..., 1 - N), with the peak memory the query added to the process and, with a
@@ -99,6 +106,35 @@ def through_drivers(drivers, query, expected):
     return text, mismatches, measured
 
 
+def print_with_ratio(label, text, measured):
+    """The line, with the ratios of CPU and peak memory to the baseline's
+    when both drivers ran."""
+    if ("driver" in measured) and ("baseline" in measured):
+        driver, baseline = measured["driver"], measured["baseline"]
+        text += "  ratio to baseline: CPU %.2f, peak %.2f" % (
+            driver[0] / max(baseline[0], 1e-9), driver[3] / max(baseline[3], 1e-9))
+    print(label + text, flush=True)
+
+
+def constant_cases(drivers, count):
+    """The 1 MB literal behind a CAST, in a short IN list that reads the row
+    and left of a quantified comparison; returns the number of failed or
+    wrong queries."""
+    literal = (value_of(7) * ((1 << 20) // 10 + 1))[:1 << 20]
+    rows = "SELECT COUNT(*) FROM %s.literal_rows WHERE " % KEYSPACE
+    cases = [("CAST", rows + "v = CAST('%s' AS VARCHAR(2000000))" % literal, [(0,)]),
+             ("IN+col", rows + "v IN ('%s', {fn CONCAT(v, 'x')})" % literal, [(0,)]),
+             ("> ALL", rows + "'%s' > ALL (SELECT k FROM %s.literal_keys WHERE k = '%s')" % (
+                 literal, KEYSPACE, value_of(7)), [(count,)])]
+    print("1 MB literal computed once per execution: wall and CPU seconds, peak MiB")
+    mismatches = 0
+    for label, query, expected in cases:
+        text, failed, measured = through_drivers(drivers, query, expected)
+        mismatches += failed
+        print_with_ratio("%-13s" % label, text, measured)
+    return mismatches
+
+
 def in_list_case(drivers, count, negative):
     """The long IN list of literals, 0, 1, ... or 0, -1, ...; returns the
     number of failed or wrong queries."""
@@ -109,12 +145,7 @@ def in_list_case(drivers, count, negative):
     print("id IN (%d %sinteger literals, %.1f MB of text): wall and CPU seconds, peak MiB" % (
         values, "negative " if negative else "", len(query) / 1e6))
     text, mismatches, measured = through_drivers(drivers, query, [(1 if negative else min(values, count),)])
-    line = ("IN -list " if negative else "IN list  ") + text
-    if ("driver" in measured) and ("baseline" in measured):
-        driver, baseline = measured["driver"], measured["baseline"]
-        line += "  ratio to baseline: CPU %.2f, peak %.2f" % (
-            driver[0] / max(baseline[0], 1e-9), driver[3] / max(baseline[3], 1e-9))
-    print(line, flush=True)
+    print_with_ratio("IN -list " if negative else "IN list  ", text, measured)
     return mismatches
 
 
@@ -140,6 +171,7 @@ def main():
             text, failed, _ = through_drivers(drivers, query, expected)
             mismatches += failed
             print("%-9s %-3s" % (label, operator) + text, flush=True)
+    mismatches += constant_cases(drivers, count)
     for negative in (False, True):
         mismatches += in_list_case(drivers, count, negative)
     if mismatches:

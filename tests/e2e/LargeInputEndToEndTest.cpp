@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/SQLEngine/SqliteOracle.h"
@@ -270,6 +271,81 @@ TEST_F(LargeInputEndToEndTest, AnUnreadableValueInAnInListIsNamed)
         EXPECT_NE(std::string::npos, diagnostics.find("'x1y'")) << diagnostics;
         EXPECT_NE(std::string::npos, diagnostics.find("column v")) << diagnostics;
         EXPECT_EQ("0", Count("SELECT COUNT(*) FROM " + Table("unread_empty") + " WHERE v IN " + list));
+    }
+}
+
+// A long constant behind a CAST, a CONVERT or a function, in a comparison,
+// an IN list, a LIKE pattern and on either side of a quantified comparison,
+// answers the rows SQLite answers; a constant that cannot be
+// converted fails as before (22018), and not at all over no row.
+TEST_F(LargeInputEndToEndTest, ConstantExpressionsAnswerAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("consts", "(id int PRIMARY KEY, n int, v text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("consts_empty", "(id int PRIMARY KEY, n int, v text)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE consts (id int, n int, v text)");
+    const std::string upper(100000, 'K');
+    const std::string lower(100000, 'k');
+    for (int id = 0; id < 20; ++id)
+    {
+        const std::string row = std::to_string(id) + ", " + std::to_string(id % 5) + ", '" +
+                                ((0 == id % 4) ? upper : "r" + std::to_string(id)) + "'";
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("consts") + " (id, n, v) VALUES (" + row + ")"));
+        oracle.Execute("INSERT INTO consts (id, n, v) VALUES (" + row + ")");
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string cast = "CAST('" + upper + "' AS VARCHAR(200000))";
+    const std::string raised = "UPPER('" + lower + "')";
+    const std::string quoted = "'" + upper + "'";
+    // Each condition, with # for the table, and SQLite's.
+    const std::pair<std::string, std::string> cases[] = {
+        {"v = " + cast, "v = " + quoted},
+        {"v <> {fn CONVERT(" + quoted + ", SQL_VARCHAR)}", "v <> " + quoted},
+        {"v = " + raised, "v = " + quoted},
+        {"v IN (" + cast + ", {fn CONCAT(v, 'x')}, 'r3')", "v IN (" + quoted + ", v || 'x', 'r3')"},
+        {raised + " IN (v, 'r5')", quoted + " IN (v, 'r5')"},
+        {raised + " NOT IN (" + quoted + ", 'r5')", quoted + " NOT IN (" + quoted + ", 'r5')"},
+        {"n = CAST('3' AS INTEGER) + 0", "n = 3"},
+        // SQLite takes a LIKE pattern of at most 50,000 bytes.
+        {"v LIKE UPPER('" + lower.substr(0, 40000) + "%')", "v LIKE '" + upper.substr(0, 40000) + "%'"},
+        {"v NOT LIKE CAST('r1%' AS VARCHAR(10))", "v NOT LIKE 'r1%'"},
+        {raised + " < ALL (SELECT v FROM # WHERE n = 1)", quoted + " < (SELECT MIN(v) FROM # WHERE n = 1)"},
+        {cast + " >= ANY (SELECT v FROM # WHERE n = 0)", quoted + " >= (SELECT MIN(v) FROM # WHERE n = 0)"},
+        {cast + " IN (SELECT v FROM # WHERE n = 0)", quoted + " IN (SELECT v FROM # WHERE n = 0)"},
+        {raised + " NOT IN (SELECT v FROM # WHERE n = 2)", quoted + " NOT IN (SELECT v FROM # WHERE n = 2)"},
+        {"v = ANY (SELECT " + raised + " FROM # WHERE n = 1)",
+         "v IN (SELECT " + quoted + " FROM # WHERE n = 1)"},
+        {"v < ALL (SELECT " + cast + " FROM # WHERE n = 1)", "v < " + quoted},
+    };
+    const auto withTable = [](std::string text, const std::string& table) {
+        for (size_t at = text.find('#'); std::string::npos != at; at = text.find('#', at))
+        {
+            text.replace(at, 1, table);
+        }
+        return text;
+    };
+    for (const auto& item : cases)
+    {
+        TextRows rows = Query(withTable("SELECT id FROM # WHERE " + item.first, Table("consts")));
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(oracle.QuerySorted(withTable("SELECT id FROM # WHERE " + item.second, "consts")), rows)
+            << item.first.substr(0, 40);
+    }
+    for (const std::string condition : {"n = CAST('x1y' AS INTEGER)", "n IN (CAST('x1y' AS INTEGER), id)",
+                                        "CAST('x1y' AS INTEGER) < ALL (SELECT n FROM # WHERE n = 1)"})
+    {
+        EXPECT_EQ("0", Count(withTable("SELECT COUNT(*) FROM # WHERE " + condition, Table("consts_empty"))))
+            << condition;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLRETURN result =
+            ExecDirect(withTable("SELECT COUNT(*) FROM # WHERE " + condition, Table("consts")));
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLFetch(m_statement);
+        }
+        EXPECT_EQ(SQL_ERROR, result) << condition;
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find("22018:")) << condition << ": " << diagnostics;
     }
 }
 

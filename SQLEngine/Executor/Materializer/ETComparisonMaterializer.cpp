@@ -16,15 +16,17 @@
 #include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/IFunctorFactory.h"
+#include "SQLEngine/Executor/ETExpressionListeners.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComplexBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
-#include "SQLEngine/Executor/ETExpressionListeners.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -60,6 +62,32 @@ SharedPtr<DSI::ICollation> CollationOf(AEBooleanExpr* node)
     return (nullptr == column) ? SharedPtr<DSI::ICollation>() : column->GetCollation();
 }
 
+// The predicate, holding its left value when that value reads no row.
+AutoPtr<ETBooleanExpr> HoldLeftOperand(AutoPtr<ETComplexBooleanExpr> predicate, AEValueExpr* leftNode)
+{
+    if (ETMaterializerUtils::IsRowIndependent(leftNode))
+    {
+        RegisterExpressionListener(predicate->HoldLeftOperand(), leftNode, nullptr);
+    }
+    return AutoPtr<ETBooleanExpr>(predicate.Detach());
+}
+
+// The IN list, its left value held when the list is a set and the value
+// reads no row (the equalities hold their operands themselves).
+AutoPtr<ETBooleanExpr> HoldLeftOfSet(AutoPtr<ETBooleanExpr> in, AEValueExpr* leftNode)
+{
+    if (in.IsNull() || (ET_NT_IN_LIST_PREDICATE != in->GetNodeType()))
+    {
+        return in;
+    }
+    ETInListPredicate* list = static_cast<ETInListPredicate*>(in.Get());
+    if (list->UsesSet() && ETMaterializerUtils::IsRowIndependent(leftNode))
+    {
+        RegisterExpressionListener(list->HoldLeftOperand(), leftNode, nullptr);
+    }
+    return in;
+}
+
 } // namespace
 
 ETComparisonMaterializer::ETComparisonMaterializer(ETOrvelMaterializer* materializer)
@@ -84,15 +112,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(
         node->GetComparisonOp(), type, collation, left, right, m_materializer->GetFunctorFactory(),
         m_materializer->IsTreatNullAsEmpty());
-    // A literal or parameter is fetched (and converted) once, not per row.
-    for (const bool isLeft : {true, false})
-    {
-        AEValueExpr* operand = isLeft ? leftNode : rightNode;
-        if (ETMaterializerUtils::IsRowIndependent(operand))
-        {
-            RegisterExpressionListener(comparison->HoldOperand(isLeft), operand, nullptr);
-        }
-    }
+    ETMaterializerUtils::HoldRowIndependentOperands(*comparison, leftNode, rightNode);
     return AutoPtr<ETBooleanExpr>(comparison.Detach());
 }
 
@@ -111,13 +131,18 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
     if ((isIn || isNotIn) && CanProbeSet(node->GetRightOperand(), type, collation))
     {
-        AutoPtr<ETBooleanExpr> in(new ETInSetSQPredicate(type, left, std::move(subQuery),
-                                                         MakeBuiltInCellComparator(*type, collation, false)));
+        AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(
+            type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false)));
+        AutoPtr<ETBooleanExpr> in = HoldLeftOperand(std::move(set), leftNode);
         return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
     }
-    return ETComparisonFactory::MakeNewQuantifiedComparison(node->GetQuantifier(), node->GetComparisonOp(),
-                                                            type, collation, left, std::move(subQuery),
-                                                            m_materializer->IsTreatNullAsEmpty());
+    AutoPtr<ETBooleanExpr> quantified = ETComparisonFactory::MakeNewQuantifiedComparison(
+        node->GetQuantifier(), node->GetComparisonOp(), type, collation, left, std::move(subQuery),
+        m_materializer->IsTreatNullAsEmpty());
+    // Every quantified comparison the factory makes compares against its
+    // sub-query's rows.
+    AutoPtr<ETComplexBooleanExpr> complex(static_cast<ETComplexBooleanExpr*>(quantified.Detach()));
+    return HoldLeftOperand(std::move(complex), leftNode);
 }
 
 AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPredicate* node)
@@ -132,14 +157,19 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
     if ((AE_NT_SUBQUERY == rightType) || (AE_NT_TABLE == rightType))
     {
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(right->GetAsRelationalExpr(), type);
+        AutoPtr<ETComplexBooleanExpr> in;
         if (CanProbeSet(right, type, collation))
         {
-            return AutoPtr<ETBooleanExpr>(new ETInSetSQPredicate(
-                type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false)));
+            in.Reset(new ETInSetSQPredicate(type, left, std::move(subQuery),
+                                            MakeBuiltInCellComparator(*type, collation, false)));
         }
-        return AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewInPredicate(
-            type, collation, left, std::move(subQuery), m_materializer->GetFunctorFactory(),
-            m_materializer->IsTreatNullAsEmpty()));
+        else
+        {
+            in = ETComparisonFactory::MakeNewInPredicate(type, collation, left, std::move(subQuery),
+                                                         m_materializer->GetFunctorFactory(),
+                                                         m_materializer->IsTreatNullAsEmpty());
+        }
+        return HoldLeftOperand(std::move(in), leftNode);
     }
     AutoPtr<IComparisonFunctor> functor;
     if (IFunctorFactory* factory = m_materializer->GetFunctorFactory())
@@ -152,7 +182,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
             m_materializer, right->GetAsLiteralList(), left, type, collation);
         if (!set.IsNull())
         {
-            return set;
+            return HoldLeftOfSet(std::move(set), leftNode);
         }
     }
     AEValueList* values = (nullptr == right) ? nullptr : node->GetValueList();
@@ -166,7 +196,9 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         AutoPtr<ETValueList> list = MaterializeValueList(values, type);
         return AutoPtr<ETBooleanExpr>(new ETInVLPredicate(type, left, std::move(list), std::move(functor)));
     }
-    return ETMaterializerUtils::MaterializeInListAsEqualities(m_materializer, values, left, type, node);
+    return HoldLeftOfSet(ETMaterializerUtils::MaterializeInListAsEqualities(m_materializer, values, leftNode,
+                                                                            left, type, node),
+                         leftNode);
 }
 
 bool ETComparisonMaterializer::CanProbeSet(AENode* subQuery, SqlTypeMetadata* type,

@@ -16,6 +16,7 @@
 #include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtProcedure.h"
@@ -50,6 +51,20 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETMaterializerU
 // The input/output type of a parameter that receives a procedure's return
 // value.
 constexpr int32_t RETURN_VALUE_PARAMETER = 5;
+
+// Whether the built-in scalar function gives the same value for the same
+// arguments whenever it is called: not the clock's (CURDATE through
+// CURRENT_TIMESTAMP1, NOW), nor RAND, nor a name that is no built-in one.
+bool GivesTheSameForTheSameArguments(ScalarFnId id)
+{
+    constexpr ScalarFnId FIRST_CLOCK_FN = 19; // CURDATE
+    constexpr ScalarFnId LAST_CLOCK_FN = 25;  // CURRENT_TIMESTAMP1
+    constexpr ScalarFnId NOW_FN = 35;
+    constexpr ScalarFnId RAND_FN = 60;
+    constexpr ScalarFnId RAND_SEEDED_FN = 61;
+    const bool readsClock = ((FIRST_CLOCK_FN <= id) && (id <= LAST_CLOCK_FN)) || (NOW_FN == id);
+    return !readsClock && (RAND_FN != id) && (RAND_SEEDED_FN != id) && (0 <= id) && (id < SCALAR_FN_ID_COUNT);
+}
 
 // A conjunct rewritten for the inside of a sub-query that stands for a filter
 // of the outer query: marking it marks the outer filter.
@@ -336,7 +351,8 @@ bool ETMaterializerUtils::IsRowIndependent(AEValueExpr* expression)
 {
     for (AETreeWalker walker(expression); walker.HasMore();)
     {
-        switch (walker.GetNext()->GetNodeType())
+        AENode* node = walker.GetNext();
+        switch (node->GetNodeType())
         {
         case AE_NT_LITERAL:
         case AE_NT_INTERVAL_LITERAL:
@@ -347,12 +363,32 @@ bool ETMaterializerUtils::IsRowIndependent(AEValueExpr* expression)
         case AE_NT_MULTIPLY:
         case AE_NT_DIVIDE:
         case AE_NT_NEGATE:
+        case AE_NT_VALUE_LIST:
+            break;
+        case AE_NT_SCALAR_FN:
+            if (!GivesTheSameForTheSameArguments(node->GetAsValueExpr()->GetAsScalarFn()->GetScalarFnId()))
+            {
+                return false;
+            }
             break;
         default:
             return false;
         }
     }
     return true;
+}
+
+void ETMaterializerUtils::HoldRowIndependentOperands(ETComparison& comparison, AEValueExpr* left,
+                                                     AEValueExpr* right)
+{
+    for (const bool isLeft : {true, false})
+    {
+        AEValueExpr* operand = isLeft ? left : right;
+        if (IsRowIndependent(operand))
+        {
+            RegisterExpressionListener(comparison.HoldOperand(isLeft), operand, nullptr);
+        }
+    }
 }
 
 bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
@@ -419,11 +455,10 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeLiteralListAsSet(ETOrvelM
                               materializer->GetWarningListener(), materializer->GetFunctorFactory()));
 }
 
-AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
-                                                                          AEValueList* list,
-                                                                          SharedPtr<ETValueExpr> left,
-                                                                          SqlTypeMetadata* comparisonType,
-                                                                          AEBooleanExpr* predicate)
+AutoPtr<ETBooleanExpr>
+ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
+                                                   AEValueExpr* leftNode, SharedPtr<ETValueExpr> left,
+                                                   SqlTypeMetadata* comparisonType, AEBooleanExpr* predicate)
 {
     const DSI::DSIColumnMetadata* column = predicate->GetColumnMetadata();
     SharedPtr<DSI::ICollation> collation =
@@ -458,9 +493,11 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrve
     equalities.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i)
     {
-        equalities.push_back(AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewComparison(
+        AutoPtr<ETComparison> equality = ETComparisonFactory::MakeNewComparison(
             0, comparisonType, collation, left, SharedPtr<ETValueExpr>(values->GetElement(i)),
-            materializer->GetFunctorFactory(), materializer->IsTreatNullAsEmpty())));
+            materializer->GetFunctorFactory(), materializer->IsTreatNullAsEmpty());
+        HoldRowIndependentOperands(*equality, leftNode, list->GetChild(i)->GetAsValueExpr());
+        equalities.push_back(AutoPtr<ETBooleanExpr>(equality.Detach()));
     }
     return AutoPtr<ETBooleanExpr>(new ETInListPredicate(std::move(left), std::move(values), std::move(equalities)));
 }

@@ -28,6 +28,7 @@ class AEValueExpr;
 class AELiteralList;
 class AEValueList;
 class ETBooleanExpr;
+class ETComparison;
 class ETMaterializer;
 class ETOrvelMaterializer;
 class ETPushDownContainer;
@@ -53,8 +54,13 @@ public:
                                const Support::SqlTypeMetadata& comparisonType);
 
     // Whether the value is the same for every row of an execution: literals
-    // and parameters, and arithmetic over them.
+    // and parameters, and arithmetic and built-in functions over them (save
+    // those whose answer may change between calls: the clock, random
+    // numbers).
     static bool IsRowIndependent(AEValueExpr* expression);
+    // Makes the comparison hold each operand that is the same for every row,
+    // fetched (and converted) once until what it depends on changes.
+    static void HoldRowIndependentOperands(ETComparison& comparison, AEValueExpr* left, AEValueExpr* right);
 
     // One new filter per conjunct of the AND tree, leaves left to right.
     static void AddConjunctFilters(AEBooleanExpr* condition, Support::AutoVector<IPushDownFilter>& filters);
@@ -105,9 +111,10 @@ public:
 
     // left IN (v1, ..., vn) as one ETInListPredicate, each value converted to
     // the comparison type: a sorted set when no value reads a row, else the
-    // equalities left = vi in list order; null for an empty list.
+    // equalities left = vi in list order, each holding its operands that
+    // read no row; null for an empty list.
     static Support::AutoPtr<ETBooleanExpr>
-    MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
+    MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list, AEValueExpr* leftNode,
                                   Support::SharedPtr<ETValueExpr> left,
                                   Support::SqlTypeMetadata* comparisonType, AEBooleanExpr* predicate);
 

@@ -82,14 +82,13 @@ Support::orvel_wstring ETComparison::GetLogString() const
 
 ETCacheInvalidationListener* ETComparison::HoldOperand(bool isLeft) noexcept
 {
-    (isLeft ? m_isLeftHeld : m_isRightHeld) = true;
-    return isLeft ? &m_leftListener : &m_rightListener;
+    return (isLeft ? m_leftHold : m_rightHold).Hold();
 }
 
 void ETComparison::Open()
 {
-    m_leftListener.SetInvalidated(true);
-    m_rightListener.SetInvalidated(true);
+    m_leftHold.Invalidate();
+    m_rightHold.Invalidate();
     GetLeftOperand()->Open();
     GetRightOperand()->Open();
 }
@@ -111,33 +110,32 @@ bool ETComparison::IsOpen() const
     return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
 }
 
-void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
-                         ETCacheInvalidationListener& listener, ETValueExpr* other)
+void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, ETHeldOperand& hold,
+                         ETValueExpr* other)
 {
-    if (isHeld && !listener.IsInvalidated())
+    if (hold.IsStanding())
     {
         return;
     }
     RetrieveComparedValue(*operand, request, *other);
-    // A failed retrieval has left by exception: the next row retries it.
-    listener.SetInvalidated(false);
+    hold.MarkFetched();
 }
 
 bool ETComparison::FetchOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener, GetRightOperand());
+    Fetch(GetLeftOperand(), m_leftRequest, m_leftHold, GetRightOperand());
     if (m_leftRequest.GetData()->IsNull())
     {
         return false;
     }
-    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener, GetLeftOperand());
+    Fetch(GetRightOperand(), m_rightRequest, m_rightHold, GetLeftOperand());
     return !m_rightRequest.GetData()->IsNull();
 }
 
 void ETComparison::FetchBothOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener, GetRightOperand());
-    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener, GetLeftOperand());
+    Fetch(GetLeftOperand(), m_leftRequest, m_leftHold, GetRightOperand());
+    Fetch(GetRightOperand(), m_rightRequest, m_rightHold, GetLeftOperand());
 }
 
 ETBoolean ETComparison::Evaluate()

@@ -6,6 +6,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/IComparisonFunctor.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/ETHeldOperand.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedPtr.h"
@@ -17,11 +18,12 @@ namespace SQLEngine {
 // requests of the comparison's type, each with its own copy of the type and
 // its own holder; the holders live as long as the node, so the typed
 // comparisons may keep their addresses. An operand held (one whose value is
-// the same for every row: literals and parameters) is fetched at its first
-// need after each Open and serves every later row until its listener is
-// invalidated: a long literal is neither copied nor converted again per row. Built directly only over a data
-// store's functor; the engine's own comparisons derive from it and differ in
-// Evaluate alone, so visitors and the tree log see every one as ETComparison.
+// the same for every row: literals, parameters and functions over them) is
+// fetched at its first need after each Open and serves every later row until
+// its listener is invalidated: a long literal is neither copied nor converted
+// again per row. Built directly only over a data store's functor; the
+// engine's own comparisons derive from it and differ in Evaluate alone, so
+// visitors and the tree log see every one as ETComparison.
 class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
                                           Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>>
 {
@@ -51,6 +53,7 @@ public:
     // Holds the left (or right) operand's value across rows; the listener
     // returned is to be registered with whatever the value depends on.
     ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
+    bool IsOperandHeld(bool isLeft) const noexcept { return (isLeft ? m_leftHold : m_rightHold).IsHeld(); }
 
 protected:
     // Clears both holders, then fetches the left operand and, when it is not
@@ -67,14 +70,11 @@ private:
     // value still stands. A value that cannot be read as the comparison's
     // type is reported naming the column it is compared with, when the other
     // operand is one.
-    static void Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
-                      ETCacheInvalidationListener& listener, ETValueExpr* other);
+    static void Fetch(ETValueExpr* operand, ETDataRequest& request, ETHeldOperand& hold, ETValueExpr* other);
 
     int32_t m_operator;
-    bool m_isLeftHeld = false;
-    bool m_isRightHeld = false;
-    ETCacheInvalidationListener m_leftListener;
-    ETCacheInvalidationListener m_rightListener;
+    ETHeldOperand m_leftHold;
+    ETHeldOperand m_rightHold;
     // Declared after the requests it points into, so it goes first.
     Support::AutoPtr<IComparisonFunctor> m_customComparator;
 };

@@ -17,6 +17,7 @@ ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata,
 
 void ETComplexBooleanExpr::Open()
 {
+    m_leftHold.Invalidate();
     GetLeftOperand()->Open();
     GetRightOperand()->Open(0u);
 }
@@ -40,11 +41,21 @@ bool ETComplexBooleanExpr::IsOpen() const
 
 bool ETComplexBooleanExpr::BeginEvaluation()
 {
-    ClearRequest(m_leftRequest);
     ClearRequest(m_rightRequest);
     GetRightOperand()->Reset();
-    GetLeftOperand()->RetrieveData(m_leftRequest);
+    FetchLeft();
     return m_leftRequest.GetData()->IsNull();
+}
+
+void ETComplexBooleanExpr::FetchLeft()
+{
+    if (m_leftHold.IsStanding())
+    {
+        return;
+    }
+    ClearRequest(m_leftRequest);
+    GetLeftOperand()->RetrieveData(m_leftRequest);
+    m_leftHold.MarkFetched();
 }
 
 ETBoolean ETComplexBooleanExpr::DecideForNullLeft(ETBoolean emptyResult)

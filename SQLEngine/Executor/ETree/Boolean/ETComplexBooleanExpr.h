@@ -5,6 +5,7 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/ETHeldOperand.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/AutoPtr.h"
@@ -16,7 +17,9 @@ namespace SQLEngine {
 // A condition of a value against the rows of an owned sub-query, of which
 // only column 0 is read. Every evaluation resets the sub-query and reads it
 // from its first row (so a correlated sub-query sees the current outer row);
-// it never closes it. The left value is fetched once per evaluation.
+// it never closes it. The left value is fetched once per evaluation, or,
+// when held (a value the same for every row), at its first need after each
+// Open and then only when its listener is invalidated.
 class ETComplexBooleanExpr
     : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETRelationalExpr, Support::SharedPtr<ETValueExpr>,
                            Support::AutoPtr<ETRelationalExpr>>
@@ -28,6 +31,11 @@ public:
     void Reset() override;
     bool IsOpen() const override;
 
+    // Holds the left value across evaluations; the listener returned is to
+    // be registered with whatever the value depends on.
+    ETCacheInvalidationListener* HoldLeftOperand() noexcept { return m_leftHold.Hold(); }
+    bool IsLeftHeld() const noexcept { return m_leftHold.IsHeld(); }
+
 protected:
     // Both requests of the comparison's type, each with its own copy of the
     // type and a holder that lives as long as the node. Absent operands or
@@ -35,9 +43,12 @@ protected:
     ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                          Support::AutoPtr<ETRelationalExpr> subQuery);
 
-    // Clears both holders, resets the sub-query and fetches the left value;
-    // true when it is NULL.
+    // Clears the right holder, resets the sub-query and fetches the left
+    // value (unless held and still standing); true when it is NULL.
     bool BeginEvaluation();
+    // Fetches the left value into its holder, cleared first, unless it is
+    // held and still stands.
+    void FetchLeft();
     // The answer for a NULL left value without reading any row: UNKNOWN when
     // the sub-query has a row (one move), else emptyResult.
     ETBoolean DecideForNullLeft(ETBoolean emptyResult);
@@ -107,6 +118,7 @@ protected:
 
 private:
     ETMoveRequest m_moveRequest;
+    ETHeldOperand m_leftHold;
 };
 
 } // namespace SQLEngine

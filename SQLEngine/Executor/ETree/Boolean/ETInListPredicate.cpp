@@ -66,6 +66,7 @@ Support::orvel_wstring ETInListPredicate::GetLogString() const
 void ETInListPredicate::Open()
 {
     m_valuesListener.SetInvalidated(true);
+    m_leftHold.Invalidate();
     if (UsesSet())
     {
         GetLeftOperand()->Open();
@@ -202,8 +203,12 @@ ETBoolean ETInListPredicate::EvaluateInSet()
         BuildSet();
         m_valuesListener.SetInvalidated(false);
     }
-    ClearRequest(m_leftRequest);
-    GetLeftOperand()->RetrieveData(m_leftRequest);
+    if (!m_leftHold.IsStanding())
+    {
+        ClearRequest(m_leftRequest);
+        GetLeftOperand()->RetrieveData(m_leftRequest);
+        m_leftHold.MarkFetched();
+    }
     const Support::SqlData& left = *m_leftRequest.GetData();
     return left.IsNull() ? ET_UNKNOWN : m_set->Find(left);
 }

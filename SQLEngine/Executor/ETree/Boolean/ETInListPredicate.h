@@ -8,6 +8,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETValueSet.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/ETHeldOperand.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
@@ -63,7 +64,17 @@ public:
 
     // Registered by the builder with what the elements' values depend on.
     ETCacheInvalidationListener* GetValuesListener() noexcept { return &m_valuesListener; }
+    // The set way holds the left value across rows (the equalities hold
+    // their own operands); the listener is to be registered with whatever
+    // the value depends on.
+    ETCacheInvalidationListener* HoldLeftOperand() noexcept { return m_leftHold.Hold(); }
+    bool IsLeftHeld() const noexcept { return m_leftHold.IsHeld(); }
     bool UsesSet() const noexcept { return nullptr != m_set; }
+    // The equalities way's comparisons, in list order (none for the set way).
+    const std::vector<Support::AutoPtr<ETBooleanExpr>>& GetEqualities() const noexcept
+    {
+        return m_equalities;
+    }
 
 private:
     void BuildSet();
@@ -77,6 +88,7 @@ private:
     ETDataRequest m_leftRequest;
     ETDataRequest m_elementRequest;
     ETCacheInvalidationListener m_valuesListener;
+    ETHeldOperand m_leftHold;
     std::shared_ptr<const AELiteralList::Values> m_literals;
     Support::IWarningListener* m_warningListener = nullptr;
     IFunctorFactory* m_functorFactory = nullptr;

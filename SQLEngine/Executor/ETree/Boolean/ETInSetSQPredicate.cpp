@@ -1,7 +1,5 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
 
-#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
-
 namespace Orvel {
 namespace SQLEngine {
 
@@ -44,8 +42,7 @@ ETBoolean ETInSetSQPredicate::Evaluate()
         m_set.Seal();
         m_isSetStale = false;
     }
-    ClearRequest(m_leftRequest);
-    GetLeftOperand()->RetrieveData(m_leftRequest);
+    FetchLeft();
     const Support::SqlData& left = *m_leftRequest.GetData();
     if (left.IsNull())
     {

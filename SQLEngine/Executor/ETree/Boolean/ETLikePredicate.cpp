@@ -8,6 +8,7 @@
 #include "SQLEngine/Executor/ETExpressionListeners.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Value/ETStringFnOperations.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -66,6 +67,7 @@ ETLikePredicate::ETLikePredicate(AELikePredicate* predicate, bool treatNullAsEmp
                       : DSI::GetDefaultCollation();
     RegisterExpressionListener(&m_valueListener, predicate->GetLeftOperand(), nullptr);
     RegisterExpressionListener(&m_patternListener, predicate->GetRightOperand(), nullptr);
+    m_isPatternHeld = ETMaterializerUtils::IsRowIndependent(predicate->GetRightOperand());
     if (nullptr != predicate->GetEscapeCharacter())
     {
         RegisterExpressionListener(&m_patternListener, predicate->GetEscapeCharacter(), nullptr);
@@ -120,16 +122,23 @@ bool ETLikePredicate::IsOpen() const
 
 ETBoolean ETLikePredicate::Evaluate()
 {
+    const bool patternChanged = m_patternListener.IsInvalidated();
+    bool valueChanged = m_valueListener.IsInvalidated();
+    const bool readsPattern = patternChanged || !m_isPatternHeld;
     Clear(m_valueRequest);
-    Clear(m_patternRequest);
+    if (readsPattern)
+    {
+        Clear(m_patternRequest);
+    }
     if (!m_escapeRequest.IsNull())
     {
         Clear(*m_escapeRequest);
     }
-    const bool patternChanged = m_patternListener.IsInvalidated();
-    bool valueChanged = m_valueListener.IsInvalidated();
     GetLeftOperand()->RetrieveData(m_valueRequest);
-    GetRightOperand()->RetrieveData(m_patternRequest);
+    if (readsPattern)
+    {
+        GetRightOperand()->RetrieveData(m_patternRequest);
+    }
     const Support::SqlData* value = m_valueRequest.GetData();
     const Support::SqlData* pattern = m_patternRequest.GetData();
     if (m_treatNullAsEmpty && IsNullOrEmpty(value) && IsNullOrEmpty(pattern))

@@ -17,8 +17,9 @@ class AELikePredicate;
 // value LIKE pattern [ESCAPE escape], matched by the predicate's collation.
 // The pattern is compiled again only when the pattern or escape may have
 // changed, and matched again only when the value may have; the listeners
-// registered with what the operands read tell. The escape is held but is
-// not a child.
+// registered with what the operands read tell. A pattern the same for every
+// row (one that reads no row) is also fetched only then, not per row. The
+// escape is held but is not a child.
 class ETLikePredicate : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
                                              Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>>
 {
@@ -43,6 +44,8 @@ public:
     // "InvalidEscapeChar" (22019) and keeps the previous pattern.
     ETBoolean Evaluate() override;
 
+    bool IsPatternHeld() const noexcept { return m_isPatternHeld; }
+
 private:
     // False when the escape is NULL; the matcher is then left as it was.
     bool Compile();
@@ -57,6 +60,7 @@ private:
     Support::AutoPtr<DSI::ILikeMatcher> m_matcher;
     Support::SharedPtr<ETValueExpr> m_escape;
     bool m_treatNullAsEmpty;
+    bool m_isPatternHeld;
 };
 
 } // namespace SQLEngine

@@ -10,7 +10,11 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComplexBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/ETTreeWalker.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
@@ -149,6 +153,94 @@ TEST_F(ETComparisonMaterializerTest, InSubQuerySetFollowsParameters)
         const std::string sqlite =
             "SELECT t.a FROM t WHERE t.a NOT IN (SELECT a FROM u WHERE a > " + std::to_string(bound) + ")";
         EXPECT_EQ(m_oracle.QuerySorted(sqlite), rows) << bound;
+    }
+}
+
+namespace {
+
+// The operands the comparisons of the tree hold across rows, the equalities
+// of an IN list included.
+int HeldOperands(ETNode* root)
+{
+    int held = 0;
+    std::vector<ETNode*> pending = {root};
+    while (!pending.empty())
+    {
+        ETNode* node = pending.back();
+        pending.pop_back();
+        for (uint64_t i = 0; i < node->GetChildCount(); ++i)
+        {
+            pending.push_back(node->GetChild(i));
+        }
+        if (ETComparison* comparison = dynamic_cast<ETComparison*>(node))
+        {
+            held += (comparison->IsOperandHeld(true) ? 1 : 0) + (comparison->IsOperandHeld(false) ? 1 : 0);
+        }
+        else if (ETComplexBooleanExpr* complex = dynamic_cast<ETComplexBooleanExpr*>(node))
+        {
+            held += complex->IsLeftHeld() ? 1 : 0;
+        }
+        else if (ETLikePredicate* like = dynamic_cast<ETLikePredicate*>(node))
+        {
+            held += like->IsPatternHeld() ? 1 : 0;
+        }
+        else if (ETInListPredicate* in = dynamic_cast<ETInListPredicate*>(node))
+        {
+            held += in->IsLeftHeld() ? 1 : 0;
+            for (const Support::AutoPtr<ETBooleanExpr>& equality : in->GetEqualities())
+            {
+                pending.push_back(equality.Get());
+            }
+        }
+    }
+    return held;
+}
+
+} // namespace
+
+// An operand that is the same for every row (a literal, a parameter, and a
+// CAST, a CONVERT or a function without a clock or random numbers over them)
+// is held by each comparison it feeds, whatever path the comparison takes:
+// plain, an IN list as a set or as the equalities of a list that reads the
+// row, a quantified comparison or IN over a sub-query, a LIKE pattern (the sub-queries' own
+// conditions counted too); the answers are SQLite's.
+TEST_F(ETComparisonMaterializerTest, RowIndependentOperandsAreHeldOnEveryPath)
+{
+    struct Case
+    {
+        const char* condition;
+        const char* sqliteCondition;
+        int held;
+    };
+    const Case cases[] = {
+        {"a = CAST('12' AS INTEGER)", "a = 12", 1},
+        {"b <> UPPER({fn CONVERT(12, SQL_VARCHAR)})", "b <> '12'", 1},
+        {"b = {fn CONCAT('ab', 'c')}", "b = 'abc'", 1},
+        {"b IN (LOWER('ABC'), {fn CONCAT(b, 'x')})", "b IN ('abc', b || 'x')", 1},
+        {"LOWER('XYZ') IN (b, 'q')", "'xyz' IN (b, 'q')", 3},
+        {"LOWER('ABC') IN ('abc', 'q')", "'abc' IN ('abc', 'q')", 1},
+        {"LOWER('ABC') NOT IN ('abc', 'q', 'r', 's', 'v', 'w', 'x', 'y', 'z', 'n', 'm')",
+         "'abc' NOT IN ('abc', 'q', 'r', 's', 'v', 'w', 'x', 'y', 'z', 'n', 'm')", 1},
+        {"CAST('2' AS INTEGER) < ALL (SELECT a FROM u WHERE a > 2)", "2 < (SELECT MIN(a) FROM u WHERE a > 2)",
+         2},
+        {"CAST('2' AS INTEGER) >= ANY (SELECT a FROM u)", "2 >= (SELECT MIN(a) FROM u)", 1},
+        {"UPPER('x') < ALL (SELECT d FROM u WHERE a = 1)", "'X' < 'one'", 2},
+        {"CAST('3' AS INTEGER) IN (SELECT a FROM u)", "3 IN (SELECT a FROM u)", 1},
+        {"CAST('1' AS INTEGER) NOT IN (SELECT a FROM u WHERE a > 1)",
+         "1 NOT IN (SELECT a FROM u WHERE a > 1)", 2},
+        {"b LIKE LOWER('AB%')", "b LIKE 'ab%'", 1},
+        {"b NOT LIKE CAST('%c' AS VARCHAR(5))", "b NOT LIKE '%c'", 1},
+        {"b LIKE {fn CONCAT(b, '%')}", "b LIKE b || '%'", 0},
+        {"b = UPPER(b)", "b = UPPER(b)", 0},
+        {"a > ALL (SELECT a FROM u WHERE a > 1)", "a > (SELECT MAX(a) FROM u WHERE a > 1)", 1},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::string condition = entry.condition;
+        ExpectSameRows("SELECT t.a FROM t WHERE " + condition, false,
+                       std::string("SELECT t.a FROM t WHERE ") + entry.sqliteCondition);
+        Support::AutoPtr<ETStatement> statement = MaterializeQuery("SELECT t.a FROM t WHERE " + condition);
+        EXPECT_EQ(entry.held, HeldOperands(statement->GetAsQuery()->GetTop())) << condition;
     }
 }
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,6 +234,36 @@ TEST_F(ETMaterializerUtilsTest, AFilterOnADerivedTableIsRewrittenInItsTerms)
         m_statement, FindNodes(m_statement, AE_NT_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery(),
         &unionOuter, unionInner, unionWrappers);
     EXPECT_TRUE(unionInner.GetFilters().empty());
+}
+
+// A value is the same for every row when it reads no column and calls no
+// function whose answer may change between calls (the time of day, a random
+// number) or that a data store defines.
+TEST_F(ETMaterializerUtilsTest, RowIndependentValuesReadNoRowAndCallNoChangingFunction)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"'abc'", true},
+        {"? + 1", true},
+        {"CAST('12' AS INTEGER)", true},
+        {"{fn CONVERT(1.5, SQL_VARCHAR)}", true},
+        {"UPPER('abc')", true},
+        {"'ab' || 'c'", true},
+        {"{fn LENGTH({fn CONCAT('ab', ?)})}", true},
+        {"UPPER(b)", false},
+        {"CAST(a AS VARCHAR(10))", false},
+        {"{fn CONCAT('ab', b)}", false},
+        {"{fn RAND()}", false},
+        {"{fn NOW()}", false},
+        {"CURRENT_TIMESTAMP", false},
+        {"{fn CURDATE()}", false},
+        {"{fn DAYOFMONTH({fn CURDATE()})}", false},
+    };
+    for (const auto& item : cases)
+    {
+        Prepare(std::string("SELECT a FROM t WHERE b <> ") + item.first);
+        AEValueExpr* value = WhereCondition()->GetChild(1)->GetChild(0)->GetAsValueExpr();
+        EXPECT_EQ(item.second, ETMaterializerUtils::IsRowIndependent(value)) << item.first;
+    }
 }
 
 // An IN list is one flat node, however long: a sorted set when no element

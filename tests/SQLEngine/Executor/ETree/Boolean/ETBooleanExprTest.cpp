@@ -249,11 +249,11 @@ TEST_F(ETLikePredicateTest, MatchesAgainOnlyWhenTheValuesRelationMoved)
     AutoPtr<ETLikePredicate> like = Like("abc", "a%");
     EXPECT_EQ(ET_TRUE, like->Evaluate());
     // The value's relation did not move: the cached outcome stands, though
-    // both operands are read again.
+    // the value is read again; the pattern, a literal, is not.
     m_value->m_text = "xyz";
     EXPECT_EQ(ET_TRUE, like->Evaluate());
     EXPECT_EQ(2, m_value->m_retrievals);
-    EXPECT_EQ(2, m_pattern->m_retrievals);
+    EXPECT_EQ(1, m_pattern->m_retrievals);
     EXPECT_TRUE(m_rows.Move(ETMoveRequest()));
     EXPECT_EQ(ET_FALSE, like->Evaluate());
 }

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtFunctorFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonT.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComplexBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "tests/SQLEngine/Executor/ETree/Boolean/ComparisonTestSupport.h"
@@ -185,6 +186,45 @@ TEST_F(ComparisonNodesTest, HeldOperandIsFetchedOnceUntilInvalidated)
             eq->Open();
             EXPECT_EQ(ET_FALSE, eq->Evaluate());
             EXPECT_EQ(3, held->m_retrievals);
+        }
+    }
+}
+
+// A quantified comparison's held left value is fetched at its first need and
+// serves every later evaluation, ANY and ALL, until its listener is
+// invalidated or the node opened again; a value not held is fetched at each.
+TEST_F(ComparisonNodesTest, HeldLeftOfAQuantifiedComparisonIsFetchedOnceUntilInvalidated)
+{
+    for (const int32_t quantifier : {0, 1})
+    {
+        for (const bool isHeld : {false, true})
+        {
+            SCOPED_TRACE(std::string(quantifier ? "ANY" : "ALL") + (isHeld ? ", held" : ""));
+            SharedPtr<TestValue> left = ValueOf(&m_five);
+            TestValueRows* subQuery = nullptr;
+            AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
+                quantifier, SE_COMP_LT, m_integer.Get(), m_collation, left,
+                RowsOf({&m_seven, &m_nine}, &subQuery), false);
+            ETComplexBooleanExpr* complex = static_cast<ETComplexBooleanExpr*>(node.Get());
+            ETCacheInvalidationListener* listener = isHeld ? complex->HoldLeftOperand() : nullptr;
+            for (int i = 0; i < 5; ++i)
+            {
+                EXPECT_EQ(ET_TRUE, node->Evaluate());
+            }
+            EXPECT_EQ(isHeld ? 1 : 5, left->m_retrievals);
+            if (!isHeld)
+            {
+                continue;
+            }
+            // A parameter set anew: its value is fetched again.
+            left->m_bytes = m_nine;
+            listener->SetInvalidated(true);
+            EXPECT_EQ(ET_FALSE, node->Evaluate());
+            EXPECT_EQ(ET_FALSE, node->Evaluate());
+            EXPECT_EQ(2, left->m_retrievals);
+            node->Open();
+            EXPECT_EQ(ET_FALSE, node->Evaluate());
+            EXPECT_EQ(3, left->m_retrievals);
         }
     }
 }
