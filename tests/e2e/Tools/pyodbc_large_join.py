@@ -104,8 +104,9 @@ path = os.path.join(tempfile.mkdtemp(prefix="orvel-large-join-"), "results")
 run_in_child(path)
 with open(path, "rb") as results:
     answers = pickle.load(results)
-# The inner side's ids and texts with their cells' headers.
-data_bytes = sum(len(s) + 32 for _, _, s in rows)
+# The inner side's ids and texts with their cells' headers and each row's
+# length (the image a sort's run keeps).
+data_bytes = sum(len(s) + 26 for _, _, s in rows)
 for (label, text), (got, written, growth) in zip(queries, answers):
     if isinstance(got, str):
         print("%s: %s" % (label, got))
@@ -113,7 +114,7 @@ for (label, text), (got, written, growth) in zip(queries, answers):
     expected = sorted(database.execute(text.format(ks="")).fetchall())
     outcome = "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
     if "join" == label:
-        outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 5 / 4 else (
+        outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 51 / 50 else (
             ", %d bytes swapped for %d" % (written, data_bytes))
         outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
     print("%s: %s" % (label, outcome))
