@@ -114,28 +114,34 @@ run_in_child(path, 1, queries[:1])
 with open(path, "rb") as results:
     small_answers = pickle.load(results)
 # The inner side's ids and texts with their cells' headers and each row's
-# length (the image a sort's run keeps).
+# length (the image a sort's run keeps), and the index's 19-byte records
+# (hash, id, row number).
 data_bytes = sum(len(s) + 26 for _, _, s in rows)
-for (label, text), (got, written, growth) in zip(queries, answers):
+index_bytes = 19 * len(rows)
+
+
+def outcome_of(text, got):
+    """Whether the rows equal SQLite's; None for an error."""
     if isinstance(got, str):
+        return None
+    expected = sorted(database.execute(text.format(ks="")).fetchall())
+    return "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
+
+
+for (label, text), (got, written, growth) in zip(queries, answers):
+    outcome = outcome_of(text, got)
+    if outcome is None:
         print("%s: %s" % (label, got))
         continue
-    expected = sorted(database.execute(text.format(ks="")).fetchall())
-    outcome = "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
     if "join" == label:
         outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 51 / 50 else (
             ", %d bytes swapped for %d" % (written, data_bytes))
         outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
     print("%s: %s" % (label, outcome))
 for (label, text), (got, written, _) in zip(queries, small_answers):
-    if isinstance(got, str):
-        print("%s at 1 MB: %s" % (label, got))
-        continue
-    expected = sorted(database.execute(text.format(ks="")).fetchall())
-    outcome = "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
-    # The rows and the index's 19-byte records (hash, id, row number).
-    index_bytes = 19 * len(rows)
-    outcome += ", rows and index swapped once" if written <= data_bytes * 51 / 50 + index_bytes * 11 / 10 else (
-        ", %d bytes swapped for %d and %d" % (written, data_bytes, index_bytes))
-    print("%s at 1 MB: %s" % (label, outcome))
+    outcome = outcome_of(text, got)
+    if outcome is not None:
+        outcome += ", rows and index swapped once" if written <= data_bytes * 51 / 50 + index_bytes * 11 / 10 else (
+            ", %d bytes swapped for %d and %d" % (written, data_bytes, index_bytes))
+    print("%s at 1 MB: %s" % (label, got if outcome is None else outcome))
 print("done")
