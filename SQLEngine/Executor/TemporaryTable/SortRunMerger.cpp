@@ -236,8 +236,8 @@ void SortRunMerger::LoadRunBlock(MergeCursor& cursor)
     {
         DSI::RaiseSwapReadError();
     }
-    const uint64_t end = RowBlockImage::Load(m_runBytes.data(), m_runBytes.size(), runBlock.m_rowCount, m_runLayout,
-                                             cursor.m_block->GetDataArea());
+    const uint64_t end = RowBlockImage::Load(m_runBytes.data(), m_runBytes.size(), runBlock.m_rowCount,
+                                             m_runLayout, cursor.m_block->GetDataArea());
     cursor.m_block->Reset(0);
     cursor.m_block->SetRows(runBlock.m_rowCount, 0, end);
     cursor.m_index = 0;

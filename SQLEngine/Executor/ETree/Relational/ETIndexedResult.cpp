@@ -173,8 +173,8 @@ bool ETIndexedResult::AreKeysColumns() const
         const Support::SqlTypeMetadata& source = *m_columns->GetColumn(mapped->second)->GetMetadata();
         const Support::SqlTypeMetadata& target = *m_keyTypes[j];
         if (isConverted && !(source.IsCharacterOrWide() && target.IsCharacterOrWide() &&
-                             (target.m_isLong || (target.m_lengthOrIntervalPrecision >=
-                                                  source.m_lengthOrIntervalPrecision))))
+                             (target.m_isLong ||
+                              (target.m_lengthOrIntervalPrecision >= source.m_lengthOrIntervalPrecision))))
         {
             return false;
         }

@@ -106,7 +106,8 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0),
       m_recordSize(RECORD_ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
-      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1), m_droppedRowCount(0)
+      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
+      m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
     {
@@ -212,7 +213,8 @@ uint32_t ETSpilledIndex::GetRange(const ETIndexKeyCell& cell)
     {
         return 0;
     }
-    return (uint32_t(bytes[0]) << (RANGE_BITS - 8)) | ((bytes.size() > 1) ? (bytes[1] >> (16 - RANGE_BITS)) : 0);
+    return (uint32_t(bytes[0]) << (RANGE_BITS - 8)) |
+           ((bytes.size() > 1) ? (bytes[1] >> (16 - RANGE_BITS)) : 0);
 }
 
 bool ETSpilledIndex::CanDropRecords() const

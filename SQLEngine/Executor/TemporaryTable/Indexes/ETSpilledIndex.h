@@ -33,7 +33,9 @@ class SwapFile;
 // A seek finds its entry by binary search: beyond memory first among the
 // first keys of the blocks, so that a probe reads one block. Scans and seeks
 // behave as those of ETBPlusTreeIndex. With a donor, the entries take its
-// memory before they go to runs or the swap file.
+// memory before they go to runs or the swap file. With a source that makes a
+// row's entry again, records past memory are dropped rather than written as
+// runs, and the merged blocks are made in passes over hash ranges.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:

@@ -104,7 +104,9 @@ TEST(RowBlockStoreTest, ABlockReorderedInPlaceSwapsAsItLies)
     std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{12, 400}});
     RowBlockStore store(32768, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
                         manager.get(), true);
-    const auto textOf = [](uint64_t row) { return std::string(10 + row % 50, static_cast<char>('a' + row % 26)); };
+    const auto textOf = [](uint64_t row) {
+        return std::string(10 + row % 50, static_cast<char>('a' + row % 26));
+    };
     const uint64_t rowCount = 20000;
     for (uint64_t row = 0; row < rowCount; ++row)
     {
@@ -119,8 +121,7 @@ TEST(RowBlockStoreTest, ABlockReorderedInPlaceSwapsAsItLies)
     store.ReleaseReadBlock(cursor);
     cursor = nullptr;
     while (store.GiveUpBlock())
-    {
-    }
+    {}
     for (uint64_t row = 0; row < rowCount; ++row)
     {
         store.GetRow(cursor, row);
@@ -381,8 +382,7 @@ TEST(RowBlockStoreTest, PackedBlocksSwapTheirRowsNotTheirTablesRoom)
     // Every block but a few the store works with goes out, once.
     ASSERT_TRUE(store.HasSwapStore());
     while (store.GiveUpBlock())
-    {
-    }
+    {}
     EXPECT_GT(store.GetSwapBytesWritten(), rowBytes - (uint64_t(1) << 20));
     EXPECT_LE(store.GetSwapBytesWritten(), rowBytes);
     store.SetReadOnly(true);

@@ -197,7 +197,8 @@ TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
     };
     const Case cases[] = {
         {"uniform hashes", [](int64_t row) { return (row * 7919) % 50000; }, false, true},
-        {"one hash for most rows", [](int64_t row) { return (0 == row % 10) ? row : int64_t(3); }, false, false},
+        {"one hash for most rows", [](int64_t row) { return (0 == row % 10) ? row : int64_t(3); }, false,
+         false},
         {"a row out of order", [](int64_t row) { return (row * 7919) % 50000; }, true, false},
     };
     const auto keyOf = HashedKey;
@@ -243,7 +244,8 @@ TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
             }
             return found;
         };
-        for (int64_t value : {int64_t(0), int64_t(3), int64_t(7), int64_t(4999), int64_t(5003), int64_t(49999)})
+        for (int64_t value :
+             {int64_t(0), int64_t(3), int64_t(7), int64_t(4999), int64_t(5003), int64_t(49999)})
         {
             EXPECT_EQ(expected(value, total), rowsOf(value)) << value;
         }
