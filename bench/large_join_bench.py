@@ -46,6 +46,9 @@ def queries(in_values):
     return [
         ("self-join", "SELECT a.id, b.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
         ("in list", "SELECT id FROM {ks}lt WHERE n IN (%s)" % in_list),
+        # What a sort of the inner side's columns writes, beside the join's.
+        ("sort", "SELECT id, s FROM {ks}lt ORDER BY s"),
+        ("distinct join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
     ]
 
 

@@ -106,7 +106,11 @@ void ETIndexedTemporaryTable::SetKeyValue(uint16_t keyPosition, Support::SqlData
     {
         throw SEInvalidArgumentException("SetKeyValue", SOURCE_UNIT, __LINE__);
     }
-    ETIndexKeyCell& cell = (*m_currentKey)[keyPosition];
+    CopyKeyCell(data, (*m_currentKey)[keyPosition]);
+}
+
+void ETIndexedTemporaryTable::CopyKeyCell(Support::SqlData* data, ETIndexKeyCell& cell)
+{
     cell.m_isNull = data->IsNull();
     if (cell.m_isNull)
     {
@@ -115,6 +119,25 @@ void ETIndexedTemporaryTable::SetKeyValue(uint16_t keyPosition, Support::SqlData
     }
     const unsigned char* bytes = static_cast<const unsigned char*>(data->GetBuffer());
     cell.m_bytes.assign(bytes, bytes + data->GetLength());
+}
+
+void ETIndexedTemporaryTable::SetKeyReader(std::function<void(ETIndexKey& key)> reader)
+{
+    if ((nullptr == m_index) || !reader)
+    {
+        return;
+    }
+    // CreateIndex makes only B+ tree indexes; the index's key of row r is
+    // the row's key, read at the row.
+    static_cast<ETBPlusTreeIndex*>(m_index.get())
+        ->SetKeySource([this, reader](int64_t rowNumber, ETIndexKey& key) {
+            if (!TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber))
+            {
+                DSI::RaiseSwapInvalidRowNumber();
+            }
+            key.resize(m_keyColumnCount);
+            reader(key);
+        });
 }
 
 void ETIndexedTemporaryTable::InsertPendingKey()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     // NULL. SEInvalidOperationException without such a key,
     // SEInvalidArgumentException past the key columns.
     void SetKeyValue(uint16_t keyPosition, Support::SqlData* data);
+    // Fills the key cells of the current row as the owner sets them (through
+    // SetKeyValue): with it a spilled index makes its entries again from the
+    // rows rather than write them twice. Set after CreateIndex, before rows.
+    void SetKeyReader(std::function<void(ETIndexKey& key)> reader);
+    // Cell a key holds for the value: a copy of it, or NULL.
+    static void CopyKeyCell(Support::SqlData* data, ETIndexKeyCell& cell);
     // With an index, first inserts the previous row's key and starts a key of
     // NULL cells for the new row.
     void AppendRow(bool moveTo) override;

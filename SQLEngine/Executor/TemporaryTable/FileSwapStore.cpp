@@ -5,11 +5,11 @@
 
 #include "DSI/DSIErrors.h"
 #include "DSI/RowBlock.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockImage.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
-
 
 FileSwapStore::FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file)
     : m_store(store), m_layout(layout), m_file(file)
@@ -30,7 +30,26 @@ void FileSwapStore::SeekToBlock(uint64_t blockIndex)
 
 uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
 {
-    SeekToBlock(block->GetSwapTag());
+    const uint64_t index = block->GetSwapTag();
+    SeekToBlock(index);
+    if (index >= m_imageSizes.size())
+    {
+        m_imageSizes.resize(index + 1, 0);
+    }
+    m_imageSizes[index] = 0;
+    if (RowBlockImage::IsExact(*block))
+    {
+        // Rows that lie one after another go out as their image.
+        m_image.clear();
+        RowBlockImage::Append(*block, m_image);
+        if ((m_image.size() > UINT32_MAX) ||
+            (m_image.size() != m_file->Write(m_image.data(), static_cast<uint32_t>(m_image.size()))))
+        {
+            DSI::RaiseSwapWriteError();
+        }
+        m_imageSizes[index] = m_image.size();
+        return m_image.size();
+    }
     // The offset table's entries for the block's rows, then the rows: the
     // table's room for rows the block did not take is not written.
     const uint64_t tableBytes = block->GetRowCount() * sizeof(int64_t);
@@ -58,6 +77,21 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     // table's room.
     const uint64_t tableBytes = rowCount * sizeof(int64_t);
     unsigned char* data = block->GetDataArea();
+    const uint64_t imageSize = (blockIndex < m_imageSizes.size()) ? m_imageSizes[blockIndex] : 0;
+    if (0 != imageSize)
+    {
+        m_image.resize(imageSize);
+        if ((imageSize > m_layout.m_blockSize) ||
+            (imageSize != m_file->Read(m_image.data(), static_cast<uint32_t>(imageSize))))
+        {
+            DSI::RaiseSwapReadError();
+        }
+        block->Reset(blockIndex);
+        const uint64_t used = RowBlockImage::Load(m_image.data(), imageSize, rowCount, m_layout, data);
+        std::memset(data + tableBytes, 0, m_layout.m_rowsStart - tableBytes);
+        block->SetRows(rowCount, static_cast<int64_t>(firstRow), used);
+        return;
+    }
     if ((0 == rowCount) || (tableBytes > m_layout.m_rowsStart) ||
         (tableBytes != m_file->Read(data, static_cast<uint32_t>(tableBytes))))
     {
@@ -103,6 +137,7 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
 void FileSwapStore::Clear()
 {
     m_file->Clear();
+    m_imageSizes.clear();
 }
 
 } // namespace SQLEngine

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "DSI/RowBlockLayout.h"
 #include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
@@ -12,9 +14,11 @@ namespace SQLEngine {
 class RowBlockStore;
 
 // The swap store over a swap file. A block is written with its used bytes
-// only (the offset table's entries for its rows, then its rows), at a place
-// of a whole block's size; the file has no header: the owning store's block
-// and row counts describe it.
+// only, at a place of a whole block's size: as its rows' image
+// (RowBlockImage) where that gives the block back exactly, else the offset
+// table's entries for its rows, then its rows. The file has no header: the
+// owning store's block and row counts, and the image sizes kept here,
+// describe it.
 class FileSwapStore : public SwapStore
 {
 public:
@@ -36,6 +40,10 @@ private:
     RowBlockStore& m_store;
     const DSI::RowBlockLayout& m_layout;
     std::unique_ptr<SwapFile> m_file;
+    // By block index: the size of the image written, 0 for the table form.
+    std::vector<uint64_t> m_imageSizes;
+    // A block's image on its way to or from the file.
+    std::vector<unsigned char> m_image;
 };
 
 } // namespace SQLEngine

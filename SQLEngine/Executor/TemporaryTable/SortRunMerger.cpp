@@ -9,6 +9,7 @@
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockImage.h"
 #include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
 
 namespace Orvel {
@@ -226,9 +227,7 @@ void SortRunMerger::LoadRunBlock(MergeCursor& cursor)
     {
         DSI::RaiseSwapSeekError();
     }
-    const uint64_t rowsStart = m_runLayout.m_rowsStart;
-    if ((runBlock.m_size > m_runLayout.m_blockSize) || (0 == runBlock.m_rowCount) ||
-        (runBlock.m_rowCount * sizeof(int64_t) > rowsStart))
+    if (runBlock.m_size > m_runLayout.m_blockSize)
     {
         DSI::RaiseSwapReadError();
     }
@@ -237,56 +236,8 @@ void SortRunMerger::LoadRunBlock(MergeCursor& cursor)
     {
         DSI::RaiseSwapReadError();
     }
-    // Rows come back one after another, each checked against the bytes read
-    // and the block's room; the offset table is made again.
-    unsigned char* data = cursor.m_block->GetDataArea();
-    const unsigned char* read = m_runBytes.data();
-    const unsigned char* const readEnd = read + m_runBytes.size();
-    uint64_t end = rowsStart;
-    for (uint64_t row = 0; row < runBlock.m_rowCount; ++row)
-    {
-        uint64_t length = m_runLayout.m_rowSize;
-        uint64_t header = 0;
-        if (m_runLayout.m_isPacked)
-        {
-            length = 0;
-            for (int shift = 0;; shift += 7)
-            {
-                if ((read == readEnd) || (shift > 28))
-                {
-                    DSI::RaiseSwapReadError();
-                }
-                length |= static_cast<uint64_t>(*read & 0x7F) << shift;
-                if (0 == (*read++ & 0x80))
-                {
-                    break;
-                }
-            }
-            header = DSI::RowBlockLayout::PACKED_ROW_HEADER;
-        }
-        if ((length < m_runLayout.m_rowSize) || (length > m_runLayout.m_blockSize - end) ||
-            (length - header > static_cast<uint64_t>(readEnd - read)))
-        {
-            DSI::RaiseSwapReadError();
-        }
-        if (0 != header)
-        {
-            std::memset(data + end, 0, header);
-            for (int shift = 0; shift < 32; shift += 8)
-            {
-                data[end + shift / 8] = static_cast<unsigned char>(length >> shift);
-            }
-        }
-        std::memcpy(data + end + header, read, length - header);
-        read += length - header;
-        const int64_t rowOffset = static_cast<int64_t>(end);
-        std::memcpy(data + row * sizeof(rowOffset), &rowOffset, sizeof(rowOffset));
-        end += length;
-    }
-    if (read != readEnd)
-    {
-        DSI::RaiseSwapReadError();
-    }
+    const uint64_t end = RowBlockImage::Load(m_runBytes.data(), m_runBytes.size(), runBlock.m_rowCount,
+                                             m_runLayout, cursor.m_block->GetDataArea());
     cursor.m_block->Reset(0);
     cursor.m_block->SetRows(runBlock.m_rowCount, 0, end);
     cursor.m_index = 0;
@@ -411,45 +362,11 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
     {
         return;
     }
-    // Rows lie one after another: the offset table is not written, and a
-    // packed row's 8-byte header is written as its length in 7-bit groups
-    // (loading makes both again).
-    const uint64_t rowsStart = m_runLayout.m_rowsStart;
-    const unsigned char* rowsData = block->GetDataArea() + rowsStart;
-    uint64_t used = block->GetUsedSize() - rowsStart;
-    if (m_runLayout.m_isPacked)
-    {
-        m_runBytes.resize(used + rows * 5);
-        unsigned char* out = m_runBytes.data();
-        const unsigned char* data = block->GetDataArea();
-        int64_t offset = static_cast<int64_t>(rowsStart);
-        for (uint64_t index = 0; index < rows; ++index)
-        {
-            // A row ends where the next one starts (the bytes copied, whatever
-            // its header says), the last one at the used size.
-            int64_t next = static_cast<int64_t>(block->GetUsedSize());
-            if (index + 1 < rows)
-            {
-                std::memcpy(&next, data + (index + 1) * sizeof(next), sizeof(next));
-            }
-            const unsigned char* row = data + offset;
-            const uint64_t length = static_cast<uint64_t>(next - offset);
-            offset = next;
-            for (uint64_t rest = length;; rest >>= 7)
-            {
-                *out++ = static_cast<unsigned char>((rest & 0x7F) | ((rest > 0x7F) ? 0x80 : 0));
-                if (rest <= 0x7F)
-                {
-                    break;
-                }
-            }
-            const uint64_t header = DSI::RowBlockLayout::PACKED_ROW_HEADER;
-            std::memcpy(out, row + header, length - header);
-            out += length - header;
-        }
-        used = static_cast<uint64_t>(out - m_runBytes.data());
-        rowsData = m_runBytes.data();
-    }
+    // Rows lie one after another: the block's image is written.
+    m_runBytes.clear();
+    RowBlockImage::Append(*block, m_runBytes);
+    const uint64_t used = m_runBytes.size();
+    const unsigned char* rowsData = m_runBytes.data();
     if ((used > UINT32_MAX) || (m_fileEnd > static_cast<uint64_t>(INT64_MAX)))
     {
         DSI::RaiseSwapWriteError();

@@ -374,6 +374,7 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                             "distinct over join: same",
                             "left join: same",
                             "two-column join: same",
+                            "join at 1 MB: same, rows and index swapped once",
                             "done",
                         });
 }

@@ -13,7 +13,10 @@ whether its rows equal SQLite's; a three-way join, a DISTINCT over the join and
 two left outer joins (one with a range beside the text, one on the text and a
 column with NULLs), under the same limit, print theirs. The join also prints whether the process
 grew by no more than the limit, the rows fetched and a few megabytes while it
-ran (the join's index among them). Then "done".
+ran (the join's index among them). The join runs again under 1 MB, where its
+index's entries do not fit either, and prints "join at 1 MB: ", whether its
+rows equal SQLite's and whether the rows and the index's entries went out
+once. Then "done".
 
 Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -69,14 +72,15 @@ def resident_bytes(field):
     return 0
 
 
-def run_in_child(path):
-    """Runs the queries under the 4 MB limit in a child; pickles (rows or "error ...", bytes written) each."""
+def run_in_child(path, limit, queries):
+    """Runs the queries under the limit (MB) in a child; pickles (rows or "error ...", bytes written,
+    growth of the resident size) each."""
     pid = os.fork()
     if 0 != pid:
         os.waitpid(pid, 0)
         return
     try:
-        use_memory_limit(4)
+        use_memory_limit(limit)
         import pyodbc
         connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
         cursor = connection.cursor()
@@ -101,20 +105,43 @@ def run_in_child(path):
 
 
 path = os.path.join(tempfile.mkdtemp(prefix="orvel-large-join-"), "results")
-run_in_child(path)
+run_in_child(path, 4, queries)
 with open(path, "rb") as results:
     answers = pickle.load(results)
-# The inner side's ids and texts with their cells' headers.
-data_bytes = sum(len(s) + 32 for _, _, s in rows)
-for (label, text), (got, written, growth) in zip(queries, answers):
+# Under 1 MB the join's index entries (about 0.8 MB of records) do not fit
+# either: they too go out, once.
+run_in_child(path, 1, queries[:1])
+with open(path, "rb") as results:
+    small_answers = pickle.load(results)
+# The inner side's ids and texts with their cells' headers and each row's
+# length (the image a sort's run keeps), and the index's 19-byte records
+# (hash, id, row number).
+data_bytes = sum(len(s) + 26 for _, _, s in rows)
+index_bytes = 19 * len(rows)
+
+
+def outcome_of(text, got):
+    """Whether the rows equal SQLite's; None for an error."""
     if isinstance(got, str):
+        return None
+    expected = sorted(database.execute(text.format(ks="")).fetchall())
+    return "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
+
+
+for (label, text), (got, written, growth) in zip(queries, answers):
+    outcome = outcome_of(text, got)
+    if outcome is None:
         print("%s: %s" % (label, got))
         continue
-    expected = sorted(database.execute(text.format(ks="")).fetchall())
-    outcome = "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
     if "join" == label:
-        outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 5 / 4 else (
+        outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 51 / 50 else (
             ", %d bytes swapped for %d" % (written, data_bytes))
         outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
     print("%s: %s" % (label, outcome))
+for (label, text), (got, written, _) in zip(queries, small_answers):
+    outcome = outcome_of(text, got)
+    if outcome is not None:
+        outcome += ", rows and index swapped once" if written <= data_bytes * 51 / 50 + index_bytes * 11 / 10 else (
+            ", %d bytes swapped for %d and %d" % (written, data_bytes, index_bytes))
+    print("%s at 1 MB: %s" % (label, got if outcome is None else outcome))
 print("done")

@@ -7,6 +7,8 @@
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
 
@@ -119,9 +121,73 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
             m_keyRequests[j].SetMaxSize(m_keyTypes[j]->m_isLong ? LONG_DATA_PIECE : -1);
         }
     }
+    if (AreKeysColumns())
+    {
+        // A spilled index makes its entries again from the table's rows.
+        m_table->SetKeyReader([this](ETIndexKey& key) {
+            const bool isOnRow = m_isOnRow;
+            m_isOnRow = true;
+            try
+            {
+                for (size_t j = 0; j < m_keyExprs.size(); ++j)
+                {
+                    ETIndexedTemporaryTable::CopyKeyCell(RetrieveKeyValue(j), key[j]);
+                }
+            }
+            catch (...)
+            {
+                m_isOnRow = isOnRow;
+                throw;
+            }
+            m_isOnRow = isOnRow;
+        });
+    }
     m_isComplete = false;
     m_isExhausted = false;
     m_isOnRow = true;
+}
+
+bool ETIndexedResult::AreKeysColumns() const
+{
+    // A column of this node reads the table's row and keeps nothing of it;
+    // so does a conversion of one that cannot warn (text into text at least
+    // as long), converting again.
+    for (size_t j = 0; j < m_keyExprs.size(); ++j)
+    {
+        ETValueExpr* expr = m_keyExprs[j];
+        const bool isConverted = (ET_NT_CONVERT == expr->GetNodeType());
+        if (isConverted)
+        {
+            expr = static_cast<ETConvert*>(expr)->GetOperand();
+        }
+        if (ET_NT_COLUMN_REF != expr->GetNodeType())
+        {
+            return false;
+        }
+        const ETColumnRef* column = expr->GetAsColumnRef();
+        const auto mapped = m_columnMap.find(column->GetColumnNumber());
+        if ((column->GetRelation() != this) || (m_columnMap.end() == mapped))
+        {
+            return false;
+        }
+        const Support::SqlTypeMetadata& source = *m_columns->GetColumn(mapped->second)->GetMetadata();
+        const Support::SqlTypeMetadata& target = *m_keyTypes[j];
+        if (isConverted && !(source.IsCharacterOrWide() && target.IsCharacterOrWide() &&
+                             (target.m_isLong ||
+                              (target.m_lengthOrIntervalPrecision >= source.m_lengthOrIntervalPrecision))))
+        {
+            return false;
+        }
+    }
+    return !m_keyExprs.empty();
+}
+
+Support::SqlData* ETIndexedResult::RetrieveKeyValue(size_t keyPosition)
+{
+    Support::SqlData* data = m_keyRequests[keyPosition].GetData();
+    data->SetNull(false);
+    m_keyExprs[keyPosition]->RetrieveData(m_keyRequests[keyPosition]);
+    return data;
 }
 
 void ETIndexedResult::Close()
@@ -256,10 +322,7 @@ bool ETIndexedResult::Fill()
         }
         for (size_t j = 0; j < m_keyExprs.size(); ++j)
         {
-            Support::SqlData* data = m_keyRequests[j].GetData();
-            data->SetNull(false);
-            m_keyExprs[j]->RetrieveData(m_keyRequests[j]);
-            m_table->SetKeyValue(static_cast<uint16_t>(j), data);
+            m_table->SetKeyValue(static_cast<uint16_t>(j), RetrieveKeyValue(j));
         }
         if (IsPendingMatch())
         {

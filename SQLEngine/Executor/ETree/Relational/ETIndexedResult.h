@@ -113,6 +113,10 @@ private:
     // go on.
     bool IsInSoughtRun() const;
     bool SeekTable(const ETIndexKey& key, uint32_t kind);
+    // Whether every key expression is a column of this node.
+    bool AreKeysColumns() const;
+    // Key expression k's value at the table's row.
+    Support::SqlData* RetrieveKeyValue(size_t keyPosition);
     bool IsTableKept() const noexcept { return m_isCompleteTableKept && IsRetainCachesMarked(); }
 
     std::unique_ptr<DSI::IColumns> m_operandColumns;

@@ -25,8 +25,21 @@ constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
 
+// Long keys (join texts) are hashed once per row and per probe: eight bytes
+// a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
+// tail byte by byte.
+constexpr uint64_t WORD_PRIME_1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t WORD_PRIME_2 = 0xC2B2AE3D27D4EB4Full;
+
 uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
 {
+    for (; length >= sizeof(uint64_t); length -= sizeof(uint64_t), bytes += sizeof(uint64_t))
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof(word));
+        hash += word * WORD_PRIME_2;
+        hash = ((hash << 31) | (hash >> 33)) * WORD_PRIME_1;
+    }
     for (size_t i = 0; i < length; ++i)
     {
         hash = (hash ^ bytes[i]) * FNV_PRIME;
@@ -198,6 +211,12 @@ bool ETBPlusTreeIndex::IsInScanHash()
 
 const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
 {
+    MakeHashEntryKey(key, m_hashEntryKey);
+    return m_hashEntryKey;
+}
+
+void ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key, ETIndexKey& entryKey) const
+{
     if (key.size() < m_spillCapacities.size())
     {
         // A prefix of the key has no hash.
@@ -205,7 +224,8 @@ const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
             "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
     }
     uint64_t hash = HashCells(key, m_hashedKeyCount);
-    ETIndexKeyCell& cell = m_hashEntryKey[0];
+    entryKey.resize(1 + m_spillCapacities.size() - m_hashedKeyCount);
+    ETIndexKeyCell& cell = entryKey[0];
     cell.m_isNull = false;
     cell.m_bytes.resize(sizeof(hash));
     for (size_t i = sizeof(hash); i > 0; --i)
@@ -213,9 +233,7 @@ const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
         cell.m_bytes[i - 1] = static_cast<unsigned char>(hash & 0xFF);
         hash >>= 8;
     }
-    std::copy(key.begin() + m_hashedKeyCount, key.begin() + m_spillCapacities.size(),
-              m_hashEntryKey.begin() + 1);
-    return m_hashEntryKey;
+    std::copy(key.begin() + m_hashedKeyCount, key.begin() + m_spillCapacities.size(), entryKey.begin() + 1);
 }
 
 void ETBPlusTreeIndex::Spill()
@@ -244,6 +262,15 @@ void ETBPlusTreeIndex::Spill()
             spilled.reset(new ETSpilledIndex(m_spillCapacities, *m_keyComparator, *m_memoryManager));
         }
         spilled->SetDonor(m_spillDonor);
+        if (isHashed && m_keySource)
+        {
+            m_sourceKey = ETIndexKey(m_spillCapacities.size());
+            // Apart from m_hashEntryKey, which may hold a sought key meanwhile.
+            spilled->SetEntrySource([this](int64_t rowNumber, ETIndexKey& entryKey) {
+                m_keySource(rowNumber, m_sourceKey);
+                MakeHashEntryKey(m_sourceKey, entryKey);
+            });
+        }
         // Leaves in key order, rows in insertion order: the entries of a key
         // go out in the order the spilled index keeps.
         for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)

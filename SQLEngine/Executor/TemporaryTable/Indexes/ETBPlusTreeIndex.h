@@ -72,6 +72,10 @@ public:
     // see RowBlockStore::SetDonor).
     void SetSpilling(const std::vector<uint16_t>& cellCapacities, uint16_t hashedKeyCount,
                      RowBlockStore* donor = nullptr);
+    // Makes row r's key again (as inserted), for a spilled index by hash:
+    // its entries then go out once (ETSpilledIndex::SetEntrySource). Every
+    // row r from 0 must have its key inserted, once. Set before the first key.
+    void SetKeySource(ETSpilledIndex::EntrySource source) { m_keySource = std::move(source); }
     // Rows of other keys may come between those of a sought key.
     bool IsSpilledByHash() const noexcept { return nullptr != m_hashComparator; }
     // Null while the tree serves.
@@ -129,6 +133,7 @@ private:
     // The entry key of a hashed spilled index: the key's hash, 8 bytes
     // ordered as the number.
     const ETIndexKey& MakeHashEntryKey(const ETIndexKey& key);
+    void MakeHashEntryKey(const ETIndexKey& key, ETIndexKey& entryKey) const;
 
     Node* m_root;
     std::unique_ptr<ETIndexKeyComparator> m_keyComparator;
@@ -162,6 +167,8 @@ private:
     std::vector<unsigned char> m_scanHash;
     bool m_isScanBounded = false;
     bool m_isInScanHash = false;
+    ETSpilledIndex::EntrySource m_keySource;
+    ETIndexKey m_sourceKey;
     // After Spill; destroyed before the comparators it uses.
     std::unique_ptr<ETSpilledIndex> m_spilled;
 };

@@ -48,6 +48,12 @@ constexpr uint64_t RUN_READ_SIZE = 65536;
 constexpr uint64_t MIN_RUN_READ_SIZE = 4096;
 // The records' memory grows by at least this much.
 constexpr uint64_t MIN_RECORDS_GROWTH = 65536;
+// Entries made again by a source are counted by the leading bits of their
+// first cell, and sorted in at most so many passes over ranges of them (each
+// pass makes every entry again); beyond, runs cost less.
+constexpr uint32_t RANGE_BITS = 12;
+constexpr uint32_t RANGE_COUNT = uint32_t(1) << RANGE_BITS;
+constexpr uint64_t MAX_SOURCE_PASSES = 4;
 
 // Row numbers are stored big-endian with the sign bit flipped, so that their
 // bytes order as the numbers do.
@@ -100,7 +106,8 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0),
       m_recordSize(RECORD_ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
-      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0)
+      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
+      m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
     {
@@ -143,6 +150,7 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
 
 ETSpilledIndex::~ETSpilledIndex()
 {
+    StopSource();
     ReleaseCursor();
     ClearDirectory();
     ReleaseRecords();
@@ -173,11 +181,69 @@ void ETSpilledIndex::SetDonor(RowBlockStore* donor) noexcept
     }
 }
 
+void ETSpilledIndex::SetEntrySource(EntrySource source)
+{
+    StopSource();
+    // The counts by range must cover every entry.
+    if ((0 == m_recordSize) || !source || (0 != GetEntryCount()))
+    {
+        return;
+    }
+    m_rangeCounts.assign(RANGE_COUNT, 0);
+    m_manager.ChargeHeld(RANGE_COUNT * sizeof(uint32_t));
+    m_source.swap(source);
+    m_appendedCount = 0;
+    m_maxRow = -1;
+}
+
+void ETSpilledIndex::StopSource() noexcept
+{
+    m_source = nullptr;
+    if (!m_rangeCounts.empty())
+    {
+        std::vector<uint32_t>().swap(m_rangeCounts);
+        m_manager.ReleaseHeld(RANGE_COUNT * sizeof(uint32_t));
+    }
+}
+
+uint32_t ETSpilledIndex::GetRange(const ETIndexKeyCell& cell)
+{
+    const std::vector<unsigned char>& bytes = cell.m_bytes;
+    if (cell.m_isNull || bytes.empty())
+    {
+        return 0;
+    }
+    return (uint32_t(bytes[0]) << (RANGE_BITS - 8)) |
+           ((bytes.size() > 1) ? (bytes[1] >> (16 - RANGE_BITS)) : 0);
+}
+
+bool ETSpilledIndex::CanDropRecords() const
+{
+    // Rows 0 to the count, one entry each, none of them in a run.
+    return m_source && m_runs.empty() && (static_cast<int64_t>(m_appendedCount) == m_maxRow + 1);
+}
+
+void ETSpilledIndex::RestoreDropped()
+{
+    EntrySource source;
+    source.swap(m_source);
+    StopSource();
+    const uint64_t dropped = m_droppedRowCount;
+    m_droppedRowCount = 0;
+    ETIndexKey key(m_keyColumnCount);
+    for (uint64_t row = 0; row < dropped; ++row)
+    {
+        source(static_cast<int64_t>(row), key);
+        Append(key, static_cast<int64_t>(row));
+    }
+}
+
 uint64_t ETSpilledIndex::GetEntryCount() const
 {
     if (0 != m_recordSize)
     {
-        return m_runRecordCount + (m_isMerged ? m_merged.m_count : 0) + m_records.size() / m_recordSize;
+        return m_droppedRowCount + m_runRecordCount + (m_isMerged ? m_merged.m_count : 0) +
+               m_records.size() / m_recordSize;
     }
     return m_merger->GetRunRowCount() + m_store->GetRowCount();
 }
@@ -222,6 +288,26 @@ void ETSpilledIndex::Insert(ETIndexKey* key, int64_t rowNumber)
 
 void ETSpilledIndex::Append(const ETIndexKey& key, int64_t rowNumber)
 {
+    CheckEntry(key, rowNumber);
+    if ((0 != m_droppedRowCount) && (rowNumber != static_cast<int64_t>(m_appendedCount)))
+    {
+        // Not the next row: the dropped records cannot be made again later.
+        RestoreDropped();
+    }
+    ReleaseCursor();
+    ClearDirectory();
+    m_isSorted = false;
+    m_isDelivered = false;
+    if (0 != m_recordSize)
+    {
+        AppendRecord(key, rowNumber);
+        return;
+    }
+    AppendRow(key, rowNumber);
+}
+
+void ETSpilledIndex::CheckEntry(const ETIndexKey& key, int64_t rowNumber) const
+{
     if (key.size() != m_keyColumnCount)
     {
         throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
@@ -240,15 +326,10 @@ void ETSpilledIndex::Append(const ETIndexKey& key, int64_t rowNumber)
     {
         throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
     }
-    ReleaseCursor();
-    ClearDirectory();
-    m_isSorted = false;
-    m_isDelivered = false;
-    if (0 != m_recordSize)
-    {
-        AppendRecord(key, rowNumber);
-        return;
-    }
+}
+
+void ETSpilledIndex::AppendRow(const ETIndexKey& key, int64_t rowNumber)
+{
     if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_manager.IsSwapAllowed())
     {
         // Past memory the entries held go out as a sorted run, written once.
@@ -570,9 +651,16 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
         {
             DSI::RaiseTemporaryMemoryExhausted();
         }
-        if (!m_records.empty())
+        if (CanDropRecords())
+        {
+            // The source makes them again at the sort.
+            m_droppedRowCount = m_appendedCount;
+            m_records.clear();
+        }
+        else if (!m_records.empty())
         {
             // Past memory the records held go out as a sorted run, written once.
+            StopSource();
             WriteRun();
         }
         if (!GrowRecords())
@@ -586,7 +674,18 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
     }
     const size_t start = m_records.size();
     m_records.resize(start + m_recordSize, 0);
-    unsigned char* record = m_records.data() + start;
+    EncodeRecord(key, rowNumber, m_records.data() + start);
+    if (m_source)
+    {
+        ++m_appendedCount;
+        m_maxRow = std::max(m_maxRow, rowNumber);
+        ++m_rangeCounts[GetRange(key[0])];
+    }
+}
+
+void ETSpilledIndex::EncodeRecord(const ETIndexKey& key, int64_t rowNumber, unsigned char* record) const
+{
+    std::memset(record, 0, m_recordSize);
     for (uint16_t i = 0; i < m_keyColumnCount; ++i)
     {
         const ETIndexKeyCell& cell = key[i];
@@ -802,18 +901,7 @@ void ETSpilledIndex::MergeRuns()
             const uint32_t next = heap.top();
             heap.pop();
             Input& input = inputs[next];
-            const unsigned char* record = input.m_bytes.data() + input.m_offset;
-            if (block.empty())
-            {
-                m_directory.emplace_back(m_keyColumnCount);
-                DecodeRecord(record, m_directory.back());
-            }
-            block.insert(block.end(), record, record + m_recordSize);
-            if (block.size() == blockRecords * m_recordSize)
-            {
-                WriteFile(block.data(), block.size());
-                block.clear();
-            }
+            AppendMergedRecord(input.m_bytes.data() + input.m_offset, block);
             input.m_offset += m_recordSize;
             if ((input.m_offset == input.m_bytes.size()) && (0 != input.m_left))
             {
@@ -844,8 +932,127 @@ void ETSpilledIndex::MergeRuns()
     ChargeDirectory();
 }
 
+void ETSpilledIndex::AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block)
+{
+    if (block.empty())
+    {
+        m_directory.emplace_back(m_keyColumnCount);
+        DecodeRecord(record, m_directory.back());
+    }
+    block.insert(block.end(), record, record + m_recordSize);
+    if (block.size() == RECORD_BLOCK_SIZE / m_recordSize * m_recordSize)
+    {
+        WriteFile(block.data(), block.size());
+        block.clear();
+    }
+}
+
+bool ETSpilledIndex::MergeFromSource()
+{
+    // Ranges of consecutive counts, each as many records as memory holds.
+    const uint64_t total = m_appendedCount;
+    const uint64_t capacity = m_records.capacity() / m_recordSize;
+    std::vector<uint32_t> ends;
+    uint64_t held = 0;
+    for (uint32_t range = 0; range < RANGE_COUNT; ++range)
+    {
+        const uint64_t count = m_rangeCounts[range];
+        if (count > capacity)
+        {
+            return false;
+        }
+        if (held + count > capacity)
+        {
+            ends.push_back(range);
+            held = 0;
+        }
+        held += count;
+    }
+    ends.push_back(RANGE_COUNT);
+    if (ends.size() > MAX_SOURCE_PASSES)
+    {
+        return false;
+    }
+    // Every row's record is made again, those held too.
+    m_records.clear();
+    m_order.clear();
+    m_droppedRowCount = total;
+    const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
+    const RecordRun merged{m_fileEnd, total};
+    m_manager.ChargeHeld(RECORD_BLOCK_SIZE);
+    try
+    {
+        std::vector<unsigned char> block;
+        block.reserve(blockRecords * m_recordSize);
+        ETIndexKey key(m_keyColumnCount);
+        uint32_t first = 0;
+        for (uint32_t end : ends)
+        {
+            m_records.clear();
+            for (uint64_t row = 0; row < total; ++row)
+            {
+                m_source(static_cast<int64_t>(row), key);
+                CheckEntry(key, static_cast<int64_t>(row));
+                const uint32_t range = GetRange(key[0]);
+                if ((range < first) || (range >= end))
+                {
+                    continue;
+                }
+                const size_t start = m_records.size();
+                if (start + m_recordSize > capacity * m_recordSize)
+                {
+                    // The source makes other entries than were counted.
+                    throw SEInvalidOperationException("Sort", SOURCE_UNIT, __LINE__);
+                }
+                m_records.resize(start + m_recordSize);
+                EncodeRecord(key, static_cast<int64_t>(row), m_records.data() + start);
+            }
+            OrderRecords();
+            for (uint32_t position : m_order)
+            {
+                AppendMergedRecord(m_records.data() + uint64_t(position) * m_recordSize, block);
+            }
+            first = end;
+        }
+        if (!block.empty())
+        {
+            WriteFile(block.data(), block.size());
+        }
+    }
+    catch (...)
+    {
+        // The rows' records are still made again at the next sort.
+        m_manager.ReleaseHeld(RECORD_BLOCK_SIZE);
+        m_directory.clear();
+        m_records.clear();
+        m_order.clear();
+        m_fileEnd = merged.m_position;
+        throw;
+    }
+    m_manager.ReleaseHeld(RECORD_BLOCK_SIZE);
+    m_droppedRowCount = 0;
+    m_merged = merged;
+    m_isMerged = true;
+    m_blockIndex = UINT64_MAX;
+    ReleaseRecords();
+    StopSource();
+    ChargeDirectory();
+    std::vector<unsigned char>(blockRecords * m_recordSize).swap(m_block);
+    return true;
+}
+
 void ETSpilledIndex::SortRecords()
 {
+    if (0 != m_droppedRowCount)
+    {
+        if (MergeFromSource())
+        {
+            return;
+        }
+        RestoreDropped();
+    }
+    // The source serves until the first sort.
+    StopSource();
     if (m_runs.empty())
     {
         if (m_order.size() != m_records.size() / m_recordSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,9 @@ class SwapFile;
 // A seek finds its entry by binary search: beyond memory first among the
 // first keys of the blocks, so that a probe reads one block. Scans and seeks
 // behave as those of ETBPlusTreeIndex. With a donor, the entries take its
-// memory before they go to runs or the swap file.
+// memory before they go to runs or the swap file. With a source that makes a
+// row's entry again, records past memory are dropped rather than written as
+// runs, and the merged blocks are made in passes over hash ranges.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:
@@ -68,6 +71,20 @@ public:
     // RowBlockStore::SetDonor); null: no donor.
     void SetDonor(RowBlockStore* donor) noexcept;
 
+    // Makes the entry key of row r again.
+    using EntrySource = std::function<void(int64_t rowNumber, ETIndexKey& key)>;
+    // For records whose first cell orders by its bytes (a hash), when entries
+    // come one per row, rows 0, 1, ... (those appended before may come in any
+    // order) and the source makes any row's entry again. Past memory the
+    // records held are then dropped, not written as runs; the sort makes the
+    // merged blocks in passes over ranges of the first cell's leading bits,
+    // each asking the source for every row's entry and sorting those in its
+    // range in memory, so that records go out once. Entries that break the
+    // rule, ranges that do not fit in memory, or too many passes, take the
+    // runs (the dropped records made again). The source serves until the
+    // first sort. Nothing for entries kept as rows.
+    void SetEntrySource(EntrySource source);
+
     uint64_t GetEntryCount() const;
     // Bytes written to the swap and run files so far.
     uint64_t GetSwapBytesWritten() const;
@@ -76,7 +93,22 @@ private:
     // Sorts the entries added since the last sort; the scan starts again.
     void Sort();
     void SortRecords();
+    // SEInvalidArgumentException for a key or row number an entry cannot hold.
+    void CheckEntry(const ETIndexKey& key, int64_t rowNumber) const;
+    void AppendRow(const ETIndexKey& key, int64_t rowNumber);
     void AppendRecord(const ETIndexKey& key, int64_t rowNumber);
+    void EncodeRecord(const ETIndexKey& key, int64_t rowNumber, unsigned char* record) const;
+    // The range of the entry's first cell: its leading bits.
+    static uint32_t GetRange(const ETIndexKeyCell& cell);
+    // Whether the records held may be dropped, the source making them again.
+    bool CanDropRecords() const;
+    // Makes the dropped records again as records, past memory into runs;
+    // the source serves no more.
+    void RestoreDropped();
+    void StopSource() noexcept;
+    // The sort's passes over ranges: false, nothing changed, when a range
+    // does not fit in the records' memory or the passes would be too many.
+    bool MergeFromSource();
     // Whether the manager accepts a charge of n bytes, once the donor gave
     // up blocks while it did not.
     bool MakeRoom(uint64_t size);
@@ -89,6 +121,9 @@ private:
     // Merges the runs and the records in memory (sorted) into blocks of
     // records at the file's end.
     void MergeRuns();
+    // Appends a record of the merged sequence to its block (the directory
+    // takes a block's first key), writing the block out once full.
+    void AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block);
     void WriteFile(const unsigned char* bytes, uint64_t size);
     void ReadFile(uint64_t position, unsigned char* bytes, uint64_t size);
     // Drops the records in memory and gives their memory back.
@@ -160,6 +195,14 @@ private:
     std::vector<unsigned char> m_block;
     uint64_t m_blockIndex;
     uint64_t m_recordBytesWritten;
+    EntrySource m_source;
+    // While the source serves: the entries appended, the highest row among
+    // them, and their counts by range (charged); records of rows below
+    // m_droppedRowCount were dropped.
+    uint64_t m_appendedCount;
+    int64_t m_maxRow;
+    std::vector<uint32_t> m_rangeCounts;
+    uint64_t m_droppedRowCount;
 };
 
 } // namespace SQLEngine

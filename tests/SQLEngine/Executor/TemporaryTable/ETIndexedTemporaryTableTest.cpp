@@ -414,13 +414,13 @@ TEST(ETIndexedTemporaryTableTest, ProbesOfASpilledTableDoNotWriteItsBlocksAgain)
 
 // A self-join's inner side past the memory limit, as the join on the text
 // makes it: (INTEGER id, VARCHAR(4000) text) keyed by the text's hash, then
-// the id. Its rows go to the swap file about once, by their bytes (the text
-// and its cells' headers) whatever room blocks keep for longer rows, and its
-// index entries stay in memory in place of rows: the two write little more
-// than the rows.
+// the id. Its rows go to the swap file once, by their bytes (the text and its
+// cells' headers, as a sort's runs keep them) whatever room blocks keep for
+// longer rows; its index entries, made again from the rows in passes over
+// hash ranges, go out once.
 TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
 {
-    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(4 << 20);
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(2 << 20);
     std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
     Support::AutoPtr<ETIndexedTemporaryTable> table =
         ETIndexUtils::MakeIndexedTemporaryTable(columns.get(), nullptr, true, manager.get());
@@ -428,7 +428,17 @@ TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
                        {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 1);
     Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
     Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
-    const int32_t rowCount = 60000;
+    // The index makes its entries again from the rows, as a join's does.
+    Support::AutoPtr<Support::SqlData> keyId = MakeHolder(columns->GetColumn(0));
+    Support::AutoPtr<Support::SqlData> keyText = MakeHolder(columns->GetColumn(1));
+    table->SetKeyReader([&](ETIndexKey& key) {
+        table->RetrieveData(1, keyText.Get(), 0, -1);
+        ETIndexedTemporaryTable::CopyKeyCell(keyText.Get(), key[0]);
+        table->RetrieveData(0, keyId.Get(), 0, -1);
+        ETIndexedTemporaryTable::CopyKeyCell(keyId.Get(), key[1]);
+    });
+    // About 2.3 MB of index entries under 2 MB.
+    const int32_t rowCount = 120000;
     const auto textOf = [](int32_t pair) {
         const std::string seed = std::to_string(1000000 + pair) + "-";
         std::string value;
@@ -473,12 +483,16 @@ TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
     }
     const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(table->GetIndex())->GetSpilledIndex();
     ASSERT_NE(nullptr, spilled);
+    // The rows at their image (less than their cells and text with 32 bytes
+    // of headers), the index's 19-byte records (hash, id, row number) once.
     const uint64_t rowBytes = uint64_t(rowCount) * (150 + 32);
+    const uint64_t entryBytes = uint64_t(rowCount) * 19;
     const uint64_t rowsWritten = table->GetStore().GetSwapBytesWritten();
-    EXPECT_LT(rowsWritten, rowBytes * 11 / 10);
-    EXPECT_LT(rowsWritten + spilled->GetSwapBytesWritten(), rowBytes * 4 / 3)
-        << "rows " << rowsWritten << ", index " << spilled->GetSwapBytesWritten();
-    EXPECT_LT(manager->GetPeakUsed(), uint64_t(5) << 20);
+    const uint64_t entriesWritten = spilled->GetSwapBytesWritten();
+    EXPECT_LT(rowsWritten, rowBytes);
+    EXPECT_LE(entriesWritten, entryBytes);
+    EXPECT_GT(entriesWritten, entryBytes * 9 / 10);
+    EXPECT_LT(manager->GetPeakUsed(), uint64_t(3) << 20);
 }
 
 // A join's inner side of fixed-width columns gets its first block under the

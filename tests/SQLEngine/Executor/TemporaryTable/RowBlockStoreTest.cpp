@@ -96,6 +96,40 @@ TEST(RowBlockStoreTest, RowsFilledPastTheLimitReadBackExactly)
     }
 }
 
+// A block whose offset table no longer follows its rows (sorted in place)
+// goes to the swap file as it lies and comes back in the same order.
+TEST(RowBlockStoreTest, ABlockReorderedInPlaceSwapsAsItLies)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{12, 400}});
+    RowBlockStore store(32768, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
+                        manager.get(), true);
+    const auto textOf = [](uint64_t row) {
+        return std::string(10 + row % 50, static_cast<char>('a' + row % 26));
+    };
+    const uint64_t rowCount = 20000;
+    for (uint64_t row = 0; row < rowCount; ++row)
+    {
+        const std::string value = textOf(row);
+        store.AppendRow()->SetData(0, value.data(), static_cast<uint32_t>(value.size()), 0);
+    }
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(0));
+    DSI::RowBlock* cursor = nullptr;
+    store.GetRow(cursor, 4);
+    unsigned char* table = cursor->GetDataArea();
+    std::swap_ranges(table + 4 * sizeof(int64_t), table + 5 * sizeof(int64_t), table + 7 * sizeof(int64_t));
+    store.ReleaseReadBlock(cursor);
+    cursor = nullptr;
+    while (store.GiveUpBlock())
+    {}
+    for (uint64_t row = 0; row < rowCount; ++row)
+    {
+        store.GetRow(cursor, row);
+        cursor->GetData(0, text.Get(), 0, -1);
+        ASSERT_EQ(textOf((4 == row) ? 7 : (7 == row) ? 4 : row), GetText(*text)) << row;
+    }
+}
+
 TEST(RowBlockStoreTest, GetRowAnswersWhetherTheCursorMoved)
 {
     Int64Store fixture(Int64Store::BlocksOf(8));
@@ -341,13 +375,16 @@ TEST(RowBlockStoreTest, PackedBlocksSwapTheirRowsNotTheirTablesRoom)
         block->SetData(0, &row, sizeof(row), 0);
         const std::string value = textOf(row);
         block->SetData(1, value.data(), static_cast<uint32_t>(value.size()), 0);
-        // Its offset, row header, cells and text, to the word.
-        rowBytes += 8 + 8 + 8 + 8 + (value.size() + 7) / 8 * 8;
+        // Its length (two 7-bit groups), cells and text, to the word: no
+        // offset-table entry and no 8-byte row header, as a sort's runs.
+        rowBytes += 2 + 8 + 8 + (value.size() + 7) / 8 * 8;
     }
-    // All but the last few MiB went out, each block once.
+    // Every block but a few the store works with goes out, once.
     ASSERT_TRUE(store.HasSwapStore());
-    EXPECT_GT(store.GetSwapBytesWritten(), rowBytes * 4 / 5);
-    EXPECT_LT(store.GetSwapBytesWritten(), rowBytes * 21 / 20);
+    while (store.GiveUpBlock())
+    {}
+    EXPECT_GT(store.GetSwapBytesWritten(), rowBytes - (uint64_t(1) << 20));
+    EXPECT_LE(store.GetSwapBytesWritten(), rowBytes);
     store.SetReadOnly(true);
     DSI::RowBlock* cursor = nullptr;
     Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));

@@ -26,6 +26,38 @@ ETIndexKey Key(const char* bytes)
     return key;
 }
 
+// The rows of an equality seek of the key, to the key's end.
+std::vector<int64_t> RowsWithinKey(ETSpilledIndex& index, const ETIndexKey& key)
+{
+    std::vector<int64_t> rows;
+    int64_t row = -1;
+    for (bool isOnRow = index.Seek(key, ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
+         isOnRow = index.MoveNextInKey(row))
+    {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A join's hashed key of the value: a hash of the value modulo 5003 (8
+// bytes), then the value's low two bytes, NULL for multiples of 7.
+ETIndexKey HashedKey(int64_t value)
+{
+    ETIndexKey entry(2);
+    uint64_t hash = static_cast<uint64_t>(value % 5003) * 0x9E3779B97F4A7C15ull;
+    entry[0].m_isNull = false;
+    for (int i = 0; i < 8; ++i, hash >>= 8)
+    {
+        entry[0].m_bytes.push_back(static_cast<unsigned char>(hash));
+    }
+    entry[1].m_isNull = (0 == value % 7);
+    if (!entry[1].m_isNull)
+    {
+        entry[1].m_bytes.assign({static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
+    }
+    return entry;
+}
+
 struct SpilledFixture
 {
     SpilledFixture(uint64_t limit, uint16_t capacity)
@@ -45,17 +77,7 @@ struct SpilledFixture
         return rows;
     }
 
-    std::vector<int64_t> WithinKey(const char* key)
-    {
-        std::vector<int64_t> rows;
-        int64_t row = -1;
-        for (bool isOnRow = m_index.Seek(Key(key), ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
-             isOnRow = m_index.MoveNextInKey(row))
-        {
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<int64_t> WithinKey(const char* key) { return RowsWithinKey(m_index, Key(key)); }
 
     DSI::MemoryManager m_manager;
     ETIndexKeyComparator m_comparator;
@@ -119,31 +141,8 @@ TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
     DSI::MemoryManager manager(256 << 10, 100);
     ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
     ETSpilledIndex index({8, 8}, comparator, manager);
-    const auto key = [](int64_t value) {
-        ETIndexKey entry(2);
-        uint64_t hash = static_cast<uint64_t>(value % 5003) * 0x9E3779B97F4A7C15ull;
-        entry[0].m_isNull = false;
-        for (int i = 0; i < 8; ++i, hash >>= 8)
-        {
-            entry[0].m_bytes.push_back(static_cast<unsigned char>(hash));
-        }
-        entry[1].m_isNull = (0 == value % 7);
-        if (!entry[1].m_isNull)
-        {
-            entry[1].m_bytes.assign({static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
-        }
-        return entry;
-    };
-    const auto rowsOf = [&](int64_t value) {
-        std::vector<int64_t> rows;
-        int64_t row = -1;
-        for (bool isOnRow = index.Seek(key(value), ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
-             isOnRow = index.MoveNextInKey(row))
-        {
-            rows.push_back(row);
-        }
-        return rows;
-    };
+    const auto key = HashedKey;
+    const auto rowsOf = [&](int64_t value) { return RowsWithinKey(index, key(value)); };
     const int64_t count = 100000;
     for (int64_t row = 0; row < count; ++row)
     {
@@ -178,6 +177,104 @@ TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
         EXPECT_EQ(expected(value, count + 3000), rowsOf(value)) << value;
     }
     EXPECT_LT(manager.GetPeakUsed(), uint64_t(512) << 10);
+}
+
+// Entries of a join's hashed key whose rows make them again: past the limit
+// the records held are dropped, and the sort makes the merged blocks in
+// passes over hash ranges, so that each record is written once. Keys of one
+// hash that fill more than memory, or entries that come out of row order,
+// take the runs; entries added after a seek join those already merged.
+TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
+{
+    struct Case
+    {
+        const char* m_name;
+        // The key's hash and its second cell come from this value.
+        int64_t (*m_valueOf)(int64_t row);
+        // Rows appended after the first row count go before their places.
+        bool m_isOutOfOrder;
+        bool m_isWrittenOnce;
+    };
+    const Case cases[] = {
+        {"uniform hashes", [](int64_t row) { return (row * 7919) % 50000; }, false, true},
+        {"one hash for most rows", [](int64_t row) { return (0 == row % 10) ? row : int64_t(3); }, false,
+         false},
+        {"a row out of order", [](int64_t row) { return (row * 7919) % 50000; }, true, false},
+    };
+    const auto keyOf = HashedKey;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        // About 2.3 MB of records under 1 MB.
+        DSI::MemoryManager manager(1 << 20, 100);
+        ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+        ETSpilledIndex index({8, 8}, comparator, manager);
+        const int64_t count = 100000;
+        // Rows 0 to count - 1, then (out of order) count + 1 before count.
+        std::vector<int64_t> rows;
+        for (int64_t row = 0; row < count; ++row)
+        {
+            rows.push_back(row);
+        }
+        rows.insert(rows.end(), test.m_isOutOfOrder ? std::initializer_list<int64_t>{count + 1, count}
+                                                    : std::initializer_list<int64_t>{count, count + 1});
+        int64_t sourceCalls = 0;
+        index.SetEntrySource([&](int64_t row, ETIndexKey& key) {
+            ++sourceCalls;
+            key = keyOf(test.m_valueOf(row));
+        });
+        for (int64_t row : rows)
+        {
+            index.Append(keyOf(test.m_valueOf(row)), row);
+        }
+        const int64_t total = count + 2;
+        const auto rowsOf = [&](int64_t value) { return RowsWithinKey(index, keyOf(value)); };
+        const auto expected = [&](int64_t value, int64_t end) {
+            std::vector<int64_t> found;
+            for (int64_t row = 0; row < end; ++row)
+            {
+                // Keys are equal where the values are (the hash's value
+                // modulo 5003 and the second cell's two bytes).
+                const int64_t other = test.m_valueOf(row);
+                if ((other % 5003 == value % 5003) && ((0 == other % 7) == (0 == value % 7)) &&
+                    ((0 == value % 7) || ((other & 0xFFFF) == (value & 0xFFFF))))
+                {
+                    found.push_back(row);
+                }
+            }
+            return found;
+        };
+        for (int64_t value :
+             {int64_t(0), int64_t(3), int64_t(7), int64_t(4999), int64_t(5003), int64_t(49999)})
+        {
+            EXPECT_EQ(expected(value, total), rowsOf(value)) << value;
+        }
+        EXPECT_EQ(uint64_t(total), index.GetEntryCount());
+        // A record: the hash and the second cell with their length bytes,
+        // and a 5-byte row number.
+        const uint64_t recordBytes = uint64_t(total) * (9 + 9 + 5);
+        const uint64_t written = index.GetSwapBytesWritten();
+        if (test.m_isWrittenOnce)
+        {
+            EXPECT_LE(written, recordBytes) << written;
+            EXPECT_GT(written, recordBytes * 9 / 10) << written;
+            // Every row made again in each of a few passes.
+            EXPECT_LE(sourceCalls, 4 * total);
+        }
+        else
+        {
+            EXPECT_GT(written, recordBytes * 5 / 4) << written;
+        }
+        for (int64_t row = total; row < total + 3000; ++row)
+        {
+            index.Append(keyOf(test.m_valueOf(row)), row);
+        }
+        for (int64_t value : {int64_t(0), int64_t(3), int64_t(7), int64_t(49999)})
+        {
+            EXPECT_EQ(expected(value, total + 3000), rowsOf(value)) << value;
+        }
+        EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
+    }
 }
 
 // A cell longer than its capacity, a key of another cell count, or a row
