@@ -89,6 +89,16 @@ QUERIES = [
     ("not in sub-query",
      "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None,
      "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
+    # IN lists of integers over a column that is not the key, tested on every row: small values, one value
+    # beyond INTEGER, signs folded, and 100 small values (held as texts).
+    ("in short", "SELECT COUNT(*) FROM {ks}people WHERE team IN (1, 2, 3, 4, 5)", None,
+     "SELECT COUNT(team) FROM {ks}people"),
+    ("in short wide", "SELECT COUNT(*) FROM {ks}people WHERE team IN (70000, 1, 2, 3, 4)", None,
+     "SELECT COUNT(team) FROM {ks}people"),
+    ("in short signs", "SELECT COUNT(*) FROM {ks}people WHERE team IN (-(-1), -(-2), 3, -(-70000), 5)", None,
+     "SELECT COUNT(team) FROM {ks}people"),
+    ("in 100", "SELECT COUNT(*) FROM {ks}people WHERE team IN (%s)" % ", ".join(str(i * 7) for i in range(100)),
+     None, "SELECT COUNT(team) FROM {ks}people"),
     # Correlated sub-queries over cities, evaluated again for every row of people.
     ("corr exists", "SELECT COUNT(*) FROM {ks}people p WHERE EXISTS (SELECT * FROM {ks}cities c WHERE "
      "c.city = p.city AND c.region <> 'region-3')", None, "SELECT COUNT(city) FROM {ks}people"),
