@@ -1188,6 +1188,12 @@ TEST(PSParserTest, LongValueListsKeepEveryValueInOrder)
         EXPECT_LE(PSValueListParseNode::NODES_BEFORE_TEXTS, list->GetChildCount()) << row.m_tail;
         EXPECT_LT(0u, texts->GetLiteralCount()) << row.m_tail;
     }
+    // The first value's signs fold too.
+    Support::AutoPtr<PSParseResult> result = Parse("SELECT a FROM t WHERE a IN (-(-(-(-5))), 2)");
+    PSParseNode* first = result->GetRoot()->GetChild(4)->GetChild(0)->GetChild(2)->GetChild(0);
+    ASSERT_EQ(PS_DT_NONTERMINAL, first->GetNodeType());
+    EXPECT_EQ(PS_NT_UNARY_PLUS_SIGN, first->GetNonTerminalType());
+    EXPECT_EQ(PS_DT_LITERAL, first->GetChild(0)->GetNodeType());
 }
 
 } // namespace ParserTest
