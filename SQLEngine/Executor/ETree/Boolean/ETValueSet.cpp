@@ -13,6 +13,13 @@ namespace SQLEngine {
 
 namespace {
 
+template <typename T> int64_t ReadNumber(const void* bytes)
+{
+    T number = 0;
+    std::memcpy(&number, bytes, sizeof(number));
+    return number;
+}
+
 // Whether the type is a signed TINYINT, SMALLINT, INTEGER or BIGINT.
 bool IsSignedInteger(const Support::SqlTypeMetadata& type)
 {
@@ -128,29 +135,13 @@ int64_t ETValueSet::NumberOf(const Support::SqlData& value) const
     switch (m_sqlType)
     {
     case SQL_TINYINT:
-    {
-        int8_t number = 0;
-        std::memcpy(&number, bytes, sizeof(number));
-        return number;
-    }
+        return ReadNumber<int8_t>(bytes);
     case SQL_SMALLINT:
-    {
-        int16_t number = 0;
-        std::memcpy(&number, bytes, sizeof(number));
-        return number;
-    }
+        return ReadNumber<int16_t>(bytes);
     case SQL_INTEGER:
-    {
-        int32_t number = 0;
-        std::memcpy(&number, bytes, sizeof(number));
-        return number;
-    }
+        return ReadNumber<int32_t>(bytes);
     default:
-    {
-        int64_t number = 0;
-        std::memcpy(&number, bytes, sizeof(number));
-        return number;
-    }
+        return ReadNumber<int64_t>(bytes);
     }
 }
 
