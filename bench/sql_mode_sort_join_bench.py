@@ -16,7 +16,8 @@ inherited from the loader) and the rows it fetched. Every result is compared wit
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
-ratio in brackets takes it off the driver's CPU. The "corr" queries hold
+ratio in brackets takes it off the driver's CPU. The "in short" and "in 100"
+queries test people.team, not a key, against IN lists of integers. The "corr" queries hold
 correlated sub-queries over cities, evaluated again for every row of people. Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
