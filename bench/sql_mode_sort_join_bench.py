@@ -16,7 +16,8 @@ inherited from the loader) and the rows it fetched. Every result is compared wit
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
-ratio in brackets takes it off the driver's CPU. The "corr" queries hold
+ratio in brackets takes it off the driver's CPU. The "in short" and "in 100"
+queries test people.team, not a key, against IN lists of integers. The "corr" queries hold
 correlated sub-queries over cities, evaluated again for every row of people. Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
@@ -89,6 +90,16 @@ QUERIES = [
     ("not in sub-query",
      "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None,
      "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
+    # IN lists of integers over a column that is not the key, tested on every row: small values, one value
+    # beyond INTEGER, signs folded, and 100 small values (held as texts).
+    ("in short", "SELECT COUNT(*) FROM {ks}people WHERE team IN (1, 2, 3, 4, 5)", None,
+     "SELECT COUNT(team) FROM {ks}people"),
+    ("in short wide", "SELECT COUNT(*) FROM {ks}people WHERE team IN (70000, 1, 2, 3, 4)", None,
+     "SELECT COUNT(team) FROM {ks}people"),
+    ("in short signs", "SELECT COUNT(*) FROM {ks}people WHERE team IN (-(-1), -(-2), 3, -(-70000), 5)", None,
+     "SELECT COUNT(team) FROM {ks}people"),
+    ("in 100", "SELECT COUNT(*) FROM {ks}people WHERE team IN (%s)" % ", ".join(str(i * 7) for i in range(100)),
+     None, "SELECT COUNT(team) FROM {ks}people"),
     # Correlated sub-queries over cities, evaluated again for every row of people.
     ("corr exists", "SELECT COUNT(*) FROM {ks}people p WHERE EXISTS (SELECT * FROM {ks}cities c WHERE "
      "c.city = p.city AND c.region <> 'region-3')", None, "SELECT COUNT(city) FROM {ks}people"),

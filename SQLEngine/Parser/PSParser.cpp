@@ -56,6 +56,19 @@ bool IsNumericLiteralType(PSLiteralType type)
     return (PS_LT_USINT == type) || (PS_LT_DECIMAL == type) || (PS_LT_APPROXNUM == type);
 }
 
+// A minus or a plus over a numeric literal.
+bool IsSignedNumber(PSParseNode* node)
+{
+    if ((PS_DT_NONTERMINAL != node->GetNodeType()) || (1 != node->GetChildCount()) ||
+        ((PS_NT_UNARY_MINUS_SIGN != node->GetNonTerminalType()) &&
+         (PS_NT_UNARY_PLUS_SIGN != node->GetNonTerminalType())))
+    {
+        return false;
+    }
+    PSParseNode* operand = node->GetChild(0);
+    return (PS_DT_LITERAL == operand->GetNodeType()) && IsNumericLiteralType(operand->GetLiteralType());
+}
+
 } // namespace
 
 Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection,
@@ -423,24 +436,22 @@ PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)
     if ((PS_DT_NONTERMINAL == list->GetNodeType()) && (PS_NT_VALUE_LIST == list->GetNonTerminalType()))
     {
         PSValueListParseNode* values = static_cast<PSValueListParseNode*>(list);
+        child = FoldSigns(child);
         // In a long list a literal just made, or a number just made and
-        // negated, is kept as text, and its nodes go.
+        // signed, is kept as text, and its nodes go.
         PSParseNode* literal = child;
-        const bool isNegated = (PS_DT_NONTERMINAL == child->GetNodeType()) &&
-                               (PS_NT_UNARY_MINUS_SIGN == child->GetNonTerminalType()) &&
-                               (1 == child->GetChildCount()) && (m_nodes->size() >= 2) &&
-                               (child->GetChild(0) == (*m_nodes)[m_nodes->size() - 2]);
-        if (isNegated)
+        const bool isSigned = IsSignedNumber(child) && (m_nodes->size() >= 2) &&
+                              (child->GetChild(0) == (*m_nodes)[m_nodes->size() - 2]);
+        if (isSigned)
         {
             literal = child->GetChild(0);
         }
         if ((PS_DT_LITERAL == literal->GetNodeType()) && (child == m_nodes->back()) &&
-            (list->GetChildCount() >= PSValueListParseNode::NODES_BEFORE_TEXTS) &&
-            (!isNegated || IsNumericLiteralType(literal->GetLiteralType())))
+            (list->GetChildCount() >= PSValueListParseNode::NODES_BEFORE_TEXTS))
         {
-            values->AppendLiteral(*static_cast<PSLiteralParseNode*>(literal), isNegated);
+            values->AppendLiteral(*static_cast<PSLiteralParseNode*>(literal), child);
             DeleteNode(child);
-            if (isNegated)
+            if (isSigned)
             {
                 DeleteNode(literal);
             }
@@ -451,9 +462,11 @@ PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)
         for (uint64_t i = 0; i < values->GetLiteralCount(); ++i)
         {
             PSParseNode* value = Own(values->MakeLiteralNode(i));
-            if (values->IsNegated(i))
+            if (values->IsSigned(i))
             {
-                value = Attach(MakeNonTerminalNode(PS_NT_UNARY_MINUS_SIGN), {value});
+                value = Attach(
+                    MakeNonTerminalNode(values->IsNegated(i) ? PS_NT_UNARY_MINUS_SIGN : PS_NT_UNARY_PLUS_SIGN),
+                    {value});
             }
             list->AddChild(value);
         }
@@ -461,6 +474,34 @@ PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)
     }
     list->AddChild(child);
     return list;
+}
+
+PSParseNode* PSParser::FoldSigns(PSParseNode* value)
+{
+    // Each sign must be the node made just after the one under it: no other
+    // node refers to them.
+    const size_t count = m_nodes->size();
+    size_t depth = 0;
+    PSParseNode* node = value;
+    while ((depth < count) && (node == (*m_nodes)[count - 1 - depth]) && (PS_DT_NONTERMINAL == node->GetNodeType()) &&
+           (PS_NT_UNARY_MINUS_SIGN == node->GetNonTerminalType()) && (1 == node->GetChildCount()))
+    {
+        node = node->GetChild(0);
+        ++depth;
+    }
+    if ((depth < 2) || (depth >= count) || (node != (*m_nodes)[count - 1 - depth]) ||
+        (PS_DT_LITERAL != node->GetNodeType()) || !IsNumericLiteralType(node->GetLiteralType()))
+    {
+        return value;
+    }
+    PSParseNode* literal = node;
+    for (node = value; node != literal;)
+    {
+        PSParseNode* under = node->GetChild(0);
+        DeleteNode(node);
+        node = under;
+    }
+    return MakeNonTerminalNode((1 == depth % 2) ? PS_NT_UNARY_MINUS_SIGN : PS_NT_UNARY_PLUS_SIGN, {literal});
 }
 
 PSParseNode* PSParser::Attach(PSParseNode* node, std::initializer_list<PSParseNode*> children)

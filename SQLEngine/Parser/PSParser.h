@@ -86,6 +86,10 @@ public:
     // Grammar helpers.
     // Appends child to list and passes the list on.
     PSParseNode* Append(PSParseNode* list, PSParseNode* child);
+    // A value of an IN list: minus signs just made over a numeric literal
+    // become one sign, a minus for an odd number (-(-(-5)) is -5), else a
+    // plus (-(-5) is +5, a signed 5, as the two minus signs made it).
+    PSParseNode* FoldSigns(PSParseNode* value);
     // The comparison or join node given its operands.
     PSParseNode* Attach(PSParseNode* node, std::initializer_list<PSParseNode*> children);
     void SetRoot(PSParseNode* root) noexcept { m_root = root; }

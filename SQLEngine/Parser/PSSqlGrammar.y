@@ -876,7 +876,7 @@ InPredicateValue
     ;
 
 InValueList
-    : Expression { PS_DO($$ = NT(PS_NT_VALUE_LIST, $1)); }
+    : Expression { PS_DO($$ = NT(PS_NT_VALUE_LIST, parser->FoldSigns($1))); }
     | InValueList ',' Expression { PS_DO($$ = APPEND($1, $3)); }
     ;
 

@@ -160,10 +160,10 @@ std::string ForSqlite(std::string text)
 TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
 {
     const std::string definition =
-        "(id int PRIMARY KEY, i int, b bigint, d decimal, s text, dt date, u uuid)";
+        "(id int PRIMARY KEY, i int, b bigint, d decimal, s text, dt date, u uuid, si smallint)";
     ASSERT_NO_FATAL_FAILURE(CreateTable("typed", definition));
     SQLEngine::Test::SqliteOracle oracle;
-    oracle.Execute("CREATE TABLE typed (id int, i int, b bigint, d decimal, s text, dt date, u text)");
+    oracle.Execute("CREATE TABLE typed (id int, i int, b bigint, d decimal, s text, dt date, u text, si smallint)");
     const char* const texts[] = {"a", "bb", "C", "dd", "e e"};
     for (int id = 0; id < 30; ++id)
     {
@@ -174,9 +174,11 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
                                 "', '2030-06-" + std::to_string(10 + id % 5) + "', ";
         // CQL reads a uuid unquoted.
         const std::string uuid = "00000000-0000-0000-0000-0000000000" + std::to_string(10 + id % 4);
-        ASSERT_NO_FATAL_FAILURE(
-            Run("INSERT INTO " + Table("typed") + " (id, i, b, d, s, dt, u) VALUES (" + row + uuid + ")"));
-        oracle.Execute("INSERT INTO typed (id, i, b, d, s, dt, u) VALUES (" + row + "'" + uuid + "')");
+        const std::string small = ", " + (isNull ? "NULL" : std::to_string((id - 15) * 1000));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("typed") + " (id, i, b, d, s, dt, u, si) VALUES (" + row +
+                                    uuid + small + ")"));
+        oracle.Execute("INSERT INTO typed (id, i, b, d, s, dt, u, si) VALUES (" + row + "'" + uuid + "'" + small +
+                       ")");
     }
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
 
@@ -218,6 +220,11 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
             {"i NOT IN " + PaddedList({"-10", "30", "50.5", "-(0)"}, padding, number(-100000))},
             {"i NOT IN " + PaddedList({"-10", "NULL"}, padding, number(-100000))},
             {"i IN " + PaddedList({"30", "-50", "-(-10)"}, padding, number(-100000))},
+            {"i IN " + PaddedList({"-(-30)", "-(-(-10))", "- -50", "-(- - -70)", "-(-(-(-290)))"}, padding,
+                                  number(-100000))},
+            {"i NOT IN " + PaddedList({"-(-30)", "-(-(-(-(-10))))", "-(-70000)"}, padding, number(-100000))},
+            {"si IN " + PaddedList({"-3000", "5000", "-(-14000)", "70000", "NULL"}, padding, number(100000))},
+            {"si NOT IN " + PaddedList({"-15000", "-(-(-14000))", "99999"}, padding, number(-100000))},
             {"id IN " + PaddedList({"-1", "3", "-29", "29"}, padding, number(-1000))},
             {"d IN " + PaddedList({"-3.25", "4.250", "-5", "6.25"}, padding, number(-100000))},
             // Decimals and integers mixed.
@@ -227,6 +234,12 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
             {"i IN " + PaddedList({"99999999999", "30", "-99999999999", "9223372036854775807"}, padding,
                                   number(100000))},
             {"i NOT IN " + PaddedList({"-9223372036854775807", "50"}, padding, number(-100000))},
+            {"i IN " + PaddedList({"70000", "NULL", "30"}, padding, number(100000))},
+            {"i NOT IN " + PaddedList({"70000", "NULL"}, padding, number(100000))},
+            {"id IN " + PaddedList({"99999999999", "3", "-99999999999", "-(-29)", "70000"}, padding, number(1000))},
+            {"id NOT IN " + PaddedList({"70000", "3", "-(-(-2))"}, padding, number(1000))},
+            {"b IN " + PaddedList({"5000000003", "-(-5000000017)", "70000", "-5000000004"}, padding,
+                                  number(7000000))},
             {"id IN " +
              PaddedList({"-9223372036854775808", "3", "-18446744073709551615", "99999999999999999999", "29"},
                         padding, number(-1000))},

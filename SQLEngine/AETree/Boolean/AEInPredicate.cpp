@@ -20,6 +20,28 @@ using namespace Orvel::Support;
 
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Boolean/AEInPredicate.cpp";
+
+// Whether every value of the right side is NULL or an integer literal,
+// negated or not, that BIGINT holds.
+bool AreBigints(AENode* right)
+{
+    if (AE_NT_LITERAL_LIST == right->GetNodeType())
+    {
+        return right->GetAsLiteralList()->GetValues().AreBigints();
+    }
+    if (AE_NT_VALUE_LIST != right->GetNodeType())
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < right->GetNumChildren(); ++i)
+    {
+        if (!AELiteralList::IsBigint(*right->GetChild(i)->GetAsValueExpr()))
+        {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 AEInPredicate::AEInPredicate(DSIExtDataEngineContext* context, AutoPtr<AEValueList> left, AutoPtr<AENode> right)
@@ -86,9 +108,8 @@ void AEInPredicate::InitializeMetadata()
         // compares as BIGINT, not as the DECIMAL the literals' unsigned flag
         // widens to: the answers are the same, at a fraction of the cost.
         SqlTypeMetadata* leftType = left->GetMetadata();
-        if ((AE_NT_LITERAL_LIST == right->GetNodeType()) &&
-            right->GetAsLiteralList()->GetValues().AreBigints() && leftType->m_isInteger &&
-            !leftType->m_isUnsigned && type->m_isExactNumeric)
+        if (leftType->m_isInteger && !leftType->m_isUnsigned && type->m_isExactNumeric && !type->m_isInteger &&
+            AreBigints(right))
         {
             type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_BIGINT, false, 0);
         }

@@ -56,15 +56,6 @@ bool IsOfModel(AEValueExpr* model, AEValueExpr* value)
            (model->GetColumnSize() == value->GetColumnSize());
 }
 
-// Whether the literal is an integer whose value, or whose negation, BIGINT
-// holds.
-bool IsBigint(const AELiteral& literal)
-{
-    return (PS_LT_USINT == literal.GetLiteralType()) &&
-           (NumberConverter::ConvertWStringToUInt64(literal.GetLiteralValue()) <=
-            static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
-}
-
 } // namespace
 
 orvel_wstring AELiteralList::Values::GetText(uint64_t index) const
@@ -157,6 +148,19 @@ bool AELiteralList::IsListed(AEValueExpr& value)
     }
 }
 
+bool AELiteralList::IsBigint(AEValueExpr& value)
+{
+    if (AE_NT_NULL == value.GetNodeType())
+    {
+        return true;
+    }
+    // The literal's text is its magnitude.
+    const AELiteral* literal = IsListed(value) ? LiteralOf(&value) : nullptr;
+    return (nullptr != literal) && (PS_LT_USINT == literal->GetLiteralType()) &&
+           (NumberConverter::ConvertWStringToUInt64(literal->GetLiteralValue()) <=
+            static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
+}
+
 void AELiteralList::Add(const SharedPtr<AEValueExpr>& value)
 {
     // Values shared with a clone do not change.
@@ -188,8 +192,8 @@ void AELiteralList::Add(const SharedPtr<AEValueExpr>& value)
         }
         const orvel_wstring& text = literal->GetLiteralValue();
         values.m_texts.append(text.GetConstBuffer(), static_cast<size_t>(text.GetLength()));
-        values.m_areBigints = values.m_areBigints && IsBigint(*literal);
     }
+    values.m_areBigints = values.m_areBigints && IsBigint(*value);
     values.m_ends.push_back(static_cast<uint32_t>(values.m_texts.size()));
     values.m_modelOfValue.push_back(model);
 }

@@ -65,6 +65,9 @@ public:
     // Whether the list takes the value: an AELiteral, an AENull, or an
     // AENegate over a numeric AELiteral.
     static bool IsListed(AEValueExpr& value);
+    // Whether the value is NULL or an integer literal, negated or not, whose
+    // value BIGINT holds.
+    static bool IsBigint(AEValueExpr& value);
     // Appends a value the list takes (anything else is "InvalidArgument");
     // the node itself is kept only when its type is new to the list. Only
     // while the values are not shared with a clone.

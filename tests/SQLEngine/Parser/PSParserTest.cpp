@@ -1138,6 +1138,12 @@ TEST(PSParserTest, LongValueListsKeepEveryValueInOrder)
          {"-PS_DT_LITERAL: 5", "-PS_DT_LITERAL: 2.5", "-PS_DT_LITERAL: 1E3", "PS_DT_LITERAL: 8"}},
         {", -5, -'x', 9", {"-PS_DT_LITERAL: 5", "-PS_DT_LITERAL: 'x'", "PS_DT_LITERAL: 9"}},
         {", -6, -(1 + 2), 4", {"-PS_DT_LITERAL: 6", "-", "PS_DT_LITERAL: 4"}},
+        // Minus signs over a number come to one sign: a plus for an even
+        // number of them, which keeps the number signed.
+        {", -(-5), -(-(-2.5)), - -7, -(- -1E3), -(-(-(-4))), 3",
+         {"+PS_DT_LITERAL: 5", "-PS_DT_LITERAL: 2.5", "PS_DT_LITERAL: 7", "-PS_DT_LITERAL: 1E3",
+          "+PS_DT_LITERAL: 4", "PS_DT_LITERAL: 3"}},
+        {", -(-'x'), -(-5)", {"-", "+PS_DT_LITERAL: 5"}},
     };
     for (const auto& row : cases)
     {
@@ -1157,26 +1163,37 @@ TEST(PSParserTest, LongValueListsKeepEveryValueInOrder)
         std::vector<std::string> found;
         for (uint64_t i = 0; i < list->GetChildCount(); ++i)
         {
-            // A minus over a literal as "-" and the literal, other values
-            // than literals by their node type only.
+            // A sign over a literal as "-" or "+" and the literal, a minus
+            // over anything else as "-", other values than literals by their
+            // node type only.
             PSParseNode* child = list->GetChild(i);
-            const bool isMinus = (PS_DT_NONTERMINAL == child->GetNodeType()) &&
-                                 (PS_NT_UNARY_MINUS_SIGN == child->GetNonTerminalType());
-            PSParseNode* operand = isMinus ? child->GetChild(0) : child;
+            const bool isNonTerminal = (PS_DT_NONTERMINAL == child->GetNodeType());
+            const std::string sign = !isNonTerminal                                              ? ""
+                                     : (PS_NT_UNARY_MINUS_SIGN == child->GetNonTerminalType()) ? "-"
+                                     : (PS_NT_UNARY_PLUS_SIGN == child->GetNonTerminalType())  ? "+"
+                                                                                               : "";
+            PSParseNode* operand = sign.empty() ? child : child->GetChild(0);
             found.push_back((PS_DT_LITERAL == operand->GetNodeType())
-                                ? (isMinus ? "-" : "") + operand->GetLogString().ToUtf8String()
-                                : (isMinus ? "-" : expected.at(found.size())));
+                                ? sign + operand->GetLogString().ToUtf8String()
+                                : (sign.empty() ? expected.at(found.size()) : sign));
         }
         for (uint64_t i = 0; i < texts->GetLiteralCount(); ++i)
         {
             std::unique_ptr<PSLiteralParseNode> literal(texts->MakeLiteralNode(i));
-            found.push_back((texts->IsNegated(i) ? "-" : "") + literal->GetLogString().ToUtf8String());
+            const std::string sign = !texts->IsSigned(i) ? "" : (texts->IsNegated(i) ? "-" : "+");
+            found.push_back(sign + literal->GetLogString().ToUtf8String());
         }
         EXPECT_EQ(expected, found) << row.m_tail;
         // The first literals are nodes; the last is text.
         EXPECT_LE(PSValueListParseNode::NODES_BEFORE_TEXTS, list->GetChildCount()) << row.m_tail;
         EXPECT_LT(0u, texts->GetLiteralCount()) << row.m_tail;
     }
+    // The first value's signs fold too.
+    Support::AutoPtr<PSParseResult> result = Parse("SELECT a FROM t WHERE a IN (-(-(-(-5))), 2)");
+    PSParseNode* first = result->GetRoot()->GetChild(4)->GetChild(0)->GetChild(2)->GetChild(0);
+    ASSERT_EQ(PS_DT_NONTERMINAL, first->GetNodeType());
+    EXPECT_EQ(PS_NT_UNARY_PLUS_SIGN, first->GetNonTerminalType());
+    EXPECT_EQ(PS_DT_LITERAL, first->GetChild(0)->GetNodeType());
 }
 
 } // namespace ParserTest

@@ -28,7 +28,7 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     // One flat list of single values, however long. A long list of literals
     // is kept as texts: a node per value would take far more memory than the
     // statement's text.
-    // The parser may hold literals (negated or not) after the children as
+    // The parser may hold literals (signed or not) after the children as
     // texts.
     const PSValueListParseNode* texts = dynamic_cast<const PSValueListParseNode*>(candidates);
     const uint64_t children = candidates->GetChildCount();
@@ -43,13 +43,14 @@ AutoPtr<AENode> AEInPredicateBuilder::BuildValues(PSParseNode* candidates)
     for (uint64_t i = 0; i < count; ++i)
     {
         std::unique_ptr<PSParseNode> literal((i < children) ? nullptr : texts->MakeLiteralNode(i - children));
-        std::unique_ptr<PSParseNode> minus;
+        std::unique_ptr<PSParseNode> sign;
         PSParseNode* node = (i < children) ? candidates->GetChild(i) : literal.get();
-        if ((i >= children) && texts->IsNegated(i - children))
+        if ((i >= children) && texts->IsSigned(i - children))
         {
-            minus.reset(new PSNonTerminalParseNode(PS_NT_UNARY_MINUS_SIGN));
-            minus->AddChild(literal.get());
-            node = minus.get();
+            sign.reset(new PSNonTerminalParseNode(texts->IsNegated(i - children) ? PS_NT_UNARY_MINUS_SIGN
+                                                                                 : PS_NT_UNARY_PLUS_SIGN));
+            sign->AddChild(literal.get());
+            node = sign.get();
         }
         SharedPtr<AEValueExpr> value = valueBuilder.Build(node);
         if (!literals.IsNull())

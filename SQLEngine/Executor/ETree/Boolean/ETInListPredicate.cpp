@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
@@ -16,13 +17,48 @@ namespace SQLEngine {
 
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.cpp";
+
+template <typename T> bool PutNumber(int64_t number, void* buffer)
+{
+    if ((number < std::numeric_limits<T>::min()) || (number > std::numeric_limits<T>::max()))
+    {
+        return false;
+    }
+    const T value = static_cast<T>(number);
+    std::memcpy(buffer, &value, sizeof(value));
+    return true;
+}
+
+// Writes the number as a value of the type when the type is a signed integer
+// that holds it; else false.
+bool PutSignedInteger(int64_t number, const Support::SqlTypeMetadata& type, void* buffer)
+{
+    if (type.m_isUnsigned)
+    {
+        return false;
+    }
+    switch (type.GetSqlType())
+    {
+    case SQL_TINYINT:
+        return PutNumber<int8_t>(number, buffer);
+    case SQL_SMALLINT:
+        return PutNumber<int16_t>(number, buffer);
+    case SQL_INTEGER:
+        return PutNumber<int32_t>(number, buffer);
+    case SQL_BIGINT:
+        return PutNumber<int64_t>(number, buffer);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ETInListPredicate::ETInListPredicate(Support::SqlTypeMetadata* comparisonType,
                                      Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
                                      Support::AutoPtr<ICellComparator> comparator)
     : ETBinaryExprT(std::move(left), std::move(values)),
-      m_set(new ETValueSet(comparisonType->GetSqlType(), std::move(comparator))),
+      m_set(new ETValueSet(*comparisonType, std::move(comparator))),
       m_leftRequest(comparisonType, true), m_elementRequest(comparisonType, true)
 {
     m_leftRequest.SetMaxSize(-1);
@@ -135,25 +171,20 @@ void ETInListPredicate::AddLiterals()
 {
     const AELiteralList::Values& literals = *m_literals;
     Support::SqlTypeMetadata* comparisonType = m_elementRequest.GetMetadata();
-    // Integers compared as BIGINT are read from their texts at once.
-    const bool areBigints = literals.AreBigints() && (SQL_BIGINT == comparisonType->GetSqlType()) &&
-                            !comparisonType->m_isUnsigned;
+    // Integers compared as a signed integer type that holds them are read
+    // from their texts at once.
+    const bool areBigints = literals.AreBigints();
     m_set->Reserve(literals.GetCount());
     for (uint64_t index = 0; index < literals.GetCount(); ++index)
     {
         AEValueExpr* model = literals.GetModel(index);
+        ClearRequest(m_elementRequest);
         if (AE_NT_NULL == model->GetNodeType())
         {
-            ClearRequest(m_elementRequest);
             m_elementRequest.GetData()->SetNull(true);
         }
-        else if (areBigints)
-        {
-            ClearRequest(m_elementRequest);
-            const int64_t number = literals.GetBigint(index);
-            std::memcpy(m_elementRequest.GetData()->GetBuffer(), &number, sizeof(number));
-        }
-        else
+        else if (!areBigints || !PutSignedInteger(literals.GetBigint(index), *comparisonType,
+                                                  m_elementRequest.GetData()->GetBuffer()))
         {
             Support::SqlTypeMetadata* type = model->GetMetadata();
             // The builder made sure each model's type has literal nodes; a

@@ -8,7 +8,7 @@ ETInSetSQPredicate::ETInSetSQPredicate(Support::SqlTypeMetadata* metadata,
                                        Support::AutoPtr<ETRelationalExpr> subQuery,
                                        Support::AutoPtr<ICellComparator> comparator)
     : ETInSQPredicate(metadata, std::move(left), std::move(subQuery), Support::AutoPtr<IComparisonFunctor>()),
-      m_set(metadata->GetSqlType(), std::move(comparator))
+      m_set(*metadata, std::move(comparator))
 {}
 
 Support::orvel_wstring ETInSetSQPredicate::GetLogString() const

@@ -4,13 +4,41 @@
 #include <cmath>
 #include <cstring>
 
+#include <sqlext.h>
+
 #include "SQLEngine/Executor/ETree/ETNode.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-ETValueSet::ETValueSet(int16_t sqlType, Support::AutoPtr<ICellComparator> comparator)
-    : m_sqlType(sqlType), m_comparator(std::move(comparator))
+namespace {
+
+template <typename T> int64_t ReadNumber(const void* bytes)
+{
+    T number = 0;
+    std::memcpy(&number, bytes, sizeof(number));
+    return number;
+}
+
+// Whether the type is a signed TINYINT, SMALLINT, INTEGER or BIGINT.
+bool IsSignedInteger(const Support::SqlTypeMetadata& type)
+{
+    switch (type.GetSqlType())
+    {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        return !type.m_isUnsigned;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ETValueSet::ETValueSet(const Support::SqlTypeMetadata& type, Support::AutoPtr<ICellComparator> comparator)
+    : m_sqlType(type.GetSqlType()), m_comparator(std::move(comparator)), m_isSignedInteger(IsSignedInteger(type))
 {
     if (m_comparator.IsNull())
     {
@@ -21,6 +49,7 @@ ETValueSet::ETValueSet(int16_t sqlType, Support::AutoPtr<ICellComparator> compar
 
 void ETValueSet::Clear()
 {
+    m_numbers.clear();
     m_bytes.clear();
     m_entries.clear();
     m_hasNull = false;
@@ -30,6 +59,11 @@ void ETValueSet::Clear()
 
 void ETValueSet::Reserve(uint64_t count)
 {
+    if (m_isSignedInteger)
+    {
+        m_numbers.reserve(static_cast<size_t>(count));
+        return;
+    }
     m_entries.reserve(static_cast<size_t>(count));
     m_expectedCount = count;
 }
@@ -37,6 +71,7 @@ void ETValueSet::Reserve(uint64_t count)
 void ETValueSet::Release()
 {
     Clear();
+    std::vector<int64_t>().swap(m_numbers);
     std::string().swap(m_bytes);
     std::vector<Entry>().swap(m_entries);
 }
@@ -71,6 +106,11 @@ void ETValueSet::Add(const Support::SqlData& value)
         m_hasNull = true;
         return;
     }
+    if (m_isSignedInteger)
+    {
+        m_numbers.push_back(NumberOf(value));
+        return;
+    }
     if (IsNaN(value))
     {
         return;
@@ -89,8 +129,30 @@ int32_t ETValueSet::Compare(const Entry& entry, const void* bytes, uint32_t leng
                                  static_cast<int32_t>(length));
 }
 
+int64_t ETValueSet::NumberOf(const Support::SqlData& value) const
+{
+    const void* bytes = value.GetBuffer();
+    switch (m_sqlType)
+    {
+    case SQL_TINYINT:
+        return ReadNumber<int8_t>(bytes);
+    case SQL_SMALLINT:
+        return ReadNumber<int16_t>(bytes);
+    case SQL_INTEGER:
+        return ReadNumber<int32_t>(bytes);
+    default:
+        return ReadNumber<int64_t>(bytes);
+    }
+}
+
 void ETValueSet::Seal()
 {
+    if (m_isSignedInteger)
+    {
+        std::sort(m_numbers.begin(), m_numbers.end());
+        m_numbers.erase(std::unique(m_numbers.begin(), m_numbers.end()), m_numbers.end());
+        return;
+    }
     auto order = [this](const Entry& left, const Entry& right) {
         return Compare(left, m_bytes.data() + right.m_offset, right.m_length) < 0;
     };
@@ -104,6 +166,10 @@ void ETValueSet::Seal()
 ETBoolean ETValueSet::Find(const Support::SqlData& value)
 {
     const ETBoolean missing = m_hasNull ? ET_UNKNOWN : ET_FALSE;
+    if (m_isSignedInteger)
+    {
+        return std::binary_search(m_numbers.begin(), m_numbers.end(), NumberOf(value)) ? ET_TRUE : missing;
+    }
     if (IsNaN(value))
     {
         return missing;

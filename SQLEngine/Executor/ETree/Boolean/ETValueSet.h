@@ -8,6 +8,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -15,12 +16,13 @@ namespace SQLEngine {
 // The distinct values of an IN's right side, of one SQL type, ordered by a
 // cell comparator whose order holds equal exactly the values the type's
 // equality does: a lookup answers "value IN (...)" with one binary search.
-// A NULL is only noted; a NaN, equal to nothing, is dropped.
+// Signed integers are held as numbers, in their own order. A NULL is only
+// noted; a NaN, equal to nothing, is dropped.
 class ETValueSet
 {
 public:
     // A null comparator raises "InvalidArgument".
-    ETValueSet(int16_t sqlType, Support::AutoPtr<ICellComparator> comparator);
+    ETValueSet(const Support::SqlTypeMetadata& type, Support::AutoPtr<ICellComparator> comparator);
 
     // Empties the set for a new round of Add calls, which Seal closes.
     void Clear();
@@ -48,9 +50,14 @@ private:
 
     bool IsNaN(const Support::SqlData& value) const;
     int32_t Compare(const Entry& entry, const void* bytes, uint32_t length);
+    int64_t NumberOf(const Support::SqlData& value) const;
 
     int16_t m_sqlType;
     Support::AutoPtr<ICellComparator> m_comparator;
+    // Signed integers go to m_numbers, other values to m_bytes and
+    // m_entries.
+    bool m_isSignedInteger;
+    std::vector<int64_t> m_numbers;
     std::string m_bytes;
     std::vector<Entry> m_entries;
     bool m_hasNull = false;

@@ -314,6 +314,7 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
         {"a IN (" + negatives + "NULL)", AE_NT_LITERAL_LIST, true, 0},
         {"a IN (" + literals + negatives + "-(7), - 2.5, -1E3, 4)", AE_NT_LITERAL_LIST, true, 0},
         {"c NOT IN (" + negatives + "-1.5)", AE_NT_LITERAL_LIST, true, 0},
+        {"a IN (" + negatives + "-(-7), -(-(-(2.5))), - -4, 6)", AE_NT_LITERAL_LIST, true, 0},
         {"a IN (" + negatives + "-(1 + 2))", AE_NT_VALUE_LIST, true, 101},
         {"a IN (" + negatives + "-a)", AE_NT_VALUE_LIST, false, 101},
     };
@@ -335,37 +336,59 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
     }
 }
 
-// A long list of integers compares with an integer column as BIGINT; a
-// value BIGINT does not hold, or one that is not an integer, keeps the type
-// the literals make. Each answers as SQLite does.
-TEST_F(ETMaterializerUtilsTest, LongListsOfIntegersCompareAsBigint)
+// A list of integers, short or long, compares with a signed integer column
+// as BIGINT where the literals' types would make it DECIMAL, however its
+// negative values are written; a value BIGINT does not hold, or one that is
+// not an integer, keeps the type the literals make, and so do lists the
+// literals' types already compare as integers. Each answers as SQLite does.
+TEST_F(ETMaterializerUtilsTest, ListsOfIntegersCompareAsBigint)
 {
+    // Small values keep the type the list makes without them; large ones
+    // (unsigned BIGINT literals) make it DECIMAL.
+    std::string small;
     std::string large;
     for (int i = 0; i < 100; ++i)
     {
+        small += std::to_string(i) + ", ";
         large += std::to_string(100000 + i) + ", ";
     }
     const struct
     {
         std::string m_condition;
         int16_t m_type;
+        int16_t m_typeWithLarge;
     } cases[] = {
-        {"a IN (" + large + "12, -7)", SQL_BIGINT},
-        {"a IN (" + large + "NULL, -7, -(9223372036854775807))", SQL_BIGINT},
-        {"a NOT IN (" + large + "9223372036854775807, 3)", SQL_BIGINT},
-        {"a IN (" + large + "9223372036854775808, 1)", SQL_DECIMAL},
-        {"a IN (" + large + "1.5, 12)", SQL_DECIMAL},
-        {"a NOT IN (" + large + "-7.0)", SQL_DECIMAL},
-        {"c IN (" + large + "-3, 10)", SQL_DOUBLE},
+        {"a IN (12, -7)", SQL_INTEGER, SQL_BIGINT},
+        {"a IN (70000, 3)", SQL_BIGINT, SQL_BIGINT},
+        {"a IN (NULL, -7, -(9223372036854775807))", SQL_BIGINT, SQL_BIGINT},
+        {"a NOT IN (9223372036854775807, 3)", SQL_BIGINT, SQL_BIGINT},
+        {"a IN (-(-7), - -5, -(-(-(8))), -(- - -3), 30)", SQL_INTEGER, SQL_BIGINT},
+        {"a IN (-(-9223372036854775807), 10)", SQL_BIGINT, SQL_BIGINT},
+        {"a IN (-(-70000), 10)", SQL_BIGINT, SQL_BIGINT},
+        {"a IN (9223372036854775808, 1)", SQL_DECIMAL, SQL_DECIMAL},
+        {"a IN (1.5, 12)", SQL_DECIMAL, SQL_DECIMAL},
+        {"a NOT IN (-7.0)", SQL_DECIMAL, SQL_DECIMAL},
+        {"a IN (-(-1.5), 20)", SQL_DECIMAL, SQL_DECIMAL},
+        {"c IN (-3, 10)", SQL_DOUBLE, SQL_DOUBLE},
+        {"c IN (-(-3), 10)", SQL_DOUBLE, SQL_DOUBLE},
     };
-    for (const auto& item : cases)
+    for (const std::string& padding : {std::string(), small, large})
     {
-        const std::string tail = item.m_condition.substr(item.m_condition.size() - 40);
-        Prepare("SELECT a FROM t WHERE " + item.m_condition);
-        AENode* predicate = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0);
-        ASSERT_EQ(AE_NT_LITERAL_LIST, predicate->GetChild(1)->GetNodeType()) << tail;
-        EXPECT_EQ(item.m_type, predicate->GetAsBooleanExpr()->GetMetadata()->GetSqlType()) << tail;
-        EXPECT_EQ(SqliteCondition(item.m_condition), EvaluateCondition(item.m_condition)) << tail;
+        for (const auto& item : cases)
+        {
+            std::string condition = item.m_condition;
+            condition.insert(condition.find('(') + 1, padding);
+            const std::string tail = condition.substr((condition.size() > 50) ? condition.size() - 50 : 0);
+            Prepare("SELECT a FROM t WHERE " + condition);
+            AENode* predicate = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0);
+            ASSERT_EQ(padding.empty() ? AE_NT_VALUE_LIST : AE_NT_LITERAL_LIST,
+                      predicate->GetChild(1)->GetNodeType())
+                << tail;
+            EXPECT_EQ((padding == large) ? item.m_typeWithLarge : item.m_type,
+                      predicate->GetAsBooleanExpr()->GetMetadata()->GetSqlType())
+                << tail;
+            EXPECT_EQ(SqliteCondition(condition), EvaluateCondition(condition)) << tail;
+        }
     }
 }
 
