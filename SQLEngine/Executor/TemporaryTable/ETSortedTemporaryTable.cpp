@@ -5,9 +5,11 @@
 #include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -154,7 +156,8 @@ void ETSortedTemporaryTable::AppendRow(bool moveTo)
         m_isSorted = false;
         m_isOrdered = false;
     }
-    if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_store->GetMemoryManager().IsSwapAllowed())
+    if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_store->GetMemoryManager().IsSwapAllowed() &&
+        !HasRoomFromSource())
     {
         SpillRun();
     }
@@ -169,6 +172,19 @@ int64_t ETSortedTemporaryTable::GetRowCount()
 uint64_t ETSortedTemporaryTable::GetSwapBytesWritten() const noexcept
 {
     return m_store->GetSwapBytesWritten() + m_merger->GetBytesWritten();
+}
+
+bool ETSortedTemporaryTable::HasRoomFromSource()
+{
+    RowBlockStore* donor = (nullptr == GetSource()) ? nullptr : GetSource()->GetMemoryDonor();
+    if ((nullptr == donor) || (donor == m_store.get()) || (&donor->GetMemoryManager() != &m_store->GetMemoryManager()))
+    {
+        return false;
+    }
+    m_store->SetDonor(donor);
+    const bool hasRoom = m_store->HasRoomForRow();
+    m_store->SetDonor(nullptr);
+    return hasRoom;
 }
 
 void ETSortedTemporaryTable::SpillRun()

@@ -102,6 +102,11 @@ private:
     void ReleasePreviousBlock();
     // Tells the merger whether rows of equal keys may be dropped.
     void PrepareMerger();
+    // Whether a new row finds memory once the source's read-only rows gave
+    // up blocks (see ETRelationalExpr::GetMemoryDonor): rows already written
+    // drop at no cost, where small runs would write the sort's rows again at
+    // every merge pass.
+    bool HasRoomFromSource();
     // Writes the store's rows as runs and empties it.
     void SpillRun();
     // Merges the runs into the store (their rows in order).

@@ -79,6 +79,7 @@ public:
     // store is cleared or SetReadOnly(false)): a block read back from swap is
     // evicted again without being written.
     void SetReadOnly(bool isReadOnly);
+    bool IsReadOnly() const noexcept { return m_isReadOnly; }
     // Whether every block is in memory.
     bool IsResident();
     // Unpins and forgets the append and read blocks.

@@ -371,7 +371,7 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                             "join: same, swapped about once, memory near the limit",
                             "in list: same",
                             "three-way join: same",
-                            "distinct over join: same",
+                            "distinct over join: same, swapped about once",
                             "left join: same",
                             "two-column join: same",
                             "join at 1 MB: same, rows and index swapped once",

@@ -9,8 +9,9 @@ rows equal SQLite's and whether the swap files took about the rows' size once,
 the join's index with them (a probe that brought a block back wrote it
 again, or the index was written as runs and again merged). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
-whether its rows equal SQLite's; a three-way join, a DISTINCT over the join and
-two left outer joins (one with a range beside the text, one on the text and a
+whether its rows equal SQLite's; a three-way join, a DISTINCT over the join (and
+whether the join's rows and the sort's went out about once each) and two left
+outer joins (one with a range beside the text, one on the text and a
 column with NULLs), under the same limit, print theirs. The join also prints whether the process
 grew by no more than the limit, the rows fetched and a few megabytes while it
 ran (the join's index among them). The join runs again under 1 MB, where its
@@ -118,6 +119,8 @@ with open(path, "rb") as results:
 # (hash, id, row number).
 data_bytes = sum(len(s) + 26 for _, _, s in rows)
 index_bytes = 19 * len(rows)
+# The DISTINCT's sort keeps a text of each pair the join finds.
+pair_bytes = sum(len(s) + 16 for i, _, s in rows if 0 == i % 2 and i + 1 < ROWS)
 
 
 def outcome_of(text, got):
@@ -137,6 +140,11 @@ for (label, text), (got, written, growth) in zip(queries, answers):
         outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 51 / 50 else (
             ", %d bytes swapped for %d" % (written, data_bytes))
         outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
+    if "distinct over join" == label:
+        # The sort takes the memory of the join's rows (written once) for
+        # its runs, so that it writes its rows about once too.
+        outcome += ", swapped about once" if written <= data_bytes * 51 / 50 + pair_bytes * 5 / 4 else (
+            ", %d bytes swapped for %d and %d" % (written, data_bytes, pair_bytes))
     print("%s: %s" % (label, outcome))
 for (label, text), (got, written, _) in zip(queries, small_answers):
     outcome = outcome_of(text, got)

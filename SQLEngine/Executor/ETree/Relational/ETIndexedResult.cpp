@@ -11,6 +11,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -219,6 +220,15 @@ void ETIndexedResult::RetainCaches()
         return;
     }
     ETUnaryRelationalExpr::RetainCaches();
+}
+
+RowBlockStore* ETIndexedResult::GetMemoryDonor()
+{
+    if (m_table.IsNull() || !m_isComplete || !m_table->GetStore().IsReadOnly())
+    {
+        return nullptr;
+    }
+    return &m_table->GetStore();
 }
 
 void ETIndexedResult::Reset()

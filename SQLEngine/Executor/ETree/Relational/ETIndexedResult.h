@@ -86,6 +86,8 @@ public:
     // and the operand is told that it is read once.
     void RetainCaches() override;
     bool IsOpen() const override { return !m_table.IsNull(); }
+    // The complete table's rows (probes only read them); null before.
+    RowBlockStore* GetMemoryDonor() override;
     void Reset() override;
     // Operand column numbers; the columns are those whose data is needed.
     DSI::IColumn* GetColumn(uint16_t column) override;

@@ -65,6 +65,21 @@ void ETRelationalExpr::RetainCaches()
     }
 }
 
+RowBlockStore* ETRelationalExpr::GetMemoryDonor()
+{
+    for (uint64_t i = GetChildCount(); i > 0; --i)
+    {
+        ETNode* child = GetChild(i - 1);
+        RowBlockStore* donor =
+            child->IsRelationalExpr() ? static_cast<ETRelationalExpr*>(child)->GetMemoryDonor() : nullptr;
+        if (nullptr != donor)
+        {
+            return donor;
+        }
+    }
+    return nullptr;
+}
+
 bool ETRelationalExpr::Move(const ETMoveRequest& request)
 {
     // Every row the engine reads passes here: the call's time limit is

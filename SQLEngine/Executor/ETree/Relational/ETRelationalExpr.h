@@ -17,6 +17,7 @@ class ETDataRequest;
 class ETJoin;
 class ETTable;
 class ETUpdatableRelationalExpr;
+class RowBlockStore;
 
 // A node that produces rows, stepped one at a time, and can name its current
 // row by bookmark. Owned by its one parent.
@@ -51,6 +52,12 @@ public:
     // marked node returns at once.
     virtual void RetainCaches();
     bool IsRetainCachesMarked() const noexcept { return m_retainCaches; }
+    // A store of rows this relation holds read-only while it is read (rows
+    // written to swap at most once, read back when needed), whose blocks a
+    // table filled from it may take when memory runs out; null for none. By
+    // default the relational children's, the last first (a join's inner
+    // operand). Valid until the relation moves again.
+    virtual RowBlockStore* GetMemoryDonor();
 
     // The row step every reader uses: DoMove, then on a row every registered
     // listener is marked invalidated, in registration order.

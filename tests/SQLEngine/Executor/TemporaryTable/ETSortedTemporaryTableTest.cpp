@@ -10,6 +10,8 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/FakeRelation.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
@@ -28,9 +30,10 @@ struct SortFixture
 {
     SortFixture(const std::vector<ETSortColumn>& keys, uint64_t blockSize, uint64_t residentLimit, uint64_t limit,
                 uint32_t nullCollation = ETKeySet::NULL_COLLATION_LOW,
-                DSIExtCustomBehaviorProvider* provider = nullptr, std::atomic<bool>* cancelFlag = nullptr)
+                DSIExtCustomBehaviorProvider* provider = nullptr, std::atomic<bool>* cancelFlag = nullptr,
+                ETRelationalExpr* source = nullptr)
         : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{-5, 0}, {8, 0}, {12, 12}})),
-          m_table(keys, new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), nullptr,
+          m_table(keys, new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), source,
                   blockSize, residentLimit, (nullptr != cancelFlag) ? cancelFlag : &m_cancel, provider,
                   nullCollation, m_manager.get()),
           m_int(MakeHolder(m_columns->GetColumn(0))), m_double(MakeHolder(m_columns->GetColumn(1))),
@@ -313,6 +316,71 @@ TEST(ETSortedTemporaryTableTest, DistinctModeReadsEachKeyOnce)
     fixture.m_table.Sort();
     EXPECT_EQ((std::vector<int64_t>{INT64_MIN, 1, 2, 3, 10, 11, 12}), fixture.ReadInts());
     EXPECT_FALSE(fixture.m_table.Move(NEXT, 0));
+}
+
+// The source's read-only rows hold the memory limit (written to swap once,
+// some read back): the sort takes their blocks rather than writing runs of a
+// few blocks, so that its runs are as large as alone and merge in one pass.
+// The source's rows are written at most once and read back when needed.
+TEST(ETSortedTemporaryTableTest, ASpilledSortTakesTheMemoryOfItsSourcesReadOnlyRows)
+{
+    constexpr uint64_t LIMIT = 64 * SMALL_BLOCK_CHARGE;
+    constexpr int ROWS = 2000;
+    std::mt19937_64 random(7);
+    std::vector<int64_t> values;
+    for (int i = 0; i < ROWS; ++i)
+    {
+        values.push_back(static_cast<int64_t>(random() % 100000));
+    }
+    SortFixture alone({{0, true}}, SMALL_BLOCK, 8, LIMIT);
+    for (int64_t value : values)
+    {
+        alone.AppendInt(value);
+    }
+    alone.m_table.Sort();
+    ASSERT_LT(0u, alone.m_table.GetSwapBytesWritten());
+
+    FakeRelation source(0);
+    SortFixture fixture({{0, true}}, SMALL_BLOCK, 8, LIMIT, ETKeySet::NULL_COLLATION_LOW, nullptr, nullptr,
+                        &source);
+    RowBlockStore donor(SMALL_BLOCK, fixture.m_columns.get(), nullptr, 256, 1,
+                        new ETMSSwapAssistant(0, fixture.m_manager.get()), fixture.m_manager.get());
+    Support::AutoPtr<Support::SqlData> holder = MakeHolder(fixture.m_columns->GetColumn(0));
+    for (int64_t i = 0; donor.GetBlockCount() < 150; ++i)
+    {
+        donor.AppendRow()->SetData(0, &i, sizeof(i), 0);
+    }
+    donor.SetReadOnly(true);
+    const uint64_t donorRows = donor.GetRowCount();
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row = 0; row < donorRows; row += 3 * donor.GetLayout().m_rowsPerBlock)
+    {
+        donor.GetRow(cursor, row);
+    }
+    donor.ReleaseReadBlock(cursor);
+    cursor = nullptr;
+    const uint64_t donorWritten = donor.GetSwapBytesWritten();
+    source.m_memoryDonor = &donor;
+
+    std::vector<int64_t> expected(values);
+    std::sort(expected.begin(), expected.end());
+    for (int64_t value : values)
+    {
+        fixture.AppendInt(value);
+    }
+    fixture.m_table.Sort();
+    EXPECT_EQ(expected, fixture.ReadInts());
+    EXPECT_LE(fixture.m_table.GetSwapBytesWritten(), alone.m_table.GetSwapBytesWritten() * 5 / 4);
+    EXPECT_LE(fixture.m_manager->GetPeakUsed(), LIMIT + 4 * SMALL_BLOCK_CHARGE);
+    // Blocks never written go out once; those read back are dropped.
+    EXPECT_LE(donor.GetSwapBytesWritten(), donorWritten + 50 * SMALL_BLOCK);
+    for (uint64_t row = 0; row < donorRows; row += 7)
+    {
+        donor.GetRow(cursor, row);
+        cursor->GetData(0, holder.Get(), 0, -1);
+        ASSERT_EQ(static_cast<int64_t>(row), GetValue<int64_t>(*holder)) << row;
+    }
+    donor.ReleaseReadBlock(cursor);
 }
 
 TEST(ETSortedTemporaryTableTest, ForwardModesRefuseWhatTheyCannotDo)

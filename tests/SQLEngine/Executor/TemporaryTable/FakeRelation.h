@@ -80,8 +80,11 @@ public:
             request.GetOffset(), request.GetMaxSize());
     }
 
+    RowBlockStore* GetMemoryDonor() override { return m_memoryDonor; }
+
     int m_retrieveCount = 0;
     int m_openCount = 0;
+    RowBlockStore* m_memoryDonor = nullptr;
 
 private:
     uint32_t m_bookmarkSize;
