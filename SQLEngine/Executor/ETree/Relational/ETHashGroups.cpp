@@ -34,6 +34,9 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETHashGroups.cpp";
+// The part of the memory limit kept from the groups for the sort of the rows
+// of the groups without room (its runs and their merge).
+constexpr uint64_t SORT_SHARE_OF_LIMIT = 8;
 
 // The key columns as the sort's comparisons classify them.
 std::unique_ptr<ETKeySet> ClassifyKeys(DSI::IColumns* columns, DSIExtDataEngineContext* context)
@@ -457,8 +460,10 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         CheckCanceled();
         EncodeKeys();
         unsigned char* payload = nullptr;
-        // Half the limit at most: the sort keeps room for the rest.
-        const bool mayAdd = GetHeldBytes() < m_manager->GetLimit() / 2;
+        // A held group folds every later row of its group, a row the sort
+        // would write: the groups may take all but the sort's share.
+        const uint64_t limit = m_manager->GetLimit();
+        const bool mayAdd = GetHeldBytes() < limit - limit / SORT_SHARE_OF_LIMIT;
         const ETDistinctRowSet::Outcome outcome = m_groups->Insert(
             m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)

@@ -31,8 +31,8 @@ class ETValueExpr;
 // its rows are the input rows it has no room for, for the sort that groups
 // them after it.
 //
-// The groups take at most about half the manager's limit, so that the sort
-// keeps room for the rows of the others.
+// The groups take at most about seven eighths of the manager's limit, so
+// that the sort keeps room for the rows of the others.
 //
 // Each input row whose group is held, or can be added, updates that group:
 // the aggregates take the group's saved state, the row listener is told of

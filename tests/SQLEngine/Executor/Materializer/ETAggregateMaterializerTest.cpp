@@ -317,6 +317,28 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
     }
 }
 
+// Groups that take two thirds of the limit are all held: the sort, left the
+// rest, takes none of their rows.
+TEST_F(ETAggregateMaterializerTest, GroupsThatFitTheLimitAreAllHeld)
+{
+    FillW(40000, 8000);
+    for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
+                                  "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
+        ReadGroups(sql, &unlimited, held, sorted);
+        const uint64_t limit = unlimited.GetPeakUsed() * 3 / 2;
+        DSI::MemoryManager manager(limit, 100);
+        EXPECT_EQ(expected, ReadGroups(sql, &manager, held, sorted)) << sql;
+        EXPECT_EQ(expected.size(), held) << sql;
+        EXPECT_EQ(0, sorted) << sql;
+        EXPECT_LE(manager.GetPeakUsed(), limit) << sql;
+    }
+}
+
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
 {
     const std::string sql = "SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x HAVING MAX(y) > 5";
