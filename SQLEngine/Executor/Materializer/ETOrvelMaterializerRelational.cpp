@@ -339,11 +339,15 @@ bool ETOrvelMaterializer::IndexCorrelatedScan(AESelect* node, const AutoVector<I
             return false;
         }
     }
-    // The index orders by the comparison's type and collation; text whose
-    // NULL equals the empty value, and comparisons of the data store's own,
-    // order otherwise.
-    const auto isOrdered = [this](AEComparison* comparison) {
+    // The index keeps NULL apart from every value, which text whose NULL
+    // equals the empty value does not; it orders by the comparison's type and
+    // collation, which comparisons of the data store's own may not.
+    const auto isIndexable = [this](AEComparison* comparison) {
         SqlTypeMetadata* type = comparison->GetMetadata();
+        if (SE_COMP_EQ == comparison->GetComparisonOp())
+        {
+            return !IsTreatNullAsEmpty() || !type->IsCharacterOrWide();
+        }
         IFunctorFactory* factory = GetFunctorFactory();
         const DSI::DSIColumnMetadata* column = comparison->GetColumnMetadata();
         SharedPtr<DSI::ICollation> collation =
@@ -353,7 +357,7 @@ bool ETOrvelMaterializer::IndexCorrelatedScan(AESelect* node, const AutoVector<I
                 factory->CreateComparisonFunctor(comparison->GetComparisonOp(), type, collation).IsNull());
     };
     if (!ETIndexUtils::AnalyzeCorrelatedCondition(table, node->GetSelectCond(), probeExprs, keyExprs, range,
-                                                  isOrdered))
+                                                  isIndexable))
     {
         return false;
     }

@@ -317,7 +317,7 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 // one, and statements of 16 threads at once spill rather than fail. Only
 // where swap files are forbidden does a statement fail, with HY013.
 // Grouping holds its groups, not its rows: groups that fit write no swap
-// file whatever the rows.
+// file whatever the rows, also where they take more than half the limit.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -331,6 +331,7 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "1 MB without swap files: HY013 12024",
                             // Grouping holds its groups, not its rows.
                             "group 100 1 MB: as sqlite, no swap",
+                            "group 5500 1 MB: as sqlite, no swap",
                             "group 20000 1 MB: as sqlite, swapped",
                             "group 100 text extremes 1 MB: as sqlite, no swap",
                             "group 100 decimal 1 MB: as sqlite, no swap",
@@ -338,6 +339,7 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "group 100 timestamp 1 MB: as sqlite, no swap",
                             "group 100 time 1 MB: as sqlite, no swap",
                             "group 100 default: as sqlite, no swap",
+                            "group 5500 default: as sqlite, no swap",
                             "group 20000 default: as sqlite, no swap",
                             "group 100 text extremes default: as sqlite, no swap",
                             "group 100 decimal default: as sqlite, no swap",

@@ -16,7 +16,8 @@ compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
 files: SQLSTATE 12024".
 
 Then GROUP BY over 50,000 rows (about 2.5 MB to sort) at 1 MB and the default
-limit: into 100 groups, which fit 1 MB, and into 20,000 groups, which do not;
+limit: into 100 groups, which fit 1 MB, into 5,500 groups, which take more
+than half of it, and into 20,000 groups, which do not fit;
 and into 100 groups with MIN and MAX of text, by decimals written at several
 scales (1.5, 1.50, 1.500 are one group), by dates, by timestamps and by times;
 with text columns as SQL_WVARCHAR (UseSqlWVarchar=1), into 100 groups, 20,000
@@ -191,6 +192,7 @@ database.execute("CREATE TABLE facts (id INTEGER, g INTEGER, t TEXT, x INTEGER, 
 database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", [stored(row) for row in facts])
 groupings = [("100", "SELECT g, COUNT(*), SUM(x), AVG(y), MIN(x), MAX(y) FROM {ks}facts GROUP BY g"),
              ("20000", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t"),
+             ("5500", "SELECT MOD(id, 5500), COUNT(*), SUM(x), AVG(y), MAX(t) FROM {ks}facts GROUP BY MOD(id, 5500)"),
              ("100 text extremes", "SELECT g, MIN(t), MAX(t), COUNT(*) FROM {ks}facts GROUP BY g"),
              ("100 decimal", "SELECT d, COUNT(*), SUM(x), MAX(t) FROM {ks}facts GROUP BY d"),
              ("100 date", "SELECT day, COUNT(*), MIN(d) FROM {ks}facts GROUP BY day"),

@@ -34,6 +34,12 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETHashGroups.cpp";
+// The part of the memory limit kept from the groups for the sort of the rows
+// of the groups without room (its runs and their merge), once the groups are
+// expected to fit beside it.
+constexpr uint64_t SORT_SHARE_OF_LIMIT = 8;
+// Estimates past this many times the groups seen count as too many.
+constexpr double MAX_GROUP_ESTIMATE_FACTOR = 1024.0;
 
 // The key columns as the sort's comparisons classify them.
 std::unique_ptr<ETKeySet> ClassifyKeys(DSI::IColumns* columns, DSIExtDataEngineContext* context)
@@ -287,6 +293,54 @@ void ETHashGroups::ForgetGroups()
     m_loaded = nullptr;
     m_phase = Phase::READING;
     m_cursor = 0;
+    m_rowsRead = 0;
+    m_room = Room::UNJUDGED;
+}
+
+bool ETHashGroups::MayAddGroup()
+{
+    const uint64_t limit = m_manager->GetLimit();
+    const uint64_t held = GetHeldBytes();
+    if (held < limit / 2)
+    {
+        return true;
+    }
+    if (Room::UNJUDGED == m_room)
+    {
+        // Judged once: past half the limit only for groups that then all fit.
+        const uint64_t groups = m_groups->GetRowCount();
+        const bool isFitting =
+            (0 != groups) && (EstimateGroupCount(m_rowsRead, groups) * static_cast<double>(held) /
+                                  static_cast<double>(groups) <=
+                              static_cast<double>(limit - limit / SORT_SHARE_OF_LIMIT));
+        m_room = isFitting ? Room::ALL_BUT_SORT_SHARE : Room::HALF;
+    }
+    return (Room::ALL_BUT_SORT_SHARE == m_room) && (held < limit - limit / SORT_SHARE_OF_LIMIT);
+}
+
+double ETHashGroups::EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept
+{
+    // n rows over G keys drawn at random show G (1 - e^(-n / G)) of them,
+    // which grows with G toward n: found by bisection.
+    if ((0 == groups) || (rows <= groups))
+    {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double n = static_cast<double>(rows);
+    const double seen = static_cast<double>(groups);
+    const auto shown = [n](double keys) { return keys * -std::expm1(-n / keys); };
+    double low = seen;
+    double high = seen * MAX_GROUP_ESTIMATE_FACTOR;
+    if (shown(high) < seen)
+    {
+        return std::numeric_limits<double>::infinity();
+    }
+    for (int i = 0; i < 64; ++i)
+    {
+        const double middle = (low + high) / 2;
+        (shown(middle) < seen ? low : high) = middle;
+    }
+    return high;
 }
 
 void ETHashGroups::Open(uint32_t cursorType)
@@ -457,8 +511,8 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         CheckCanceled();
         EncodeKeys();
         unsigned char* payload = nullptr;
-        // Half the limit at most: the sort keeps room for the rest.
-        const bool mayAdd = GetHeldBytes() < m_manager->GetLimit() / 2;
+        ++m_rowsRead;
+        const bool mayAdd = MayAddGroup();
         const ETDistinctRowSet::Outcome outcome = m_groups->Insert(
             m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)

@@ -32,7 +32,11 @@ class ETValueExpr;
 // them after it.
 //
 // The groups take at most about half the manager's limit, so that the sort
-// keeps room for the rows of the others.
+// keeps room to sort the rows of the others in one merge; where the groups
+// seen against the rows read when they reach it (as keys drawn at random
+// would show) say that every group fits in all but an eighth of the limit,
+// they may take that: each held group folds its later rows, which the sort
+// would write.
 //
 // Each input row whose group is held, or can be added, updates that group:
 // the aggregates take the group's saved state, the row listener is told of
@@ -110,6 +114,14 @@ private:
         HELD,    // the held groups are output
     };
 
+    // The groups' room past half the limit.
+    enum class Room
+    {
+        UNJUDGED,           // half the limit not reached yet
+        HALF,               // none
+        ALL_BUT_SORT_SHARE, // up to all but the sort's share
+    };
+
     // How the compared bytes of a key are made from its value.
     enum class KeyForm : uint8_t
     {
@@ -145,6 +157,11 @@ private:
     void UseValueStore(ETAggregateValueStore* store) noexcept;
     // Bytes of the groups and of the values they keep.
     uint64_t GetHeldBytes() const noexcept;
+    // Whether a group not held may be added (the room above).
+    bool MayAddGroup();
+    // The number of keys that n rows showing these groups were drawn from at
+    // random; infinite where every row was a new group or past reach.
+    static double EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept;
 
     // The current input row's key bytes: the compared bytes, then the values
     // of the keys whose compared bytes may differ from them.
@@ -174,6 +191,8 @@ private:
     uint32_t m_comparedLength = 0;
     unsigned char* m_loaded = nullptr;
     Phase m_phase = Phase::READING;
+    Room m_room = Room::UNJUDGED;
+    uint64_t m_rowsRead = 0;
     ETRelationalExpr* m_sortedGroups = nullptr;
     uint64_t m_cursor = 0;
     // The current held group's keys: each value's bytes and length, or null

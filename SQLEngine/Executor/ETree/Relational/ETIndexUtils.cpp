@@ -236,14 +236,14 @@ struct CorrelatedComparison
 };
 
 void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalExpr* table,
-                                  const std::function<bool(AEComparison*)>& isOrdered,
+                                  const std::function<bool(AEComparison*)>& isIndexable,
                                   std::vector<CorrelatedComparison>& comparisons)
 {
     if (AE_NT_AND == condition->GetNodeType())
     {
         AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
-        CollectCorrelatedComparisons(conjunction->GetLeftOperand(), table, isOrdered, comparisons);
-        CollectCorrelatedComparisons(conjunction->GetRightOperand(), table, isOrdered, comparisons);
+        CollectCorrelatedComparisons(conjunction->GetLeftOperand(), table, isIndexable, comparisons);
+        CollectCorrelatedComparisons(conjunction->GetRightOperand(), table, isIndexable, comparisons);
         return;
     }
     if (AE_NT_COMPARISON != condition->GetNodeType())
@@ -276,7 +276,7 @@ void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalEx
     const Support::SqlTypeMetadata* common = comparison->GetMetadata();
     if ((nullptr == common) || !ETIndexUtils::ConvertsWithoutFailure(*key->GetMetadata(), *common) ||
         !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common) ||
-        ((SE_COMP_EQ != op) && !isOrdered(comparison)))
+        !isIndexable(comparison))
     {
         return;
     }
@@ -309,7 +309,7 @@ bool SetRangeBound(const CorrelatedComparison& comparison, ETCorrelatedRange& ra
 bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                               std::vector<AEValueExpr*>& probeExprs,
                                               std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range,
-                                              const std::function<bool(AEComparison*)>& isOrdered)
+                                              const std::function<bool(AEComparison*)>& isIndexable)
 {
     probeExprs.clear();
     keyExprs.clear();
@@ -319,7 +319,7 @@ bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBoolean
         return false;
     }
     std::vector<CorrelatedComparison> comparisons;
-    CollectCorrelatedComparisons(condition, table, isOrdered, comparisons);
+    CollectCorrelatedComparisons(condition, table, isIndexable, comparisons);
     std::vector<const AEColumn*> equalColumns;
     for (const CorrelatedComparison& comparison : comparisons)
     {

@@ -69,9 +69,10 @@ public:
     // references alone (outer columns, literals and parameters under
     // addition, subtraction, multiplication and negation), where each side
     // converts to the comparison's type without a possible failure (see
-    // ConvertsWithoutFailure). Key and probe expressions pair up. Then the
-    // first such <, <=, > or >= on another column for which isOrdered holds
-    // (the index orders its values as the comparison does), with one bound
+    // ConvertsWithoutFailure) and isIndexable holds (the index finds what the
+    // comparison finds; for <, <=, > and >= it also orders its values as the
+    // comparison does). Key and probe expressions pair up. Then the
+    // first such <, <=, > or >= on another column, with one bound
     // of the other direction and the same type on that column, gives the
     // range: its column is the last key expression. The other conjuncts are
     // left to the condition. False, with both lists and the range empty, when
@@ -79,7 +80,7 @@ public:
     static bool AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                            std::vector<AEValueExpr*>& probeExprs,
                                            std::vector<AEValueExpr*>& keyExprs, ETCorrelatedRange& range,
-                                           const std::function<bool(AEComparison*)>& isOrdered);
+                                           const std::function<bool(AEComparison*)>& isIndexable);
 
     // Whether every value of the source type converts to the target type
     // without an error: the same type; a signed integer to a wider one, to a

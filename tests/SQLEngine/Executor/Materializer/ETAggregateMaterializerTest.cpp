@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,12 @@ protected:
         return aggregate->GetAsRelationalExpr()->GetExecutionNode();
     }
 
-    // Replaces the rows of w in both engines: x runs through the groups
-    // (every 97th row NULL), y varies (every 13th row NULL).
-    void FillW(int rowCount, int groupCount)
+    // Replaces the rows of w in both engines: x runs through the groups, or
+    // takes them at random (every 97th row NULL), y varies (every 13th row
+    // NULL).
+    void FillW(int rowCount, int groupCount, bool isRandom = false)
     {
+        std::mt19937 generator(20261214);
         m_cells.clear();
         m_cells.reserve(2 * rowCount);
         std::vector<std::vector<const char*>>& rows = m_engine->m_tables[2].m_rows;
@@ -54,7 +57,8 @@ protected:
         {
             const bool isNullX = (0 == i % 97);
             const bool isNullY = (0 == i % 13);
-            m_cells.push_back(std::to_string((i * 7919) % groupCount));
+            m_cells.push_back(std::to_string(isRandom ? static_cast<int>(generator() % groupCount)
+                                                      : (i * 7919) % groupCount));
             m_cells.push_back(std::to_string((i * 31) % 1000 - 400));
             const char* x = isNullX ? nullptr : m_cells[m_cells.size() - 2].c_str();
             const char* y = isNullY ? nullptr : m_cells.back().c_str();
@@ -314,6 +318,35 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
             EXPECT_EQ(item.m_isAnySorted, 0 < sorted) << item.m_limit << sql;
             EXPECT_LE(held, expected.size());
         }
+    }
+}
+
+// Rows of groups drawn at random: groups that take two thirds of the limit
+// are all held, the sort left the rest; groups that take three times the
+// limit take about half of it, leaving the sort the other half for the rows
+// of the rest.
+TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyAllFit)
+{
+    FillW(80000, 40000, true);
+    for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
+                                  "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
+        ReadGroups(sql, &unlimited, held, sorted);
+        const uint64_t needed = unlimited.GetPeakUsed();
+
+        DSI::MemoryManager roomy(needed * 3 / 2, 100);
+        EXPECT_EQ(expected, ReadGroups(sql, &roomy, held, sorted)) << sql;
+        EXPECT_EQ(expected.size(), held) << sql;
+        EXPECT_EQ(0, sorted) << sql;
+
+        DSI::MemoryManager small(needed / 3, 100);
+        EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted)) << sql;
+        EXPECT_LT(held, expected.size() * 2 / 9) << sql;
+        EXPECT_LE(small.GetPeakUsed(), needed / 3) << sql;
     }
 }
 

@@ -383,6 +383,44 @@ TEST_F(ETTableMaterializerTest, CorrelatedRangesSeekAnOrderedCopyOfTheCachedTabl
     EXPECT_EQ(1, Run("SELECT a, (SELECT COUNT(*) FROM w WHERE w.x < t.a) FROM t").m_indexedResults);
 }
 
+TEST_F(ETTableMaterializerTest, CorrelatedTextEqualitiesAnswerAsTheScanWhereNullTextIsEmpty)
+{
+    // t.b holds NULL and '', u.d NULL; each query's indexed form against the
+    // same equality hidden in an OR, which the scan evaluates. Where NULL text
+    // counts as empty (engine property 0), NULL and '' equal each other.
+    const struct
+    {
+        const char* m_indexed;
+        const char* m_scanned;
+        const char* m_sqliteNullIsEmpty;
+    } cases[] = {
+        {"SELECT a, (SELECT COUNT(*) FROM t s WHERE s.b = t.b) FROM t",
+         "SELECT a, (SELECT COUNT(*) FROM t s WHERE s.b = t.b OR 1 = 0) FROM t",
+         "SELECT a, (SELECT COUNT(*) FROM t s WHERE COALESCE(s.b, '') = COALESCE(t.b, '')) FROM t"},
+        {"SELECT a, b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d = t.b)",
+         "SELECT a, b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.d = t.b OR 1 = 0)",
+         "SELECT a, b FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE COALESCE(u.d, '') = COALESCE(t.b, ''))"},
+        {"SELECT a, (SELECT MAX(u.a) FROM u WHERE u.d = t.b) FROM t",
+         "SELECT a, (SELECT MAX(u.a) FROM u WHERE u.d = t.b OR 1 = 0) FROM t",
+         "SELECT a, (SELECT MAX(u.a) FROM u WHERE COALESCE(u.d, '') = COALESCE(t.b, '')) FROM t"},
+    };
+    for (const bool nullIsEmpty : {false, true})
+    {
+        SetEngineText(0, nullIsEmpty ? u"Y" : u"N");
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(nullIsEmpty ? "NULL is empty: " : "") + c.m_indexed);
+            const std::string sqlite = nullIsEmpty ? c.m_sqliteNullIsEmpty : c.m_indexed;
+            EXPECT_EQ(0, Run(c.m_scanned, {}, sqlite).m_indexedResults);
+            const Shape indexed = Run(c.m_indexed, {}, sqlite);
+            if (!nullIsEmpty)
+            {
+                EXPECT_EQ(1, indexed.m_indexedResults);
+            }
+        }
+    }
+}
+
 // The optimizer keeps u's ON conjunct in a selection under the join, which an
 // indexed join reads into an indexed result: a correlated sub-query above the
 // join seeks and screens with u's values of each row of that result (t.a = 3
