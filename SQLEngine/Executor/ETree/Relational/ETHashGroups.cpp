@@ -294,6 +294,7 @@ void ETHashGroups::ForgetGroups()
     m_phase = Phase::READING;
     m_cursor = 0;
     m_rowsRead = 0;
+    m_repeatedRows = 0;
     m_room = Room::UNJUDGED;
 }
 
@@ -308,11 +309,14 @@ bool ETHashGroups::MayAddGroup()
     if (Room::UNJUDGED == m_room)
     {
         // Judged once: past half the limit only for groups that then all fit.
+        // Rows that mostly repeat the group of the row before them arrive
+        // group after group, not at random: the estimate does not hold then.
         const uint64_t groups = m_groups->GetRowCount();
+        const bool isRandom = (m_rowsRead > groups) && (2 * m_repeatedRows < m_rowsRead - groups);
         const bool isFitting =
-            (0 != groups) && (EstimateGroupCount(m_rowsRead, groups) * static_cast<double>(held) /
-                                  static_cast<double>(groups) <=
-                              static_cast<double>(limit - limit / SORT_SHARE_OF_LIMIT));
+            isRandom && (EstimateGroupCount(m_rowsRead, groups) * static_cast<double>(held) /
+                             static_cast<double>(groups) <=
+                         static_cast<double>(limit - limit / SORT_SHARE_OF_LIMIT));
         m_room = isFitting ? Room::ALL_BUT_SORT_SHARE : Room::HALF;
     }
     return (Room::ALL_BUT_SORT_SHARE == m_room) && (held < limit - limit / SORT_SHARE_OF_LIMIT);
@@ -520,7 +524,11 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
             // No room for another group: the row goes to the sort.
             return true;
         }
-        if (payload != m_loaded)
+        if (payload == m_loaded)
+        {
+            ++m_repeatedRows;
+        }
+        else
         {
             SaveLoadedState();
             if (ETDistinctRowSet::Outcome::NEW == outcome)

@@ -193,6 +193,8 @@ private:
     Phase m_phase = Phase::READING;
     Room m_room = Room::UNJUDGED;
     uint64_t m_rowsRead = 0;
+    // Rows of the group of the row before them.
+    uint64_t m_repeatedRows = 0;
     ETRelationalExpr* m_sortedGroups = nullptr;
     uint64_t m_cursor = 0;
     // The current held group's keys: each value's bytes and length, or null

@@ -44,7 +44,15 @@ protected:
     // Replaces the rows of w in both engines: x runs through the groups, or
     // takes them at random (every 97th row NULL), y varies (every 13th row
     // NULL).
-    void FillW(int rowCount, int groupCount, bool isRandom = false)
+    // The order in which the groups' rows arrive.
+    enum class Arrival
+    {
+        STRIDED,   // each next row a group far from the last
+        RANDOM,    // groups drawn at random
+        CLUSTERED, // each group's rows one after another
+    };
+
+    void FillW(int rowCount, int groupCount, Arrival arrival = Arrival::STRIDED)
     {
         std::mt19937 generator(20261214);
         m_cells.clear();
@@ -57,8 +65,10 @@ protected:
         {
             const bool isNullX = (0 == i % 97);
             const bool isNullY = (0 == i % 13);
-            m_cells.push_back(std::to_string(isRandom ? static_cast<int>(generator() % groupCount)
-                                                      : (i * 7919) % groupCount));
+            const int group = (Arrival::RANDOM == arrival)      ? static_cast<int>(generator() % groupCount)
+                              : (Arrival::CLUSTERED == arrival) ? static_cast<int>(int64_t(i) * groupCount / rowCount)
+                                                                : (i * 7919) % groupCount;
+            m_cells.push_back(std::to_string(group));
             m_cells.push_back(std::to_string((i * 31) % 1000 - 400));
             const char* x = isNullX ? nullptr : m_cells[m_cells.size() - 2].c_str();
             const char* y = isNullY ? nullptr : m_cells.back().c_str();
@@ -327,7 +337,7 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
 // of the rest.
 TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyAllFit)
 {
-    FillW(80000, 40000, true);
+    FillW(80000, 40000, Arrival::RANDOM);
     for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
                                   "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
     {
@@ -348,6 +358,25 @@ TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyA
         EXPECT_LT(held, expected.size() * 2 / 9) << sql;
         EXPECT_LE(small.GetPeakUsed(), needed / 3) << sql;
     }
+}
+
+// Rows arriving group after group show few groups for the rows read, as a
+// few keys drawn at random would: the groups keep to half the limit there.
+TEST_F(ETAggregateMaterializerTest, GroupsArrivingOneAfterAnotherKeepToHalfTheLimit)
+{
+    FillW(80000, 40000, Arrival::CLUSTERED);
+    const std::string sql = "SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x";
+    const Rows expected = Normalized(m_oracle.Query(sql));
+    uint64_t held = 0;
+    int64_t sorted = 0;
+    DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
+    ReadGroups(sql, &unlimited, held, sorted);
+    const uint64_t needed = unlimited.GetPeakUsed();
+
+    DSI::MemoryManager small(needed / 3, 100);
+    EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted));
+    EXPECT_LT(held, expected.size() * 2 / 9);
+    EXPECT_LE(small.GetPeakUsed(), needed / 3);
 }
 
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
