@@ -49,6 +49,10 @@ def queries(in_values):
         # What a sort of the inner side's columns writes, beside the join's.
         ("sort", "SELECT id, s FROM {ks}lt ORDER BY s"),
         ("distinct join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+        ("group join", "SELECT a.s, COUNT(*), MAX(b.id) FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s GROUP BY a.s"),
+        # A cross join reads its cached inner side again for each outer row.
+        ("order cached join", "SELECT a.id, b.id, b.s FROM {ks}lt a CROSS JOIN {ks}lt b WHERE a.id < 3"
+                              " ORDER BY b.s, a.id"),
     ]
 
 

@@ -174,10 +174,17 @@ uint64_t ETSortedTemporaryTable::GetSwapBytesWritten() const noexcept
     return m_store->GetSwapBytesWritten() + m_merger->GetBytesWritten();
 }
 
+RowBlockStore* ETSortedTemporaryTable::GetSourceDonor()
+{
+    RowBlockStore* donor =
+        (nullptr == GetSource()) ? nullptr : GetSource()->FindMemoryDonor(m_store->GetMemoryManager());
+    return (donor == m_store.get()) ? nullptr : donor;
+}
+
 bool ETSortedTemporaryTable::HasRoomFromSource()
 {
-    RowBlockStore* donor = (nullptr == GetSource()) ? nullptr : GetSource()->GetMemoryDonor();
-    if ((nullptr == donor) || (donor == m_store.get()) || (&donor->GetMemoryManager() != &m_store->GetMemoryManager()))
+    RowBlockStore* donor = GetSourceDonor();
+    if (nullptr == donor)
     {
         return false;
     }
@@ -207,7 +214,7 @@ void ETSortedTemporaryTable::Materialize()
     m_isMerging = false;
     ForgetStepBack();
     m_isPositioned = false;
-    if (!m_merger->MergeRunsInto(*m_store))
+    if (!m_merger->MergeRunsInto(*m_store, GetSourceDonor()))
     {
         m_isOrdered = false;
         return;
@@ -274,7 +281,7 @@ void ETSortedTemporaryTable::Sort()
         }
         // The merge takes the memory the store gives up.
         m_store->ReleaseAllBlocks();
-        m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+        m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager(), GetSourceDonor());
     }
     m_isSorted = true;
     m_isOrdered = !isCanceled && ((nullptr == m_cancelFlag) || !m_cancelFlag->load(std::memory_order_relaxed));
@@ -459,7 +466,7 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
                     m_currentBlock = nullptr;
                     m_isPositioned = false;
                     ForgetStepBack();
-                    m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+                    m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager(), GetSourceDonor());
                 }
                 if (m_isMerging)
                 {

@@ -107,6 +107,9 @@ private:
     // drop at no cost, where small runs would write the sort's rows again at
     // every merge pass.
     bool HasRoomFromSource();
+    // The source's read-only rows of this table's manager (see
+    // ETRelationalExpr::GetMemoryDonor); null for none.
+    RowBlockStore* GetSourceDonor();
     // Writes the store's rows as runs and empties it.
     void SpillRun();
     // Merges the runs into the store (their rows in order).

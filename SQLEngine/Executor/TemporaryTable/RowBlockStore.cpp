@@ -295,9 +295,14 @@ bool RowBlockStore::CanAddBlock()
 
 bool RowBlockStore::MakeRoom(uint64_t size)
 {
+    return m_memoryManager->CanAllocate(size) || ((nullptr != m_donor) && m_donor->GiveUpBlocksFor(size));
+}
+
+bool RowBlockStore::GiveUpBlocksFor(uint64_t size)
+{
     while (!m_memoryManager->CanAllocate(size))
     {
-        if ((nullptr == m_donor) || !m_donor->GiveUpBlock())
+        if (!GiveUpBlock())
         {
             return false;
         }

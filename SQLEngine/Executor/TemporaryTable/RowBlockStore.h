@@ -108,6 +108,9 @@ public:
     // Whether the manager accepts a charge of n bytes, once the donor gave up
     // blocks while it did not.
     bool MakeRoom(uint64_t size);
+    // Gives up blocks while the manager refuses a charge of n bytes; whether
+    // it accepts it then.
+    bool GiveUpBlocksFor(uint64_t size);
     // An empty block for block index k: from the free pool, a new one, an
     // evicted one, or (while the store holds fewer than a few blocks) one
     // past the memory limit. DSIException "DSIMemAllocErr" (HY013) when none

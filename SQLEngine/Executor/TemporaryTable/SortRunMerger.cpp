@@ -574,7 +574,7 @@ void SortRunMerger::OpenRuns(uint64_t first, uint64_t count)
     StartHeap();
 }
 
-bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager)
+bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager, RowBlockStore* donor)
 {
     ReleaseReaders();
     m_readerManager = &memoryManager;
@@ -585,6 +585,11 @@ bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager)
     {
         // A merge cannot go on with fewer than two readers.
         DSI::RowBlock* block = memoryManager.AllocateBlock(0, m_runLayout, m_readers.size() < 2);
+        if ((nullptr == block) && (nullptr != donor) &&
+            donor->GiveUpBlocksFor(m_runLayout.m_blockSize + DSI::MemoryManager::BLOCK_OVERHEAD))
+        {
+            block = memoryManager.AllocateBlock(0, m_runLayout, m_readers.size() < 2);
+        }
         if (nullptr == block)
         {
             break;
@@ -655,12 +660,12 @@ DSI::RowBlock* SortRunMerger::NextRow()
     return cursor->m_block;
 }
 
-bool SortRunMerger::MergeRunsInto(RowBlockStore& destination)
+bool SortRunMerger::MergeRunsInto(RowBlockStore& destination, RowBlockStore* donor)
 {
     destination.Clear();
     destination.TrimFreeBlocks();
     destination.PrepareBlocks();
-    if (!StartMerge(destination.GetMemoryManager()))
+    if (!StartMerge(destination.GetMemoryManager(), donor))
     {
         return false;
     }

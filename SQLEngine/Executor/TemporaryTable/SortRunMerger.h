@@ -93,7 +93,10 @@ public:
     // again). False when a cancel flag found set between passes ended it.
     // Run blocks come from the manager, two of them past its limit when it
     // refuses: DSIMemAllocErr (HY013) when the process has no memory for them.
-    bool StartMerge(DSI::MemoryManager& memoryManager);
+    // Where the manager refuses, the donor's read-only rows (of the same
+    // manager; null: none) give up blocks first, so that fewer passes write
+    // the rows again.
+    bool StartMerge(DSI::MemoryManager& memoryManager, RowBlockStore* donor = nullptr);
     // The run block positioned on the merge's next row, which stays valid
     // until the next call; null after the last row.
     DSI::RowBlock* NextRow();
@@ -102,7 +105,7 @@ public:
     // Empties the store and merges every run into it, then drops the runs;
     // false, the store empty and the runs kept, when a cancel flag ended the
     // merge. On failure the store is empty and the runs hold every row.
-    bool MergeRunsInto(RowBlockStore& destination);
+    bool MergeRunsInto(RowBlockStore& destination, RowBlockStore* donor = nullptr);
     // Gives the run blocks of the merge back to the memory manager.
     void ReleaseReaders() noexcept;
     // Drops the runs (and the merge).

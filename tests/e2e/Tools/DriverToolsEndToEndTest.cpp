@@ -363,7 +363,8 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 // writes its inner side and its index to the swap files about once (a
 // quarter more than the rows at most); so do a long IN list
 // and queries that hold other tables beside the join's index. The join's
-// index keeps within the limit too.
+// index keeps within the limit too. A GROUP BY over the join holds the
+// groups that fit in the memory the join's rows give up.
 TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -374,6 +375,8 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                             "in list: same",
                             "three-way join: same",
                             "distinct over join: same, swapped about once",
+                            "group over join: same, swapped about once",
+                            "group by prefix over join: same, swapped about once",
                             "left join: same",
                             "two-column join: same",
                             "join at 1 MB: same, rows and index swapped once",

@@ -10,7 +10,9 @@ the join's index with them (a probe that brought a block back wrote it
 again, or the index was written as runs and again merged). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
 whether its rows equal SQLite's; a three-way join, a DISTINCT over the join (and
-whether the join's rows and the sort's went out about once each) and two left
+whether the join's rows and the sort's went out about once each), a GROUP BY over the
+join by the text (likewise) and by a prefix of it (whether only the join's rows
+went out, its groups held in memory the join's rows gave up) and two left
 outer joins (one with a range beside the text, one on the text and a
 column with NULLs), under the same limit, print theirs. The join also prints whether the process
 grew by no more than the limit, the rows fetched and a few megabytes while it
@@ -53,6 +55,10 @@ queries = [
     ("three-way join", "SELECT a.id, c.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s JOIN {ks}lt c ON c.s = b.s"
                        " WHERE a.id < b.id AND c.n < 5000"),
     ("distinct over join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+    ("group over join", "SELECT a.s, COUNT(*), MAX(b.id) FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s GROUP BY a.s"),
+    # Short keys: every group fits in half the limit.
+    ("group by prefix over join", "SELECT SUBSTRING(a.s, 1, 6), COUNT(*), MAX(b.id) FROM {ks}lt a JOIN {ks}lt b"
+                                  " ON a.s = b.s GROUP BY SUBSTRING(a.s, 1, 6)"),
     # Past the limit the index keeps the hash of the columns sought equal:
     # a range after them, NULL keys and rows that match nothing.
     ("left join", "SELECT a.id, b.id FROM {ks}lt a LEFT OUTER JOIN {ks}lt b ON a.s = b.s AND a.id < b.id"),
@@ -121,6 +127,8 @@ data_bytes = sum(len(s) + 26 for _, _, s in rows)
 index_bytes = 19 * len(rows)
 # The DISTINCT's sort keeps a text of each pair the join finds.
 pair_bytes = sum(len(s) + 16 for i, _, s in rows if 0 == i % 2 and i + 1 < ROWS)
+# The grouping's sort keeps a text and an id of each of the join's rows.
+join_bytes = 4 * sum(len(s) + 26 for i, _, s in rows if 0 == i % 2 and i + 1 < ROWS)
 
 
 def outcome_of(text, got):
@@ -145,6 +153,16 @@ for (label, text), (got, written, growth) in zip(queries, answers):
         # its runs, so that it writes its rows about once too.
         outcome += ", swapped about once" if written <= data_bytes * 51 / 50 + pair_bytes * 5 / 4 else (
             ", %d bytes swapped for %d and %d" % (written, data_bytes, pair_bytes))
+    if "group over join" == label:
+        # Groups the hash has no room for: the sort writes the join's rows
+        # about once, as the join its own.
+        outcome += ", swapped about once" if written <= data_bytes * 51 / 50 + join_bytes * 5 / 4 else (
+            ", %d bytes swapped for %d and %d" % (written, data_bytes, join_bytes))
+    if "group by prefix over join" == label:
+        # The hash groups take their room from the join's rows (written
+        # once): no row goes to the sort.
+        outcome += ", swapped about once" if written <= data_bytes * 51 / 50 else (
+            ", %d bytes swapped for %d" % (written, data_bytes))
     print("%s: %s" % (label, outcome))
 for (label, text), (got, written, _) in zip(queries, small_answers):
     outcome = outcome_of(text, got)

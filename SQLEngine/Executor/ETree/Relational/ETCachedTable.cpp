@@ -5,6 +5,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 
 namespace Orvel {
@@ -193,6 +194,12 @@ bool ETCachedTable::ReadSource(const ETMoveRequest& request)
         m_isSourceExhausted = true;
         m_longDataSource.reset();
         m_columnRequests.clear();
+        if (!m_cacheTable.IsNull())
+        {
+            // Replays only read the copy: a block read back from swap is
+            // dropped again, not written.
+            m_cacheTable->GetStore().SetReadOnly(true);
+        }
         return false;
     }
     ++m_cachedRowCount;
@@ -209,6 +216,15 @@ bool ETCachedTable::ReadSource(const ETMoveRequest& request)
         m_cacheTable->WriteData(mapped.second, columnRequest.GetData(), 0);
     }
     return true;
+}
+
+RowBlockStore* ETCachedTable::GetMemoryDonor()
+{
+    if (!m_isCaching || !m_isSourceExhausted || m_cacheTable.IsNull())
+    {
+        return nullptr;
+    }
+    return &m_cacheTable->GetStore();
 }
 
 bool ETCachedTable::RetrieveData(uint16_t column, ETDataRequest& request)

@@ -38,6 +38,8 @@ public:
     // Opened again after every Close: caches even where told that it is
     // read once.
     void RetainCaches() override;
+    // The complete copy's rows (replays only read them); null before.
+    RowBlockStore* GetMemoryDonor() override;
     bool IsBookmarkable() override;
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     // While caching a bookmark is the 8-byte row number of the copy.

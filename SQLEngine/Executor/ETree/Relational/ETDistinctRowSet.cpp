@@ -5,6 +5,7 @@
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/TemporaryTable/ETEqualKeyGroups.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -61,7 +62,7 @@ const unsigned char* ETDistinctRowSet::EntryAt(uint64_t reference) const noexcep
 bool ETDistinctRowSet::Grow()
 {
     const uint64_t count = (0 == m_slotCount) ? FIRST_SLOTS : 2 * m_slotCount;
-    DSI::MemoryBuffer* slots = m_manager->AllocateBuffer(count * sizeof(uint64_t));
+    DSI::MemoryBuffer* slots = Allocate(count * sizeof(uint64_t));
     if (nullptr == slots)
     {
         return false;
@@ -97,7 +98,7 @@ bool ETDistinctRowSet::MakeRoom(uint64_t bytes)
     {
         return true;
     }
-    DSI::MemoryBuffer* chunk = m_manager->AllocateBuffer(std::max(CHUNK_SIZE, bytes));
+    DSI::MemoryBuffer* chunk = Allocate(std::max(CHUNK_SIZE, bytes));
     if (nullptr == chunk)
     {
         return false;
@@ -110,6 +111,15 @@ bool ETDistinctRowSet::MakeRoom(uint64_t bytes)
     m_heldBytes += chunk->m_size;
     m_chunkUsed = 0;
     return true;
+}
+
+DSI::MemoryBuffer* ETDistinctRowSet::Allocate(uint64_t size)
+{
+    if ((nullptr != m_donor) && !m_donor->GiveUpBlocksFor(size + DSI::MemoryManager::BUFFER_OVERHEAD))
+    {
+        return nullptr;
+    }
+    return m_manager->AllocateBuffer(size);
 }
 
 ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, uint32_t length)

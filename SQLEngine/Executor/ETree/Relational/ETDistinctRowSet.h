@@ -10,6 +10,8 @@ struct MemoryBuffer;
 } // namespace DSI
 namespace SQLEngine {
 
+class RowBlockStore;
+
 // The rows a DISTINCT has seen, by their bytes, in buffers the memory manager
 // grants: a hashed table of references into chunks that hold each row's
 // hash, lengths and bytes. Rows of the same bytes are the same row under any
@@ -46,6 +48,9 @@ public:
     bool Next(uint64_t& cursor, const unsigned char*& bytes, uint32_t& length, unsigned char*& payload) const;
     // Forgets the rows and gives the buffers back.
     void Clear();
+    // Where the manager refuses room, the donor's rows (read-only, of the
+    // same manager; not owned; null: none) give up blocks first.
+    void SetDonor(RowBlockStore* donor) noexcept { m_donor = donor; }
 
     uint64_t GetRowCount() const noexcept { return m_rowCount; }
     // The bytes of the buffers the set holds.
@@ -59,8 +64,11 @@ private:
     bool Grow();
     // Room for n more bytes in the last chunk; false when refused.
     bool MakeRoom(uint64_t bytes);
+    // A buffer from the manager, once the donor gave up blocks for it.
+    DSI::MemoryBuffer* Allocate(uint64_t size);
 
     DSI::MemoryManager* m_manager;
+    RowBlockStore* m_donor = nullptr;
     uint32_t m_payloadSize;
     std::vector<DSI::MemoryBuffer*> m_chunks;
     // The bytes used of each chunk but the last.

@@ -517,8 +517,19 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         unsigned char* payload = nullptr;
         ++m_rowsRead;
         const bool mayAdd = MayAddGroup();
-        const ETDistinctRowSet::Outcome outcome = m_groups->Insert(
+        ETDistinctRowSet::Outcome outcome = m_groups->Insert(
             m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
+        RowBlockStore* donor =
+            ((ETDistinctRowSet::Outcome::REFUSED == outcome) && mayAdd) ? input->FindMemoryDonor(*m_manager) : nullptr;
+        if (nullptr != donor)
+        {
+            // The input's read-only rows give up blocks before the row goes
+            // to the sort: those read back drop at no cost.
+            m_groups->SetDonor(donor);
+            outcome = m_groups->Insert(m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()),
+                                       payload);
+            m_groups->SetDonor(nullptr);
+        }
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)
         {
             // No room for another group: the row goes to the sort.

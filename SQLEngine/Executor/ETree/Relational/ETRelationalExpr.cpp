@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "Support/CallDeadline.h"
 
 namespace Orvel {
@@ -78,6 +79,12 @@ RowBlockStore* ETRelationalExpr::GetMemoryDonor()
         }
     }
     return nullptr;
+}
+
+RowBlockStore* ETRelationalExpr::FindMemoryDonor(const DSI::MemoryManager& manager)
+{
+    RowBlockStore* donor = GetMemoryDonor();
+    return ((nullptr != donor) && (&donor->GetMemoryManager() == &manager)) ? donor : nullptr;
 }
 
 bool ETRelationalExpr::Move(const ETMoveRequest& request)

@@ -10,6 +10,7 @@ namespace Orvel {
 namespace DSI {
 class IColumn;
 class IColumns;
+class MemoryManager;
 } // namespace DSI
 namespace SQLEngine {
 
@@ -58,6 +59,9 @@ public:
     // default the relational children's, the last first (a join's inner
     // operand). Valid until the relation moves again.
     virtual RowBlockStore* GetMemoryDonor();
+    // GetMemoryDonor's store when its blocks come from the manager; null
+    // otherwise.
+    RowBlockStore* FindMemoryDonor(const DSI::MemoryManager& manager);
 
     // The row step every reader uses: DoMove, then on a row every registered
     // listener is marked invalidated, in registration order.

@@ -345,20 +345,7 @@ TEST(ETSortedTemporaryTableTest, ASpilledSortTakesTheMemoryOfItsSourcesReadOnlyR
                         &source);
     RowBlockStore donor(SMALL_BLOCK, fixture.m_columns.get(), nullptr, 256, 1,
                         new ETMSSwapAssistant(0, fixture.m_manager.get()), fixture.m_manager.get());
-    Support::AutoPtr<Support::SqlData> holder = MakeHolder(fixture.m_columns->GetColumn(0));
-    for (int64_t i = 0; donor.GetBlockCount() < 150; ++i)
-    {
-        donor.AppendRow()->SetData(0, &i, sizeof(i), 0);
-    }
-    donor.SetReadOnly(true);
-    const uint64_t donorRows = donor.GetRowCount();
-    DSI::RowBlock* cursor = nullptr;
-    for (uint64_t row = 0; row < donorRows; row += 3 * donor.GetLayout().m_rowsPerBlock)
-    {
-        donor.GetRow(cursor, row);
-    }
-    donor.ReleaseReadBlock(cursor);
-    cursor = nullptr;
+    FillReadOnlyRows(donor, 150);
     const uint64_t donorWritten = donor.GetSwapBytesWritten();
     source.m_memoryDonor = &donor;
 
@@ -374,13 +361,7 @@ TEST(ETSortedTemporaryTableTest, ASpilledSortTakesTheMemoryOfItsSourcesReadOnlyR
     EXPECT_LE(fixture.m_manager->GetPeakUsed(), LIMIT + 4 * SMALL_BLOCK_CHARGE);
     // Blocks never written go out once; those read back are dropped.
     EXPECT_LE(donor.GetSwapBytesWritten(), donorWritten + 50 * SMALL_BLOCK);
-    for (uint64_t row = 0; row < donorRows; row += 7)
-    {
-        donor.GetRow(cursor, row);
-        cursor->GetData(0, holder.Get(), 0, -1);
-        ASSERT_EQ(static_cast<int64_t>(row), GetValue<int64_t>(*holder)) << row;
-    }
-    donor.ReleaseReadBlock(cursor);
+    EXPECT_EQ(-1, FindChangedRow(donor, fixture.m_columns->GetColumn(0), 7));
 }
 
 TEST(ETSortedTemporaryTableTest, ForwardModesRefuseWhatTheyCannotDo)

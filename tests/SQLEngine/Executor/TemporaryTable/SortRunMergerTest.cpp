@@ -75,6 +75,25 @@ struct BookmarkStore
         m_store->Clear();
     }
 
+    // Five runs of eleven rows (three blocks each, all resident); their
+    // values in order.
+    std::vector<uint32_t> WriteFiveRuns()
+    {
+        std::vector<uint32_t> all;
+        for (uint32_t run = 0; run < 5; ++run)
+        {
+            std::vector<uint32_t> values;
+            for (uint32_t i = 0; i < 11; ++i)
+            {
+                values.push_back(((run * 11 + i) * 7919u) % 1000u);
+            }
+            WriteRun(values);
+            all.insert(all.end(), values.begin(), values.end());
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
     // Every row the merge hands out.
     std::vector<uint32_t> ReadMerge()
     {
@@ -241,19 +260,7 @@ TEST(SortRunMergerTest, RunsMergeInOnePassUpToTheFanInAndInMorePassesBeyondIt)
     for (const Case& test : {Case{0, false}, Case{5, false}, Case{2, true}, Case{3, true}})
     {
         BookmarkStore fixture(64, DSI::MEMORY_STRATEGY_DEFAULT, test.m_fanInLimit);
-        // Five runs of eleven rows (three blocks each, all resident).
-        std::vector<uint32_t> expected;
-        for (uint32_t run = 0; run < 5; ++run)
-        {
-            std::vector<uint32_t> values;
-            for (uint32_t i = 0; i < 11; ++i)
-            {
-                values.push_back(((run * 11 + i) * 7919u) % 1000u);
-            }
-            fixture.WriteRun(values);
-            expected.insert(expected.end(), values.begin(), values.end());
-        }
-        std::sort(expected.begin(), expected.end());
+        const std::vector<uint32_t> expected = fixture.WriteFiveRuns();
         EXPECT_EQ(55u, fixture.m_merger.GetRunRowCount());
         const uint64_t written = fixture.m_merger.GetBytesWritten();
         const uint64_t used = fixture.m_manager->GetUsed();
@@ -285,6 +292,36 @@ TEST(SortRunMergerTest, AMergeWithRoomForOneRunBlockTakesTheSecondPastTheLimit)
     EXPECT_GT(manager.GetUsed(), manager.GetLimit());
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}), fixture.ReadMerge());
     manager.ReleaseBuffer(taken);
+}
+
+// A read-only store holds the limit: the merge takes its blocks and merges
+// the runs in one pass, where alone it gets two run blocks and merges in
+// several; the store writes each block at most once and keeps its rows.
+TEST(SortRunMergerTest, AMergeTakesTheBlocksOfAReadOnlyDonor)
+{
+    BookmarkStore fixture(64, DSI::MEMORY_STRATEGY_DEFAULT, 0);
+    const std::vector<uint32_t> expected = fixture.WriteFiveRuns();
+    fixture.m_store->ReleaseAllBlocks();
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{-5, 0}});
+    RowBlockStore donor(4 * 24, columns.get(), nullptr, 256, 1,
+                        new ETMSSwapAssistant(0, fixture.m_manager.get()), fixture.m_manager.get());
+    FillReadOnlyRows(donor, 128);
+    const uint64_t written = fixture.m_merger.GetBytesWritten();
+
+    ASSERT_TRUE(fixture.m_merger.StartMerge(*fixture.m_manager, &donor));
+    EXPECT_EQ(expected, fixture.ReadMerge());
+    EXPECT_EQ(written, fixture.m_merger.GetBytesWritten());
+    EXPECT_LE(fixture.m_manager->GetUsed(), fixture.m_manager->GetLimit());
+    fixture.m_merger.ReleaseReaders();
+    EXPECT_LE(donor.GetSwapBytesWritten(), donor.GetBlockCount() * 4 * 24);
+    EXPECT_EQ(-1, FindChangedRow(donor, columns->GetColumn(0), 3));
+
+    // Alone, the limit taken again by the donor's rows.
+    FillReadOnlyRows(donor, 256);
+    ASSERT_TRUE(fixture.m_merger.StartMerge(*fixture.m_manager));
+    EXPECT_EQ(expected, fixture.ReadMerge());
+    EXPECT_LT(written, fixture.m_merger.GetBytesWritten());
+    fixture.m_merger.ReleaseReaders();
 }
 
 } // namespace Test

@@ -12,6 +12,7 @@
 #include "DSI/DSIDefaultCollation.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -99,6 +100,41 @@ inline std::unique_ptr<DSI::MemoryManager> MakeMemoryManager(uint64_t limit,
                                                              uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT)
 {
     return std::unique_ptr<DSI::MemoryManager>(new DSI::MemoryManager(limit, 100, strategy));
+}
+
+// Rows 0, 1, ... in the store's first column (BIGINT) until it has the
+// blocks (those past the limit written to swap), then read-only, every third
+// block read back.
+inline void FillReadOnlyRows(RowBlockStore& store, uint64_t blockCount)
+{
+    for (int64_t i = 0; store.GetBlockCount() < blockCount; ++i)
+    {
+        store.AppendRow()->SetData(0, &i, sizeof(i), 0);
+    }
+    store.SetReadOnly(true);
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row = 0; row < store.GetRowCount(); row += 3 * store.GetLayout().m_rowsPerBlock)
+    {
+        store.GetRow(cursor, row);
+    }
+    store.ReleaseReadBlock(cursor);
+}
+
+// The first of every step-th row of such a store that no longer holds its
+// number; -1 for none.
+inline int64_t FindChangedRow(RowBlockStore& store, DSI::IColumn* column, uint64_t step)
+{
+    Support::AutoPtr<Support::SqlData> holder = MakeHolder(column);
+    DSI::RowBlock* cursor = nullptr;
+    int64_t changed = -1;
+    for (uint64_t row = 0; (row < store.GetRowCount()) && (-1 == changed); row += step)
+    {
+        store.GetRow(cursor, row);
+        cursor->GetData(0, holder.Get(), 0, -1);
+        changed = (static_cast<int64_t>(row) == GetValue<int64_t>(*holder)) ? -1 : static_cast<int64_t>(row);
+    }
+    store.ReleaseReadBlock(cursor);
+    return changed;
 }
 
 } // namespace Test

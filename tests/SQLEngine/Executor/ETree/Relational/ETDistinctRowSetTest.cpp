@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "DSI/MemoryManager.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -131,6 +134,43 @@ TEST(ETDistinctRowSetTest, RowsKeepTheirPayloadAndUncomparedBytes)
     EXPECT_EQ(0u, set.GetHeldBytes());
     cursor = 0;
     EXPECT_FALSE(set.Next(cursor, bytes, length, payload));
+}
+
+// A read-only store holds the limit (written to swap once, some blocks read
+// back): the set takes its blocks and holds about as many rows as alone; the
+// store writes each block at most once and reads its rows back.
+TEST(ETDistinctRowSetTest, RefusedRoomComesFromTheDonorsReadOnlyRows)
+{
+    constexpr uint64_t LIMIT = 1 << 20;
+    constexpr uint64_t BLOCK = 4096;
+    const auto fill = [](ETDistinctRowSet& set) {
+        int added = 0;
+        while (Outcome::NEW == Insert(set, "row " + std::to_string(added) + std::string(40, 'x')))
+        {
+            ++added;
+        }
+        return added;
+    };
+    std::unique_ptr<DSI::MemoryManager> alone = SQLEngine::Test::MakeMemoryManager(LIMIT);
+    ETDistinctRowSet aloneSet(alone.get());
+    const int aloneRows = fill(aloneSet);
+
+    std::unique_ptr<DSI::MemoryManager> manager = SQLEngine::Test::MakeMemoryManager(LIMIT);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = SQLEngine::Test::MakeColumns({{-5, 0}});
+    RowBlockStore donor(BLOCK, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
+                        manager.get());
+    SQLEngine::Test::FillReadOnlyRows(donor, 2 * LIMIT / BLOCK);
+
+    ETDistinctRowSet refused(manager.get());
+    EXPECT_GT(aloneRows / 10, fill(refused));
+    refused.Clear();
+    ETDistinctRowSet set(manager.get());
+    set.SetDonor(&donor);
+    EXPECT_LE(aloneRows * 9 / 10, fill(set));
+    EXPECT_LE(manager->GetPeakUsed(), LIMIT);
+    EXPECT_LE(donor.GetSwapBytesWritten(), donor.GetBlockCount() * BLOCK);
+
+    EXPECT_EQ(-1, SQLEngine::Test::FindChangedRow(donor, columns->GetColumn(0), 5));
 }
 
 } // namespace RelationalTest

@@ -13,6 +13,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTable.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 #include "tests/SQLEngine/TestSqlEngineStore.h"
@@ -247,6 +248,36 @@ TEST_F(ETTableTest, CachesReadAgainStayInMemoryWhileTheManagerAllows)
         EXPECT_EQ(static_cast<int>(test.m_rows), rows->m_reads);
         relation->Close();
     }
+}
+
+// Once complete, a cached table's copy may give up its blocks to a table
+// filled beside it: replays read them back, and each block is written once.
+TEST_F(ETTableTest, ACompleteCachedTableLendsItsBlocks)
+{
+    const size_t count = 200000;
+    std::vector<std::vector<const char*>> values(count, std::vector<const char*>{"twenty characters..."});
+    values.back()[0] = "last";
+    ETCachedTable table(SharedPtr<DSIExtResultSet>(new RowsTable(std::move(values), 1)), false);
+    table.Open(0);
+    EXPECT_EQ(3u, Read(table, 3).size());
+    EXPECT_EQ(nullptr, table.GetMemoryDonor()); // still reading the source
+    table.Reset();
+    Read(table, static_cast<int>(count) + 1);
+    RowBlockStore* donor = table.GetMemoryDonor();
+    ASSERT_NE(nullptr, donor);
+    ASSERT_TRUE(donor->IsReadOnly());
+    ASSERT_LT(2u, donor->GetBlockCount());
+    for (int reading = 0; reading < 3; ++reading)
+    {
+        while (donor->GiveUpBlock())
+        {
+        }
+        table.Reset();
+        EXPECT_EQ(count, Read(table, static_cast<int>(count) + 1).size());
+        EXPECT_EQ("last", Cell(table, 0));
+    }
+    EXPECT_LE(donor->GetSwapBytesWritten(), donor->GetBlockCount() * donor->GetLayout().m_blockSize);
+    table.Close();
 }
 
 TEST_F(ETTableTest, OneRowRelationsAndConversion)
