@@ -337,46 +337,35 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
 // of the rest.
 TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyAllFit)
 {
-    FillW(80000, 40000, Arrival::RANDOM);
-    for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
-                                  "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+    // Rows arriving group after group show few groups for the rows read, as
+    // a few keys drawn at random would: the groups keep to half the limit.
+    for (const Arrival arrival : {Arrival::RANDOM, Arrival::CLUSTERED})
     {
-        const Rows expected = Normalized(m_oracle.Query(sql));
-        uint64_t held = 0;
-        int64_t sorted = 0;
-        DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
-        ReadGroups(sql, &unlimited, held, sorted);
-        const uint64_t needed = unlimited.GetPeakUsed();
+        FillW(80000, 40000, arrival);
+        for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
+                                      "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+        {
+            const Rows expected = Normalized(m_oracle.Query(sql));
+            uint64_t held = 0;
+            int64_t sorted = 0;
+            DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
+            ReadGroups(sql, &unlimited, held, sorted);
+            const uint64_t needed = unlimited.GetPeakUsed();
 
-        DSI::MemoryManager roomy(needed * 3 / 2, 100);
-        EXPECT_EQ(expected, ReadGroups(sql, &roomy, held, sorted)) << sql;
-        EXPECT_EQ(expected.size(), held) << sql;
-        EXPECT_EQ(0, sorted) << sql;
+            if (Arrival::RANDOM == arrival)
+            {
+                DSI::MemoryManager roomy(needed * 3 / 2, 100);
+                EXPECT_EQ(expected, ReadGroups(sql, &roomy, held, sorted)) << sql;
+                EXPECT_EQ(expected.size(), held) << sql;
+                EXPECT_EQ(0, sorted) << sql;
+            }
 
-        DSI::MemoryManager small(needed / 3, 100);
-        EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted)) << sql;
-        EXPECT_LT(held, expected.size() * 2 / 9) << sql;
-        EXPECT_LE(small.GetPeakUsed(), needed / 3) << sql;
+            DSI::MemoryManager small(needed / 3, 100);
+            EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted)) << sql;
+            EXPECT_LT(held, expected.size() * 2 / 9) << sql;
+            EXPECT_LE(small.GetPeakUsed(), needed / 3) << sql;
+        }
     }
-}
-
-// Rows arriving group after group show few groups for the rows read, as a
-// few keys drawn at random would: the groups keep to half the limit there.
-TEST_F(ETAggregateMaterializerTest, GroupsArrivingOneAfterAnotherKeepToHalfTheLimit)
-{
-    FillW(80000, 40000, Arrival::CLUSTERED);
-    const std::string sql = "SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x";
-    const Rows expected = Normalized(m_oracle.Query(sql));
-    uint64_t held = 0;
-    int64_t sorted = 0;
-    DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
-    ReadGroups(sql, &unlimited, held, sorted);
-    const uint64_t needed = unlimited.GetPeakUsed();
-
-    DSI::MemoryManager small(needed / 3, 100);
-    EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted));
-    EXPECT_LT(held, expected.size() * 2 / 9);
-    EXPECT_LE(small.GetPeakUsed(), needed / 3);
 }
 
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
