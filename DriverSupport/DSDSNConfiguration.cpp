@@ -362,26 +362,43 @@ orvel_wstring DSDSNConfiguration::GetDriverRegistryValue(const orvel_wstring& na
 
 void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const orvel_wstring& value)
 {
+    SetDriverRegistryValues({{name, value}});
+}
+
+void DSDSNConfiguration::SetDriverRegistryValues(const DSDriverValueMap& values)
+{
     const DSDriverSettingsStore store;
     DSDriverValueMap stored;
     store.ReadValues(stored);
-    const DSDriverValueMap::const_iterator kept = stored.find(name);
-    if ((stored.end() != kept) && (kept->second == value))
+    DSDriverValueMap changed;
+    for (const auto& entry : values)
+    {
+        const DSDriverValueMap::const_iterator kept = stored.find(entry.first);
+        if ((stored.end() == kept) || (kept->second != entry.second))
+        {
+            changed.insert(entry);
+        }
+    }
+    if (changed.empty())
     {
         // Unchanged: the file is left alone (its writer may be another user).
         return;
     }
     std::string errorText;
     const bool isMachineWide = InstallerLibrary::IsSystemConfigMode();
-    if (store.WriteValue(name, value, isMachineWide, errorText))
+    if (store.WriteValues(changed, isMachineWide, errorText))
     {
         return;
     }
     if ((nullptr != m_logger) && (m_logger->GetLogLevel() >= WARNING_LEVEL))
     {
-        m_logger->LogWarning(LOG_NAMESPACE, LOG_CLASS, "SetDriverRegistryValue",
-                             "Error occurred while saving configuration %s=%s. Error message: %s",
-                             name.ToUtf8String().c_str(), value.ToUtf8String().c_str(), errorText.c_str());
+        for (const auto& entry : changed)
+        {
+            m_logger->LogWarning(LOG_NAMESPACE, LOG_CLASS, "SetDriverRegistryValues",
+                                 "Error occurred while saving configuration %s=%s. Error message: %s",
+                                 entry.first.ToUtf8String().c_str(), entry.second.ToUtf8String().c_str(),
+                                 errorText.c_str());
+        }
     }
     throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSSettingsNotWritten"),
                                   {orvel_wstring::FromUtf8(store.GetWrittenFilePath(isMachineWide)),
@@ -413,12 +430,13 @@ void DSDSNConfiguration::SaveLoggingProperties()
     }
     try
     {
-        SetDriverRegistryValue(LOG_LEVEL_KEY, GetLogLevel());
-        SetDriverRegistryValue(LOG_PATH_KEY, GetLogPath());
-        SetDriverRegistryValue(LOG_FILE_COUNT_KEY, GetLogFileCount());
-        // Bytes in 64 bits: 4096 megabytes is 2^32 bytes.
-        SetDriverRegistryValue(LOG_FILE_SIZE_KEY, Support::NumberConverter::ConvertUInt64ToWString(
-                                                      megabytes * BYTES_PER_MEGABYTE));
+        // One write: a value the file cannot hold leaves every value as it was.
+        SetDriverRegistryValues({{orvel_wstring(LOG_LEVEL_KEY), GetLogLevel()},
+                                 {orvel_wstring(LOG_PATH_KEY), GetLogPath()},
+                                 {orvel_wstring(LOG_FILE_COUNT_KEY), GetLogFileCount()},
+                                 // Bytes in 64 bits: 4096 megabytes is 2^32 bytes.
+                                 {orvel_wstring(LOG_FILE_SIZE_KEY),
+                                  Support::NumberConverter::ConvertUInt64ToWString(megabytes * BYTES_PER_MEGABYTE)}});
     }
     catch (Support::ErrorException& exception)
     {

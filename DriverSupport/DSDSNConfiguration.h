@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DSI/ConnectionSettingRequest.h"
+#include "DriverSupport/DSDriverSettingsStore.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -116,6 +117,8 @@ public:
     // the stored one; "DSSettingsNotWritten" naming the file and the reason
     // when it cannot be written.
     void SetDriverRegistryValue(const Support::orvel_wstring& name, const Support::orvel_wstring& value);
+    // Several such values in one write: all are saved or none.
+    void SetDriverRegistryValues(const DSDriverValueMap& values);
     Support::orvel_wstring GetDriverRegistryValue(const Support::orvel_wstring& name,
                                                   const Support::orvel_wstring& defaultValue) const;
 

@@ -357,15 +357,24 @@ void DSDriverSettingsStore::ReadValues(DSDriverValueMap& values) const
 bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_wstring& value, bool isMachineWide,
                                        std::string& errorText) const
 {
-    const std::string narrowName = name.ToUtf8String();
-    const std::string narrowValue = value.ToUtf8String();
-    if (narrowName.empty() || !CanCarry(narrowName, "\r\n#;=[]") || !CanCarry(narrowValue, "\r\n#;") ||
-        (std::string::npos != narrowName.find('\0')) || (std::string::npos != narrowValue.find('\0')))
+    return WriteValues({{name, value}}, isMachineWide, errorText);
+}
+
+bool DSDriverSettingsStore::WriteValues(const DSDriverValueMap& values, bool isMachineWide,
+                                        std::string& errorText) const
+{
+    for (const auto& entry : values)
     {
-        errorText =
-            "The value cannot be stored in a settings file: names and values must not hold line breaks, "
-            "\"#\" or \";\"";
-        return false;
+        const std::string narrowName = entry.first.ToUtf8String();
+        const std::string narrowValue = entry.second.ToUtf8String();
+        if (narrowName.empty() || !CanCarry(narrowName, "\r\n#;=[]") || !CanCarry(narrowValue, "\r\n#;") ||
+            (std::string::npos != narrowName.find('\0')) || (std::string::npos != narrowValue.find('\0')))
+        {
+            errorText = "The value of " + narrowName +
+                        " cannot be stored in a settings file: names and values must not hold line breaks, "
+                        "\"#\" or \";\"";
+            return false;
+        }
     }
     const std::string path = GetWrittenFilePath(isMachineWide);
     if (path.empty())
@@ -391,7 +400,11 @@ bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_ws
             content = WithValue(content, section, entry.first.ToUtf8String(), entry.second.ToUtf8String());
         }
     }
-    return ReplaceFile(path, WithValue(content, section, narrowName, narrowValue), mode, errorText);
+    for (const auto& entry : values)
+    {
+        content = WithValue(content, section, entry.first.ToUtf8String(), entry.second.ToUtf8String());
+    }
+    return ReplaceFile(path, content, mode, errorText);
 }
 
 } // namespace DriverSupport

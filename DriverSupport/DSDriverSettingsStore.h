@@ -42,6 +42,9 @@ public:
     // break, "#", ";" or, in the name, "=").
     bool WriteValue(const Support::orvel_wstring& name, const Support::orvel_wstring& value, bool isMachineWide,
                     std::string& errorText) const;
+    // The same for several values in one replacement of the file: all are
+    // written or none (each checked before the file is touched).
+    bool WriteValues(const DSDriverValueMap& values, bool isMachineWide, std::string& errorText) const;
 
     // The file that ReadValues reads; empty when the driver has no
     // configuration file name.

@@ -9,6 +9,7 @@
 
 #include <odbcinst.h>
 
+#include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "CassandraODBC/Setup/COMainDialog.h"
 #include "DSI/DSIDriverSingleton.h"
@@ -21,6 +22,7 @@
 #include "ODBC/InstallerLibrary.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -111,14 +113,18 @@ orvel_wstring SplitNewName(const orvel_wstring& attributes, orvel_wstring& newNa
 }
 
 // The values a key of the data source takes: a whole number from m_low to
-// m_high, described as m_accepted.
+// m_high, described as m_accepted; a yes/no key takes the words a
+// connection takes (m_low and m_high unused).
 struct ValueRule
 {
     const char16_t* m_key;
     int64_t m_low;
     int64_t m_high;
     const char* m_accepted;
+    bool m_isFlag = false;
 };
+
+constexpr const char* FLAG_WORDS = "1 or 0, true or false, yes or no";
 
 constexpr ValueRule VALUE_RULES[] = {
     {CODSNConfiguration::PORT_KEY, 1, 65535, "a number from 1 to 65535"},
@@ -130,13 +136,13 @@ constexpr ValueRule VALUE_RULES[] = {
     {CODSNConfiguration::BINARY_COLUMN_LENGTH_KEY, 255, 67108864, "a number from 255 to 67108864"},
     {CODSNConfiguration::ROWS_PER_PAGE_KEY, 1, 1000000, "a number from 1 to 1000000"},
     {CODSNConfiguration::LOAD_BALANCING_POLICY_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::ENABLE_PAGING_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::ENABLE_TOKEN_AWARE_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::ENABLE_LATENCY_AWARE_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::ENABLE_NULL_INSERT_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::ENABLE_CASE_SENSITIVE_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::USE_SQL_WVARCHAR_KEY, 0, 1, "0 or 1"},
-    {CODSNConfiguration::USE_SSL_IDENTITY_CHECK_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::ENABLE_PAGING_KEY, 0, 1, FLAG_WORDS, true},
+    {CODSNConfiguration::ENABLE_TOKEN_AWARE_KEY, 0, 1, FLAG_WORDS, true},
+    {CODSNConfiguration::ENABLE_LATENCY_AWARE_KEY, 0, 1, FLAG_WORDS, true},
+    {CODSNConfiguration::ENABLE_NULL_INSERT_KEY, 0, 1, FLAG_WORDS, true},
+    {CODSNConfiguration::ENABLE_CASE_SENSITIVE_KEY, 0, 1, FLAG_WORDS, true},
+    {CODSNConfiguration::USE_SQL_WVARCHAR_KEY, 0, 1, FLAG_WORDS, true},
+    {CODSNConfiguration::USE_SSL_IDENTITY_CHECK_KEY, 0, 1, FLAG_WORDS, true},
 };
 
 // Digits only, at most nine of them (no sign, no blanks).
@@ -158,8 +164,37 @@ bool IsWithin(const std::u16string& text, int64_t low, int64_t high)
     return (low <= number) && (number <= high);
 }
 
+bool IsValueAccepted(const ValueRule& rule, const std::u16string& value)
+{
+    bool isOn = false;
+    return rule.m_isFlag ? ConnectionSettings::ParseFlagWord(orvel_wstring(value), isOn)
+                         : IsWithin(value, rule.m_low, rule.m_high);
+}
+
+// A key the driver never reads whose name says it holds a secret: odbc.ini
+// would keep it in the clear (the system one readable by every user), and
+// the driver would not use it.
+bool IsUnreadSecretKey(const std::u16string& key)
+{
+    std::string lower = orvel_wstring(key).ToUtf8String();
+    Support::StringUtilities::ToLower(lower);
+    if ((std::string::npos == lower.find("pwd")) && (std::string::npos == lower.find("pass")))
+    {
+        return false;
+    }
+    for (const char16_t* known : CODSNConfiguration::GetKnownKeys())
+    {
+        if (orvel_wstring(key).IsEqual(orvel_wstring(known), false))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every pair of the list before anything is written: a key odbc.ini cannot
-// hold, or a value outside its key's range, is refused naming them.
+// hold, a secret under a key the driver does not read, or a value outside
+// its key's range, is refused naming them.
 void CheckAttributeValues(const orvel_wstring& attributes)
 {
     for (const std::u16string& piece : SplitAttributes(attributes))
@@ -171,6 +206,12 @@ void CheckAttributeValues(const orvel_wstring& attributes)
             throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
                                           orvel_wstring(u"DSKeyNotStorable"), {orvel_wstring(key)});
         }
+        if (IsUnreadSecretKey(key))
+        {
+            throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                          orvel_wstring(u"DSSecretKeyUnknown"),
+                                          {orvel_wstring(key), orvel_wstring(CODSNConfiguration::PWD_KEY)});
+        }
         if (std::u16string::npos == equals)
         {
             continue;
@@ -178,8 +219,7 @@ void CheckAttributeValues(const orvel_wstring& attributes)
         const std::u16string value = piece.substr(equals + 1);
         for (const ValueRule& rule : VALUE_RULES)
         {
-            if (orvel_wstring(key).IsEqual(orvel_wstring(rule.m_key), false) &&
-                !IsWithin(value, rule.m_low, rule.m_high))
+            if (orvel_wstring(key).IsEqual(orvel_wstring(rule.m_key), false) && !IsValueAccepted(rule, value))
             {
                 throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
                                               orvel_wstring(u"DSValueOutOfRange"),

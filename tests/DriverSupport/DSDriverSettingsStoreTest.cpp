@@ -133,6 +133,19 @@ TEST_F(DSDriverSettingsStoreTest, RefusesWhatALineCannotCarryAndFailedWrites)
         EXPECT_FALSE(errorText.empty());
     }
     EXPECT_EQ("[Driver]\nLogPath=/a\n", TestDirectory::ReadFile(m_environment.MachineFile()));
+    // Values saved together: one the file cannot hold leaves all as they were.
+    std::string joinedError;
+    EXPECT_FALSE(m_store.WriteValues({{orvel_wstring(u"LogLevel"), orvel_wstring(u"2")},
+                                      {orvel_wstring(u"LogPath"), orvel_wstring(u"/logs;old")}},
+                                     true, joinedError));
+    EXPECT_NE(std::string::npos, joinedError.find("LogPath")) << joinedError;
+    EXPECT_EQ("[Driver]\nLogPath=/a\n", TestDirectory::ReadFile(m_environment.MachineFile()));
+    ASSERT_TRUE(m_store.WriteValues({{orvel_wstring(u"LogLevel"), orvel_wstring(u"2")},
+                                     {orvel_wstring(u"LogPath"), orvel_wstring(u"/b")}},
+                                    true, joinedError))
+        << joinedError;
+    EXPECT_EQ("[Driver]\nLogPath=/b\nLogLevel=2\n", TestDirectory::ReadFile(m_environment.MachineFile()));
+    TestDirectory::WriteFile(m_environment.MachineFile(), "[Driver]\nLogPath=/a\n");
 
     m_environment.BreakMachineFolder();
     std::string errorText;

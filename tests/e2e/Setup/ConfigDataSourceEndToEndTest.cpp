@@ -429,7 +429,8 @@ TEST(ConfigDataSourceEndToEndTest, ValuesOutsideTheirRangeAreRefusedAndNothingCh
         {"Port=-1", "1 to 65535"},           {"QueryMode=7", "0, 1 or 2"},
         {"SSLMode=9", "0, 1 or 2"},          {"TunableConsistency=42", "0 to 10"},
         {"StringColumnLength=-5", "255 to 67108864"}, {"RowsPerPage=0", "1 to 1000000"},
-        {"EnablePaging=maybe", "0 or 1"},    {"AuthMech=5", "0 or 1"},
+        {"EnablePaging=maybe", "1 or 0, true or false, yes or no"},
+        {"AuthMech=5", "0 or 1"},
     };
     for (const Case& c : cases)
     {
@@ -463,6 +464,59 @@ TEST(ConfigDataSourceEndToEndTest, ValuesOutsideTheirRangeAreRefusedAndNothingCh
     EXPECT_NE(std::string::npos, missing.m_errorText.find("h7Missing")) << missing.m_errorText;
     EXPECT_EQ(before, SetupRegistration::OdbcIni());
     EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=h7Kept").m_result);
+}
+
+// A yes/no key takes the words a connection takes, in any case, and the
+// data source then connects with them.
+TEST(ConfigDataSourceEndToEndTest, YesNoKeysTakeTheWordsAConnectionTakes)
+{
+    for (const char* words : {"EnablePaging=true;EnableNullInsert=YES;UseSqlWVarchar=no;EnableTokenAware=False",
+                               "EnablePaging=1;EnableNullInsert=0;EnableLatencyAware=yes"})
+    {
+        for (unsigned short request : {ADD_DSN, CONFIG_DSN})
+        {
+            const InstallerResult result = Configure(request, "DSN=h96Words;" + NodeKeys() + ";" + words);
+            EXPECT_TRUE(result.m_result) << words << ": " << result.m_errorText;
+        }
+        const std::string ini = SetupRegistration::OdbcIni();
+        EXPECT_TRUE((std::string::npos != ini.find("EnablePaging=true")) ||
+                    (std::string::npos != ini.find("EnablePaging=1")))
+            << ini;
+        EXPECT_EQ("local", ConnectAndQuery("h96Words")) << words;
+        EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=h96Words").m_result);
+    }
+}
+
+// A secret under a key the driver does not read would stay in odbc.ini in
+// the clear and serve nothing: it is refused, naming the key the driver
+// reads, and nothing is written. The driver's own secret keys are not.
+TEST(ConfigDataSourceEndToEndTest, SecretsUnderKeysTheDriverDoesNotReadAreRefused)
+{
+    ASSERT_TRUE(Configure(ADD_DSN, "DSN=h96Kept;Host=somewhere").m_result);
+    const std::string before = SetupRegistration::OdbcIni();
+    for (const char* pair : {"Password=s3cret", "PASSWORD=s3cret", "Passwd=s3cret", "DbPwd=s3cret",
+                             "user_pass=s3cret", "PassPhrase="})
+    {
+        for (unsigned short request : {ADD_DSN, CONFIG_DSN})
+        {
+            for (bool isWide : {false, true})
+            {
+                const InstallerResult result = Configure(
+                    request, std::string(ADD_DSN == request ? "DSN=h96New" : "DSN=h96Kept") + ";Host=h;" + pair,
+                    isWide);
+                const std::string key = std::string(pair).substr(0, std::string(pair).find('='));
+                EXPECT_FALSE(result.m_result) << pair;
+                EXPECT_EQ(11u, result.m_errorCode) << pair;
+                EXPECT_NE(std::string::npos, result.m_errorText.find(key)) << result.m_errorText;
+                EXPECT_NE(std::string::npos, result.m_errorText.find("PWD")) << result.m_errorText;
+            }
+        }
+    }
+    EXPECT_EQ(before, SetupRegistration::OdbcIni());
+    // Keys the driver reads are no such secrets (PWD itself is refused only
+    // where it cannot be kept safely, as before).
+    EXPECT_TRUE(Configure(CONFIG_DSN, "DSN=h96Kept;Host=h;SSLUserKeyPWD=kp").m_result);
+    EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=h96Kept").m_result);
 }
 
 } // namespace

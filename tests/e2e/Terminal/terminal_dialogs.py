@@ -629,6 +629,14 @@ def scenario_user_logging(s):
         expect(line in settings.splitlines(), "%s not in the user's settings:\n%s" % (line, settings))
     expect((open(machine).read() if os.path.exists(machine) else None) == machine_before,
            "the machine-wide settings changed")
+    # A folder name a settings line cannot carry: the save fails and no value changes.
+    before = s.read("home/.orvel.cassandraodbc.ini")
+    for folder in (s.path("logs") + ";old", s.path("logs") + "#2"):
+        set_level(1, folder)
+        screen = t.wait_exit(1).replace("\n", "")
+        expect("LogPath" in screen, "the refused value is not named: " + screen)
+        expect(s.read("home/.orvel.cassandraodbc.ini") == before,
+               "a failed save changed the settings:\n" + s.read("home/.orvel.cassandraodbc.ini"))
     # A settings file the user may not replace: the save fails and says why.
     shutil.chown(home, "root", "root")
     os.chmod(home, 0o755)
@@ -706,7 +714,40 @@ def scenario_installer_errors(s):
         expect("Setup" in text and "odbcinst.ini" in text and DRIVER_NAME in text, "the Setup line not named: " + text)
 
 
+def scenario_secrets(s):
+    """Run as an ordinary user with a home and ODBCSYSINI of its own: a
+    password under a key the driver does not read is refused, naming PWD,
+    and nothing is written; yes/no keys take the words a connection takes."""
+    user = "nobody"
+    os.chmod(s.folder, 0o755)
+    s.environment["ODBCINI"] = s.path("home/.odbc.ini")
+    s.write("home/.odbc.ini", "")
+    for path in (s.path("home"), s.path("home/.odbc.ini"), s.path("odbc.ini")):
+        shutil.chown(path, user, "nogroup")
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=U1", "Host=h1", user=user)
+    expect(status == 0, "add as %s: %d %s" % (user, status, text))
+    files = [s.path("home/.odbc.ini"), s.path("odbc.ini")]
+    before = [open(path).read() for path in files]
+    for system in ([], ["--system"]):
+        for pair in ("Password=s3cret", "PASSWORD=s3cret", "Passwd=s3cret", "db_pwd=s3cret"):
+            commands = [["add", DRIVER_NAME, "DSN=U2", "Host=h1"]] + ([] if system else [["configure", "U1"]])
+            for command in commands:
+                arguments = system + ["--no-dialog"] + command + [pair]
+                status, text = s.run_tool(*arguments, user=user)
+                key = pair.split("=")[0]
+                expect(status != 0 and key in text and "PWD" in text and "s3cret" not in text,
+                       "%r: %d %s" % (arguments, status, text))
+                expect("it is stored as given" not in text, "%r warned it would store: %s" % (arguments, text))
+    expect([open(path).read() for path in files] == before, "a refused secret wrote:\n%s" % open(files[0]).read())
+    status, text = s.run_tool("--no-dialog", "configure", "U1", "EnablePaging=true", "EnableNullInsert=No",
+                              "UseSqlWVarchar=YES", user=user)
+    expect(status == 0, "yes/no words refused: %d %s" % (status, text))
+    status, text = s.run_tool("--no-dialog", "configure", "U1", "EnablePaging=maybe", user=user)
+    expect(status != 0 and "true or false, yes or no" in text, "%d %s" % (status, text))
+
+
 SCENARIOS = {
+    "secrets": scenario_secrets,
     "options": scenario_options,
     "installer_errors": scenario_installer_errors,
     "user_logging": scenario_user_logging,
