@@ -16,6 +16,7 @@
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "CassandraODBC/Setup/COMainDialog.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIFileLogger.h"
 #include "DSI/DSIPropertyUtilities.h"
 #include "DriverSupport/DSTerminalDialogHost.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -506,6 +507,22 @@ void COConnection::ReadQueryKeys(const DSIConnSettingsMap& settings)
     ReadFlag(settings, u"EnableNullInsert", m_settings.m_enableNullInsert);
 }
 
+void COConnection::WarnOfUnwritableLog()
+{
+    Support::ILogger* log = GetLog();
+    DSI::DSIFileLogger* fileLog = dynamic_cast<DSI::DSIFileLogger*>(log);
+    std::string reason;
+    if ((nullptr == fileLog) || (log->GetLogLevel() <= 0) || fileLog->CanWrite(reason) ||
+        (nullptr == GetWarningListener()))
+    {
+        return;
+    }
+    GetWarningListener()->PostWarning(
+        Support::ErrorException(Support::DIAG_01000, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COLogNotWritten"),
+                                {fileLog->GetFileName(), orvel_wstring::FromUtf8(reason)}),
+        Support::DIAG_01000);
+}
+
 void COConnection::Connect(const DSIConnSettingsMap& settings)
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "Connect");
@@ -533,6 +550,8 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
             }
         }
     }
+
+    WarnOfUnwritableLog();
 
     orvel_wstring userName;
     orvel_wstring password;

@@ -62,6 +62,8 @@ public:
 
     // The settings dump, written at information level after a connect.
     void LogSettings(const Support::orvel_wstring& keyspace);
+    // Logging that cannot write its file says so once, as a warning of the connect.
+    void WarnOfUnwritableLog();
 
     // The keys read before the client connects (host, columns, consistency,
     // batches, authentication, TLS, query mode, load balancing, host

@@ -1,9 +1,13 @@
 #include "DSI/DSIFileLogger.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "DSI/DSIDriverSingleton.h"
 #include "Support/OrvelSettingReader.h"
+#include "Support/PathUtilities.h"
 
 namespace Orvel {
 namespace DSI {
@@ -33,7 +37,7 @@ void DSIFileLogger::WriteMessage(int32_t level, const char* namespaceName, const
 {
     std::string lineFormat;
     FormatHeader(level, namespaceName, className, functionName, format, lineFormat);
-    bool isWritten = false;
+    // A record that cannot be written is dropped: the connection says so once.
     try
     {
         if (m_fileHandler->Open())
@@ -50,22 +54,24 @@ void DSIFileLogger::WriteMessage(int32_t level, const char* namespaceName, const
                 throw;
             }
             va_end(copy);
-            isWritten = true;
         }
     }
     catch (...)
+    {}
+}
+
+bool DSIFileLogger::CanWrite(std::string& reason)
+{
+    if (m_fileHandler->Open())
     {
-        isWritten = false;
+        return true;
     }
-    if (!isWritten)
-    {
-        va_list copy;
-        va_copy(copy, arguments);
-        vfprintf(stderr, lineFormat.c_str(), copy);
-        va_end(copy);
-        fputs("\n", stderr);
-        fflush(stderr);
-    }
+    const std::string path = GetFileName().ToUtf8String();
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = (std::string::npos == slash) ? std::string(".") : path.substr(0, slash + 1);
+    const int error = (0 != access(folder.c_str(), W_OK)) ? errno : 0;
+    reason = (0 != error) ? folder + ": " + Support::PathUtilities::GetSystemErrorText(error).ToUtf8String() : "the file cannot be created or opened";
+    return false;
 }
 
 } // namespace DSI

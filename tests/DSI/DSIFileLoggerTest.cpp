@@ -126,15 +126,23 @@ TEST_F(DSIFileLoggerTest, ExceptionsAreResolvedThroughTheDriversMessages)
                   "C::F: [Orvel][DSI] (12002) The driver has no property with the id 31."));
 }
 
-TEST_F(DSIFileLoggerTest, UnwritableFileGoesToStandardError)
+// A file that cannot be written loses its records, never into the
+// application's own output; CanWrite names the folder and the reason.
+TEST_F(DSIFileLoggerTest, AnUnwritableFileWritesNothingAndSaysWhy)
 {
     WriteSettings("LogLevel=6\nLogPath=" + (m_dir / "missing/folder") + "\n");
     DSIFileLogger logger(orvel_wstring(u"test.log"));
     testing::internal::CaptureStderr();
     logger.LogWarning("Orvel::DSI", "C", "F", "to stderr %d", 7);
-    const std::string captured = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, captured.find("WARN  ")) << captured;
-    EXPECT_NE(std::string::npos, captured.find("C::F: to stderr 7\n")) << captured;
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    std::string reason;
+    EXPECT_FALSE(logger.CanWrite(reason));
+    EXPECT_NE(std::string::npos, reason.find("missing/folder")) << reason;
+    EXPECT_NE(std::string::npos, reason.find("No such file")) << reason;
+
+    WriteSettings("LogLevel=6\nLogPath=" + m_dir.Path() + "\n");
+    DSIFileLogger usable(orvel_wstring(u"test.log"));
+    EXPECT_TRUE(usable.CanWrite(reason));
 }
 
 TEST_F(DSIFileLoggerTest, ConcurrentWritersLoseNoLine)
