@@ -75,10 +75,12 @@ Support::DiagState GetClientLibraryErrorState(int32_t errorCode, const std::stri
 {
     switch (static_cast<CassError>(errorCode))
     {
+    // Refusals of a node that answered: the connection stays sound, and an
+    // application (or a pool) that takes 08S01 for a lost link would drop it.
     case CASS_ERROR_SERVER_UNAVAILABLE:
     case CASS_ERROR_SERVER_OVERLOADED:
     case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
-        return Support::DIAG_08S01;
+        return Support::DIAG_HY000;
     case CASS_ERROR_SERVER_READ_TIMEOUT:
     case CASS_ERROR_SERVER_WRITE_TIMEOUT:
         return Support::DIAG_HYT00;
@@ -123,9 +125,12 @@ void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, cons
     if (IsServerError(errorCode))
     {
         const bool isPrepare = (orvel_wstring(messageKey) == orvel_wstring(u"COPrepareFailed"));
+        // Too few live replicas: the message says which settings decide it.
+        const char16_t* key = (CASS_ERROR_SERVER_UNAVAILABLE == static_cast<CassError>(errorCode))
+                                  ? u"COTooFewReplicas"
+                                  : (isPrepare ? u"COPrepareRefused" : u"COStatementRefused");
         Support::ErrorException refusal(GetClientLibraryErrorState(errorCode, message), COMPONENT_ID_CASSANDRA,
-                                        orvel_wstring(isPrepare ? u"COPrepareRefused" : u"COStatementRefused"),
-                                        {orvel_wstring::FromUtf8(message)});
+                                        orvel_wstring(key), {orvel_wstring::FromUtf8(message)});
         refusal.SetNativeErrorCode(errorCode & 0xFFFF);
         throw refusal;
     }

@@ -283,7 +283,7 @@ HandleDiagnostics::WarningState HandleDiagnostics::TableWarningState(DiagState d
 void HandleDiagnostics::PostWarningRecord(const WarningState& state, int32_t componentId,
                                           const orvel_wstring& messageKey,
                                           const std::vector<orvel_wstring>* messageParameters,
-                                          int64_t rowNumber, int32_t columnNumber)
+                                          int64_t rowNumber, int32_t columnNumber, const int32_t* ownNativeError)
 {
     CriticalSectionLock lock(m_lock);
     if (state.m_isFromTable && IsTruncationKey(componentId, messageKey))
@@ -296,7 +296,8 @@ void HandleDiagnostics::PostWarningRecord(const WarningState& state, int32_t com
     orvel_wstring text;
     int32_t nativeError = -1;
     LoadWarning(componentId, messageKey, messageParameters, text, nativeError);
-    AddWarning(state.m_sqlState.c_str(), state.m_diagState, nativeError, text, rowNumber, columnNumber);
+    AddWarning(state.m_sqlState.c_str(), state.m_diagState, (nullptr == ownNativeError) ? nativeError : *ownNativeError,
+               text, rowNumber, columnNumber);
 }
 
 void HandleDiagnostics::PostExceptionAsWarning(const ErrorException& exception, const WarningState& state)
@@ -308,8 +309,10 @@ void HandleDiagnostics::PostExceptionAsWarning(const ErrorException& exception, 
                    exception.GetMessageKey(), exception.GetRowNumber(), exception.GetColumnNumber());
         return;
     }
+    const int32_t ownNativeError = exception.GetNativeErrorCode();
     PostWarningRecord(state, exception.GetComponentId(), exception.GetMessageKey(),
-                      &exception.GetMessageParameters(), exception.GetRowNumber(), exception.GetColumnNumber());
+                      &exception.GetMessageParameters(), exception.GetRowNumber(), exception.GetColumnNumber(),
+                      exception.HasOwnNativeErrorCode() ? &ownNativeError : nullptr);
 }
 
 void HandleDiagnostics::PostWarningText(const std::string& customState, int32_t nativeError,

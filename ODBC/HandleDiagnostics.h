@@ -187,10 +187,12 @@ private:
     static WarningState CustomWarningState(const std::string& customState);
     // Under the lock: reads the ODBC version.
     WarningState TableWarningState(Support::DiagState diagState) const;
+    // ownNativeError: the native error that replaces the message's (an
+    // exception's own, such as Cassandra's code), or null.
     void PostWarningRecord(const WarningState& state, int32_t componentId,
                            const Support::orvel_wstring& messageKey,
                            const std::vector<Support::orvel_wstring>* messageParameters, int64_t rowNumber,
-                           int32_t columnNumber);
+                           int32_t columnNumber, const int32_t* ownNativeError = nullptr);
     void PostExceptionAsWarning(const Support::ErrorException& exception, const WarningState& state);
     void LoadWarning(int32_t componentId, const Support::orvel_wstring& messageKey,
                      const std::vector<Support::orvel_wstring>* messageParameters,

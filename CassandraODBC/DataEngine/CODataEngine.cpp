@@ -198,15 +198,20 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     }
     catch (const Support::ErrorException& cqlFailure)
     {
-        // Neither language takes the text: the application reads why SQL
-        // refused it first, then Cassandra's answer; a cause both give (an
-        // unknown DefaultKeyspace) is said once.
+        // Neither language takes the text: the application reads Cassandra's
+        // answer to the fall-back first (most show only the first record),
+        // then why SQL refused it; a cause both give (an unknown
+        // DefaultKeyspace) is said once, and a cancel or time-out ends the
+        // call as itself.
         Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
-        if ((nullptr != listener) && !IsSameFailure(*sqlFailure, cqlFailure))
+        const Support::DiagState cqlState = cqlFailure.GetDiagState();
+        if ((nullptr == listener) || IsSameFailure(*sqlFailure, cqlFailure) || (Support::DIAG_HY008 == cqlState) ||
+            (Support::DIAG_HYT00 == cqlState))
         {
-            listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
+            throw;
         }
-        throw;
+        listener->PostWarning(cqlFailure, cqlState);
+        throw Support::ErrorException(*sqlFailure);
     }
 }
 

@@ -624,7 +624,8 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
     {
         if (isPartlyWritten || IsOutcomeUnknown(error))
         {
-            key = u"COBatchWriteUnknown";
+            key = (Support::orvel_wstring(u"COTooFewReplicas") == error.GetMessageKey()) ? u"COBatchTooFewReplicas"
+                                                                                         : u"COBatchWriteUnknown";
         }
         // The cause: Cassandra's message, or the library's code and message.
         std::string cause;

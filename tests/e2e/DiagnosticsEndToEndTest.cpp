@@ -172,7 +172,8 @@ TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
             }
             const std::vector<DiagRecord> records = Failed(c.m_text);
             ASSERT_FALSE(records.empty()) << c.m_text;
-            const DiagRecord& cql = records.back();
+            // In QueryMode 2 the fall-back's refusal comes first, the SQL engine's after it.
+            const DiagRecord& cql = records.front();
             EXPECT_EQ(c.m_state, cql.m_state) << mode << c.m_text << "\n" << Describe(records);
             EXPECT_EQ(c.m_native, cql.m_native) << mode << c.m_text << "\n" << Describe(records);
             EXPECT_NE(std::string::npos, cql.m_message.find(c.m_named)) << Describe(records);
@@ -181,9 +182,10 @@ TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
     }
 }
 
-// QueryMode 2: when neither SQL nor CQL takes the text, the SQL diagnostic
-// comes first and Cassandra's after it.
-TEST_F(CassandraErrorsEndToEndTest, FallbackFailureKeepsTheSqlDiagnosticFirst)
+// QueryMode 2: when neither SQL nor CQL takes the text, Cassandra's refusal
+// of the fall-back comes first (applications show only the first record)
+// and the SQL engine's after it.
+TEST_F(CassandraErrorsEndToEndTest, FallbackFailurePutsCassandrasRefusalFirst)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
     for (bool prepared : {false, true})
@@ -201,9 +203,40 @@ TEST_F(CassandraErrorsEndToEndTest, FallbackFailureKeepsTheSqlDiagnosticFirst)
         }
         ASSERT_EQ(2u, records.size()) << Describe(records);
         EXPECT_EQ("42000", records[0].m_state) << Describe(records);
-        EXPECT_EQ(std::string::npos, records[0].m_message.find("no viable alternative")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("no viable alternative")) << Describe(records);
         EXPECT_EQ("42000", records[1].m_state) << Describe(records);
-        EXPECT_NE(std::string::npos, records[1].m_message.find("no viable alternative")) << Describe(records);
+        EXPECT_EQ(std::string::npos, records[1].m_message.find("no viable alternative")) << Describe(records);
+    }
+}
+
+// Too few replicas for the consistency asked is a refusal on a sound
+// connection, not a lost link: the message names the setting and the
+// keyspace's replication, and the connection goes on working.
+TEST_F(CassandraErrorsEndToEndTest, TooFewReplicasIsNotALostLink)
+{
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS h96_rf3 WITH replication = {'class': "
+                                "'SimpleStrategy', 'replication_factor': 3}"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS h96_rf3.t (k int PRIMARY KEY, v int)"));
+    for (const char* mode : {"QueryMode=0;", "QueryMode=1;", "QueryMode=2;"})
+    {
+        // TunableConsistency 4 is QUORUM: two of three replicas, on one node.
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, std::string(mode) + "TunableConsistency=4;"));
+        for (const char* text : {"INSERT INTO h96_rf3.t (k, v) VALUES (1, 1)", "SELECT v FROM h96_rf3.t WHERE k = 1"})
+        {
+            // The engine reads at the first fetch.
+            const SQLRETURN executed = ExecDirect(text);
+            EXPECT_EQ(SQL_ERROR, SQL_SUCCEEDED(executed) ? SQLFetch(m_statement) : executed) << mode << text;
+            const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+            ASSERT_FALSE(records.empty()) << mode << text;
+            EXPECT_NE("08S01", records[0].m_state) << mode << text << "\n" << Describe(records);
+            EXPECT_EQ("HY000", records[0].m_state) << mode << text << "\n" << Describe(records);
+            EXPECT_NE(std::string::npos, records[0].m_message.find("TunableConsistency")) << Describe(records);
+            EXPECT_NE(std::string::npos, records[0].m_message.find("replication")) << Describe(records);
+            EXPECT_EQ(0x1000, records[0].m_native) << Describe(records);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+        EXPECT_EQ(SQL_SUCCESS, ExecDirect("SELECT release_version FROM system.local")) << mode;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
     }
 }
 
