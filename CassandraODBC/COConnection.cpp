@@ -436,7 +436,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
         // Without a file of its own the connection trusts the system's CA store.
         orvel_wstring trusted;
-        if (!FindText(settings, u"SSLTrustedCertsPath", trusted) || trusted.IsEmpty())
+        m_settings.m_isSystemTrustStore = !FindText(settings, u"SSLTrustedCertsPath", trusted) || trusted.IsEmpty();
+        if (m_settings.m_isSystemTrustStore)
         {
             trusted = COAdvancedDialog::GetDefaultTrustedCertsPath();
         }

@@ -368,7 +368,13 @@ void CassandraClient::ConnectCluster()
                 Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
                 {Support::NumberConverter::ConvertUInt32ToWString(m_settings->m_connectTimeout)});
         }
-        ThrowConnectError(code, message, m_settings->GetPortUsed());
+        ConnectContext context;
+        context.m_port = m_settings->GetPortUsed();
+        context.m_trustedCertsPath = m_settings->m_sslTrustedCertsPath;
+        context.m_isSystemTrustStore = m_settings->m_isSystemTrustStore;
+        context.m_hasUnsentCredentials =
+            (1 != m_settings->m_authMech) && (!ToUtf8OrEmpty(m_userName).empty() || !ToUtf8OrEmpty(m_password).empty());
+        ThrowConnectError(code, message, context);
     }
 }
 

@@ -114,6 +114,10 @@ Support::DiagState GetConnectErrorState(int32_t errorCode)
     case CASS_ERROR_LIB_HOST_RESOLUTION:
     case CASS_ERROR_LIB_NO_HOSTS_AVAILABLE:
     case CASS_ERROR_LIB_UNABLE_TO_CONNECT:
+    case CASS_ERROR_SSL_NO_PEER_CERT:
+    case CASS_ERROR_SSL_INVALID_PEER_CERT:
+    case CASS_ERROR_SSL_IDENTITY_MISMATCH:
+    case CASS_ERROR_SSL_PROTOCOL_ERROR:
         return Support::DIAG_08001;
     default:
         return Support::DIAG_HY000;
@@ -138,15 +142,33 @@ void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, cons
                                   Support::orvel_wstring(messageKey), {Support::orvel_wstring::FromUtf8(message)});
 }
 
-void ThrowConnectError(int32_t errorCode, const std::string& message, int32_t port)
+void ThrowConnectError(int32_t errorCode, const std::string& message, const ConnectContext& context)
 {
     const Support::DiagState state = GetConnectErrorState(errorCode);
     // The library names the addresses it tried, not their port.
-    const std::string text = (Support::DIAG_08001 == state)
-                                 ? message + " (port " + std::to_string(port) + ")"
-                                 : message;
-    Support::ErrorException failure(state, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectError"),
-                                    {orvel_wstring::FromUtf8(text)});
+    const bool isUnreached = (Support::DIAG_08001 == state) && (CASS_ERROR_SOURCE_SSL != (errorCode >> 24));
+    std::vector<orvel_wstring> parameters = {
+        orvel_wstring::FromUtf8(isUnreached ? message + " (port " + std::to_string(context.m_port) + ")" : message)};
+    const char16_t* key = u"COConnectError";
+    switch (static_cast<CassError>(errorCode))
+    {
+    case CASS_ERROR_SSL_INVALID_PEER_CERT:
+        key = context.m_isSystemTrustStore ? u"COCertificateNotTrustedBySystem" : u"COCertificateNotTrustedByFile";
+        parameters.push_back(orvel_wstring::FromUtf8(context.m_trustedCertsPath));
+        break;
+    case CASS_ERROR_SSL_IDENTITY_MISMATCH:
+        key = u"COCertificateNameMismatch";
+        break;
+    case CASS_ERROR_SERVER_BAD_CREDENTIALS:
+        if (context.m_hasUnsentCredentials)
+        {
+            key = u"COCredentialsNotSent";
+        }
+        break;
+    default:
+        break;
+    }
+    Support::ErrorException failure(state, COMPONENT_ID_CASSANDRA, orvel_wstring(key), parameters);
     if (IsServerError(errorCode))
     {
         failure.SetNativeErrorCode(errorCode & 0xFFFF);

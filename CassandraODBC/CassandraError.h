@@ -21,16 +21,17 @@ constexpr int32_t COMPONENT_ID_CASSANDRA = 101;
                                       const std::vector<Support::orvel_wstring>& parameters);
 
 // The state of a client-library failure: 08S01 when no connection could
-// carry the request (none ready, or lost before the answer) or no replica
-// could serve it, HYT00 for the library's own request time-out and
+// carry the request (none ready, or lost before the answer), HYT00 for the library's own request time-out and
 // Cassandra's read and write time-outs, and for the other refusals of
 // Cassandra the state that fits its code and, for an invalid query, its
 // message (unknown table 42S02, unknown column 42S22, value not of the
-// column's type 22018); HY000 otherwise.
+// column's type 22018; too few replicas, an overloaded or starting node, on
+// a connection that stays sound, HY000); HY000 otherwise.
 Support::DiagState GetClientLibraryErrorState(int32_t errorCode, const std::string& message = std::string());
 
 // The state of a failed connect: 28000 when the node refused the
-// credentials, 08001 when no node could be reached, HY000 otherwise.
+// credentials, 08001 when no node could be reached or no TLS session made,
+// HY000 otherwise.
 Support::DiagState GetConnectErrorState(int32_t errorCode);
 
 // Whether the code is an error Cassandra itself reported.
@@ -44,10 +45,25 @@ bool IsServerError(int32_t errorCode);
 [[noreturn]] void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode,
                                           const std::string& message);
 
+// What a failed connect's message names besides the library's message.
+struct ConnectContext
+{
+    int32_t m_port = -1;
+    // The trusted certificates' file, and whether it is the system's store
+    // (no SSLTrustedCertsPath given).
+    std::string m_trustedCertsPath;
+    bool m_isSystemTrustStore = false;
+    // UID or PWD given, but not sent (AuthMech is not 1).
+    bool m_hasUnsentCredentials = false;
+};
+
 // A failed connect: "COConnectError" with the library's message, the state
 // from GetConnectErrorState; when no node was reached, the message names the
-// port tried.
-[[noreturn]] void ThrowConnectError(int32_t errorCode, const std::string& message, int32_t port);
+// port tried; a certificate that is not trusted names what the trust was
+// looked up in and the setting that names it; a node's host name that its
+// certificate does not hold names UseSslIdentityCheck; a node that wants
+// credentials where some were given names AuthMech.
+[[noreturn]] void ThrowConnectError(int32_t errorCode, const std::string& message, const ConnectContext& context);
 
 } // namespace CassandraODBC
 } // namespace Orvel

@@ -73,6 +73,8 @@ struct ConnectionSettings
     int32_t m_serialConsistency = 1;
     int32_t m_sslMode = 0;
     std::string m_sslTrustedCertsPath;
+    // No SSLTrustedCertsPath was given: the path is the system's store.
+    bool m_isSystemTrustStore = false;
     std::string m_sslUserCertsPath;
     std::string m_sslUserKeyPath;
     std::string m_sslUserKeyPwd;

@@ -186,7 +186,10 @@ TEST(ClientLibraryErrorStateTest, StatesOfConnectFailures)
         {CASS_ERROR_LIB_HOST_RESOLUTION, Support::DIAG_08001},
         {CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, Support::DIAG_08001},
         {CASS_ERROR_LIB_UNABLE_TO_CONNECT, Support::DIAG_08001},
-        {CASS_ERROR_SSL_INVALID_PEER_CERT, Support::DIAG_HY000},
+        {CASS_ERROR_SSL_INVALID_PEER_CERT, Support::DIAG_08001},
+        {CASS_ERROR_SSL_IDENTITY_MISMATCH, Support::DIAG_08001},
+        {CASS_ERROR_SSL_PROTOCOL_ERROR, Support::DIAG_08001},
+        {CASS_ERROR_LIB_BAD_PARAMS, Support::DIAG_HY000},
     };
     for (const auto& [code, state] : cases)
     {

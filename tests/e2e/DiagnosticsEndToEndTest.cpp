@@ -100,13 +100,23 @@ TEST_F(DiagnosticsEndToEndTest, ConnectFailuresCarryTheStateAnApplicationActsOn)
     {
         std::string m_keys;
         const char* m_state;
-        const char* m_named; // a part of the message
+        std::string m_named; // a part of the message
     };
     const Case cases[] = {
         // A password the node rejects, and no credentials where it wants them.
         {secureKeys + "AuthMech=1;UID=" + Variable("ORVEL_TEST_CASSANDRA_USER") + ";PWD=not-the-password;",
          "28000", "password"},
         {secureKeys, "28000", "authentication"},
+        // Credentials without AuthMech=1 are not sent: the refusal says why.
+        {secureKeys + "UID=" + Variable("ORVEL_TEST_CASSANDRA_USER") + ";PWD=" +
+             Variable("ORVEL_TEST_CASSANDRA_PASSWORD") + ";",
+         "28000", "AuthMech is not 1"},
+        // A certificate the trust does not hold: which one, and the setting.
+        {secureKeys + "SSLMode=1;", "08001", "SSLTrustedCertsPath is not set"},
+        {secureKeys + "SSLMode=1;SSLTrustedCertsPath=" + Variable("ORVEL_TEST_CERTS") + "/client.pem;", "08001",
+         "Orvel Test CA"},
+        {secureKeys + "SSLMode=1;SSLTrustedCertsPath=" + Variable("ORVEL_TEST_CERTS") + "/client.pem;", "08001",
+         "SSLTrustedCertsPath (" + Variable("ORVEL_TEST_CERTS") + "/client.pem)"},
         // Nothing listens on the port: the message names it.
         {"Driver={OrvelCassandra};Host=" + plainHost + ";Port=1;", "08001", "port 1"},
         // No node at the address.

@@ -128,7 +128,9 @@ void Connection::continueHandshake() {
                          ? CASS_ERROR_SSL_IDENTITY_MISMATCH
                          : CASS_ERROR_SSL_INVALID_PEER_CERT;
     ERR_clear_error();
-    close(code, "TLS handshake with " + m_addressText + " failed: " + X509_verify_cert_error_string(verify));
+    const std::string refused = SslContext::refusedCertificate(m_ssl);
+    close(code, "TLS handshake with " + m_addressText + " failed: " + X509_verify_cert_error_string(verify) +
+                    (refused.empty() ? std::string() : " (certificate " + refused + ")"));
     return;
   }
   close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS handshake with " + m_addressText + " failed: " + sslErrorText());

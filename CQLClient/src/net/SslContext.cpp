@@ -28,6 +28,38 @@ BIO* memoryBio(const char* data, size_t length) {
   return BIO_new_mem_buf(data, static_cast<int>(length));
 }
 
+void freeFailedCertificate(void*, void* text, CRYPTO_EX_DATA*, int, long, void*) {
+  delete static_cast<std::string*>(text);
+}
+
+// The slot of an SSL object that holds the first certificate its
+// verification refused.
+int failedCertificateSlot() {
+  static const int slot = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, freeFailedCertificate);
+  return slot;
+}
+
+std::string nameText(X509_NAME* name) {
+  char text[512] = {};
+  X509_NAME_oneline(name, text, sizeof text);
+  return text;
+}
+
+// Verification as OpenSSL does it; the first certificate it refuses is
+// kept, so that the failure can say which one was not trusted.
+int keepRefusedCertificate(int isVerified, X509_STORE_CTX* context) {
+  if (isVerified) return isVerified;
+  auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(context, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  X509* certificate = X509_STORE_CTX_get_current_cert(context);
+  const int slot = failedCertificateSlot();
+  if (ssl && certificate && slot >= 0 && !SSL_get_ex_data(ssl, slot)) {
+    auto* text = new std::string(nameText(X509_get_subject_name(certificate)) + ", issued by " +
+                                 nameText(X509_get_issuer_name(certificate)));
+    if (SSL_set_ex_data(ssl, slot, text) != 1) delete text;
+  }
+  return isVerified;
+}
+
 } // namespace
 
 SslContext::SslContext() {
@@ -97,7 +129,7 @@ SSL* SslContext::newSsl(const std::string& host) const {
   SSL* ssl = SSL_new(m_context);
   if (!ssl) return nullptr;
   if (m_verifyFlags & (CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY)) {
-    SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
+    SSL_set_verify(ssl, SSL_VERIFY_PEER, keepRefusedCertificate);
     if (m_verifyFlags & CASS_SSL_VERIFY_PEER_IDENTITY) {
       X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
       // The peer is named by its address: match it against IP SANs, or DNS
@@ -112,6 +144,12 @@ SSL* SslContext::newSsl(const std::string& host) const {
     SSL_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
   }
   return ssl;
+}
+
+std::string SslContext::refusedCertificate(SSL* ssl) {
+  const int slot = failedCertificateSlot();
+  const auto* text = slot >= 0 ? static_cast<const std::string*>(SSL_get_ex_data(ssl, slot)) : nullptr;
+  return text ? *text : std::string();
 }
 
 } // namespace Orvel::CQLClient

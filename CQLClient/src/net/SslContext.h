@@ -27,6 +27,9 @@ public:
   // A new client-side SSL object; host is the peer's address text, checked
   // against the certificate when PEER_IDENTITY is on.
   SSL* newSsl(const std::string& host) const;
+  // "subject, issued by issuer" of the first certificate the verification
+  // of an SSL object of newSsl refused; empty when none was.
+  static std::string refusedCertificate(SSL* ssl);
 
 private:
   SSL_CTX* m_context = nullptr;

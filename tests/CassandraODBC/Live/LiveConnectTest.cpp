@@ -252,8 +252,12 @@ TEST_F(LiveConnectTest, PasswordOnTheSecureNode)
         {{"AuthMech", "1"}, {"UID", Variable("ORVEL_TEST_CASSANDRA_USER")}, {"PWD", "not-the-password"}}),
         Support::DIAG_28000);
     EXPECT_NE(std::string::npos, wrong.find("password")) << wrong;
-    // Without authentication the node refuses the connection too.
+    // Without authentication the node refuses the connection too; credentials
+    // given without AuthMech=1 are not sent, and the refusal says so.
     ConnectFailure(NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"), Support::DIAG_28000);
+    ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"),
+                        {{"UID", Variable("ORVEL_TEST_CASSANDRA_USER")}, {"PWD", Variable("ORVEL_TEST_CASSANDRA_PASSWORD")}}),
+                   Support::DIAG_28000, "COCredentialsNotSent");
     EXPECT_EQ(1, CassandraClient::GetLiveClientCount());
 }
 
@@ -270,7 +274,12 @@ TEST_F(LiveConnectTest, OneWayTlsOnTheSecureNode)
     const std::string other = m_dir / "other-ca.pem";
     Support::Test::TestDirectory::WriteFile(
         other, Support::Test::TestDirectory::ReadFile(Certificate("wrong-host.pem")));
-    ConnectFailure(Secure({{"SSLMode", "1"}, {"SSLTrustedCertsPath", other}, {"UseSslIdentityCheck", "0"}}));
+    const std::string untrusted =
+        ConnectFailure(Secure({{"SSLMode", "1"}, {"SSLTrustedCertsPath", other}, {"UseSslIdentityCheck", "0"}}),
+                       Support::DIAG_08001, "COCertificateNotTrustedByFile");
+    // The refused certificate is named.
+    EXPECT_NE(std::string::npos, untrusted.find("Orvel Test CA")) << untrusted;
+    ConnectFailure(Secure({{"SSLMode", "1"}}), Support::DIAG_08001, "COCertificateNotTrustedBySystem");
 }
 
 TEST_F(LiveConnectTest, TwoWayTlsWithAnEncryptedKey)
@@ -296,14 +305,15 @@ TEST_F(LiveConnectTest, MutualTlsNode)
     Support::AutoPtr<COConnection> connection = Connect(
         Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "0"}})));
     EXPECT_EQ("", Run(connection->GetClient(), "SELECT release_version FROM system.local"));
-    ConnectFailure(
-        Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
+    ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})),
+                   Support::DIAG_08001, "COCertificateNameMismatch");
     // The host name is checked unless the key turns the check off.
-    const std::string unchecked = ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), TwoWayTls()));
+    const std::string unchecked = ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), TwoWayTls()),
+                                                 Support::DIAG_08001, "COCertificateNameMismatch");
     EXPECT_NE(std::string::npos, unchecked.find("mismatch")) << unchecked;
     // Without a client certificate the node refuses.
-    ConnectFailure(
-        Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(OneWayTls(), {{"UseSslIdentityCheck", "0"}})));
+    ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(OneWayTls(), {{"UseSslIdentityCheck", "0"}})),
+                   Support::DIAG_08001);
 }
 
 // Connections made at the same moment each count once among the live clients
