@@ -2,7 +2,8 @@
 mode through unixODBC, against SQLite on the same rows.
 
 Loads large_join_bench.lt (id int PRIMARY KEY, n int, s text; ROWS rows, s of
-150 characters shared by rows 2k and 2k + 1, n = id) on the plain test node
+150 characters shared by rows 2k and 2k + 1, n = id) and large_join_bench.ls
+(6,000 texts of 400 to 700 characters, for a UNION of long values) on the plain test node
 once per row count, then runs each query through each driver library
 (QueryMode 0) in a process of its own with MemoryManagerMemoryLimit as given,
 and through Python's sqlite3 on an in-memory copy of the rows. The figures are
@@ -41,6 +42,21 @@ def make_rows(count):
     return [(i, i, text_of(i // 2)) for i in range(count)]
 
 
+# Long texts for whole-value comparisons: LONG_TEXTS of 400 to 700
+# characters sharing their first 300 in 21 groups (longer than a sort's
+# cell, so that comparisons read them through the long-values cache).
+LONG_TEXTS = 6000
+
+
+def make_long_rows():
+    rows = []
+    for i in range(LONG_TEXTS):
+        prefix = (("group%02d-" % (i % 21)) * 40)[:300]
+        tail = "".join(chr(ord("a") + (i * 7919 + j * 31) % 26) for j in range(100 + (i * 37) % 301))
+        rows.append((i, prefix + tail))
+    return rows
+
+
 def queries(in_values):
     in_list = ", ".join(str(v) for v in range(in_values))
     return [
@@ -53,6 +69,9 @@ def queries(in_values):
         # A cross join reads its cached inner side again for each outer row.
         ("order cached join", "SELECT a.id, b.id, b.s FROM {ks}lt a CROSS JOIN {ks}lt b WHERE a.id < 3"
                               " ORDER BY b.s, a.id"),
+        # Whole long values compared by a sort, against a DISTINCT that hashes them.
+        ("union long", "SELECT s FROM {ks}ls UNION SELECT s FROM {ks}ls"),
+        ("distinct long", "SELECT DISTINCT CONCAT(s, '') FROM {ks}ls"),
     ]
 
 
@@ -66,6 +85,13 @@ def load(host, port, rows):
         insert = session.prepare("INSERT INTO %s.lt (id, n, s) VALUES (?, ?, ?)" % KEYSPACE)
         execute_concurrent_with_args(session, insert, rows, concurrency=200)
         session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('lt', %d)" % (KEYSPACE, len(rows)))
+    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'ls'" % KEYSPACE).one()
+    if loaded is None or loaded[0] != LONG_TEXTS:
+        session.execute("DROP TABLE IF EXISTS %s.ls" % KEYSPACE)
+        session.execute("CREATE TABLE %s.ls (id int PRIMARY KEY, s text)" % KEYSPACE)
+        insert = session.prepare("INSERT INTO %s.ls (id, s) VALUES (?, ?)" % KEYSPACE)
+        execute_concurrent_with_args(session, insert, make_long_rows(), concurrency=200)
+        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('ls', %d)" % (KEYSPACE, LONG_TEXTS))
     cluster.shutdown()
 
 
@@ -83,6 +109,8 @@ def child(kind, target, text):
     before = resource.getrusage(resource.RUSAGE_SELF)
     if "sqlite" == kind:
         database = sqlite3.connect(target)
+        # The SQLite of the machine may predate its CONCAT.
+        database.create_function("concat", -1, lambda *parts: "".join(p for p in parts if p is not None))
         rows = database.execute(text).fetchall()
     else:
         rows = odbc_query(target, text)()
@@ -135,6 +163,8 @@ def main():
     database = sqlite3.connect(database_file)
     database.execute("CREATE TABLE lt (id INTEGER, n INTEGER, s TEXT)")
     database.executemany("INSERT INTO lt VALUES (?, ?, ?)", rows)
+    database.execute("CREATE TABLE ls (id INTEGER, s TEXT)")
+    database.executemany("INSERT INTO ls VALUES (?, ?)", make_long_rows())
     database.commit()
     database.close()
 

@@ -66,6 +66,14 @@ bool LongDataCacheTable::GotoBookmark(const unsigned char* bookmark)
 {
     int64_t row = 0;
     std::memcpy(&row, bookmark, sizeof(row));
+    // Reads between writes (a sort's comparisons of whole values) leave the
+    // rows as they are: a block read back from swap is evicted again without
+    // being written. The next append or write ends that.
+    RowBlockStore& store = GetStore();
+    if (!store.IsReadOnly())
+    {
+        store.SetReadOnly(true);
+    }
     return Move(DIRECTION_ABSOLUTE, row);
 }
 

@@ -273,6 +273,7 @@ TEST(DriverToolsEndToEndTest, PyodbcLongValuesCompareWholeAsSqlite)
                             "1 MB order by coalesce: same",
                             "1 MB distinct long binary: same",
                             "1 MB order by long binary desc: same",
+                            "1 MB union written about once: yes",
                             "done",
                         });
 }

@@ -10,10 +10,13 @@ mode and query "mode name: same" or "mode name: differs ...", then "done".
 
 Usage: pyodbc_long_text_compare.py DSN KEYSPACE
 """
+import os
+import pickle
 import sqlite3
 import sys
+import tempfile
 
-from tools_support import load_table, results_per_mode
+from tools_support import load_table, results_per_mode, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 COPIES = 300
@@ -91,4 +94,36 @@ for mode, _ in modes:
             print("%s %s: same" % (mode, name))
         else:
             print("%s %s: differs, %s; sqlite %s" % (mode, name, described(got), described(expected)))
+
+
+def written_in_child(limit, statements):
+    """The bytes each statement wrote (swap files) in a child whose driver reads the limit."""
+    path = os.path.join(tempfile.mkdtemp(prefix="orvel-long-text-"), "written")
+    pid = os.fork()
+    if 0 == pid:
+        try:
+            use_memory_limit(limit)
+            import pyodbc
+            cursor = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True).cursor()
+            written = []
+            for statement in statements:
+                before = written_bytes()
+                cursor.execute(statement).fetchall()
+                written.append(written_bytes() - before)
+            with open(path, "wb") as output:
+                pickle.dump(written, output)
+        finally:
+            os._exit(0)
+    os.waitpid(pid, 0)
+    with open(path, "rb") as answers:
+        return pickle.load(answers)
+
+
+# Whole-value comparisons read the long values again and again: a UNION of
+# both sides past the limit writes its values about once (the sort's runs and
+# the long values' cache), not the cache's blocks again at each read.
+union, = written_in_child(1, ["SELECT s FROM {t} UNION SELECT s FROM {t}".format(t=keyspace + ".u1")])
+data_bytes = 2 * sum(len(value.encode("utf-8")) + 16 for _, value, _ in rows if value is not None)
+print("1 MB union wrote %d bytes for %d of values" % (union, data_bytes))
+print("1 MB union written about once: %s" % ("yes" if union <= 2 * data_bytes else "no"))
 print("done")
