@@ -385,7 +385,8 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 }
 
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
-// sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
+// sub-queries, UNION, TOP; outer joins on ranges, whose NULL-extended rows
+// read NULL) answer as SQLite does on the same rows, with the
 // default memory limit and with ones of 3, 2 and 1 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
@@ -393,14 +394,14 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
-                            "default: 200 queries, all as sqlite",
+                            "default: 240 queries, all as sqlite",
                             "default: swap files written by none",
-                            "3 MB: 200 queries, all as sqlite",
+                            "3 MB: 240 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
-                            "2 MB: 200 queries, all as sqlite",
+                            "2 MB: 240 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
-                            "1 MB: 200 queries, all as sqlite",
+                            "1 MB: 240 queries, all as sqlite",
                             "1 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });
