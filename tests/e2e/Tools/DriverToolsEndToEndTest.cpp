@@ -314,7 +314,9 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
 // keeps its order. The limit is the process's: a join's tables fit a small
-// one, and statements of 16 threads at once spill rather than fail. Only
+// one, and statements of 16 threads at once spill rather than fail; groups
+// over a join beside sorts in other threads answer as with the default
+// limit, each group once, whatever memory the others give back. Only
 // where swap files are forbidden does a statement fail, with HY013.
 // Grouping holds its groups, not its rows: groups that fit write no swap
 // file whatever the rows, also where they take more than half the limit.
@@ -328,6 +330,8 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "default: in order, no swap",
                             "2 MB cross joins: 24 rows, 24 rows, 144 rows",
                             "4 MB, 16 threads: 0 of 32 failed",
+                            "group over join default: as sqlite",
+                            "4 MB, 12 groups over a join beside 6 sorts: 0 of 36 failed",
                             "1 MB without swap files: HY013 12024",
                             // Grouping holds its groups, not its rows.
                             "group 100 1 MB: as sqlite, no swap",
