@@ -283,7 +283,8 @@ TEST_F(JoinSubqueryEndToEndTest, ParametersInInListsOfJoinsAnswerAsLiterals)
 TEST_F(JoinSubqueryEndToEndTest, OuterJoinsOnRangesExtendUnmatchedRowsWithNull)
 {
     ASSERT_NO_FATAL_FAILURE(
-        Load({{"rw_a", "(id int PRIMARY KEY, val bigint, ref int)"}, {"rw_b", "(id int PRIMARY KEY, n int, cat text)"}},
+        Load({{"rw_a", "(id int PRIMARY KEY, val bigint, ref int)"},
+              {"rw_b", "(id int PRIMARY KEY, n int, cat text)"}},
              {"INSERT INTO @rw_a (id, val, ref) VALUES (0, NULL, -19)",
               "INSERT INTO @rw_a (id, val, ref) VALUES (1, NULL, 37)",
               "INSERT INTO @rw_a (id, val, ref) VALUES (2, -9000000000000000, NULL)",

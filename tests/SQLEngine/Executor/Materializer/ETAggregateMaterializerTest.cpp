@@ -336,7 +336,9 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
 class OnceRefusingManager : public DSI::MemoryManager
 {
 public:
-    explicit OnceRefusingManager(uint64_t refused) : MemoryManager(uint64_t(1) << 40, 100), m_refused(refused) {}
+    explicit OnceRefusingManager(uint64_t refused)
+        : MemoryManager(uint64_t(1) << 40, 100), m_refused(refused)
+    {}
 
     DSI::MemoryBuffer* AllocateBuffer(uint64_t size) override
     {
