@@ -276,6 +276,43 @@ TEST_F(JoinSubqueryEndToEndTest, ParametersInInListsOfJoinsAnswerAsLiterals)
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
 }
 
+// Outer joins whose ON compares the two tables with < or >: an unmatched
+// row shows NULL for the other side in every expression and condition over
+// its columns (the last right row sought must not show through), also with
+// an equality beside the range, two range columns and in RIGHT joins.
+TEST_F(JoinSubqueryEndToEndTest, OuterJoinsOnRangesExtendUnmatchedRowsWithNull)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Load({{"rw_a", "(id int PRIMARY KEY, val bigint, ref int)"},
+              {"rw_b", "(id int PRIMARY KEY, n int, cat text)"}},
+             {"INSERT INTO @rw_a (id, val, ref) VALUES (0, NULL, -19)",
+              "INSERT INTO @rw_a (id, val, ref) VALUES (1, NULL, 37)",
+              "INSERT INTO @rw_a (id, val, ref) VALUES (2, -9000000000000000, NULL)",
+              "INSERT INTO @rw_a (id, val, ref) VALUES (3, 42, 40)",
+              "INSERT INTO @rw_b (id, n, cat) VALUES (0, NULL, 'Red')",
+              "INSERT INTO @rw_b (id, n, cat) VALUES (1, 42, '')",
+              "INSERT INTO @rw_b (id, n, cat) VALUES (2, -3, '')"}));
+    const std::string left = "@rw_a a LEFT OUTER JOIN @rw_b b ON ";
+    const std::string right = "@rw_b b RIGHT OUTER JOIN @rw_a a ON ";
+    const std::string values = "SELECT a.id, b.id, COALESCE(b.n, 1), b.n + 0, b.cat FROM ";
+    const std::string unmatched = "SELECT a.id, b.id FROM ";
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        values + left + "b.n > a.ref",
+        values + left + "a.ref < b.n",
+        values + left + "b.n <= a.ref",
+        values + left + "b.n > a.ref AND b.id < a.id",
+        values + left + "b.n >= a.ref AND b.cat = ''",
+        values + right + "b.n > a.ref",
+        values + right + "b.n < a.ref AND b.id <= a.id",
+        unmatched + left + "a.val = b.n AND b.n > a.ref WHERE b.cat IS NULL",
+        unmatched + left + "b.n > a.ref WHERE b.n IS NULL",
+        unmatched + right + "a.val = b.n AND b.n < a.ref WHERE COALESCE(b.cat, 'none') = 'none'",
+        "SELECT a.id, COUNT(b.id), MAX(b.n), SUM(b.n + 1) FROM " + left + "b.n > a.ref GROUP BY a.id",
+        "SELECT a.id, CASE WHEN b.n IS NULL THEN 'none' ELSE b.cat END FROM " + right + "b.n > a.ref",
+        values + "@rw_a a FULL OUTER JOIN @rw_b b ON b.n > a.ref",
+    }));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -315,7 +315,9 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
 // keeps its order. The limit is the process's: a join's tables fit a small
-// one, and statements of 16 threads at once spill rather than fail. Only
+// one, and statements of 16 threads at once spill rather than fail; groups
+// over a join beside sorts in other threads answer as with the default
+// limit, each group once, whatever memory the others give back. Only
 // where swap files are forbidden does a statement fail, with HY013.
 // Grouping holds its groups, not its rows: groups that fit write no swap
 // file whatever the rows, also where they take more than half the limit.
@@ -329,6 +331,8 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "default: in order, no swap",
                             "2 MB cross joins: 24 rows, 24 rows, 144 rows",
                             "4 MB, 16 threads: 0 of 32 failed",
+                            "group over join default: as sqlite",
+                            "4 MB, 12 groups over a join beside 6 sorts: 0 of 36 failed",
                             "1 MB without swap files: HY013 12024",
                             // Grouping holds its groups, not its rows.
                             "group 100 1 MB: as sqlite, no swap",
@@ -386,7 +390,8 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 }
 
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
-// sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
+// sub-queries, UNION, TOP; outer joins on ranges, whose NULL-extended rows
+// read NULL) answer as SQLite does on the same rows, with the
 // default memory limit and with ones of 3, 2 and 1 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
@@ -394,14 +399,14 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
-                            "default: 200 queries, all as sqlite",
+                            "default: 240 queries, all as sqlite",
                             "default: swap files written by none",
-                            "3 MB: 200 queries, all as sqlite",
+                            "3 MB: 240 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
-                            "2 MB: 200 queries, all as sqlite",
+                            "2 MB: 240 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
-                            "1 MB: 200 queries, all as sqlite",
+                            "1 MB: 240 queries, all as sqlite",
                             "1 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });

@@ -7,7 +7,8 @@ keys: join keys by int and by text, some matching no fact and some several)
 are loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN
 and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
 BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
-joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT) run in child
+joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT), then outer joins
+on ranges from a seed of their own, run in child
 processes: one with the driver's default memory limit and one per small
 MemoryManagerMemoryLimit given (so sorts, DISTINCT and joins swap). Each
 result is compared with SQLite's as a multiset, and in order where the ORDER
@@ -226,6 +227,40 @@ def union_query():
 
 
 FAMILIES = [sort_query, distinct_query, group_query, join_query, in_query, union_query]
+ranges = random.Random(23)
+# Outer joins whose ON compares the tables with < or > by kind: (condition, rows of the preserved side
+# read). An equality beside the range leaves many rows unmatched; a range alone matches many rows for
+# each row, so few are read.
+RANGE_JOINS = {
+    "LEFT": [("f.num = k.num AND k.weight > f.num", 300), ("f.num = k.num AND k.weight < f.num", 300),
+             ("f.tkey = k.tkey AND k.num > f.num", 300), ("f.tkey = k.tkey AND k.num <= f.num", 300),
+             ("k.num > f.num", 8), ("f.num >= k.num", 8), ("k.num > f.num AND k.weight < f.num", 8)],
+    "RIGHT": [("k.num = f.num AND f.num > k.weight", 200), ("k.tkey = f.tkey AND f.num > k.num", 200),
+              ("k.tkey = f.tkey AND f.num < k.num", 200), ("f.num > k.num", 3),
+              ("f.num <= k.weight AND f.big > k.num", 3)],
+}
+
+
+def range_join_query():
+    """A LEFT or RIGHT outer join on a range (alone, beside an equality, over two columns), the
+    NULL-supplying side read through expressions, conditions and aggregates."""
+    kind = ranges.choice(["LEFT", "RIGHT"])
+    on, count = ranges.choice(RANGE_JOINS[kind])
+    keep, other = ("f", "k") if "LEFT" == kind else ("k", "f")
+    source = "{ks}facts f %s %sJOIN {ks}keys k ON %s" % (kind, ranges.choice(["OUTER ", ""]), on)
+    where = "%s.id < %d" % (keep, count)
+    if ranges.random() < 0.3:
+        where += " AND " + ranges.choice(["%s.num IS NULL" % other, "COALESCE(%s.tkey, 'none') = 'none'" % other,
+                                          "%s.num + 0 > 50" % other])
+    if ranges.random() < 0.25:
+        base = "SELECT %s.id, COUNT(%s.num), MAX(%s.num), SUM(%s.num + 1) FROM %s WHERE %s GROUP BY %s.id" % (
+            keep, other, other, other, source, where, keep)
+    else:
+        base = ("SELECT f.id, k.id, COALESCE({o}.num, -1), {o}.num + 0, {o}.tkey, "
+                "CASE WHEN {o}.num IS NULL THEN 'none' ELSE {o}.tkey END FROM %s WHERE %s").format(o=other) % (
+            source, where)
+    return base, base.replace("{ks}", ""), False
+
 
 
 def normal(value):
@@ -246,6 +281,8 @@ queries = []
 for _ in range(200):
     family = query.choice(FAMILIES)
     queries.append(family() + (family.__name__[:-len("_query")],))
+for _ in range(40):
+    queries.append(range_join_query() + ("range join",))
 modes = [("default", None)] + [("%d MB" % limit, limit) for limit in small_limits]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
 results_by_mode = results_per_mode(dsn, modes, statements, normal)

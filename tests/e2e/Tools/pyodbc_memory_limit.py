@@ -9,9 +9,13 @@ Every table of a query fits a small limit: at 2 MB a CROSS JOIN of 6 x 4 rows,
 the same under ORDER BY, and a three-way CROSS JOIN answer. The limit is
 shared by the process: at 4 MB, 16 threads on connections of their own each
 run a DISTINCT sort of 20,000 texts of about 150 characters twice at once,
-each statement giving every distinct text in order. Prints "2 MB cross joins: N rows, ..." (each
-compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
-(with the first failure's text). Where no swap file may be written
+each statement giving every distinct text in order; and 12 threads each run
+a GROUP BY over a self-join (700 groups of long texts) twice beside 6 of
+those sorts, every answer compared with the default limit's. Prints
+"2 MB cross joins: N rows, ..." (each compared with the rows Python makes),
+"4 MB, 16 threads: F of 32 failed" (with the first failure's text),
+"group over join default: as sqlite" and "4 MB, 12 groups over a join
+beside 6 sorts: F of 36 failed". Where no swap file may be written
 (MemoryManagerStrategy=1), the sort past 1 MB fails: "1 MB without swap
 files: SQLSTATE 12024".
 
@@ -87,28 +91,38 @@ def cross_joins(pyodbc):
     return ", ".join(outcomes)
 
 
-def distinct_sorts_in_threads(pyodbc):
+DISTINCT_SORT = ("SELECT DISTINCT s FROM %s.texts ORDER BY s" % keyspace, [(text,) for text in distinct_texts], True)
+
+
+def answers_in_threads(pyodbc, work):
+    """Runs each (threads, (statement, expected rows, ordered)) of work in that many threads on connections of
+    their own, each statement twice, all at once; every answer is compared with the expected rows (as a
+    multiset where not ordered). Returns "F of N failed" with the first failure."""
     failures = []
 
-    def run():
+    def run(statement, expected, ordered):
         connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
         for _ in range(2):
             try:
                 cursor = connection.cursor()
-                cursor.execute("SELECT DISTINCT s FROM %s.texts ORDER BY s" % keyspace)
-                if [row[0] for row in cursor.fetchall()] != distinct_texts:
-                    failures.append("wrong rows")
+                rows = [tuple(row) for row in cursor.execute(statement).fetchall()]
+                if (rows if ordered else sorted(rows, key=repr)) != expected:
+                    failures.append("%d rows, %d expected" % (len(rows), len(expected)))
                 cursor.close()
             except pyodbc.Error as error:
                 failures.append(str(error))
         connection.close()
 
-    threads = [threading.Thread(target=run) for _ in range(16)]
+    threads = [threading.Thread(target=run, args=query) for count, query in work for _ in range(count)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    return "%d of 32 failed%s" % (len(failures), (" (%s)" % failures[0]) if failures else "")
+    return "%d of %d failed%s" % (len(failures), 2 * len(threads), (" (%s)" % failures[0]) if failures else "")
+
+
+def distinct_sorts_in_threads(pyodbc):
+    return answers_in_threads(pyodbc, [(16, DISTINCT_SORT)])
 
 
 def refused_sort(pyodbc):
@@ -156,6 +170,24 @@ print("default: %s" % in_child(None, sort))
 print("2 MB cross joins: %s" % in_child(2, cross_joins))
 print("4 MB, 16 threads: %s" % in_child(4, distinct_sorts_in_threads))
 print("1 MB without swap files: %s" % in_child(1, refused_sort, 1))
+
+# 700 groups of long text keys over a self-join (each row meets the 50 rows of its g), in 12 threads beside
+# 6 sorting ones of the same process: memory that the other statements give back while a statement runs
+# must not let it hold a group it has begun to sort. Every answer is compared with the default limit's,
+# which is SQLite's.
+lv = [(k, k % 40, "a" * (97 + k % 700 % 155) + str(k % 700)) for k in range(2000)]
+load_table(keyspace, "lv", "k int PRIMARY KEY, g int, s text", lv)
+JOIN_GROUPS = "SELECT a.s, COUNT(*), MAX(b.k) FROM {ks}lv a JOIN {ks}lv b ON a.g = b.g GROUP BY a.s"
+lv_database = sqlite3.connect(":memory:")
+lv_database.execute("CREATE TABLE lv (k INTEGER, g INTEGER, s TEXT)")
+lv_database.executemany("INSERT INTO lv VALUES (?, ?, ?)", lv)
+join_groups, _ = (results_per_mode(dsn, [("default", None)], [JOIN_GROUPS.format(ks=keyspace + ".")])["default"] or
+                  [("no result", False)])[0]
+join_groups = join_groups if isinstance(join_groups, str) else sorted(join_groups, key=repr)
+print("group over join default: %s" % ("as sqlite" if join_groups == sorted(
+    lv_database.execute(JOIN_GROUPS.format(ks="")).fetchall(), key=repr) else "differs: %.200s" % (join_groups,)))
+print("4 MB, 12 groups over a join beside 6 sorts: %s" % in_child(4, lambda pyodbc: answers_in_threads(
+    pyodbc, [(12, (JOIN_GROUPS.format(ks=keyspace + "."), join_groups, False)), (6, DISTINCT_SORT)])))
 
 
 

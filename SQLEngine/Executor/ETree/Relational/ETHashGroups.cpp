@@ -296,6 +296,7 @@ void ETHashGroups::ForgetGroups()
     m_rowsRead = 0;
     m_repeatedRows = 0;
     m_room = Room::UNJUDGED;
+    m_hasSortedRows = false;
 }
 
 bool ETHashGroups::MayAddGroup()
@@ -516,7 +517,9 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         EncodeKeys();
         unsigned char* payload = nullptr;
         ++m_rowsRead;
-        const bool mayAdd = MayAddGroup();
+        // Once a row has gone to the sort, memory that comes back later must
+        // not start a group there that the sort already has rows of.
+        const bool mayAdd = !m_hasSortedRows && MayAddGroup();
         ETDistinctRowSet::Outcome outcome = m_groups->Insert(
             m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
         RowBlockStore* donor =
@@ -533,6 +536,7 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)
         {
             // No room for another group: the row goes to the sort.
+            m_hasSortedRows = true;
             return true;
         }
         if (payload == m_loaded)

@@ -38,6 +38,10 @@ class ETValueExpr;
 // they may take that: each held group folds its later rows, which the sort
 // would write.
 //
+// Once a row has gone to the sort, only the groups already held take rows:
+// memory that comes back later (another statement's or the input's) adds no
+// group, since the sort may hold rows of it.
+//
 // Each input row whose group is held, or can be added, updates that group:
 // the aggregates take the group's saved state, the row listener is told of
 // the row, and the state is saved again. Values of any length that the
@@ -192,6 +196,9 @@ private:
     unsigned char* m_loaded = nullptr;
     Phase m_phase = Phase::READING;
     Room m_room = Room::UNJUDGED;
+    // A row has gone to the sort: no group is added after it, so that no
+    // group has rows both held and sorted.
+    bool m_hasSortedRows = false;
     uint64_t m_rowsRead = 0;
     // Rows of the group of the row before them.
     uint64_t m_repeatedRows = 0;

@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -62,6 +63,10 @@ bool ETIndexedLeftOuterJoin::DoMove(const ETMoveRequest& request)
         m_needNextLeft = true;
         if (!m_leftMatched)
         {
+            // A seek may leave the inner side on a row that did not match (a
+            // range walked past its end, a NULL probe with no seek at all):
+            // expressions over its columns must read NULL.
+            static_cast<ETIndexedResult*>(GetInner())->LeaveRow();
             return true;
         }
     }

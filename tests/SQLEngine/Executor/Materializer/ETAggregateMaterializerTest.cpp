@@ -331,6 +331,46 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
     }
 }
 
+// A manager whose other tables hold memory for a moment: it refuses one
+// buffer request, then grants every later one.
+class OnceRefusingManager : public DSI::MemoryManager
+{
+public:
+    explicit OnceRefusingManager(uint64_t refused)
+        : MemoryManager(uint64_t(1) << 40, 100), m_refused(refused)
+    {}
+
+    DSI::MemoryBuffer* AllocateBuffer(uint64_t size) override
+    {
+        return (++m_requests == m_refused) ? nullptr : MemoryManager::AllocateBuffer(size);
+    }
+
+private:
+    uint64_t m_refused;
+    uint64_t m_requests = 0;
+};
+
+// Memory that comes back while the rows are read adds no group that has
+// already given a row to the sort: each group comes out once, whichever
+// request was refused (a chunk of the groups or a larger slot table).
+TEST_F(ETAggregateMaterializerTest, AGroupRefusedOnceStaysWithTheSortWhenMemoryComesBack)
+{
+    FillW(20000, 3000);
+    for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), MIN(y) FROM w GROUP BY x",
+                                  "SELECT x, MAX(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        for (const uint64_t refused : {1, 2, 3, 5})
+        {
+            OnceRefusingManager manager(refused);
+            uint64_t held = 0;
+            int64_t sorted = 0;
+            EXPECT_EQ(expected, ReadGroups(sql, &manager, held, sorted)) << refused << sql;
+            EXPECT_LT(0, sorted) << refused << sql;
+        }
+    }
+}
+
 // Rows of groups drawn at random: groups that take two thirds of the limit
 // are all held, the sort left the rest; groups that take three times the
 // limit take about half of it, leaving the sort the other half for the rows

@@ -422,7 +422,8 @@ TEST_F(ETJoinMaterializerTest, ResetForgetsTheIndexedResult)
 }
 
 // Whole queries over joins: selections above and inside, expressions over
-// both sides, derived tables, aggregation and correlation.
+// both sides (NULL-extended ones too), derived tables, aggregation and
+// correlation.
 TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
 {
     const char* queries[] = {
@@ -437,6 +438,21 @@ TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
         "SELECT u.a, COUNT(w.y) FROM u LEFT JOIN w ON u.a = w.x GROUP BY u.a",
         "SELECT t.a FROM t WHERE EXISTS (SELECT * FROM u JOIN w ON u.a = w.x WHERE u.a = t.a)",
         "SELECT t.a, u.d, w.y FROM t JOIN (u LEFT JOIN w ON u.a = w.x) ON t.a = u.a WHERE w.y IS NULL",
+        // A row that an outer join NULL-extends reads NULL in every
+        // expression and condition over the NULL-supplying side, whatever
+        // row that side was last sought on: a range probe that is NULL, a
+        // range whose rows fail the rest of the condition, two columns.
+        "SELECT t.a, u.a, COALESCE(u.a, -1), u.a + 0 FROM t LEFT OUTER JOIN u ON u.a > t.a",
+        "SELECT t.a, COALESCE(u.d, 'none'), CASE WHEN u.a IS NULL THEN 'no' ELSE u.d END "
+        "FROM t LEFT JOIN u ON u.a <= t.a",
+        "SELECT t.a, u.d FROM t LEFT JOIN u ON u.a > t.a AND u.d <> 'drei' WHERE u.d IS NULL",
+        "SELECT t.a, w.x FROM t LEFT JOIN w ON t.a = w.x AND w.y > t.c WHERE w.y IS NULL",
+        "SELECT t.a, w.x, w.y * 2 FROM t LEFT JOIN w ON w.x < t.a AND w.y > t.c",
+        "SELECT u.a, t.a, COALESCE(t.b, 'none'), t.c + 1 FROM t RIGHT OUTER JOIN u ON t.a > u.a",
+        "SELECT u.a, t.b FROM t RIGHT JOIN u ON t.a >= u.a WHERE t.b IS NULL",
+        "SELECT t.a, COUNT(u.a), MAX(u.d), SUM(u.a + 1) FROM t LEFT JOIN u ON u.a > t.a GROUP BY t.a",
+        "SELECT t.a, d.one, d.a FROM t LEFT JOIN (SELECT 1 AS one, a + 1 AS a FROM u) d ON d.a > t.a",
+        "SELECT t.a, d.n FROM t LEFT JOIN (SELECT a, COUNT(*) AS n FROM u GROUP BY a) d ON d.a < t.a",
     };
     for (bool allowed : {true, false})
     {
