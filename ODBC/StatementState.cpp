@@ -745,9 +745,25 @@ SQLRETURN StatementState::DoExecute(QueryHandler& handler)
         return SQL_NEED_DATA;
     }
     m_statement.CheckCancel();
-    const SQLRETURN result = ExecuteAndDescribe(executor);
-    DSI::IResult* current = handler.GetCurrentResult();
     HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
+    SQLRETURN result = SQL_ERROR;
+    try
+    {
+        result = ExecuteAndDescribe(executor);
+    }
+    catch (...)
+    {
+        // A parameter array that stopped at a failed set: the rows the sets
+        // before it wrote are still counted.
+        DSI::IResult* current = handler.GetCurrentResult();
+        if ((nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
+            current->HasRowCount())
+        {
+            diagnostics.SetRowCount(current->GetRowCount());
+        }
+        throw;
+    }
+    DSI::IResult* current = handler.GetCurrentResult();
     const bool isCounted = (nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
                            current->HasRowCount();
     diagnostics.SetRowCount(isCounted ? current->GetRowCount() : -1);

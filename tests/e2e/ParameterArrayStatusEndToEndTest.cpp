@@ -190,8 +190,8 @@ protected:
 
     // Sets before the bad one written and successful, the bad one an error
     // whose diagnostic names it, later ones unused, or errors when they ran
-    // (their rows went in the batch Cassandra refused); the return code says
-    // whether any set was written.
+    // (their rows went in the batch Cassandra refused); the call fails when
+    // no set was written or sets were left unprocessed.
     static void ExpectReported(const Outcome& outcome, size_t bad, const std::string& state,
                                const std::string& label, bool isLaterRun = false)
     {
@@ -204,8 +204,9 @@ protected:
                                                              << outcome.m_diagnostics;
         }
         EXPECT_EQ(isLaterRun ? outcome.m_statuses.size() : bad, outcome.m_processed) << label;
-        EXPECT_EQ((1 == bad) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO, outcome.m_result) << label << "\n"
-                                                                                      << outcome.m_diagnostics;
+        const bool isStopped = (1 == bad) || (!isLaterRun && (bad < outcome.m_statuses.size()));
+        EXPECT_EQ(isStopped ? SQL_ERROR : SQL_SUCCESS_WITH_INFO, outcome.m_result) << label << "\n"
+                                                                                   << outcome.m_diagnostics;
         if (SQL_SUCCEEDED(outcome.m_result))
         {
             EXPECT_EQ(SQL_SUCCESS, outcome.m_rowCountResult) << label;

@@ -526,7 +526,9 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
         TestParameterValue input = Input(1, value);
         factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
     }
-    EXPECT_EQ(2u, factory->SettleFailedExecution(2));
+    std::vector<Support::ErrorException> writeFailures;
+    EXPECT_EQ(2u, factory->SettleFailedExecution(2, writeFailures));
+    EXPECT_TRUE(writeFailures.empty());
     AutoPtr<DSI::IResults> results = factory->GetResults();
     results->Reset();
     ASSERT_NE(nullptr, results->GetCurrentResult());
@@ -536,7 +538,8 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
     factory->StartExecution(3, false);
     TestParameterValue input = Input(1, 4);
     factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
-    EXPECT_EQ(1u, factory->SettleFailedExecution(1));
+    EXPECT_EQ(1u, factory->SettleFailedExecution(1, writeFailures));
+    EXPECT_TRUE(writeFailures.empty());
 }
 
 TEST_F(ETResultFactoryTest, RowCountTreeWithoutParametersIsKeptForTheSameCount)
