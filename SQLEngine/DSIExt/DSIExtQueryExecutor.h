@@ -66,10 +66,12 @@ public:
     // Runs every parameter set; a set's values are loaded (converted) in
     // its own step, so a value that cannot be converted fails that set. A
     // failure ends the run once the sets before it are written as far as
-    // they can be: when none was, the call fails (status 4); otherwise the
-    // failure becomes a warning of its own state naming its set (its row),
-    // with the results of the sets written. The pushed data is discarded
-    // when the call ends.
+    // they can be, and names its set (its row). When none was written, or
+    // the run stopped with sets left (a set before the last failed, or a
+    // cancel or time-out ended it), the call fails (status 4), the results
+    // counting the rows written; the last set's own failure becomes a
+    // warning of its own state, with the results of the sets written. The
+    // pushed data is discarded when the call ends.
     void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                  DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses) override;
     // The last execution's results, else the prepared ones; owned here.
