@@ -508,9 +508,9 @@ void COTable::FlushBatchedOps(bool isForced)
             {
                 return;
             }
+            RefuseSendingWhenCanceled(m_writtenRows + 1, m_finishedRows);
             try
             {
-                RefuseSendingWhenCanceled(m_writtenRows + 1, m_finishedRows);
                 m_writer->Flush();
             }
             catch (const Support::ErrorException& error)

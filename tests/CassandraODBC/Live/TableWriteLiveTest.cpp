@@ -326,6 +326,29 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
         EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
         EXPECT_EQ(std::vector<std::string>(), Rows("SELECT k, v FROM " + Table("w_canceled")));
     }
+
+    // Elements of a collection virtual table, written when the statement
+    // ends.
+    m_connection->GetSettings().m_batchLimit = 5000;
+    MakeTable("w_canceled_list", "(k int PRIMARY KEY, l list<text>)");
+    SharedPtr<COTable> elements = OpenForWriting("w_canceled_list_vt_l");
+    elements->OnStartDMLBatch(DML_INSERT, 2);
+    for (const char* key : {"1", "2"})
+    {
+        elements->AppendRow();
+        elements->WriteData(0, Value(*elements, 0, key), 0, false);
+        elements->WriteData(1, Value(*elements, 1, "NULL"), 0, false);
+        elements->WriteData(2, Value(*elements, 2, "x"), 0, false);
+        elements->OnFinishRowUpdate();
+    }
+    m_statement->OnCancel();
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("COBatchWriteNotSent", RaisedKey([&]() { elements->OnFinishDMLBatch(); }, &raised));
+    m_statement->ClearCancel();
+    ASSERT_EQ(2u, raised.GetMessageParameters().size());
+    EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
+    EXPECT_EQ("2", raised.GetMessageParameters()[1].ToUtf8String());
+    EXPECT_EQ(std::vector<std::string>(), Rows("SELECT k, l FROM " + Table("w_canceled_list")));
 }
 
 TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChanges)
