@@ -745,25 +745,9 @@ SQLRETURN StatementState::DoExecute(QueryHandler& handler)
         return SQL_NEED_DATA;
     }
     m_statement.CheckCancel();
-    HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
-    SQLRETURN result = SQL_ERROR;
-    try
-    {
-        result = ExecuteAndDescribe(executor);
-    }
-    catch (...)
-    {
-        // A parameter array that stopped at a failed set: the rows the sets
-        // before it wrote are still counted.
-        DSI::IResult* current = handler.GetCurrentResult();
-        if ((nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
-            current->HasRowCount())
-        {
-            diagnostics.SetRowCount(current->GetRowCount());
-        }
-        throw;
-    }
+    const SQLRETURN result = ExecuteAndDescribe(executor);
     DSI::IResult* current = handler.GetCurrentResult();
+    HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
     const bool isCounted = (nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
                            current->HasRowCount();
     diagnostics.SetRowCount(isCounted ? current->GetRowCount() : -1);
@@ -784,6 +768,15 @@ SQLRETURN StatementState::ExecuteAndDescribe(QueryExecutor& executor)
     catch (...)
     {
         m_statement.BindResultColumns();
+        // A parameter array that stopped at a failed set: the rows the sets
+        // before it wrote are still counted.
+        QueryHandler* handler = m_statement.GetQueryHandler();
+        DSI::IResult* current = (nullptr != handler) ? handler->GetCurrentResult() : nullptr;
+        if ((nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
+            current->HasRowCount())
+        {
+            m_statement.GetDiagnostics().SetRowCount(current->GetRowCount());
+        }
         throw;
     }
     m_statement.BindResultColumns();
