@@ -398,8 +398,8 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             // Anything but an engine error is a general error of the set; it
             // goes on as it is when nothing was written.
             LogCurrentFailure();
-            ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"), UNKNOWN_ROW_NUMBER,
-                                   UNKNOWN_COLUMN_NUMBER);
+            ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
+                                   UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
             uint64_t written = 0;
             if (EndAtFailedSet(general, setNumber, i == count, executed, statuses, true, listener, written))
             {
@@ -431,7 +431,8 @@ bool DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t faile
     std::vector<ErrorException> writeFailures;
     for (size_t f = 0; f < m_resultFactories.size(); ++f)
     {
-        written = std::min(written, m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures));
+        written =
+            std::min(written, m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures));
     }
     if (nullptr != statuses)
     {

@@ -122,8 +122,8 @@ private:
     // are posted. Answers whether the call fails: nothing was written, or
     // the run stopped with sets left.
     bool EndAtFailedSet(Support::ErrorException& failure, uint64_t failedSet, bool isLastSet,
-                        const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses, bool hasSets,
-                        Support::IWarningListener* listener, uint64_t& written);
+                        const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses,
+                        bool hasSets, Support::IWarningListener* listener, uint64_t& written);
 
     Support::AutoPtr<AEStatements> m_statements;
     // One reference held.

@@ -173,7 +173,8 @@ protected:
             }
             outcome.m_rowNumbers.emplace(reinterpret_cast<char*>(state), row);
         }
-        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0, nullptr);
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                        nullptr);
         if (SQL_SUCCEEDED(result))
         {
             outcome.m_rowCountResult = SQLRowCount(m_statement, &outcome.m_rowCount);

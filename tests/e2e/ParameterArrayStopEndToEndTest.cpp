@@ -66,17 +66,22 @@ protected:
             valueLengths[set] = static_cast<SQLLEN>(sets[set].second.size());
         }
         outcome.m_statuses.assign(count, 0xFFFF);
-        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+            << StatementDiagnostics();
         EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)count, 0));
-        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, outcome.m_statuses.data(), 0));
-        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &outcome.m_processed, 0));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, outcome.m_statuses.data(), 0));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &outcome.m_processed, 0));
         const SQLUSMALLINT keyNumber = isValueFirst ? 2 : 1;
         const SQLUSMALLINT valueNumber = isValueFirst ? 1 : 2;
+        const SQLSMALLINT valueType = isValueText ? SQL_VARCHAR : SQL_INTEGER;
         EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, keyNumber, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                                 FIELD_WIDTH, 0, keys.data(), FIELD_WIDTH, keyLengths.data()));
-        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, valueNumber, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                isValueText ? SQL_VARCHAR : SQL_INTEGER, isValueText ? FIELD_WIDTH : 0,
-                                                0, values.data(), FIELD_WIDTH, valueLengths.data()));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLBindParameter(m_statement, valueNumber, SQL_PARAM_INPUT, SQL_C_CHAR, valueType,
+                                   isValueText ? FIELD_WIDTH : 0, 0, values.data(), FIELD_WIDTH,
+                                   valueLengths.data()));
         outcome.m_result = SQLExecute(m_statement);
         outcome.m_diagnostics = StatementDiagnostics();
         for (SQLSMALLINT record = 1;; ++record)
@@ -94,7 +99,8 @@ protected:
                 outcome.m_conversionRow = row;
             }
         }
-        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0, nullptr);
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                        nullptr);
         if (SQL_SUCCEEDED(outcome.m_result))
         {
             EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &outcome.m_rowCount)) << StatementDiagnostics();
@@ -163,7 +169,8 @@ TEST_F(ParameterArrayStopEndToEndTest, AnArrayThatStopsAtAFailedSetFailsAndNames
         }
         for (const size_t set : stop.m_existing)
         {
-            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, v) VALUES ('" + sets[set - 1].first + "', 0)"));
+            ASSERT_NO_FATAL_FAILURE(
+                Run("INSERT INTO " + table + " (k, v) VALUES ('" + sets[set - 1].first + "', 0)"));
             expected[sets[set - 1].first] = "0";
         }
         SQLLEN written = 0;
@@ -189,7 +196,8 @@ TEST_F(ParameterArrayStopEndToEndTest, AnArrayThatStopsAtAFailedSetFailsAndNames
 
         // Sets left unprocessed: the call failed. The last set's failure:
         // the sets before it ran, with information, never "no data".
-        const SQLRETURN result = ((stop.m_bad < stop.m_sets) || (1 == stop.m_bad)) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+        const bool isStopped = (stop.m_bad < stop.m_sets) || (1 == stop.m_bad);
+        const SQLRETURN result = isStopped ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
         EXPECT_EQ(result, outcome.m_result) << outcome.m_diagnostics;
         for (size_t set = 1; set <= stop.m_sets; ++set)
         {

@@ -160,7 +160,8 @@ protected:
             other.join();
         }
         outcome.m_diagnostics = StatementDiagnostics();
-        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0, nullptr);
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                        nullptr);
         if (SQL_SUCCEEDED(outcome.m_result))
         {
             outcome.m_rowCountResult = SQLRowCount(m_statement, &outcome.m_rowCount);
@@ -225,7 +226,8 @@ protected:
         EXPECT_EQ(used, outcome.m_processed) << label;
         const SQLLEN expected = static_cast<SQLLEN>(reported.size());
         EXPECT_EQ(expected, outcome.m_headerRowCount) << label << "\n" << outcome.m_diagnostics;
-        if (reported.empty() || (used < rows.Size()) || (std::string::npos != outcome.m_diagnostics.find("HY008:")))
+        const bool isCanceled = std::string::npos != outcome.m_diagnostics.find("HY008:");
+        if (reported.empty() || (used < rows.Size()) || isCanceled)
         {
             EXPECT_EQ(SQL_ERROR, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
         }

@@ -432,11 +432,10 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithItsDiagnostic)
         };
         TestStatuses statuses;
         TestWarnings warnings;
+        const std::string row = std::to_string(later.m_failAt);
         const std::string expected = (Raised::Other == raised)
-                                         ? std::to_string(Support::DIAG_HY000) + " GenErr " +
-                                               std::to_string(later.m_failAt)
-                                         : engineState + " InvalidDataEngineProp " + std::to_string(later.m_failAt) +
-                                               " 12";
+                                         ? std::to_string(Support::DIAG_HY000) + " GenErr " + row
+                                         : engineState + " InvalidDataEngineProp " + row + " 12";
         try
         {
             ExecuteRows(statuses, warnings);

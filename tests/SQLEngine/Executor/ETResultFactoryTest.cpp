@@ -128,7 +128,8 @@ public:
         if (m_isCloseRefused)
         {
             m_pendingRows = 0;
-            throw Support::ErrorException(Support::DIAG_HY008, Support::COMPONENT_ID_ODBC, orvel_wstring(u"NotSent"));
+            throw Support::ErrorException(Support::DIAG_HY008, Support::COMPONENT_ID_ODBC,
+                                          orvel_wstring(u"NotSent"));
         }
         m_writtenRows += m_pendingRows;
         m_pendingRows = 0;
