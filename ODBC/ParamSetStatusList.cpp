@@ -57,6 +57,7 @@ void ParamSetStatusList::SetParamSetStatus(uint64_t parameterSet, int32_t status
     {
         m_processed = parameterSet;
     }
+    m_hasFailedSet = m_hasFailedSet || (DSI::PARAM_SET_ERROR == status);
     if (nullptr == m_statuses)
     {
         return;

@@ -27,6 +27,8 @@ public:
     // The highest set given a status other than unused: the sets processed
     // (the data store processes them in order), with or without an array.
     uint64_t GetProcessedCount() const noexcept { return m_processed; }
+    // Whether a set was reported failed, with or without an array.
+    bool HasFailedSet() const noexcept { return m_hasFailedSet; }
 
 private:
     uint16_t& Entry(uint64_t parameterSet);
@@ -34,6 +36,7 @@ private:
     uint64_t m_count;
     uint16_t* m_statuses;
     uint64_t m_processed = 0;
+    bool m_hasFailedSet = false;
 };
 
 } // namespace ODBC

@@ -130,7 +130,10 @@ SQLRETURN QueryExecutor::Execute()
     {
         return SQL_NO_DATA;
     }
-    if ((DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) || (0 != result->GetRowCount()))
+    // The last set failed after the others ran: its record, not "no data",
+    // is what the application must see.
+    if (statusList.HasFailedSet() || (DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) ||
+        (0 != result->GetRowCount()))
     {
         return SQL_SUCCESS;
     }

@@ -768,6 +768,15 @@ SQLRETURN StatementState::ExecuteAndDescribe(QueryExecutor& executor)
     catch (...)
     {
         m_statement.BindResultColumns();
+        // A parameter array that stopped at a failed set: the rows the sets
+        // before it wrote are still counted.
+        QueryHandler* handler = m_statement.GetQueryHandler();
+        DSI::IResult* current = (nullptr != handler) ? handler->GetCurrentResult() : nullptr;
+        if ((nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
+            current->HasRowCount())
+        {
+            m_statement.GetDiagnostics().SetRowCount(current->GetRowCount());
+        }
         throw;
     }
     m_statement.BindResultColumns();

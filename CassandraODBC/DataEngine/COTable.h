@@ -204,6 +204,9 @@ private:
     // that may be written in part when so or when the error leaves it open.
     [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
                                         bool isPartlyWritten);
+    // Once the statement is canceled nothing more is sent: rows first to last
+    // are then certainly not written, which is raised (HY008).
+    void RefuseSendingWhenCanceled(int64_t firstRow, int64_t lastRow);
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     // Raises 23000 naming the column for a NULL key value (data nullptr) and

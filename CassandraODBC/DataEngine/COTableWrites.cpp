@@ -15,6 +15,7 @@
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
 #include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "CassandraODBC/RequestControl.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -507,6 +508,7 @@ void COTable::FlushBatchedOps(bool isForced)
             {
                 return;
             }
+            RefuseSendingWhenCanceled(m_writtenRows + 1, m_finishedRows);
             try
             {
                 m_writer->Flush();
@@ -546,6 +548,7 @@ void COTable::SendBatch()
     m_batchedBytes = 0;
     const int64_t lastRow = *std::max_element(ordinals.begin(), ordinals.end());
     const bool isCounterFree = !HasCounterColumn();
+    RefuseSendingWhenCanceled(*std::min_element(ordinals.begin(), ordinals.end()), lastRow);
     try
     {
         m_client->ExecuteBatch(m_writeContext, isCounterFree);
@@ -569,6 +572,7 @@ void COTable::SendBatch()
         {
             single.m_batchedStatements.clear();
             single.m_batchedStatements.push_back(std::move(statements[index]));
+            RefuseSendingWhenCanceled(ordinals[index], lastRow);
             try
             {
                 m_client->ExecuteBatch(single, true);
@@ -599,6 +603,22 @@ void COTable::AcknowledgeRow(int64_t ordinal)
     {
         ++m_writtenRows;
     }
+}
+
+void COTable::RefuseSendingWhenCanceled(int64_t firstRow, int64_t lastRow)
+{
+    // A batch sent after the cancel could be applied though its answer is no
+    // longer awaited: its rows would be neither written nor known unwritten.
+    if ((nullptr == m_writeContext.m_control) || !m_writeContext.m_control->IsCancelled())
+    {
+        return;
+    }
+    m_isWriteFailed = true;
+    m_writeContext.DropBatch();
+    throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
+                                  Support::orvel_wstring(u"COBatchWriteNotSent"),
+                                  {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+                                   Support::orvel_wstring::FromUtf8(std::to_string(lastRow))});
 }
 
 void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,

@@ -293,7 +293,7 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
         DSI::IStatement* statement = m_context->GetStatement();
         m_storeWarnings.SetTarget((nullptr != statement) ? statement->GetWarningListener() : nullptr);
         const StatementListenerSwap swap(statement, &m_storeWarnings);
-        laterFailure = ExecuteParameterSets(inputSets, outputSets, statuses);
+        laterFailure = ExecuteParameterSets(inputSets, outputSets, statuses, listener);
     }
     if (!laterFailure.IsNull() && (nullptr != listener))
     {
@@ -301,6 +301,11 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
         // tells the application what went wrong with it.
         listener->PostWarning(*laterFailure, laterFailure->GetDiagState());
     }
+    KeepExecutedResults();
+}
+
+void DSIExtQueryExecutor::KeepExecutedResults()
+{
     AutoPtr<ETResults> results(new ETResults());
     for (size_t i = 0; i < m_resultFactories.size(); ++i)
     {
@@ -312,7 +317,8 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
 
 AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
                                                                   DSI::IParamSetIterator* outputSets,
-                                                                  DSI::IParamSetStatusList* statuses)
+                                                                  DSI::IParamSetStatusList* statuses,
+                                                                  IWarningListener* listener)
 {
     std::vector<DSI::IParameterSource*> inputValues;
     std::vector<DSI::IParameterSource*> outputValues;
@@ -379,46 +385,31 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             {
                 m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
             }
-            uint64_t firstUnwritten = setNumber;
-            const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
-            if ((UNKNOWN_ROW_NUMBER == exception.GetRowNumber()) && (nullptr != inputSets))
+            uint64_t written = 0;
+            if (EndAtFailedSet(exception, setNumber, i == count, executed, statuses, nullptr != inputSets,
+                               listener, written))
             {
-                exception.SetRowNumber(static_cast<int64_t>(firstUnwritten));
-            }
-            if (0 == written)
-            {
-                m_preparedResults->Reset();
                 throw;
             }
             return AutoPtr<ErrorException>(new ErrorException(exception));
         }
-        catch (const std::exception& exception)
-        {
-            LogFailure(exception.what());
-            uint64_t firstUnwritten = setNumber;
-            const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
-            if (0 == written)
-            {
-                m_preparedResults->Reset();
-                throw;
-            }
-            return AutoPtr<ErrorException>(
-                new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                   static_cast<int64_t>(firstUnwritten), UNKNOWN_COLUMN_NUMBER));
-        }
         catch (...)
         {
-            LogFailure("Unknown exception.");
-            uint64_t firstUnwritten = setNumber;
-            const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
-            if (0 == written)
+            // Anything but an engine error is a general error of the set; it
+            // goes on as it is when nothing was written.
+            LogCurrentFailure();
+            ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
+                                   UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+            uint64_t written = 0;
+            if (EndAtFailedSet(general, setNumber, i == count, executed, statuses, true, listener, written))
             {
-                m_preparedResults->Reset();
-                throw;
+                if (0 == written)
+                {
+                    throw;
+                }
+                throw general;
             }
-            return AutoPtr<ErrorException>(
-                new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                   static_cast<int64_t>(firstUnwritten), UNKNOWN_COLUMN_NUMBER));
+            return AutoPtr<ErrorException>(new ErrorException(general));
         }
     }
     if (nullptr != statuses)
@@ -431,13 +422,17 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
     return AutoPtr<ErrorException>();
 }
 
-uint64_t DSIExtQueryExecutor::SettleFailedSets(uint64_t failedSet, const std::vector<ExecutedSet>& executed,
-                                              DSI::IParamSetStatusList* statuses, uint64_t& firstUnwritten)
+bool DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t failedSet, bool isLastSet,
+                                         const std::vector<ExecutedSet>& executed,
+                                         DSI::IParamSetStatusList* statuses, bool hasSets,
+                                         IWarningListener* listener, uint64_t& written)
 {
-    uint64_t written = executed.size();
+    written = executed.size();
+    std::vector<ErrorException> writeFailures;
     for (size_t f = 0; f < m_resultFactories.size(); ++f)
     {
-        written = std::min(written, m_resultFactories[f]->SettleFailedExecution(executed.size()));
+        written =
+            std::min(written, m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures));
     }
     if (nullptr != statuses)
     {
@@ -450,15 +445,61 @@ uint64_t DSIExtQueryExecutor::SettleFailedSets(uint64_t failedSet, const std::ve
         }
         statuses->SetParamSetStatus(failedSet, DSI::PARAM_SET_ERROR);
     }
-    firstUnwritten = (written < executed.size()) ? executed[written].m_number : failedSet;
-    return written;
+    // A failure that names no set (the engine's own row numbers are no
+    // sets) goes with the first set not written.
+    const int64_t firstUnwritten =
+        static_cast<int64_t>((written < executed.size()) ? executed[written].m_number : failedSet);
+    if (hasSets && (failure.GetRowNumber() < 1))
+    {
+        failure.SetRowNumber(firstUnwritten);
+    }
+    // What writing the rows held for the sets before could not do.
+    for (ErrorException& writeFailure : writeFailures)
+    {
+        if (hasSets && (writeFailure.GetRowNumber() < 1))
+        {
+            writeFailure.SetRowNumber(firstUnwritten);
+        }
+        if (nullptr != listener)
+        {
+            listener->PostWarning(writeFailure, writeFailure.GetDiagState());
+        }
+    }
+    if (0 == written)
+    {
+        m_preparedResults->Reset();
+        return true;
+    }
+    // A run that stops with sets left (a later set failed, or a cancel or
+    // time-out ended it before or within a set) fails the call, whose
+    // results still count the rows written; the last set's own failure
+    // leaves the sets before it done.
+    const DiagState state = failure.GetDiagState();
+    if (isLastSet && (DIAG_HY008 != state) && (DIAG_HYT00 != state))
+    {
+        return false;
+    }
+    KeepExecutedResults();
+    return true;
 }
 
-void DSIExtQueryExecutor::LogFailure(const char* text)
+void DSIExtQueryExecutor::LogCurrentFailure()
 {
-    if ((nullptr != m_log) && (m_log->GetLogLevel() > LOG_LEVEL_FATAL))
+    if ((nullptr == m_log) || (m_log->GetLogLevel() <= LOG_LEVEL_FATAL))
     {
-        m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", "%s", text);
+        return;
+    }
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& exception)
+    {
+        m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", "%s", exception.what());
+    }
+    catch (...)
+    {
+        m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", "%s", "Unknown exception.");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "DSI/IResults.h"
 #include "SQLEngine/DSIExt/DSIExtPushedParamStore.h"
 #include "Support/AutoPtr.h"
+#include "Support/ErrorException.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -68,10 +69,14 @@ public:
     // After a parameter set failed: ends the execution, writing what the
     // sets before it left pending, and answers how many of them (at most
     // executedSets, counted from the first) had every row they produced
-    // written; the results then count the rows written. Nothing of the
-    // execution is written after this call. Without knowledge of writes,
-    // every executed set.
-    virtual uint64_t SettleFailedExecution(uint64_t executedSets) { return executedSets; }
+    // written; the results then count the rows written. A failure to write
+    // the pending rows is added to writeFailures. Nothing of the execution
+    // is written after this call. Without knowledge of writes, every
+    // executed set.
+    virtual uint64_t SettleFailedExecution(uint64_t executedSets, std::vector<Support::ErrorException>&)
+    {
+        return executedSets;
+    }
 
 protected:
     DSIExtExecutorContext* GetExecutorContext() const noexcept { return m_context; }

@@ -97,21 +97,28 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
     m_producedRows.clear();
 }
 
-uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets)
+uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
+                                                       std::vector<ErrorException>& writeFailures)
 {
     if (!m_tree.IsNull() && m_tree->IsOpen())
     {
         // The set failed outside the tree (its values could not be loaded, or
         // a cancel came between sets): the rows of the sets before it may
         // still wait in the tree, and are written now or never. A failure to
-        // write them shows in the rows written; the set's own failure is the
-        // one that goes on.
+        // write them shows in the rows written and goes along with the set's
+        // own failure, which names the set.
         try
         {
             m_tree->Close();
         }
+        catch (const ErrorException& failure)
+        {
+            writeFailures.push_back(failure);
+        }
         catch (...)
-        {}
+        {
+            writeFailures.emplace_back(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"));
+        }
     }
     const int64_t written = m_tree.IsNull() ? -1 : m_tree->GetWrittenRowCount();
     if (written < 0)

@@ -38,7 +38,8 @@ public:
     // Closes a tree still open first, so that nothing of the execution is
     // written later. Sets count as written while the rows the tree wrote for
     // certain cover all the rows they produced.
-    uint64_t SettleFailedExecution(uint64_t executedSets) override;
+    uint64_t SettleFailedExecution(uint64_t executedSets,
+                                   std::vector<Support::ErrorException>& writeFailures) override;
 
 private:
     void BuildTree(const ParameterValues& inputValues, const ParameterValues& outputValues,

@@ -46,6 +46,8 @@ struct Outcome
     SQLULEN m_processed = 0;
     SQLRETURN m_rowCountResult = SQL_ERROR;
     SQLLEN m_rowCount = -2;
+    // The header's SQL_DIAG_ROW_COUNT, also after a failure.
+    SQLLEN m_headerRowCount = -2;
     std::string m_diagnostics;
     // SQL_DIAG_ROW_NUMBER of the first record with that SQLSTATE.
     std::map<std::string, SQLLEN> m_rowNumbers;
@@ -171,6 +173,8 @@ protected:
             }
             outcome.m_rowNumbers.emplace(reinterpret_cast<char*>(state), row);
         }
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                        nullptr);
         if (SQL_SUCCEEDED(result))
         {
             outcome.m_rowCountResult = SQLRowCount(m_statement, &outcome.m_rowCount);
@@ -190,8 +194,8 @@ protected:
 
     // Sets before the bad one written and successful, the bad one an error
     // whose diagnostic names it, later ones unused, or errors when they ran
-    // (their rows went in the batch Cassandra refused); the return code says
-    // whether any set was written.
+    // (their rows went in the batch Cassandra refused); the call fails when
+    // no set was written or sets were left unprocessed.
     static void ExpectReported(const Outcome& outcome, size_t bad, const std::string& state,
                                const std::string& label, bool isLaterRun = false)
     {
@@ -204,8 +208,10 @@ protected:
                                                              << outcome.m_diagnostics;
         }
         EXPECT_EQ(isLaterRun ? outcome.m_statuses.size() : bad, outcome.m_processed) << label;
-        EXPECT_EQ((1 == bad) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO, outcome.m_result) << label << "\n"
-                                                                                      << outcome.m_diagnostics;
+        const bool isStopped = (1 == bad) || (!isLaterRun && (bad < outcome.m_statuses.size()));
+        EXPECT_EQ(isStopped ? SQL_ERROR : SQL_SUCCESS_WITH_INFO, outcome.m_result) << label << "\n"
+                                                                                   << outcome.m_diagnostics;
+        EXPECT_EQ(static_cast<SQLLEN>(bad - 1), outcome.m_headerRowCount) << label;
         if (SQL_SUCCEEDED(outcome.m_result))
         {
             EXPECT_EQ(SQL_SUCCESS, outcome.m_rowCountResult) << label;

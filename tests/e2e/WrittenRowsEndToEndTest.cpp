@@ -62,7 +62,7 @@ struct ArrayOutcome
     std::vector<SQLUSMALLINT> m_statuses;
     SQLULEN m_processed = 0;
     std::string m_diagnostics;
-    // After a successful execution: the header's SQL_DIAG_ROW_COUNT, and
+    // The header's SQL_DIAG_ROW_COUNT; after a successful execution,
     // SQLRowCount's return code, count and diagnostics.
     SQLLEN m_headerRowCount = -2;
     SQLRETURN m_rowCountResult = SQL_ERROR;
@@ -160,10 +160,10 @@ protected:
             other.join();
         }
         outcome.m_diagnostics = StatementDiagnostics();
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                        nullptr);
         if (SQL_SUCCEEDED(outcome.m_result))
         {
-            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
-                            nullptr);
             outcome.m_rowCountResult = SQLRowCount(m_statement, &outcome.m_rowCount);
             outcome.m_rowCountDiagnostics = StatementDiagnostics();
         }
@@ -187,7 +187,9 @@ protected:
 
     // The rows reported written are exactly the table's but for rows the
     // diagnostics say may have been partly written: statuses, the processed
-    // count, the row count and the return code agree with it.
+    // count, the row count and the return code agree with it. The call
+    // fails when no set was written, or when the run stopped with sets left
+    // or was canceled.
     void ExpectWrittenAsReported(const std::string& table, const Rows& rows, const ArrayOutcome& outcome,
                                  const std::string& label)
     {
@@ -222,15 +224,16 @@ protected:
             }
         }
         EXPECT_EQ(used, outcome.m_processed) << label;
-        if (reported.empty())
+        const SQLLEN expected = static_cast<SQLLEN>(reported.size());
+        EXPECT_EQ(expected, outcome.m_headerRowCount) << label << "\n" << outcome.m_diagnostics;
+        const bool isCanceled = std::string::npos != outcome.m_diagnostics.find("HY008:");
+        if (reported.empty() || (used < rows.Size()) || isCanceled)
         {
             EXPECT_EQ(SQL_ERROR, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
         }
         else
         {
             EXPECT_TRUE(SQL_SUCCEEDED(outcome.m_result)) << label << "\n" << outcome.m_diagnostics;
-            const SQLLEN expected = static_cast<SQLLEN>(reported.size());
-            EXPECT_EQ(expected, outcome.m_headerRowCount) << label << "\n" << outcome.m_diagnostics;
             // A SQLCancel that returns once SQLExecute has returned takes
             // unixODBC's own state back to "prepared", and unixODBC then
             // refuses SQLRowCount itself, without asking the driver.

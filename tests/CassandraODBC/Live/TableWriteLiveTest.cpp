@@ -272,6 +272,85 @@ TEST_F(TableWriteLiveTest, AFailedBatchNamesTheRowsItHeld)
     EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
 }
 
+TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
+{
+    // The statement is canceled while rows wait for their batch: the batch
+    // that would take them is not sent, whether it goes when it is full or
+    // when the statement ends, and its failure names the rows as not written.
+    // Rows are bound as they come or kept until a batch of them is full.
+    struct CancelCase
+    {
+        bool m_enableNullInsert;
+        bool m_isSentWhenFull;
+    };
+    const CancelCase cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    MakeTable("w_canceled", "(k int PRIMARY KEY, v int)");
+    for (const CancelCase& cancel : cases)
+    {
+        SCOPED_TRACE(std::string(cancel.m_enableNullInsert ? "bound as they come" : "kept") +
+                     (cancel.m_isSentWhenFull ? ", sent when full" : ", sent at the end"));
+        ASSERT_EQ("", Run(Client(), "TRUNCATE " + Table("w_canceled")));
+        m_connection->GetSettings().m_enableNullInsert = cancel.m_enableNullInsert;
+        m_connection->GetSettings().m_batchLimit = cancel.m_isSentWhenFull ? 3 : 100;
+        SharedPtr<COTable> table = OpenForWriting("w_canceled");
+        table->OnStartDMLBatch(DML_INSERT, 3);
+        Support::ErrorException raised(orvel_wstring(u""));
+        std::string key;
+        for (const char* row : {"1", "2", "3"})
+        {
+            table->AppendRow();
+            table->WriteData(0, Value(*table, 0, row), 0, false);
+            table->WriteData(1, Value(*table, 1, "7"), 0, false);
+            if (std::string("3") == row)
+            {
+                m_statement->OnCancel();
+                key = RaisedKey([&]() { table->OnFinishRowUpdate(); }, &raised);
+            }
+            else
+            {
+                table->OnFinishRowUpdate();
+            }
+        }
+        if (key.empty())
+        {
+            key = RaisedKey([&]() { table->OnFinishDMLBatch(); }, &raised);
+        }
+        m_statement->ClearCancel();
+        EXPECT_EQ("COBatchWriteNotSent", key);
+        EXPECT_EQ(Support::DIAG_HY008, raised.GetDiagState());
+        ASSERT_EQ(2u, raised.GetMessageParameters().size());
+        EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
+        EXPECT_EQ("3", raised.GetMessageParameters()[1].ToUtf8String());
+        EXPECT_EQ(0, table->GetWrittenRowCount());
+        // Nothing is sent afterwards either.
+        EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
+        EXPECT_EQ(std::vector<std::string>(), Rows("SELECT k, v FROM " + Table("w_canceled")));
+    }
+
+    // Elements of a collection virtual table, written when the statement
+    // ends.
+    m_connection->GetSettings().m_batchLimit = 5000;
+    MakeTable("w_canceled_list", "(k int PRIMARY KEY, l list<text>)");
+    SharedPtr<COTable> elements = OpenForWriting("w_canceled_list_vt_l");
+    elements->OnStartDMLBatch(DML_INSERT, 2);
+    for (const char* key : {"1", "2"})
+    {
+        elements->AppendRow();
+        elements->WriteData(0, Value(*elements, 0, key), 0, false);
+        elements->WriteData(1, Value(*elements, 1, "NULL"), 0, false);
+        elements->WriteData(2, Value(*elements, 2, "x"), 0, false);
+        elements->OnFinishRowUpdate();
+    }
+    m_statement->OnCancel();
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("COBatchWriteNotSent", RaisedKey([&]() { elements->OnFinishDMLBatch(); }, &raised));
+    m_statement->ClearCancel();
+    ASSERT_EQ(2u, raised.GetMessageParameters().size());
+    EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
+    EXPECT_EQ("2", raised.GetMessageParameters()[1].ToUtf8String());
+    EXPECT_EQ(std::vector<std::string>(), Rows("SELECT k, l FROM " + Table("w_canceled_list")));
+}
+
 TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChanges)
 {
     MakeTable("w_kept", "(k int PRIMARY KEY, v int)");

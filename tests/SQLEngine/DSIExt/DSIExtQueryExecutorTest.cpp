@@ -170,8 +170,9 @@ struct FactoryLog
     // Runs inside an execution (after it is recorded).
     std::function<void()> m_during;
     // After a failure, how many executed sets had all their rows written;
-    // -1 for all of them.
+    // -1 for all of them; and what failed as their rows were written.
     int64_t m_writtenSets = -1;
+    std::vector<ErrorException> m_writeFailures;
 };
 
 // A result factory that records what it is given; each of its result lists
@@ -225,9 +226,10 @@ public:
     {
         m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
     }
-    uint64_t SettleFailedExecution(uint64_t executedSets) override
+    uint64_t SettleFailedExecution(uint64_t executedSets, std::vector<ErrorException>& writeFailures) override
     {
         m_log.m_calls.push_back(m_name + " settle " + std::to_string(executedSets));
+        writeFailures.insert(writeFailures.end(), m_log.m_writeFailures.begin(), m_log.m_writeFailures.end());
         return (m_log.m_writtenSets < 0) ? executedSets
                                          : std::min<uint64_t>(executedSets, static_cast<uint64_t>(m_log.m_writtenSets));
     }
@@ -383,31 +385,81 @@ TEST_F(DSIExtQueryExecutorTest, WithoutParametersTheStatementRunsOnceAndReportsC
 
 TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithItsDiagnostic)
 {
-    RecordingQueryExecutor& executor = MakeExecutor();
-    m_log.m_failAt = 2;
-    const SESqlErrorException failure(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
-    m_log.m_failure = [&failure] { throw failure; };
-    TestStatuses statuses;
-    TestWarnings warnings;
-    ExecuteRows(statuses, warnings);
-    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
-    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 settle 1", "f1 results"}),
-              m_log.m_calls);
-    // The failure's own state, message and parameters, the set's row.
-    const std::string state = std::to_string(
-        SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"}).GetDiagState());
-    EXPECT_EQ(std::vector<std::string>({state + " InvalidDataEngineProp 2 12"}), warnings.m_warnings);
-    EXPECT_EQ(1u, executor.GetResults()->GetResultCount());
-
-    // Anything but an engine error becomes a general error of that row.
-    m_log = FactoryLog();
-    m_log.m_failAt = 3;
-    m_log.m_failure = [] { throw std::runtime_error("broken"); };
-    warnings.m_warnings.clear();
-    ExecuteRows(statuses, warnings);
-    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY000) + " GenErr 3"}),
-              warnings.m_warnings);
-    EXPECT_EQ(4, statuses.m_statuses[3]);
+    // Of three sets, one after the first fails. With sets left the call
+    // fails with the failure; the last set's failure leaves the sets before
+    // it done, and the call returns with the failure as a warning. Either way
+    // the failure names its set (an engine row number names none), and
+    // anything but an engine error is a general error of that set.
+    enum class Raised
+    {
+        Engine,
+        EngineRowZero,
+        Other
+    };
+    struct LaterCase
+    {
+        const char* m_name;
+        int32_t m_failAt;
+        Raised m_raised;
+        bool m_isCallFailed;
+    };
+    const LaterCase cases[] = {
+        {"engine error, set 2 of 3", 2, Raised::Engine, true},
+        {"engine error, set 3 of 3", 3, Raised::Engine, false},
+        {"engine error of row 0, set 2 of 3", 2, Raised::EngineRowZero, true},
+        {"engine error of row 0, set 3 of 3", 3, Raised::EngineRowZero, false},
+        {"other failure, set 2 of 3", 2, Raised::Other, true},
+        {"other failure, set 3 of 3", 3, Raised::Other, false},
+    };
+    const SESqlErrorException engineFailure(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
+    const std::string engineState = std::to_string(engineFailure.GetDiagState());
+    for (const LaterCase& later : cases)
+    {
+        SCOPED_TRACE(later.m_name);
+        RecordingQueryExecutor& executor = MakeExecutor();
+        DSI::IResults* prepared = executor.GetResults();
+        m_log = FactoryLog();
+        m_log.m_failAt = later.m_failAt;
+        const Raised raised = later.m_raised;
+        m_log.m_failure = [&engineFailure, raised] {
+            if (Raised::Other == raised)
+            {
+                throw std::runtime_error("broken");
+            }
+            SESqlErrorException failure(engineFailure);
+            failure.SetRowNumber((Raised::EngineRowZero == raised) ? 0 : Support::UNKNOWN_ROW_NUMBER);
+            throw failure;
+        };
+        TestStatuses statuses;
+        TestWarnings warnings;
+        const std::string row = std::to_string(later.m_failAt);
+        const std::string expected = (Raised::Other == raised)
+                                         ? std::to_string(Support::DIAG_HY000) + " GenErr " + row
+                                         : engineState + " InvalidDataEngineProp " + row + " 12";
+        try
+        {
+            ExecuteRows(statuses, warnings);
+            EXPECT_FALSE(later.m_isCallFailed) << "the call succeeded";
+            EXPECT_EQ(std::vector<std::string>({expected}), warnings.m_warnings);
+        }
+        catch (const ErrorException& failure)
+        {
+            EXPECT_TRUE(later.m_isCallFailed) << "the call failed";
+            TestWarnings raisedAs;
+            raisedAs.PostWarning(failure, failure.GetDiagState());
+            EXPECT_EQ(std::vector<std::string>({expected}), raisedAs.m_warnings);
+            EXPECT_TRUE(warnings.m_warnings.empty());
+        }
+        std::map<uint64_t, int32_t> settled;
+        for (int32_t set = 1; set <= later.m_failAt; ++set)
+        {
+            settled[set] = (set == later.m_failAt) ? DSI::PARAM_SET_ERROR : DSI::PARAM_SET_SUCCESS;
+        }
+        EXPECT_EQ(settled, statuses.m_statuses);
+        // The sets before were written: the execution's results count them.
+        EXPECT_NE(prepared, executor.GetResults());
+        EXPECT_EQ("f1 settle " + std::to_string(later.m_failAt - 1), m_log.m_calls[later.m_failAt + 1]);
+    }
 }
 
 TEST_F(DSIExtQueryExecutorTest, SetsExecutedBeforeAFailureAreSuccessfulOnlyWhenTheirRowsWereWritten)
@@ -587,16 +639,56 @@ TEST_F(DSIExtQueryExecutorTest, CancelDiscardsPiecesAndRefusesCallsUntilCleared)
               m_log.m_calls);
 }
 
-TEST_F(DSIExtQueryExecutorTest, ACancelDuringALaterSetEndsTheRun)
+TEST_F(DSIExtQueryExecutorTest, ACancelBetweenSetsFailsTheCallAndReportsTheRowsItLeftUnwritten)
 {
-    RecordingQueryExecutor& executor = MakeExecutor();
-    m_log.m_during = [&executor] { executor.CancelExecute(); };
-    TestStatuses statuses;
-    TestWarnings warnings;
-    ExecuteRows(statuses, warnings);
-    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
-    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY008) + " OperationCanceled 2"}),
-              warnings.m_warnings);
+    // The cancel comes during set 1, or during set 2 so that only the last
+    // set is not run: the call fails either way. Rows set 1 held that could
+    // not be written make it an error, and their failure goes with it.
+    for (const int32_t cancelDuring : {1, 2})
+    {
+        SCOPED_TRACE(cancelDuring);
+        RecordingQueryExecutor& executor = MakeExecutor();
+        m_log = FactoryLog();
+        int32_t executions = 0;
+        m_log.m_during = [&executor, &executions, cancelDuring] {
+            if (++executions == cancelDuring)
+            {
+                executor.CancelExecute();
+            }
+        };
+        if (1 == cancelDuring)
+        {
+            m_log.m_writtenSets = 0;
+            m_log.m_writeFailures.emplace_back(Support::DIAG_HY008, Support::COMPONENT_ID_ODBC,
+                                               orvel_wstring(u"NotSent"));
+        }
+        TestStatuses statuses;
+        TestWarnings warnings;
+        try
+        {
+            ExecuteRows(statuses, warnings);
+            ADD_FAILURE() << "the call succeeded";
+        }
+        catch (const ErrorException& failure)
+        {
+            EXPECT_EQ(Support::DIAG_HY008, failure.GetDiagState());
+            EXPECT_EQ(orvel_wstring(u"OperationCanceled"), failure.GetMessageKey());
+            EXPECT_EQ((1 == cancelDuring) ? 1 : 3, failure.GetRowNumber());
+        }
+        if (1 == cancelDuring)
+        {
+            EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}, {2, 4}}), statuses.m_statuses);
+            EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY008) + " NotSent 1"}),
+                      warnings.m_warnings);
+        }
+        else
+        {
+            // Only the cancel: the sets before the last are written.
+            EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 0}, {3, 4}}), statuses.m_statuses);
+            EXPECT_TRUE(warnings.m_warnings.empty());
+        }
+        executor.ClearCancel();
+    }
 }
 
 TEST_F(DSIExtQueryExecutorTest, ASetThatPostsAWarningSucceedsWithInformation)

@@ -124,11 +124,19 @@ public:
     }
     void Close() override
     {
+        SetOpenForExecution(false);
+        if (m_isCloseRefused)
+        {
+            m_pendingRows = 0;
+            throw Support::ErrorException(Support::DIAG_HY008, Support::COMPONENT_ID_ODBC,
+                                          orvel_wstring(u"NotSent"));
+        }
         m_writtenRows += m_pendingRows;
         m_pendingRows = 0;
-        SetOpenForExecution(false);
     }
     int64_t GetWrittenRowCount() override { return m_writtenRows; }
+    // Close writes none of the pending rows and fails.
+    bool m_isCloseRefused = false;
     int64_t Execute() override
     {
         std::string values;
@@ -180,10 +188,13 @@ public:
                 data.push_back(statement->GetParameterData(node->GetAsValueExpr()->GetAsParameter()));
             }
         }
-        return AutoPtr<ETStatement>(new RecordingStatement(std::move(data), m_seen));
+        m_statement = new RecordingStatement(std::move(data), m_seen);
+        return AutoPtr<ETStatement>(m_statement);
     }
 
     int32_t m_materializations = 0;
+    // The tree last made.
+    RecordingStatement* m_statement = nullptr;
     std::vector<std::string> m_seen;
 };
 
@@ -526,7 +537,9 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
         TestParameterValue input = Input(1, value);
         factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
     }
-    EXPECT_EQ(2u, factory->SettleFailedExecution(2));
+    std::vector<Support::ErrorException> writeFailures;
+    EXPECT_EQ(2u, factory->SettleFailedExecution(2, writeFailures));
+    EXPECT_TRUE(writeFailures.empty());
     AutoPtr<DSI::IResults> results = factory->GetResults();
     results->Reset();
     ASSERT_NE(nullptr, results->GetCurrentResult());
@@ -536,7 +549,20 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
     factory->StartExecution(3, false);
     TestParameterValue input = Input(1, 4);
     factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
-    EXPECT_EQ(1u, factory->SettleFailedExecution(1));
+    EXPECT_EQ(1u, factory->SettleFailedExecution(1, writeFailures));
+    EXPECT_TRUE(writeFailures.empty());
+    factory->GetResults();
+
+    // The rows cannot be written: no set was, and why is handed over.
+    factory->StartExecution(3, false);
+    factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    factory->m_statement->m_isCloseRefused = true;
+    EXPECT_EQ(0u, factory->SettleFailedExecution(1, writeFailures));
+    ASSERT_EQ(1u, writeFailures.size());
+    EXPECT_EQ(orvel_wstring(u"NotSent"), writeFailures[0].GetMessageKey());
+    results = factory->GetResults();
+    results->Reset();
+    EXPECT_EQ(0, results->GetCurrentResult()->GetRowCount());
 }
 
 TEST_F(ETResultFactoryTest, RowCountTreeWithoutParametersIsKeptForTheSameCount)

@@ -174,7 +174,9 @@ TEST_F(ClusterWrittenRowsEndToEndTest, RowsReportedWrittenWhileANodeStopsAreExac
         }
     }
     EXPECT_EQ(used, processed);
-    if (0 == reported)
+    // The call fails when no set was written or the run stopped with sets
+    // left.
+    if ((0 == reported) || (used < count))
     {
         EXPECT_EQ(SQL_ERROR, result) << diagnostics;
     }
