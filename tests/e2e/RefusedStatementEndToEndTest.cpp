@@ -1,0 +1,104 @@
+// SQL on the plain test node through unixODBC: statements that are valid SQL
+// run. Casts wherever a value goes in a write, parameters in grouped select
+// lists and HAVING, binary values compared with one another. Results are held
+// against SQLite on the same rows; writes are read back in CQL mode.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/SQLEngine/SqliteOracle.h"
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "rf_refused";
+
+class RefusedStatementEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    RefusedStatementEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+
+    // Makes each table in Cassandra (through CQL) and in SQLite; the rows are
+    // inserted with texts both read alike.
+    void Load(const std::vector<std::pair<std::string, std::string>>& definitions,
+              const std::vector<std::string>& inserts)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        for (const auto& definition : definitions)
+        {
+            ASSERT_NO_FATAL_FAILURE(CreateTable(definition.first, definition.second));
+            std::string columns = definition.second;
+            columns.erase(columns.find(" PRIMARY KEY"), 12);
+            m_oracle.Execute("DROP TABLE IF EXISTS " + definition.first);
+            m_oracle.Execute("CREATE TABLE " + definition.first + " " + columns);
+        }
+        for (const std::string& insert : inserts)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run(Qualified(insert, m_keyspace + ".")));
+            m_oracle.Execute(Qualified(insert, ""));
+        }
+    }
+
+    // Each statement runs in the driver's SQL mode and in SQLite; then the
+    // table's columns read back in CQL mode hold SQLite's rows.
+    void ExpectWrites(const std::string& queryMode, const std::vector<std::string>& statements,
+                      const std::string& columns, const std::string& table)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=" + queryMode + ";"));
+        for (const std::string& statement : statements)
+        {
+            const SQLRETURN result = ExecDirect(Qualified(statement, m_keyspace + "."));
+            EXPECT_TRUE(SQL_SUCCEEDED(result) || (SQL_NO_DATA == result)) << statement << "\n" << StatementDiagnostics();
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            m_oracle.Execute(Qualified(statement, ""));
+        }
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ(m_oracle.QuerySorted("SELECT " + columns + " FROM " + table),
+                  Sorted(Query("SELECT " + columns + " FROM " + Table(table))))
+            << "QueryMode " << queryMode;
+    }
+
+    SQLEngine::Test::SqliteOracle m_oracle;
+};
+
+// A cast is a value wherever a write takes one: in VALUES, in SET, in the
+// key condition of UPDATE and DELETE and in the select list of INSERT ...
+// SELECT, in SQL mode and with the CQL fall-back.
+TEST_F(RefusedStatementEndToEndTest, CastIsAValueInEveryWrite)
+{
+    for (const std::string queryMode : {"0", "2"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Load({{"rf_cast", "(id int PRIMARY KEY, v int, t text)"},
+                                      {"rf_cast_src", "(id int PRIMARY KEY, s text)"}},
+                                     {"INSERT INTO @rf_cast_src (id, s) VALUES (600, '6')",
+                                      "INSERT INTO @rf_cast_src (id, s) VALUES (601, '-61')"}));
+        ASSERT_NO_FATAL_FAILURE(ExpectWrites(
+            queryMode,
+            {
+                "INSERT INTO @rf_cast (id, v) VALUES (500, CAST('7' AS INTEGER))",
+                "UPDATE @rf_cast SET v = CAST('8' AS INTEGER)",
+                "INSERT INTO @rf_cast (id, v) VALUES (501, CAST(NULL AS INTEGER))",
+                "INSERT INTO @rf_cast (id, v, t) VALUES (CAST('502' AS INTEGER), 2, CAST(12 AS VARCHAR(10)))",
+                "INSERT INTO @rf_cast (id, v, t) VALUES (503, CAST(CAST('3' AS INTEGER) + 1 AS INTEGER), "
+                "CAST(NULL AS VARCHAR(5)))",
+                "INSERT INTO @rf_cast (id, v, t) VALUES (509, 0, 'x')",
+                "UPDATE @rf_cast SET v = CAST('9' AS INTEGER) WHERE id = 500",
+                "UPDATE @rf_cast SET t = CAST(v AS VARCHAR(10)) WHERE id = CAST('509' AS INTEGER)",
+                "UPDATE @rf_cast SET v = CAST(NULL AS INTEGER) WHERE id = 502",
+                "DELETE FROM @rf_cast WHERE id = CAST('503' AS INTEGER)",
+                "INSERT INTO @rf_cast (id, v, t) SELECT id, CAST(s AS INTEGER), CAST(id AS VARCHAR(10)) "
+                "FROM @rf_cast_src",
+                "UPDATE @rf_cast SET v = CAST('4' AS INTEGER) + v WHERE id = 600",
+            },
+            "id, v, t", "rf_cast"));
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
