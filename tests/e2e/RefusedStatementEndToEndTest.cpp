@@ -98,6 +98,87 @@ TEST_F(RefusedStatementEndToEndTest, CastIsAValueInEveryWrite)
     }
 }
 
+// A parameter: an integer, or a text when m_isText.
+struct Parameter
+{
+    bool m_isText;
+    std::string m_text;
+    SQLINTEGER m_number;
+};
+
+Parameter Number(SQLINTEGER number)
+{
+    return {false, std::to_string(number), number};
+}
+
+Parameter Text(const std::string& text)
+{
+    return {true, text, 0};
+}
+
+// The text with each "?" replaced by its parameter's literal, for SQLite.
+std::string WithLiterals(const std::string& text, const std::vector<Parameter>& parameters)
+{
+    std::string result;
+    size_t next = 0;
+    for (char c : text)
+    {
+        if (('?' == c) && (next < parameters.size()))
+        {
+            const Parameter& parameter = parameters[next++];
+            result += parameter.m_isText ? "'" + parameter.m_text + "'" : parameter.m_text;
+        }
+        else
+        {
+            result += c;
+        }
+    }
+    return result;
+}
+
+// A parameter is a value like a literal, also in a grouped query's select
+// list and HAVING clause, alone or inside an expression over aggregates.
+TEST_F(RefusedStatementEndToEndTest, ParameterInGroupedQueryIsAValue)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"rf_grp", "(id int PRIMARY KEY, g text, v int)"}},
+                                 {"INSERT INTO @rf_grp (id, g, v) VALUES (1, 'a', 10)",
+                                  "INSERT INTO @rf_grp (id, g, v) VALUES (2, 'a', 20)",
+                                  "INSERT INTO @rf_grp (id, g, v) VALUES (3, 'b', 5)",
+                                  "INSERT INTO @rf_grp (id, g, v) VALUES (4, 'c', NULL)"}));
+    const std::vector<std::pair<std::string, std::vector<Parameter>>> queries = {
+        {"SELECT COUNT(*) FROM @rf_grp HAVING COUNT(*) > ?", {Number(2)}},
+        {"SELECT COUNT(*) FROM @rf_grp HAVING COUNT(*) > ?", {Number(9)}},
+        {"SELECT ? AS lbl, COUNT(*) FROM @rf_grp", {Text("x")}},
+        {"SELECT MAX(id) + ? FROM @rf_grp", {Number(100)}},
+        {"SELECT COUNT(*) * ? FROM @rf_grp", {Number(3)}},
+        {"SELECT g, ?, SUM(v) - ? FROM @rf_grp GROUP BY g", {Text("k"), Number(1)}},
+        {"SELECT g, COUNT(*) FROM @rf_grp GROUP BY g HAVING SUM(v) > ? OR COUNT(*) = ?", {Number(6), Number(1)}},
+        {"SELECT g FROM @rf_grp GROUP BY g HAVING MIN(v) + ? > 10 AND ? = 'on'", {Number(1), Text("on")}},
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const auto& query : queries)
+    {
+        const std::vector<Parameter>& parameters = query.second;
+        std::vector<SQLLEN> indicators(parameters.size());
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            const Parameter& parameter = parameters[i];
+            indicators[i] = parameter.m_isText ? static_cast<SQLLEN>(parameter.m_text.size()) : 0;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(
+                m_statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                parameter.m_isText ? SQL_C_CHAR : SQL_C_SLONG, parameter.m_isText ? SQL_VARCHAR : SQL_INTEGER,
+                parameter.m_isText ? parameter.m_text.size() : 10, 0,
+                parameter.m_isText ? (SQLPOINTER)parameter.m_text.data() : (SQLPOINTER)&parameter.m_number,
+                0, &indicators[i])));
+        }
+        EXPECT_EQ(m_oracle.QuerySorted(WithLiterals(Qualified(query.first, ""), parameters)),
+                  Sorted(Query(Qualified(query.first, m_keyspace + "."))))
+            << query.first;
+    }
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
