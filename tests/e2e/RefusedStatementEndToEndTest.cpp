@@ -179,6 +179,64 @@ TEST_F(RefusedStatementEndToEndTest, ParameterInGroupedQueryIsAValue)
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
 }
 
+// Binary values compare byte by byte as unsigned numbers, a prefix before
+// the longer value, as Cassandra orders blobs: in joins, IN sub-queries,
+// correlated sub-queries and WHERE, as they already did in DISTINCT, GROUP
+// BY and ORDER BY.
+TEST_F(RefusedStatementEndToEndTest, BinaryValuesCompareByteByByte)
+{
+    const std::vector<std::pair<int, std::string>> left = {
+        {1, ""}, {2, "00"}, {3, "0001"}, {4, "01"}, {5, "7f"}, {6, "80"}, {7, "ff"}, {8, "ff00"}, {9, "NULL"}};
+    const std::vector<std::pair<int, std::string>> right = {{11, "00"}, {12, "80"}, {13, "ff00"}, {14, "fe"},
+                                                            {15, "NULL"}, {16, ""}, {17, "80"}};
+    std::vector<std::string> inserts;
+    const auto add = [&inserts](const char* table, const std::vector<std::pair<int, std::string>>& rows) {
+        for (const auto& row : rows)
+        {
+            inserts.push_back(std::string("INSERT INTO @") + table + " (id, b) VALUES (" +
+                              std::to_string(row.first) + ", " + row.second + ")");
+        }
+    };
+    add("rf_bla", left);
+    add("rf_blb", right);
+    ASSERT_NO_FATAL_FAILURE(
+        Load({{"rf_bla", "(id int PRIMARY KEY, b blob)"}, {"rf_blb", "(id int PRIMARY KEY, b blob)"}}, {}));
+    // Blob literals: 0x... in CQL, X'...' in SQLite.
+    for (const std::string& insert : inserts)
+    {
+        std::string cql = insert;
+        std::string sqlite = insert;
+        const size_t value = insert.rfind(", ") + 2;
+        const std::string hex = insert.substr(value, insert.size() - value - 1);
+        if ("NULL" != hex)
+        {
+            cql = insert.substr(0, value) + "0x" + hex + ")";
+            sqlite = insert.substr(0, value) + "X'" + hex + "')";
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(Qualified(cql, m_keyspace + ".")));
+        m_oracle.Execute(Qualified(sqlite, ""));
+    }
+    const std::vector<std::string> queries = {
+        "SELECT a.id, b.id FROM @rf_bla a INNER JOIN @rf_blb b ON a.b = b.b",
+        "SELECT a.id, b.id FROM @rf_bla a LEFT JOIN @rf_blb b ON a.b = b.b",
+        "SELECT id FROM @rf_bla WHERE b IN (SELECT b FROM @rf_blb)",
+        "SELECT id FROM @rf_bla WHERE b NOT IN (SELECT b FROM @rf_blb WHERE b IS NOT NULL)",
+        "SELECT id FROM @rf_bla a WHERE EXISTS (SELECT * FROM @rf_blb b WHERE b.b = a.b)",
+        "SELECT id FROM @rf_bla WHERE b = b",
+        "SELECT x.id, y.id FROM @rf_bla x, @rf_bla y WHERE x.b < y.b",
+        "SELECT x.id, y.id FROM @rf_bla x, @rf_blb y WHERE x.b >= y.b",
+        "SELECT x.id, y.id FROM @rf_bla x, @rf_blb y WHERE x.b <> y.b",
+        "SELECT x.id, y.id FROM @rf_bla x, @rf_blb y WHERE x.b <= y.b AND x.b > y.b",
+        "SELECT a.id, CASE WHEN a.b > b.b THEN 1 ELSE 0 END FROM @rf_bla a, @rf_blb b WHERE b.id = 12",
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const std::string& query : queries)
+    {
+        EXPECT_EQ(m_oracle.QuerySorted(Qualified(query, "")), Sorted(Query(Qualified(query, m_keyspace + "."))))
+            << query;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
