@@ -237,6 +237,86 @@ TEST_F(RefusedStatementEndToEndTest, BinaryValuesCompareByteByByte)
     }
 }
 
+// SQLGetData of a blob as hexadecimal text, called until SQL_NO_DATA: each
+// call delivers whole digit pairs or fails. A buffer with room for the
+// terminator only (or less than one pair besides) is refused, never answered
+// with 01004 and nothing moved; a buffer without room for the terminator
+// still tells the length.
+TEST_F(RefusedStatementEndToEndTest, BlobAsHexTextMovesOnEveryCall)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("rf_hex", "(id int PRIMARY KEY, b blob)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("rf_hex") + " (id, b) VALUES (1, 0x0102ff)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("rf_hex") + " (id, b) VALUES (2, 0x)"));
+    struct Case
+    {
+        int m_id;
+        SQLSMALLINT m_cType;
+        SQLLEN m_bufferLength;
+        // The digits read, or the SQLSTATE of the first call's failure.
+        std::string m_expected;
+    };
+    const Case cases[] = {
+        {1, SQL_C_CHAR, 1, "HY090"},  {1, SQL_C_CHAR, 2, "HY090"},   {1, SQL_C_CHAR, 3, "0102FF"},
+        {1, SQL_C_CHAR, 4, "0102FF"}, {1, SQL_C_CHAR, 64, "0102FF"}, {1, SQL_C_WCHAR, 2, "HY090"},
+        {1, SQL_C_WCHAR, 4, "HY090"}, {1, SQL_C_WCHAR, 5, "HY090"},  {1, SQL_C_WCHAR, 6, "0102FF"},
+        {1, SQL_C_WCHAR, 9, "0102FF"}, {2, SQL_C_CHAR, 1, ""},       {2, SQL_C_CHAR, 2, ""},
+        {2, SQL_C_WCHAR, 2, ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.m_id) + (SQL_C_CHAR == c.m_cType ? " CHAR " : " WCHAR ") +
+                                  std::to_string(c.m_bufferLength);
+        const std::string query = "SELECT b FROM " + Table("rf_hex") + " WHERE id = " + std::to_string(c.m_id);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        const size_t unit = (SQL_C_CHAR == c.m_cType) ? 1 : 2;
+        std::string read;
+        std::string failure;
+        SQLRETURN result = SQL_SUCCESS;
+        int calls = 0;
+        for (; calls < 20; ++calls)
+        {
+            char buffer[64];
+            const CellRead cell = GetCell(1, c.m_cType, buffer, c.m_bufferLength);
+            result = cell.m_result;
+            if (!SQL_SUCCEEDED(result))
+            {
+                failure = cell.m_state;
+                break;
+            }
+            // A piece's digits (UTF-16 code units below 0x80 for WCHAR) up
+            // to its terminator.
+            for (size_t i = 0; (i + unit <= static_cast<size_t>(c.m_bufferLength)) && ('\0' != buffer[i]);
+                 i += unit)
+            {
+                read += buffer[i];
+            }
+        }
+        if ('H' == c.m_expected[0])
+        {
+            EXPECT_EQ(0, calls) << label;
+            EXPECT_EQ(c.m_expected, failure) << label << "\n" << StatementDiagnostics();
+        }
+        else
+        {
+            EXPECT_EQ(SQL_NO_DATA, result) << label << " after " << calls << " calls, read " << read << "\n"
+                                           << StatementDiagnostics();
+            EXPECT_EQ(c.m_expected, read) << label;
+        }
+    }
+    // A buffer of 0 asks for the length: 01004 with the whole length, and the
+    // value is read afterwards.
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT b FROM " + Table("rf_hex") + " WHERE id = 1")));
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement));
+    char none[1];
+    const CellRead probe = GetCell(1, SQL_C_CHAR, none, 0);
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, probe.m_result);
+    EXPECT_EQ("01004", probe.m_state);
+    EXPECT_EQ(6, probe.m_indicator);
+    EXPECT_EQ("0102FF", GetText(1));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
