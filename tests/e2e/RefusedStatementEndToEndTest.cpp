@@ -317,6 +317,78 @@ TEST_F(RefusedStatementEndToEndTest, BlobAsHexTextMovesOnEveryCall)
     EXPECT_EQ("0102FF", GetText(1));
 }
 
+// A text column's octet length is the most bytes its value takes as
+// SQL_C_CHAR (UTF-8: four per character), while its display size stays in
+// characters: a buffer bound by the octet length holds every value whole,
+// as applications size it (1,500 x U+65E5 is 4,500 bytes in a 4,000-character
+// column; a cast to two characters may still take five bytes). SQLColumns
+// says the same.
+TEST_F(RefusedStatementEndToEndTest, TextOctetLengthCountsBytes)
+{
+    std::string wide;
+    for (int i = 0; i < 1500; ++i)
+    {
+        wide += "\xE6\x97\xA5";
+    }
+    const std::string emoji = "\xF0\x9F\x98\x80" "a";
+    ASSERT_NO_FATAL_FAILURE(CreateTable("rf_txt", "(id int PRIMARY KEY, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("rf_txt") + " (id, t) VALUES (1, '" + wide + "')"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("rf_txt") + " (id, t) VALUES (2, '" + emoji + "')"));
+    struct Case
+    {
+        std::string m_query;
+        std::string m_value;
+    };
+    const Case cases[] = {
+        {"SELECT t FROM " + Table("rf_txt") + " WHERE id = 1", wide},
+        {"SELECT CAST(t AS VARCHAR(2)) FROM " + Table("rf_txt") + " WHERE id = 2", emoji},
+        {"SELECT UCASE(t) FROM " + Table("rf_txt") + " WHERE id = 2", "\xF0\x9F\x98\x80" "A"},
+    };
+    for (const char* mode : {"QueryMode=0;", "QueryMode=2;"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(mode) + " " + c.m_query.substr(0, 40));
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(c.m_query))) << StatementDiagnostics();
+            SQLLEN octets = 0;
+            SQLLEN characters = 0;
+            SQLLEN display = 0;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLColAttribute(m_statement, 1, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
+                                                      &octets)));
+            ASSERT_TRUE(SQL_SUCCEEDED(
+                SQLColAttribute(m_statement, 1, SQL_DESC_LENGTH, nullptr, 0, nullptr, &characters)));
+            ASSERT_TRUE(SQL_SUCCEEDED(
+                SQLColAttribute(m_statement, 1, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display)));
+            EXPECT_EQ(4 * characters, octets);
+            EXPECT_EQ(characters, display);
+            // Bound as applications bind it: the octet length and the terminator.
+            std::vector<char> buffer(static_cast<size_t>(octets) + 1);
+            SQLLEN indicator = 0;
+            ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_CHAR, buffer.data(),
+                                              static_cast<SQLLEN>(buffer.size()), &indicator));
+            EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+            EXPECT_EQ(static_cast<SQLLEN>(c.m_value.size()), indicator);
+            EXPECT_TRUE(c.m_value == std::string(buffer.data())) << std::string(buffer.data()).size() << " bytes";
+            SQLFreeStmt(m_statement, SQL_UNBIND);
+        }
+    }
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, (SQLCHAR*)KEYSPACE, SQL_NTS, (SQLCHAR*)"rf_txt",
+                                      SQL_NTS, (SQLCHAR*)"t", SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+    SQLINTEGER size = 0;
+    SQLINTEGER bufferLength = 0;
+    SQLINTEGER octetLength = 0;
+    SQLLEN indicator = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(m_statement, 7, SQL_C_SLONG, &size, 0, &indicator)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(m_statement, 8, SQL_C_SLONG, &bufferLength, 0, &indicator)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(m_statement, 16, SQL_C_SLONG, &octetLength, 0, &indicator)));
+    EXPECT_LT(0, size);
+    EXPECT_EQ(4 * size, bufferLength);
+    EXPECT_EQ(4 * size, octetLength);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
