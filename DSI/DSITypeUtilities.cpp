@@ -5,9 +5,13 @@
 #include <limits>
 #include <vector>
 
+#include <sqlext.h>
+
 #include "DSI/DSITextServices.h"
 #include "Support/EncodingRegistry.h"
+#include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 namespace Orvel {
 namespace DSI {
@@ -279,6 +283,29 @@ bool DSITypeUtilities::OutputStringData(const orvel_wstring& value, SqlData* dat
                                         int64_t maxSize)
 {
     return OutputWStringData(value, data, offset, maxSize);
+}
+
+uint64_t DSITypeUtilities::GetTransferOctetLength(const SqlTypeMetadata& metadata, uint64_t size)
+{
+    if (!metadata.IsCharacterOrWide())
+    {
+        return size;
+    }
+    EncodingType encoding = orvel_wstring::GetDriverManagerEncoding();
+    try
+    {
+        const TDWType cType = TypeConversionInfo::GetInstance().GetDefaultCType(metadata.GetTDWType());
+        if (SQL_C_CHAR == TypeConversionInfo::GetOdbcTypeCode(cType))
+        {
+            encoding = orvel_wstring::GetAnsiEncoding();
+        }
+    }
+    catch (const ErrorException&)
+    {
+        // A type without a default C type is delivered as wide text.
+    }
+    const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetMaxBytesPerChar(encoding));
+    return (size > UINT64_MAX / width) ? UINT64_MAX : size * width;
 }
 
 void DSITypeUtilities::BinaryToHexChars(const unsigned char* bytes, uint32_t length, char* output)

@@ -51,6 +51,13 @@ public:
     static bool OutputStringData(const Support::orvel_wstring& value, Support::SqlData* data, int64_t offset,
                                  int64_t maxSize);
 
+    // The most bytes a value of the size (characters for character types,
+    // bytes otherwise) takes in the type's default C type: characters in the
+    // application's narrow encoding for SQL_C_CHAR, in the driver manager's
+    // wide one for SQL_C_WCHAR (four bytes a character in UTF-8 and UTF-16).
+    // Saturates at the 64-bit maximum.
+    static uint64_t GetTransferOctetLength(const Support::SqlTypeMetadata& metadata, uint64_t size);
+
     // Two upper-case hexadecimal digits per byte, high nibble first; output
     // has room for 2 x length characters.
     static void BinaryToHexChars(const unsigned char* bytes, uint32_t length, char* output);

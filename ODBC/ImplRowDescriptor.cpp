@@ -5,6 +5,7 @@
 
 #include <sqlext.h>
 
+#include "DSI/DSITypeUtilities.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "ODBC/DescRecord.h"
@@ -13,10 +14,8 @@
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/OrvelWStringHelper.h"
 #include "Support/CriticalSectionLock.h"
-#include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
-#include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -33,27 +32,6 @@ namespace {
 [[noreturn]] void RaiseNotPrepared()
 {
     throw ErrorException(DIAG_HY007, COMPONENT_ID_ODBC, orvel_wstring(u"StmtNotPrep"));
-}
-
-// Code-unit size of the encoding wide character columns are delivered in:
-// the narrow application encoding when the column's default C type is
-// SQL_C_CHAR, else the wide one.
-int64_t GetWideCodeUnitSize(const SqlTypeMetadata& metadata)
-{
-    EncodingType encoding = orvel_wstring::GetDriverManagerEncoding();
-    try
-    {
-        const TDWType cType = TypeConversionInfo::GetInstance().GetDefaultCType(metadata.GetTDWType());
-        if (SQL_C_CHAR == TypeConversionInfo::GetOdbcTypeCode(cType))
-        {
-            encoding = orvel_wstring::GetAnsiEncoding();
-        }
-    }
-    catch (const ErrorException&)
-    {
-        // A type without a default C type is delivered as wide text.
-    }
-    return EncodingRegistry::GetCodeUnitWidth(encoding);
 }
 
 // UPDATABLE, SEARCHABLE and NULLABLE values outside their ranges.
@@ -243,17 +221,12 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
     case SQL_DESC_OCTET_LENGTH:
     {
         int64_t octetLength = 0;
-        if (metadata.m_isWideCharacter)
+        if (metadata.IsCharacterOrWide() || metadata.m_isBinary)
         {
-            const int64_t unit = GetWideCodeUnitSize(metadata);
-            // A size too large to scale saturates rather than wraps.
-            octetLength = (columnSize > static_cast<uint64_t>(INT64_MAX / unit))
-                              ? INT64_MAX
-                              : static_cast<int64_t>(columnSize) * unit;
-        }
-        else if (metadata.m_isCharacter || metadata.m_isBinary)
-        {
-            octetLength = static_cast<int64_t>(std::min<uint64_t>(columnSize, INT64_MAX));
+            // Bytes, as applications size their buffers by it: a size too
+            // large saturates rather than wraps.
+            octetLength = static_cast<int64_t>(
+                std::min<uint64_t>(DSI::DSITypeUtilities::GetTransferOctetLength(metadata, columnSize), INT64_MAX));
         }
         else
         {

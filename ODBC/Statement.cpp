@@ -715,11 +715,47 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
                                       SQLUSMALLINT* rowStatusArray)
 {
     return Run<CallKind::CANCELABLE>("SQLExtendedFetch", false, nullptr, [&] {
-        StatementTransition transition =
-            m_state->SQLExtendedFetch(orientation, offset, rowCount, rowStatusArray);
-        SetState(std::move(transition.m_nextState));
-        return WithWarnings(transition.m_returnCode);
+        return ClosingCursorOnCancel([&] {
+            StatementTransition transition =
+                m_state->SQLExtendedFetch(orientation, offset, rowCount, rowStatusArray);
+            SetState(std::move(transition.m_nextState));
+            return WithWarnings(transition.m_returnCode);
+        });
     });
+}
+
+template <typename Fetch> inline SQLRETURN Statement::ClosingCursorOnCancel(Fetch fetch)
+{
+    try
+    {
+        return fetch();
+    }
+    catch (...)
+    {
+        CloseCursorIfCanceled();
+        throw;
+    }
+}
+
+void Statement::CloseCursorIfCanceled()
+{
+    // unixODBC took the cursor as closed when the cancel arrived (it applies
+    // the ODBC 2 rule to a statement with a cursor, whatever runs on it): the
+    // statement follows, or the next execution would find its cursor open
+    // while unixODBC refuses SQLCloseCursor.
+    if (!m_isCancelRequested.load(std::memory_order_acquire) ||
+        (nullptr == dynamic_cast<StatementStateCursor*>(m_state.get())))
+    {
+        return;
+    }
+    try
+    {
+        SetState(m_state->SQLCloseCursor());
+    }
+    catch (...)
+    {
+        // The cancel's diagnostic is the one to report.
+    }
 }
 
 SQLRETURN Statement::SQLFetch() noexcept
@@ -734,22 +770,26 @@ SQLRETURN Statement::FetchThroughRun()
 
 inline SQLRETURN Statement::FetchInFrame()
 {
-    // S6 fetches and stays: called straight.
-    if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
-    {
-        return WithWarnings(fetcher->FetchNext());
-    }
-    StatementTransition transition = m_state->SQLFetch();
-    SetState(std::move(transition.m_nextState));
-    return WithWarnings(transition.m_returnCode);
+    return ClosingCursorOnCancel([&] {
+        // S6 fetches and stays: called straight.
+        if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
+        {
+            return WithWarnings(fetcher->FetchNext());
+        }
+        StatementTransition transition = m_state->SQLFetch();
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
 {
     return Run<CallKind::CANCELABLE>("SQLFetchScroll", false, nullptr, [&] {
-        StatementTransition transition = m_state->SQLFetchScroll(orientation, offset);
-        SetState(std::move(transition.m_nextState));
-        return WithWarnings(transition.m_returnCode);
+        return ClosingCursorOnCancel([&] {
+            StatementTransition transition = m_state->SQLFetchScroll(orientation, offset);
+            SetState(std::move(transition.m_nextState));
+            return WithWarnings(transition.m_returnCode);
+        });
     });
 }
 

@@ -244,6 +244,9 @@ private:
     [[gnu::noinline]] SQLRETURN FetchThroughRun();
     [[gnu::noinline]] SQLRETURN GetDataThroughRun(SQLUSMALLINT column, SQLSMALLINT targetType,
                                                   SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator);
+    // A fetch: when it fails after a cancel arrived, the cursor closes.
+    template <typename Fetch> __attribute__((always_inline)) SQLRETURN ClosingCursorOnCancel(Fetch fetch);
+    [[gnu::noinline]] void CloseCursorIfCanceled();
     // The frame's rare steps, out of line.
     [[gnu::noinline]] void ClearCancelRequestLocked();
     // The data store statement's query time-out, kept in m_queryTimeoutSeconds.

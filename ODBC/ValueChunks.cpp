@@ -12,6 +12,7 @@
 #include "Support/CopyEncodingConverter.h"
 #include "Support/EncodingConverterFactory.h"
 #include "Support/EncodingRegistry.h"
+#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
@@ -526,6 +527,17 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
         DeliverNull(indicator);
         return false;
     }
+    if ((0 == pieceSize) && (1 < perByte) && (terminator <= capacity) && !m_owner.IsBoundPiece() &&
+        ((0 < chunk->GetLength()) || m_source.HasDataLeft()))
+    {
+        // Digits go out in whole pairs: a SQLGetData buffer without room for
+        // one pair and its terminator would answer 01004 forever (a bound
+        // column takes one piece). A buffer without room for the terminator
+        // still asks for the length.
+        throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, u"HexPairBufferTooSmall",
+                             {NumberConverter::ConvertInt64ToWString(capacity)}, m_owner.GetRow(),
+                             m_owner.GetNumber());
+    }
     m_pieceTarget.Data = at;
     m_pieceTarget.DataOffset = 0;
     m_pieceTarget.BufferLength = capacity;
@@ -654,6 +666,7 @@ void PieceDataRetriever::PostTruncationWarning()
 void PieceDataRetriever::RetrieveBound(int64_t* length, int64_t* indicator, int64_t row)
 {
     m_row = row;
+    m_isBoundPiece = true;
     if (m_converter->ConvertNextPiece(length, indicator))
     {
         DataWarningOrError warning(m_truncationWarning, false);

@@ -432,6 +432,7 @@ public:
     void RetrieveNext(int64_t* length, int64_t* indicator, int64_t row)
     {
         m_row = row;
+        m_isBoundPiece = false;
         if (m_converter->ConvertNextPiece(length, indicator))
         {
             PostTruncationWarning();
@@ -480,6 +481,7 @@ public:
 
     DataSource& GetSource() noexcept { return *m_source; }
     uint16_t GetNumber() const noexcept { return m_number; }
+    bool IsBoundPiece() const noexcept { return m_isBoundPiece; }
     int64_t GetRow() const noexcept { return m_row; }
 
     // The C type a target of cType receives from a value of the SQL type:
@@ -505,6 +507,8 @@ private:
     Support::ErrorException m_truncationWarning;
     Support::AutoPtr<PieceConverter> m_converter;
     bool m_reportTotals;
+    // The piece being made is a bound column's or output parameter's.
+    bool m_isBoundPiece = false;
 };
 
 // The "22002" outcome of a NULL value without an indicator buffer.

@@ -229,7 +229,13 @@ CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestri
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "MakeNewMetadataTable");
     const RequestControl::Current current(m_requestControl);
     const Support::CallDeadline::Scope deadline((nullptr == m_requestControl) ? 0 : m_requestControl->GetTimeout());
-    m_isCqlFallback = true;
+    // Catalog calls open tables without asking for their keys. The type list
+    // opens none, and the SQL path reads it while it prepares (the type names
+    // of CAST): its tables stay writable.
+    if (DSI::METADATA_TYPE_INFO != tableId)
+    {
+        m_isCqlFallback = true;
+    }
     typedef AutoPtr<DSI::DSIMetadataSource> Source;
     switch (tableId)
     {

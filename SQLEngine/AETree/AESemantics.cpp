@@ -313,7 +313,8 @@ void AESemantics::CheckComparisonOperandTypes(int16_t leftType, int16_t rightTyp
     {
         Raise(LikePredicateRequiresCharTypes);
     }
-    if (utilities->IsBinary(leftType) || utilities->IsBinary(rightType))
+    // Binary values compare with binary values only.
+    if (utilities->IsBinary(leftType) != utilities->IsBinary(rightType))
     {
         Raise(CompareBinaryTypesNotSupported);
     }

@@ -44,7 +44,8 @@ void CheckLobSortKey(AEValueExpr* key);
 void CheckNoDynamicParameters(PSParseNode* clause, const Support::orvel_wstring& clauseName);
 // "MultiExprsInSubQuery" unless the sub-query yields one column.
 void CheckSingleColumnSubQuery(AENode* node);
-// LIKE (kind 63) needs character operands; binary operands are refused.
+// LIKE (kind 63) needs character operands; a binary operand compares only
+// with another.
 void CheckComparisonOperandTypes(int16_t leftType, int16_t rightType, int32_t nonTerminalKind);
 void CheckSetOperationColumns(AERelationalExpr* left, AERelationalExpr* right,
                               const Support::orvel_wstring& operationName);

@@ -72,6 +72,16 @@ bool IsBinaryType(int16_t t)
     return (SQL_BINARY == t) || (SQL_VARBINARY == t) || (SQL_LONGVARBINARY == t);
 }
 
+// Two binary types as one: the longest kind of either.
+int16_t WiderBinary(int16_t l, int16_t r)
+{
+    if ((SQL_LONGVARBINARY == l) || (SQL_LONGVARBINARY == r))
+    {
+        return SQL_LONGVARBINARY;
+    }
+    return ((SQL_VARBINARY == l) || (SQL_VARBINARY == r)) ? SQL_VARBINARY : SQL_BINARY;
+}
+
 // The numeric types in the order of the numeric tables' rows and columns.
 const int16_t s_numericTypes[10] = {SQL_BIT,   SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER, SQL_BIGINT,
                                     SQL_FLOAT, SQL_REAL,    SQL_DECIMAL,  SQL_NUMERIC, SQL_DOUBLE};
@@ -337,9 +347,10 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
         }
         return (lNum && rInt) ? r : NO;
     case AESqlTypesLookupTable::BOOLEAN_OPERATION:
+        // Binary values compare only with binary values, byte by byte.
         if (IsBinaryType(l) || IsBinaryType(r))
         {
-            return NO;
+            return (IsBinaryType(l) && IsBinaryType(r)) ? WiderBinary(l, r) : NO;
         }
         if (IsText(l) && IsText(r))
         {
@@ -390,11 +401,7 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
         }
         if (IsBinaryType(l) && IsBinaryType(r))
         {
-            if ((SQL_LONGVARBINARY == l) || (SQL_LONGVARBINARY == r))
-            {
-                return SQL_LONGVARBINARY;
-            }
-            return ((SQL_VARBINARY == l) || (SQL_VARBINARY == r)) ? SQL_VARBINARY : SQL_BINARY;
+            return WiderBinary(l, r);
         }
         if (lNum && rNum)
         {

@@ -141,12 +141,14 @@ TEST_F(DescriptorImplRowTest, TextFieldsAndTheirTruncation)
 }
 
 // The wide column's byte length follows the driver manager's wide encoding.
+// The most bytes a value takes in the wide encoding: a character beyond
+// U+FFFF is two UTF-16 units.
 TEST_F(DescriptorImplRowTest, WideOctetLengthFollowsTheWideEncoding)
 {
     m_ird.SetResultColumns(&m_columns);
     const Support::EncodingType saved = Support::orvel_wstring::GetDriverManagerEncoding();
     Support::orvel_wstring::SetDriverManagerEncoding(Support::ENC_UTF16_LE);
-    EXPECT_EQ(20, Get<SQLLEN>(m_ird, 1, SQL_DESC_OCTET_LENGTH));
+    EXPECT_EQ(40, Get<SQLLEN>(m_ird, 1, SQL_DESC_OCTET_LENGTH));
     Support::orvel_wstring::SetDriverManagerEncoding(Support::ENC_UTF32_LE);
     EXPECT_EQ(40, Get<SQLLEN>(m_ird, 1, SQL_COLUMN_LENGTH));
     Support::orvel_wstring::SetDriverManagerEncoding(saved);

@@ -270,6 +270,11 @@ std::string PiecesRead(int16_t sqlType, const std::optional<std::string>& value,
             {
                 return log + "raised";
             }
+            catch (const ErrorException& error)
+            {
+                // A buffer too small for one piece is refused.
+                return log + "raised " + error.GetMessageKey().ToUtf8String();
+            }
             const bool more = cell.m_retriever.GetPieceConverter()->HasMoreData();
             log += buffer.Written(static_cast<size_t>(readLength) + 2) + "|" + std::to_string(length) + "|" +
                    std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) +

@@ -811,6 +811,13 @@ private:
             return;
         case Source::BINARY:
         {
+            // Digits go out in whole pairs: a buffer without room for one
+            // pair and the terminator would never move on.
+            if (capacity < 3)
+            {
+                ExpectOutcome(Failure("HY090"), read, where);
+                return;
+            }
             ExpectOutcome(Success("01004"), read, where);
             const size_t bytes = static_cast<size_t>(capacity - 1) / 2;
             EXPECT_EQ(0, strcasecmp(text.substr(0, bytes * 2).c_str(), got.c_str())) << where << " " << got;

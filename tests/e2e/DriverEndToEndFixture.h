@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -148,6 +149,32 @@ inline std::string Utf8OfUtf16Bytes(const std::string& bytes)
 
 // Rows of cells as text; NULL cells read as "NULL".
 typedef std::vector<std::vector<std::string>> TextRows;
+
+// The rows in order, for results whose order SQL leaves open.
+inline TextRows Sorted(TextRows rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A text shared by the driver and SQLite: "@" stands before each table name,
+// to be replaced by the prefix (the keyspace and a dot, or nothing).
+inline std::string Qualified(const std::string& text, const std::string& prefix)
+{
+    std::string result;
+    for (char c : text)
+    {
+        if ('@' == c)
+        {
+            result += prefix;
+        }
+        else
+        {
+            result += c;
+        }
+    }
+    return result;
+}
 
 // A connection to the test node (ODBC 3.80) and one statement on it. Fails,
 // never skips, when the node is not named or does not answer.

@@ -16,31 +16,6 @@ namespace {
 
 const char* const KEYSPACE = "join_subquery";
 
-// In the query texts "@" stands before each table name: the keyspace for the
-// driver, nothing for SQLite.
-std::string Qualified(const std::string& text, const std::string& prefix)
-{
-    std::string result;
-    for (char c : text)
-    {
-        if ('@' == c)
-        {
-            result += prefix;
-        }
-        else
-        {
-            result += c;
-        }
-    }
-    return result;
-}
-
-TextRows Sorted(TextRows rows)
-{
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 class JoinSubqueryEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:

@@ -113,47 +113,78 @@ TEST_F(QueryTimeoutEndToEndTest, TimeoutBoundsEngineWork)
 // combinations (minutes of work). A cancel 1 s in ends the running call with
 // HY008 within seconds, in the SQL mode and in the mode that falls back to
 // CQL, with a time-out set (60 s, which also bounds the test should the
-// cancel fail) and without one (the calls take a shorter road then); the
-// call after it does not see the cancel, and the statement runs the next
-// query.
+// cancel fail) and without one (the calls take a shorter road then), run
+// directly and prepared; the call after it does not see the cancel. The
+// cancelled call leaves no cursor: the statement runs again as it is, without
+// SQLFreeStmt(SQL_CLOSE), as unixODBC (which took the cursor as closed at the
+// cancel) lets it.
 TEST_F(QueryTimeoutEndToEndTest, CancelEndsEngineWork)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
     const std::string t = m_sixty;
     const std::string join = "SELECT a.id FROM " + t + " a, " + t + " b, " + t + " c, " + t + " d, " + t +
                              " e WHERE a.v + b.v + c.v + d.v + e.v < 0";
-    const std::pair<const char*, uintptr_t> runs[] = {{"QueryMode=0;", 60}, {"QueryMode=2;", 60},
-                                                      {"QueryMode=0;", 0}};
-    for (const auto& [mode, timeout] : runs)
+    const std::string count = "SELECT COUNT(*) FROM " + t;
+    struct Run
     {
-        SCOPED_TRACE(std::string(mode) + " time-out " + std::to_string(timeout));
-        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
-        ASSERT_EQ(SQL_SUCCESS,
-                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0));
-        SQLRETURN result;
-        Clock::duration waited;
-        bool hasCanceled = false;
+        const char* m_mode;
+        uintptr_t m_timeout;
+        bool m_isPrepared;
+    };
+    const Run runs[] = {{"QueryMode=0;", 60, false},
+                        {"QueryMode=2;", 60, false},
+                        {"QueryMode=0;", 0, false},
+                        {"QueryMode=0;", 0, true},
+                        {"QueryMode=2;", 60, true}};
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(std::string(run.m_mode) + " time-out " + std::to_string(run.m_timeout) +
+                     (run.m_isPrepared ? " prepared" : " direct"));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, run.m_mode));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT,
+                                              reinterpret_cast<SQLPOINTER>(run.m_timeout), 0));
+        if (run.m_isPrepared)
         {
-            CancelAfter cancel(m_statement, std::chrono::seconds(1));
-            const Clock::time_point start = Clock::now();
-            result = ExecDirect(join);
-            if (SQL_SUCCEEDED(result))
-            {
-                result = SQLFetch(m_statement);
-            }
-            waited = Clock::now() - start;
-            hasCanceled = cancel.HasCanceled();
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)join.c_str(), SQL_NTS))
+                << StatementDiagnostics();
         }
-        ASSERT_TRUE(hasCanceled);
-        EXPECT_EQ(SQL_ERROR, result);
-        const std::string diagnostics = StatementDiagnostics();
-        EXPECT_EQ(0u, diagnostics.find("HY008:")) << diagnostics;
-        EXPECT_LT(waited, std::chrono::seconds(10));
+        // Executes the join (again when prepared) and fetches from it until
+        // the cancel ends the call.
+        const auto cancelJoin = [&]() {
+            SQLRETURN result;
+            Clock::duration waited;
+            bool hasCanceled = false;
+            {
+                CancelAfter cancel(m_statement, std::chrono::seconds(1));
+                const Clock::time_point start = Clock::now();
+                result = run.m_isPrepared ? SQLExecute(m_statement)
+                                          : SQLExecDirect(m_statement, (SQLCHAR*)join.c_str(), SQL_NTS);
+                if (SQL_SUCCEEDED(result))
+                {
+                    result = SQLFetch(m_statement);
+                }
+                waited = Clock::now() - start;
+                hasCanceled = cancel.HasCanceled();
+            }
+            ASSERT_TRUE(hasCanceled);
+            EXPECT_EQ(SQL_ERROR, result);
+            const std::string diagnostics = StatementDiagnostics();
+            EXPECT_EQ(0u, diagnostics.find("HY008:")) << diagnostics;
+            EXPECT_LT(waited, std::chrono::seconds(10));
+        };
+        ASSERT_NO_FATAL_FAILURE(cancelJoin());
         // The cancel was for the call it ended.
         const SQLRETURN next = SQLFetch(m_statement);
         const std::string nextDiagnostics = StatementDiagnostics();
         EXPECT_EQ(std::string::npos, nextDiagnostics.find("HY008")) << next << " " << nextDiagnostics;
-        EXPECT_EQ(TextRows({{"60"}}), Query("SELECT COUNT(*) FROM " + t));
+        if (run.m_isPrepared)
+        {
+            // Still prepared: it executes again.
+            ASSERT_NO_FATAL_FAILURE(cancelJoin());
+        }
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)count.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
+        EXPECT_EQ(TextRows({{"60"}}), FetchText());
     }
 }
 

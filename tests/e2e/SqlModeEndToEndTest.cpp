@@ -99,12 +99,6 @@ protected:
     }
 };
 
-TextRows Sorted(TextRows rows)
-{
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 std::string Text(const std::vector<std::string>& lines)
 {
     std::string text;

@@ -179,12 +179,6 @@ std::string Fill(const std::string& form, const std::string& value, const std::s
     return out;
 }
 
-TextRows Sorted(TextRows rows)
-{
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";

@@ -310,12 +310,6 @@ protected:
     }
 };
 
-TextRows Sorted(TextRows rows)
-{
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return std::string::npos != text.find(part);

@@ -10,7 +10,6 @@
 #include "DSI/IResult.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "Support/EncodingRegistry.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -22,11 +21,7 @@ using namespace Orvel::Support;
 
 int64_t DSIExtColumnsMetadataSource::GetOctetLength(const SqlTypeMetadata* metadata, uint64_t size)
 {
-    const uint64_t unit =
-        metadata->m_isWideCharacter
-            ? static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(metadata->m_encoding))
-            : 1;
-    return DSIMetadataCellValue::ClampToInt32((size > UINT64_MAX / unit) ? UINT64_MAX : size * unit);
+    return DSIMetadataCellValue::ClampToInt32(DSITypeUtilities::GetTransferOctetLength(*metadata, size));
 }
 
 int64_t DSIExtColumnsMetadataSource::GetBufferLength(const SqlTypeMetadata* metadata, uint64_t size)

@@ -46,8 +46,8 @@ public:
                               int64_t offset, int64_t maxSize);
 
     // The octet length of character or binary data of the size (characters
-    // or bytes): wide data takes its encoding's code-unit width per
-    // character. At most the 32-bit maximum.
+    // or bytes): the most bytes it takes in its default C type. At most the
+    // 32-bit maximum.
     static int64_t GetOctetLength(const Support::SqlTypeMetadata* metadata, uint64_t size);
     // BUFFER_LENGTH: the octet length for character and binary data, the
     // type's octet length for any other.

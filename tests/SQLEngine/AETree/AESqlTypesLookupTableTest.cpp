@@ -144,7 +144,11 @@ TEST(AESqlTypesLookupTableTest, RulesOutsideTheSquareTables)
         {4, SQL_LONGVARCHAR, SQL_INTEGER, SQL_LONGVARCHAR},
         {4, SQL_DOUBLE, SQL_REAL, SQL_REAL},
         {4, SQL_DOUBLE, SQL_FLOAT, SQL_FLOAT},
-        {4, SQL_BINARY, SQL_BINARY, NO},
+        // Binary values compare with binary values only.
+        {4, SQL_BINARY, SQL_BINARY, SQL_BINARY},
+        {4, SQL_BINARY, SQL_LONGVARBINARY, SQL_LONGVARBINARY},
+        {4, SQL_VARBINARY, SQL_VARCHAR, NO},
+        {4, SQL_INTEGER, SQL_VARBINARY, NO},
         {4, SQL_VARCHAR, SQL_INTERVAL_DAY, SQL_INTERVAL_DAY},
         {4, SQL_INTERVAL_DAY, SQL_VARCHAR, NO},
         {4, SQL_TYPE_DATE, SQL_TYPE_TIME, SQL_TYPE_DATE},

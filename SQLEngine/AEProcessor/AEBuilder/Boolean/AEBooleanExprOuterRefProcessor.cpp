@@ -2,9 +2,6 @@
 
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprOuterRefProcessor.h"
 #include "SQLEngine/AETree/AENode.h"
-#include "SQLEngine/AETree/SESqlEngineException.h"
-#include "SQLEngine/AETree/SESqlError.h"
-#include "SQLEngine/AETree/SEUtils.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -13,7 +10,7 @@ using namespace Orvel::Support;
 
 void AEBooleanExprOuterRefProcessor::DefaultVisit(AENode* node)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(NonGroupingColInSelList), {node->GetLogString()});
+    AEValueExprRewriter::RaiseNotGrouped(node);
 }
 
 void AEBooleanExprOuterRefProcessor::RewriteList(AEValueList* list)

@@ -7,7 +7,7 @@ namespace SQLEngine {
 
 // The outer-reference pass over a condition of a sub-query (WHERE, ON,
 // HAVING, a searched WHEN): the predicates' value operands are processed
-// in place. A node kind it does not know is "NonGroupingColInSelList".
+// in place. A node kind it does not know is refused as not grouped.
 class AEBooleanExprOuterRefProcessor : public AEBooleanExprRewriter
 {
 public:

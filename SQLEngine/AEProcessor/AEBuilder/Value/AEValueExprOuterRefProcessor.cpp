@@ -8,7 +8,6 @@
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
-#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
@@ -128,11 +127,6 @@ void AEValueExprOuterRefProcessor::VisitCustomAggregateFn(AECustomAggregateFn* n
 }
 
 void AEValueExprOuterRefProcessor::VisitCountStarAggrFunction(AECountStarAggrFunction* node)
-{
-    Keep(node);
-}
-
-void AEValueExprOuterRefProcessor::VisitParameter(AEParameter* node)
 {
     Keep(node);
 }

@@ -29,7 +29,6 @@ public:
     void VisitAggrFunction(AEAggrFunction* node) override;
     void VisitCustomAggregateFn(AECustomAggregateFn* node) override;
     void VisitCountStarAggrFunction(AECountStarAggrFunction* node) override;
-    void VisitParameter(AEParameter* node) override;
 
     // Whether the enclosing scope groups, seen from a reference.
     static bool IsGroupedForReference(AEQueryScope* scope);

@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/Value/AEMultiply.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
@@ -29,6 +30,12 @@ namespace Orvel {
 namespace SQLEngine {
 
 using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprRewriter.cpp";
+
+} // namespace
 
 SharedPtr<AEValueExpr> AEValueExprRewriter::Process(AEValueExpr* node)
 {
@@ -66,9 +73,23 @@ void AEValueExprRewriter::RaiseNonGroupingColumn(AEValueExpr* column)
                               {AEUtils::GetQualifiedColumnName(column)});
 }
 
+void AEValueExprRewriter::RaiseNotGrouped(AENode* node)
+{
+    if (node->IsValueExpr())
+    {
+        orvel_wstring name;
+        node->GetAsValueExpr()->GetName(name);
+        if (!name.IsEmpty())
+        {
+            RaiseNonGroupingColumn(node->GetAsValueExpr());
+        }
+    }
+    AENode::RaiseInvalidOperation("RaiseNotGrouped", SOURCE_UNIT, __LINE__);
+}
+
 void AEValueExprRewriter::DefaultVisit(AENode* node)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(NonGroupingColInSelList), {node->GetLogString()});
+    RaiseNotGrouped(node);
 }
 
 void AEValueExprRewriter::RewriteBinary(AEBinaryValueExpr* node)
@@ -208,6 +229,11 @@ void AEValueExprRewriter::VisitIntervalLiteral(AEIntervalLiteral* node)
 }
 
 void AEValueExprRewriter::VisitNull(AENull* node)
+{
+    Keep(node);
+}
+
+void AEValueExprRewriter::VisitParameter(AEParameter* node)
 {
     Keep(node);
 }

@@ -9,6 +9,7 @@ namespace SQLEngine {
 
 class AEBinaryValueExpr;
 class AEBooleanExpr;
+class AEParameter;
 class AEQueryScope;
 class AEUnaryValueExpr;
 
@@ -43,11 +44,19 @@ public:
     void VisitLiteral(AELiteral* node) override;
     void VisitIntervalLiteral(AEIntervalLiteral* node) override;
     void VisitNull(AENull* node) override;
+    // A parameter is a value like a literal, grouped or not.
+    void VisitParameter(AEParameter* node) override;
     // A sub-query is not entered.
     void VisitValueSubQuery(AEValueSubQuery* node) override;
 
-    // "NonGroupingColInSelList" with the node's log text.
+    // RaiseNotGrouped.
     void DefaultVisit(AENode* node) override;
+
+    // A node neither grouped nor aggregated: "NonGroupingColInSelList" with
+    // the name of a named value expression; any other node reaching a pass
+    // that does not know it is an internal error (applications never read
+    // class names).
+    [[noreturn]] static void RaiseNotGrouped(AENode* node);
 
 protected:
     explicit AEValueExprRewriter(AEQueryScope* scope) : m_scope(scope) {}

@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIDefaultComparator.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -47,6 +48,13 @@ const QuantifiedBuilder ALL_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(E
 #define ET_IN_BUILDER(Name, Type) &ETComparisonFactory::MakeNewInPredicateT<Type>,
 const InBuilder IN_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_IN_BUILDER)};
 #undef ET_IN_BUILDER
+
+// Text and binary values go through a comparator of bytes; a binary NULL is
+// never an empty value.
+bool IsOrderedByComparator(ETComparisonValueType valueType)
+{
+    return (ET_VT_CHARACTER == valueType) || (ET_VT_BINARY == valueType);
+}
 
 } // namespace
 
@@ -127,13 +135,8 @@ void ETComparisonFactory::RaiseInvalidOperator(const char* method)
     throw SEInvalidArgumentException(method, SOURCE_UNIT, __LINE__);
 }
 
-void ETComparisonFactory::RaiseUnsupportedType(ETComparisonValueType valueType,
-                                               const SqlTypeMetadata& metadata, const char* method)
+void ETComparisonFactory::RaiseUnsupportedType(const SqlTypeMetadata& metadata)
 {
-    if (ET_VT_BINARY == valueType)
-    {
-        throw SEInvalidOperationException(method, SOURCE_UNIT, __LINE__);
-    }
     throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidSqlDataType),
                               {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(metadata.GetSqlType())});
 }
@@ -142,6 +145,12 @@ AutoPtr<DSI::ICollationComparator>
 ETComparisonFactory::MakeComparator(const SharedPtr<DSI::ICollation>& collation,
                                     const SqlTypeMetadata& metadata)
 {
+    if (ET_VT_BINARY == GetValueType(metadata))
+    {
+        // Bytes as unsigned numbers, a prefix before the longer value: the
+        // order of Cassandra's blobs, whatever the collation.
+        return AutoPtr<DSI::ICollationComparator>(new DSI::DSIDefaultComparator(ENC_UTF8, true));
+    }
     // A share held for the call: the column descriptions may share it.
     SharedPtr<DSI::ICollation> share = collation.IsNull() ? DSI::GetDefaultCollation() : collation;
     return share->CreateComparator(metadata.m_encoding);
@@ -182,14 +191,15 @@ ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetada
         return custom;
     }
     const ETComparisonValueType valueType = GetValueType(*metadata);
-    if (ET_VT_CHARACTER == valueType)
+    if (IsOrderedByComparator(valueType))
     {
         return MakeNewCharComparison(comparisonOperator, metadata, std::move(left), std::move(right),
-                                     MakeComparator(collation, *metadata), nullEqualsEmpty);
+                                     MakeComparator(collation, *metadata),
+                                     nullEqualsEmpty && (ET_VT_CHARACTER == valueType));
     }
     if (valueType >= ET_VT_COUNT)
     {
-        RaiseUnsupportedType(valueType, *metadata, "MakeNewComparison");
+        RaiseUnsupportedType(*metadata);
     }
     return PLAIN_BUILDERS[valueType](comparisonOperator, metadata, std::move(left), std::move(right));
 }
@@ -204,15 +214,15 @@ AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
         throw SEInvalidArgumentException("MakeNewQuantifiedComparison", SOURCE_UNIT, __LINE__);
     }
     const ETComparisonValueType valueType = GetValueType(*metadata);
-    if (ET_VT_CHARACTER == valueType)
+    if (IsOrderedByComparator(valueType))
     {
         return MakeNewCharQuantifiedComparison(quantifier, comparisonOperator, metadata, std::move(left),
                                                std::move(subQuery), MakeComparator(collation, *metadata),
-                                               nullEqualsEmpty);
+                                               nullEqualsEmpty && (ET_VT_CHARACTER == valueType));
     }
     if (valueType >= ET_VT_COUNT)
     {
-        RaiseUnsupportedType(valueType, *metadata, "MakeNewQuantifiedComparison");
+        RaiseUnsupportedType(*metadata);
     }
     const QuantifiedBuilder* builders = (ET_QUANTIFIER_ANY == quantifier) ? ANY_BUILDERS : ALL_BUILDERS;
     return builders[valueType](comparisonOperator, metadata, std::move(left), std::move(subQuery));
@@ -235,14 +245,15 @@ ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata, SharedPtr<DSI
             new ETInSQPredicate(metadata, std::move(left), std::move(subQuery), std::move(functor)));
     }
     const ETComparisonValueType valueType = GetValueType(*metadata);
-    if (ET_VT_CHARACTER == valueType)
+    if (IsOrderedByComparator(valueType))
     {
         return MakeNewCharInPredicate(metadata, std::move(left), std::move(subQuery),
-                                      MakeComparator(collation, *metadata), nullEqualsEmpty);
+                                      MakeComparator(collation, *metadata),
+                                      nullEqualsEmpty && (ET_VT_CHARACTER == valueType));
     }
     if (valueType >= ET_VT_COUNT)
     {
-        RaiseUnsupportedType(valueType, *metadata, "MakeNewInPredicate");
+        RaiseUnsupportedType(*metadata);
     }
     return IN_BUILDERS[valueType](metadata, std::move(left), std::move(subQuery));
 }

@@ -78,9 +78,10 @@ public:
     // factory counts as one with no functor): its functor gives a plain
     // ETComparison whatever the type. Otherwise character types compare
     // through the collation's comparator (the default collation when none is
-    // given), under NULL-equals-empty when the flag is set; the 24 value types
-    // get a typed node. Absent operands or metadata raise "InvalidArgument"
-    // before anything else; binary types "InvalidOperation"; other types
+    // given), under NULL-equals-empty when the flag is set; binary types
+    // through the same nodes with a comparator of bytes, NULL never empty; the
+    // 24 value types get a typed node. Absent operands or metadata raise
+    // "InvalidArgument" before anything else; other types
     // "InvalidSqlDataType" (HY004); an operator outside 0..5 "InvalidArgument"
     // (the type is judged first).
     static Support::AutoPtr<ETComparison>
@@ -153,14 +154,12 @@ private:
                            Support::AutoPtr<ETRelationalExpr> subQuery,
                            Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
     // The comparator of the collation (the default collation when empty)
-    // for the metadata's encoding.
+    // for the metadata's encoding; for a binary type the order of bytes.
     static Support::AutoPtr<DSI::ICollationComparator>
     MakeComparator(const Support::SharedPtr<DSI::ICollation>& collation,
                    const Support::SqlTypeMetadata& metadata);
     // Raises the error of a type no built-in comparison serves.
-    [[noreturn]] static void RaiseUnsupportedType(ETComparisonValueType valueType,
-                                                  const Support::SqlTypeMetadata& metadata,
-                                                  const char* method);
+    [[noreturn]] static void RaiseUnsupportedType(const Support::SqlTypeMetadata& metadata);
 };
 
 } // namespace SQLEngine

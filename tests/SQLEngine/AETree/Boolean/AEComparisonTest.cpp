@@ -67,7 +67,10 @@ TEST_F(AEComparisonTest, IncompatibleSidesBuildNothing)
     SharedPtr<AEValueExpr> g(new AEColumn(table.Get(), 0));
     SharedPtr<AEValueExpr> v(new AEColumn(table.Get(), 1));
     EXPECT_THROW(AEComparison(context, SE_COMP_EQ, List({g}), List({Number(u"1")})), SESqlErrorException);
-    EXPECT_THROW(AEComparison(context, SE_COMP_EQ, List({v}), List({v})), SESqlErrorException);
+    // Binary compares with binary only.
+    EXPECT_THROW(AEComparison(context, SE_COMP_EQ, List({v}), List({Number(u"1")})), SESqlErrorException);
+    EXPECT_THROW(AEComparison(context, SE_COMP_EQ, List({g}), List({v})), SESqlErrorException);
+    EXPECT_NO_THROW(AEComparison(context, SE_COMP_LT, List({v}), List({v})));
     EXPECT_THROW(AEComparison(context, SE_COMP_EQ, List({}), List({Number(u"1")})),
                  SEInvalidArgumentException);
     EXPECT_THROW(AEComparison(context, SE_COMP_EQ, AutoPtr<AEValueList>(), List({Number(u"1")})),

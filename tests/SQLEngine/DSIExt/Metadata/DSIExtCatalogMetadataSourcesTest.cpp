@@ -191,8 +191,11 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, ColumnShapesAndTheirNullRules)
     // data counts the bytes of its encoding in both octet lengths.
     const Rows expected = {
         "i|4|10|4|0|10|0|4|NULL|NULL|1|NO",          "d|8|53|8|NULL|2|1|8|NULL|NULL|2|YES",
-        "n|2|38|40|0|10|2|2|NULL|NULL|3|",           "v|12|20|20|NULL|NULL|1|12|NULL|20|4|YES",
-        "w16|-9|10|20|NULL|NULL|1|-9|NULL|20|5|YES", "w32|-9|10|40|NULL|NULL|1|-9|NULL|40|6|YES",
+        // Text lengths in bytes are the most the default C type takes:
+        // four a character in UTF-8 and in the wide encodings, whatever the
+        // column stores.
+        "n|2|38|40|0|10|2|2|NULL|NULL|3|",           "v|12|20|80|NULL|NULL|1|12|NULL|80|4|YES",
+        "w16|-9|10|40|NULL|NULL|1|-9|NULL|40|5|YES", "w32|-9|10|40|NULL|NULL|1|-9|NULL|40|6|YES",
         "b|-3|8|8|NULL|NULL|1|-3|NULL|8|7|YES",      "ts|93|26|16|6|NULL|1|9|3|NULL|8|YES",
         "dt|91|10|6|NULL|NULL|1|9|1|NULL|9|YES",     "g|-11|36|16|NULL|NULL|1|-11|NULL|NULL|10|YES",
     };

@@ -153,7 +153,7 @@ TEST_F(DSIExtProcedureMetadataSourcesTest, ParametersThenResultColumns)
         "rs|c3|3|91|SQL_TYPE_DATE|10|6|NULL|NULL|1|9|1|NULL|3|YES|1|0",
         // The return value is never NULL; with it first, ordinals count from 0.
         "fn|ret|5|4|int|0|4|NULL|NULL|0|4|NULL|NULL|0|NO|0|0",
-        "fn|x|1|12|text|0|20|NULL|NULL|1|12|NULL|20|1|YES|0|0",
+        "fn|x|1|12|text|0|80|NULL|NULL|1|12|NULL|80|1|YES|0|0",
         "fn|n|2|3|SQL_DECIMAL|10|12|2|10|0|3|NULL|NULL|2|NO|0|0",
         // Without a return value ordinals count from 1.
         "proc|a|1|4|int|0|4|NULL|NULL|1|4|NULL|NULL|1|YES|0|0",

@@ -122,7 +122,19 @@ TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
         {"SELECT a, b FROM t GROUP BY a", "error: NonGroupingColInSelList [b]"},
         {"SELECT a * 2 FROM t GROUP BY a + c", "error: NonGroupingColInSelList [a]"},
         {"SELECT a, COUNT(*) FROM t", "error: NonGroupingColInSelList [a]"},
-        {"SELECT ?, COUNT(*) FROM t", "error: NonGroupingColInSelList [AEParameter]"},
+        // A parameter is a value like a literal.
+        {"SELECT ?, COUNT(*) FROM t",
+         "AEQuery\n"
+         "    AEProject\n"
+         "        AEAggregate\n"
+         "            AETable: ks.t\n"
+         "            AEValueList\n"
+         "                AECountStarAggrFunction\n"
+         "        AEValueList\n"
+         "            AERename: EXPR_1\n"
+         "                AEParameter\n"
+         "            AERename: EXPR_2\n"
+         "                AEProxyColumn: AEAggregate - column #0\n"},
         // GROUP BY keys: positions name select-list expressions; merging of equal keys.
         {"SELECT a FROM t GROUP BY 1",
          "AEQuery\n"

@@ -114,6 +114,27 @@ TEST_F(AEValueExprComposerTest, TheLargestGroupedSubexpressionBecomesAProxy)
          "                                AENegate\n"
          "                                    AEProxyColumn: a\n"},
         {"SELECT (SELECT t.a FROM u) FROM t GROUP BY -a", "error: NonGroupingColInSelList [a]"},
+        // A parameter is a value like a literal.
+        {"SELECT ?, COUNT(*) * ? FROM t HAVING COUNT(*) > ?",
+         "AEQuery\n"
+         "    AEProject\n"
+         "        AESelect\n"
+         "            AEAggregate\n"
+         "                AETable: ks.t\n"
+         "                AEValueList\n"
+         "                    AECountStarAggrFunction\n"
+         "            AEComparison: GT\n"
+         "                AEValueList\n"
+         "                    AEProxyColumn: AEAggregate - column #0\n"
+         "                AEValueList\n"
+         "                    AEParameter\n"
+         "        AEValueList\n"
+         "            AERename: EXPR_1\n"
+         "                AEParameter\n"
+         "            AERename: EXPR_2\n"
+         "                AEMultiply\n"
+         "                    AEProxyColumn: AEAggregate - column #0\n"
+         "                    AEParameter\n"},
     };
     for (const auto& row : rows)
     {
@@ -128,16 +149,17 @@ TEST_F(AEValueExprComposerTest, UnhandledNodesAndEmptyListsAreRefused)
     AEValueList empty;
     EXPECT_THROW(AEValueExprComposer::ComposeValueList(&empty, &scope), SEInvalidArgumentException);
     EXPECT_THROW(AEValueExprOuterRefProcessor::ProcessValueList(&empty, &scope), SEInvalidArgumentException);
-    // A DEFAULT has no place in a grouped expression.
+    // A DEFAULT has no place in a grouped expression (the parser puts it
+    // nowhere near one): an internal error, which names no class to the user.
     SharedPtr<AEValueExpr> value(new AEDefault());
-    EXPECT_THROW(AEValueExprComposer::ComposeValueExpr(value, &scope), SESqlErrorException);
-    EXPECT_THROW(AEValueExprOuterRefProcessor::ProcessValueExpr(value, &scope), SESqlErrorException);
+    EXPECT_THROW(AEValueExprComposer::ComposeValueExpr(value, &scope), SEInvalidOperationException);
+    EXPECT_THROW(AEValueExprOuterRefProcessor::ProcessValueExpr(value, &scope), SEInvalidOperationException);
     // Boolean nodes the passes do not know.
     AEBooleanTrue condition;
     AEBooleanExprProcessor composer(&scope);
     EXPECT_THROW(condition.Accept(&composer), SEInvalidOperationException);
     AEBooleanExprOuterRefProcessor processor(&scope);
-    EXPECT_THROW(condition.Accept(&processor), SESqlErrorException);
+    EXPECT_THROW(condition.Accept(&processor), SEInvalidOperationException);
 }
 
 } // namespace
