@@ -407,7 +407,9 @@ def parse(text):
     if not any_digit or fraction > 32767:
         raise Invalid()
     removed = 0
-    if not point:
+    # Digits count as written; only an integer too long for the record
+    # keeps its trailing zeros in the exponent.
+    if not point and len(digits) > 72:
         stripped = digits.rstrip('0')
         removed = len(digits) - len(stripped)
         digits = stripped
@@ -646,7 +648,7 @@ def main():
 
     parse_texts = ['000123.4500', '1.5E3', '0.000', '-0', '0.', '0.E5', '0.0E5', '000', '+12', '-12.00', '1200',
                    '1200.', '.5', '5.', '1e+5', '1E-5', '1.2.3', '1e', '1 2', '1,5', '', '-', '.', 'E5', '+',
-                   '-.', '1e5x', '1e40000', '10e32767', '0.1e-32767', '1e99999', '1e0005', '1e-0',
+                   '-.', '1e5x', '1e40000', '10e32767', '1' + '0' * 72 + 'e32767', '500', '-1200E1', '0.1e-32767', '1e99999', '1e0005', '1e-0',
                    '1' + '0' * 100, '9' * 72, '9' * 73, '9' * 72 + '0', '1.' + '0' * 71, '1.' + '0' * 72,
                    '0.' + '0' * 100 + '1', '--1', '+-1', '1e--1',
                    '0x10', '١', '1e+', '00000000000000000000000000000000000000000000000000000000000000000000000000000001']

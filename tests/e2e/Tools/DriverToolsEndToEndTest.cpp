@@ -406,6 +406,25 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
                         });
 }
 
+// Floats, integers and integer text written into decimal columns at three
+// DecimalColumnScale settings, checked digit and scale against Python's
+// decimal through the Python Cassandra driver.
+TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecimals)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_decimal_writes.py", SQL_DSN, "wr_decimal_writes");
+    std::vector<std::string> lines;
+    for (const char* scale : {"default", "0", "20"})
+    {
+        lines.push_back(std::string("doubles at scale ") + scale + ": ok");
+        lines.push_back(std::string("declared doubles at scale ") + scale + ": ok");
+        lines.push_back(std::string("integers at scale ") + scale + ": ok");
+    }
+    lines.push_back("integer keys: ok");
+    lines.push_back("done");
+    ExpectLines(output, lines);
+}
+
 // Catalog functions sort their rows within the smallest memory limit (1 MB).
 TEST(DriverToolsEndToEndTest, IsqlListsTablesUnderTheSmallestMemoryLimit)
 {
