@@ -130,6 +130,64 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFra
     EXPECT_EQ(expected, stored);
 }
 
+// A zero keeps its scale on every read road: cell text, bound narrow and
+// wide columns, in every query mode.
+TEST_F(DecimalRoundingEndToEndTest, ZeroKeepsItsScaleOnRead)
+{
+    const std::string table = Table(TestTableName());
+    ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k int PRIMARY KEY, d decimal)"));
+    const char* const stored[][2] = {{"0.000", "0.000"}, {"0", "0"}, {"-0.00", "0.00"}, {"0E+2", "0"},
+                                     {"0.0000000000000000000000000", "0.0000000000000000000000000"}};
+    TextRows expected;
+    for (size_t key = 0; key < sizeof(stored) / sizeof(stored[0]); ++key)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, d) VALUES (" + std::to_string(key) + ", " +
+                                    stored[key][0] + ")"));
+        expected.push_back({std::to_string(key), stored[key][1]});
+    }
+    const auto byKey = [](TextRows rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE("QueryMode " + std::to_string(mode));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=" + std::to_string(mode) + ";"));
+        const std::string query = "SELECT k, d FROM " + table;
+        EXPECT_EQ(expected, byKey(Query(query)));
+        SQLINTEGER key = 0;
+        char narrow[64];
+        SQLWCHAR wide[64];
+        SQLLEN lengths[3] = {};
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, &key, 0, &lengths[0]));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, narrow, sizeof(narrow), &lengths[1]));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        TextRows bound;
+        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            bound.push_back({std::to_string(key), narrow});
+        }
+        EXPECT_EQ(expected, byKey(bound));
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, &key, 0, &lengths[0]));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_WCHAR, wide, sizeof(wide), &lengths[2]));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        bound.clear();
+        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            std::string text;
+            for (SQLLEN i = 0; i < lengths[2] / static_cast<SQLLEN>(sizeof(SQLWCHAR)); ++i)
+            {
+                text.push_back(static_cast<char>(wide[i]));
+            }
+            bound.push_back({std::to_string(key), text});
+        }
+        EXPECT_EQ(expected, byKey(bound));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -832,8 +832,8 @@ public:
     // written ("NumericValOutOfRange" 2).
     static void CNumericToChar(const struct CNumericStruct& record, char* target, int64_t capacity,
                                int64_t& length, IConversionListener& listener);
-    // The exact number held by source as the same text (a zero as the single
-    // "0" under ExactNumericLoneZero), without a terminator, into a character
+    // The exact number held by source as the same text (a zero with its "0"
+    // under ExactNumericLoneZero), without a terminator, into a character
     // target whose length the caller has set to the most it accepts. The
     // target's data length is the full text length (less a dropped bare
     // point); the cut rules are CNumericToChar's.

@@ -42,16 +42,10 @@ struct DecimalText
 };
 
 // "-", the integer digits, "." and exactly -Exponent fraction digits; a zero
-// under the lone-zero rule is the single "0".
+// under the lone-zero rule always has its "0" ("0", "0.000").
 void LayOutDecimalText(const TDWExactNumericType& value, bool loneZero, DecimalText& out)
 {
-    if (loneZero && value.IsZero())
-    {
-        out.m_text.assign(1, '0');
-        out.m_fractionDigits = 0;
-        return;
-    }
-    value.ToString(out.m_text, ConversionTextSettings::ExactNumericLeadingZero());
+    value.ToString(out.m_text, ConversionTextSettings::ExactNumericLeadingZero() || (loneZero && value.IsZero()));
     out.m_fractionDigits = (value.Exponent < 0) ? -static_cast<int64_t>(value.Exponent) : 0;
 }
 
