@@ -92,21 +92,24 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFra
         SCOPED_TRACE(key);
         double value = c.m_double;
         SQL_NUMERIC_STRUCT numeric = NumericOf(c.m_numeric, c.m_negative, 5);
-        ASSERT_EQ(SQL_SUCCESS,
-                  SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &key, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0,
+                                                &key, 0, nullptr));
         if (SQL_C_DOUBLE == c.m_cType)
         {
-            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, c.m_sqlType,
-                                                    c.m_precision, c.m_scale, &value, 0, nullptr));
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE,
+                                                    c.m_sqlType, c.m_precision, c.m_scale, &value, 0, nullptr));
         }
         else
         {
-            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, c.m_sqlType,
-                                                    c.m_precision, c.m_scale, &numeric, sizeof(numeric), nullptr));
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, c.m_sqlType, c.m_precision,
+                                       c.m_scale, &numeric, sizeof(numeric), nullptr));
             SQLHDESC apd = SQL_NULL_HANDLE;
             ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
-            ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 2, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(38), 0));
-            ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 2, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(5), 0));
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLSetDescField(apd, 2, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(38), 0));
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLSetDescField(apd, 2, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(5), 0));
             ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 2, SQL_DESC_DATA_PTR, &numeric, 0));
         }
         const SQLRETURN result = ExecDirect(insert);
@@ -126,7 +129,8 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFra
     }
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     TextRows stored = Query("SELECT k, d FROM " + table);
-    std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return std::atoi(a[0].c_str()) < std::atoi(b[0].c_str()); });
+    std::sort(stored.begin(), stored.end(),
+              [](const auto& a, const auto& b) { return std::atoi(a[0].c_str()) < std::atoi(b[0].c_str()); });
     EXPECT_EQ(expected, stored);
 }
 
@@ -185,6 +189,40 @@ TEST_F(DecimalRoundingEndToEndTest, ZeroKeepsItsScaleOnRead)
         EXPECT_EQ(expected, byKey(bound));
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_UNBIND);
+    }
+}
+
+// A decimal longer than the driver's exact numbers hold cannot take part in
+// SQL conditions or aggregates: 22003 naming the value, never a general
+// error, in every SQL mode.
+TEST_F(DecimalRoundingEndToEndTest, HundredDigitDecimalsInConditionsAndAggregatesAreOutOfRange)
+{
+    const std::string table = Table(TestTableName());
+    ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k int PRIMARY KEY, d decimal)"));
+    std::string digits;
+    for (int i = 0; i < 100; ++i)
+    {
+        digits.push_back(static_cast<char>('1' + i % 9));
+    }
+    const std::string value = "-" + digits.substr(0, 50) + "." + digits.substr(50);
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, d) VALUES (1, " + value + ")"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, d) VALUES (2, 1.5)"));
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=" + std::to_string(mode) + ";"));
+        for (const std::string& query :
+             {"SELECT SUM(d) FROM " + table, "SELECT k FROM " + table + " WHERE d > 0", "SELECT MAX(d) FROM " + table})
+        {
+            SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
+            SQLRETURN result = ExecDirect(query);
+            while (SQL_SUCCEEDED(result))
+            {
+                result = SQLFetch(m_statement);
+            }
+            EXPECT_EQ(SQL_ERROR, result);
+            EXPECT_EQ("22003", FirstState()) << StatementDiagnostics();
+            EXPECT_NE(std::string::npos, StatementDiagnostics().find(value)) << StatementDiagnostics();
+        }
     }
 }
 

@@ -45,7 +45,8 @@ struct DecimalText
 // under the lone-zero rule always has its "0" ("0", "0.000").
 void LayOutDecimalText(const TDWExactNumericType& value, bool loneZero, DecimalText& out)
 {
-    value.ToString(out.m_text, ConversionTextSettings::ExactNumericLeadingZero() || (loneZero && value.IsZero()));
+    const bool leadingZero = ConversionTextSettings::ExactNumericLeadingZero() || (loneZero && value.IsZero());
+    value.ToString(out.m_text, leadingZero);
     out.m_fractionDigits = (value.Exponent < 0) ? -static_cast<int64_t>(value.Exponent) : 0;
 }
 
@@ -178,8 +179,8 @@ bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value
     }
     if (shortened && (COMPARE_EQUAL != TDWExactNumericType::Compare(brought, value)))
     {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(value.IsNegative() ? CONV_FRACTION_NEGATIVE
-                                                                                    : CONV_FRACTION_NON_NEGATIVE));
+        listener.PostResult(ConversionResult::GetFractionalTrunc(
+            value.IsNegative() ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE));
     }
     return true;
 }

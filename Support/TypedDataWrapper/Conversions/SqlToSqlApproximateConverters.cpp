@@ -81,8 +81,9 @@ void ApproximateToExact(Number value, SqlData& target, bool fromApplication, ICo
         return;
     }
     TDWExactNumericType fitted;
-    if (ConversionUtilities::FitExactNumericToType(ShortestDecimalOf(value), std::numeric_limits<int16_t>::max(),
-                                                   &fitted, *target.GetMetadata(), fromApplication, listener))
+    if (ConversionUtilities::FitExactNumericToType(ShortestDecimalOf(value),
+                                                   std::numeric_limits<int16_t>::max(), &fitted,
+                                                   *target.GetMetadata(), fromApplication, listener))
     {
         ConversionUtilities::StoreRecord(target, &fitted, sizeof(fitted));
     }

@@ -412,7 +412,8 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
 TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecimals)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output = RunScript("/usr/bin/python3", "pyodbc_decimal_writes.py", SQL_DSN, "wr_decimal_writes");
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_decimal_writes.py", SQL_DSN, "wr_decimal_writes");
     std::vector<std::string> lines;
     for (const char* scale : {"default", "0", "20"})
     {
@@ -430,7 +431,8 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecima
 TEST(DriverToolsEndToEndTest, PandasRoundTripsFloatAndDecimalColumns)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output = RunScript("/usr/bin/python3", "pandas_decimal_round_trip.py", SQL_DSN, "wr_pandas");
+    const std::string output =
+        RunScript("/usr/bin/python3", "pandas_decimal_round_trip.py", SQL_DSN, "wr_pandas");
     std::vector<std::string> lines;
     for (const char* scale : {"default", "0", "20"})
     {
