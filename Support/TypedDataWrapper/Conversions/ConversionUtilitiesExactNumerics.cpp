@@ -373,10 +373,10 @@ inline __attribute__((always_inline)) char* ComposeSmallText(uint64_t magnitude,
 
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; a
-// zero under the lone-zero switch always has its "0" ("0", "0.000"). Short texts stay on the
-// stack; only a huge exponent needs the heap. Given a direct buffer, a text
-// that fits it with a terminator is composed there instead (the caller's
-// one-byte target), saving the copy.
+// zero under the lone-zero switch always has its "0" ("0", "0.000"). Short
+// texts stay on the stack; only a huge exponent needs the heap. Given a
+// direct buffer, a text that fits it with a terminator is composed there
+// instead (the caller's one-byte target), saving the copy.
 class ExactNumericText
 {
 public:
