@@ -92,18 +92,19 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFra
         SCOPED_TRACE(key);
         double value = c.m_double;
         SQL_NUMERIC_STRUCT numeric = NumericOf(c.m_numeric, c.m_negative, 5);
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0,
-                                                &key, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10,
+                                                0, &key, 0, nullptr));
         if (SQL_C_DOUBLE == c.m_cType)
         {
-            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE,
-                                                    c.m_sqlType, c.m_precision, c.m_scale, &value, 0, nullptr));
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, c.m_sqlType, c.m_precision,
+                                       c.m_scale, &value, 0, nullptr));
         }
         else
         {
             ASSERT_EQ(SQL_SUCCESS,
-                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, c.m_sqlType, c.m_precision,
-                                       c.m_scale, &numeric, sizeof(numeric), nullptr));
+                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, c.m_sqlType,
+                                       c.m_precision, c.m_scale, &numeric, sizeof(numeric), nullptr));
             SQLHDESC apd = SQL_NULL_HANDLE;
             ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
             ASSERT_EQ(SQL_SUCCESS,
@@ -210,8 +211,9 @@ TEST_F(DecimalRoundingEndToEndTest, HundredDigitDecimalsInConditionsAndAggregate
     for (int mode : {0, 2})
     {
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=" + std::to_string(mode) + ";"));
-        for (const std::string& query :
-             {"SELECT SUM(d) FROM " + table, "SELECT k FROM " + table + " WHERE d > 0", "SELECT MAX(d) FROM " + table})
+        const std::string queries[] = {"SELECT SUM(d) FROM " + table,
+                                       "SELECT k FROM " + table + " WHERE d > 0", "SELECT MAX(d) FROM " + table};
+        for (const std::string& query : queries)
         {
             SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
             SQLRETURN result = ExecDirect(query);

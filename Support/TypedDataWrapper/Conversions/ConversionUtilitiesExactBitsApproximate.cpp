@@ -45,7 +45,8 @@ struct DecimalText
 // under the lone-zero rule always has its "0" ("0", "0.000").
 void LayOutDecimalText(const TDWExactNumericType& value, bool loneZero, DecimalText& out)
 {
-    const bool leadingZero = ConversionTextSettings::ExactNumericLeadingZero() || (loneZero && value.IsZero());
+    const bool leadingZero =
+        ConversionTextSettings::ExactNumericLeadingZero() || (loneZero && value.IsZero());
     value.ToString(out.m_text, leadingZero);
     out.m_fractionDigits = (value.Exponent < 0) ? -static_cast<int64_t>(value.Exponent) : 0;
 }
