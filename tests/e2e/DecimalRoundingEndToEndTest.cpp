@@ -97,8 +97,8 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFra
         if (SQL_C_DOUBLE == c.m_cType)
         {
             ASSERT_EQ(SQL_SUCCESS,
-                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, c.m_sqlType, c.m_precision,
-                                       c.m_scale, &value, 0, nullptr));
+                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, c.m_sqlType,
+                                       c.m_precision, c.m_scale, &value, 0, nullptr));
         }
         else
         {
@@ -211,8 +211,8 @@ TEST_F(DecimalRoundingEndToEndTest, HundredDigitDecimalsInConditionsAndAggregate
     for (int mode : {0, 2})
     {
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=" + std::to_string(mode) + ";"));
-        const std::string queries[] = {"SELECT SUM(d) FROM " + table,
-                                       "SELECT k FROM " + table + " WHERE d > 0", "SELECT MAX(d) FROM " + table};
+        const std::string queries[] = {"SELECT SUM(d) FROM " + table, "SELECT MAX(d) FROM " + table,
+                                       "SELECT k FROM " + table + " WHERE d > 0"};
         for (const std::string& query : queries)
         {
             SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
