@@ -407,13 +407,97 @@ void AppendHex(const uint8_t* bytes, size_t count, std::string& text)
     }
 }
 
+// Bytes of a varint less the leading sign bytes that the next byte's sign
+// makes redundant.
+size_t SignificantVarintBytes(const uint8_t* bytes, size_t count)
+{
+    if (0 == count)
+    {
+        return 0;
+    }
+    const uint8_t signByte = (0 != (bytes[0] & 0x80)) ? 0xFF : 0x00;
+    size_t start = 0;
+    while ((start + 1 < count) && (bytes[start] == signByte) &&
+           ((bytes[start + 1] & 0x80) == (signByte & 0x80)))
+    {
+        ++start;
+    }
+    return count - start;
+}
+
+// The number unscaled × 10^-scale as text, whatever its length: plain with
+// its fraction digits for scales from 0 to 1000, else digits, "E" and the
+// exponent. For messages about numbers no record holds.
+std::string VarintText(const uint8_t* bytes, size_t count, int32_t scale)
+{
+    std::vector<uint8_t> magnitude(bytes, bytes + count);
+    const bool negative = (0 != count) && (0 != (bytes[0] & 0x80));
+    if (negative)
+    {
+        unsigned carry = 1;
+        for (size_t i = magnitude.size(); i-- > 0;)
+        {
+            const unsigned sum = static_cast<uint8_t>(~magnitude[i]) + carry;
+            magnitude[i] = static_cast<uint8_t>(sum);
+            carry = sum >> 8;
+        }
+    }
+    // Base 10^9 limbs, least significant first.
+    std::vector<uint32_t> limbs;
+    for (uint8_t byte : magnitude)
+    {
+        uint64_t carry = byte;
+        for (uint32_t& limb : limbs)
+        {
+            const uint64_t value = static_cast<uint64_t>(limb) * 256 + carry;
+            limb = static_cast<uint32_t>(value % 1000000000u);
+            carry = value / 1000000000u;
+        }
+        if (0 != carry)
+        {
+            limbs.push_back(static_cast<uint32_t>(carry));
+        }
+    }
+    std::string digits = limbs.empty() ? "0" : std::to_string(limbs.back());
+    for (size_t i = limbs.size() > 1 ? limbs.size() - 1 : 0; i-- > 0;)
+    {
+        const std::string limb = std::to_string(limbs[i]);
+        digits.append(9 - limb.size(), '0').append(limb);
+    }
+    std::string text = negative ? "-" : "";
+    if ((scale < 0) || (scale > 1000))
+    {
+        return text + digits + "E" + std::to_string(-static_cast<int64_t>(scale));
+    }
+    const size_t fraction = static_cast<size_t>(scale);
+    if (digits.size() <= fraction)
+    {
+        digits.insert(0, fraction - digits.size() + 1, '0');
+    }
+    text += digits.substr(0, digits.size() - fraction);
+    if (0 != fraction)
+    {
+        text += "." + digits.substr(digits.size() - fraction);
+    }
+    return text;
+}
+
+// A Cassandra number that no exact numeric record holds: out of range,
+// naming the number.
+[[noreturn]] void ThrowNumberOverflow(const uint8_t* varint, size_t count, int32_t scale)
+{
+    ThrowCassandraError(Support::DIAG_22003, u"CONumberOverflow",
+                        {Support::orvel_wstring::FromUtf8(VarintText(varint, count, scale))});
+}
+
 void AppendExactNumeric(const uint8_t* bytes, size_t count, int32_t scale, std::string& text)
 {
-    Support::TDWExactNumericType number = CassandraValueConverter::VarintToExactNumeric(bytes, count);
-    if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE))
+    if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) ||
+        (SignificantVarintBytes(bytes, count) > MAX_VARINT_BYTES))
     {
-        ThrowCassandraError(u"CONumberOverflow", {});
+        ThrowNumberOverflow(bytes, count, scale);
     }
+    Support::TDWExactNumericType number = CassandraValueConverter::VarintToExactNumeric(bytes, count);
     number.Exponent = static_cast<int16_t>(-scale);
     std::string digits;
     number.ToString(digits, true);
@@ -1039,12 +1123,13 @@ struct DecimalReader
                                                      static_cast<int16_t>(-scale));
             return true;
         }
+        if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) ||
+            (SignificantVarintBytes(bytes + 4, size - 4) > MAX_VARINT_BYTES))
+        {
+            ThrowNumberOverflow(bytes + 4, size - 4, scale);
+        }
         Support::TDWExactNumericType number =
             CassandraValueConverter::VarintToExactNumeric(bytes + 4, size - 4);
-        if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE))
-        {
-            ThrowCassandraError(u"CONumberOverflow", {});
-        }
         number.Exponent = static_cast<int16_t>(-scale);
         Store(record, number);
         return true;
@@ -1878,20 +1963,15 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
         return number;
     }
     const bool isNegative = (0 != (bytes[0] & 0x80));
-    const uint8_t signByte = isNegative ? 0xFF : 0x00;
     // Sign bytes whose next byte carries the same sign add nothing; up to
     // eight bytes need no stripping, the sign extension below absorbs them.
     size_t start = 0;
     if (count > sizeof(uint64_t))
     {
-        while ((start + 1 < count) && (bytes[start] == signByte) &&
-               ((bytes[start + 1] & 0x80) == (signByte & 0x80)))
-        {
-            ++start;
-        }
+        start = count - SignificantVarintBytes(bytes, count);
         if (count - start > MAX_VARINT_BYTES)
         {
-            ThrowCassandraError(u"CONumberOverflow", {});
+            ThrowNumberOverflow(bytes, count, 0);
         }
     }
     // Most values fit 64 bits: sign-extend them into one word and let the

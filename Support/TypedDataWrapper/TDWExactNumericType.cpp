@@ -408,9 +408,12 @@ void TDWExactNumericType::Parse(const char* text, size_t length, bool throwOnErr
     {
         failed = true;
     }
-    if (!failed && seenPoint)
+    // Every digit after the first significant one counts, so a value keeps
+    // the scale it was written with (500 has scale 0, 5E2 scale -2); only
+    // an integer too long for the record keeps its trailing zeros in the
+    // exponent.
+    if (!failed && (seenPoint || significantCount + pendingZeros <= MAX_PARSE_DIGITS))
     {
-        // With a point every digit after the first significant one counts.
         if (significantCount + pendingZeros > MAX_PARSE_DIGITS)
         {
             failed = true;

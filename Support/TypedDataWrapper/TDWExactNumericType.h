@@ -60,7 +60,9 @@ public:
     // and copied would be read back before its field stores have landed.
     static void StoreInt64(void* record, int64_t value, int16_t exponent);
 
-    // Text: [sign] digits [point digits] [E exponent], no blanks. A failure
+    // Text: [sign] digits [point digits] [E exponent], no blanks. The digits
+    // are kept as written (1200 has exponent 0, 1.5E3 exponent 2); trailing
+    // zeros of an integer beyond 72 digits go to the exponent. A failure
     // leaves the invalid zero and, with throwOnError, raises
     // "TDWNumericStringError" with the whole text.
     void Parse(const char* text, size_t length, bool throwOnError);

@@ -286,7 +286,7 @@ TEST_F(DecimalValueEndToEndTest, IntervalSecondsPostFractionalTruncationOnlyForD
 
 // Cassandra holds decimals of any length: one beyond the described
 // precision reads whole as text and converts where the C type holds it; one
-// beyond what the driver's exact numbers hold fails with a diagnostic, never
+// beyond what the driver's exact numbers hold is out of range (22003), never
 // read as another value.
 TEST_F(DecimalValueEndToEndTest, LongerDecimalsReadWholeOrFailWithADiagnostic)
 {
@@ -309,8 +309,8 @@ TEST_F(DecimalValueEndToEndTest, LongerDecimalsReadWholeOrFailWithADiagnostic)
             {1, SQL_C_DOUBLE, ""},
             {1, SQL_C_NUMERIC, "22003"},
             {1, SQL_C_SBIGINT, "22003"},
-            {2, SQL_C_CHAR, "HY000"},
-            {2, SQL_C_DOUBLE, "HY000"},
+            {2, SQL_C_CHAR, "22003"},
+            {2, SQL_C_DOUBLE, "22003"},
         };
         for (const auto& c : cases)
         {

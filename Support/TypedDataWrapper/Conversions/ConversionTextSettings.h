@@ -28,7 +28,8 @@ public:
     static bool ExactNumericLeadingZero() { return s_exactNumericLeadingZero.load(std::memory_order_relaxed); }
     static void SetExactNumericLeadingZero(bool on) { s_exactNumericLeadingZero.store(on); }
 
-    // Property 27: an exact zero is written as the single digit "0".
+    // Property 27: an exact zero is written with its digit "0" before any
+    // point, keeping its scale ("0", "0.000").
     static bool ExactNumericLoneZero() { return s_exactNumericLoneZero.load(std::memory_order_relaxed); }
     static void SetExactNumericLoneZero(bool on) { s_exactNumericLoneZero.store(on); }
 

@@ -801,6 +801,14 @@ public:
     static void ExactNumericToType(const class TDWExactNumericType& value, int32_t sourcePrecision,
                                    class TDWExactNumericType* target, const class SqlTypeMetadata& type,
                                    IConversionListener& listener);
+    // ExactNumericToType, fraction digits beyond the type's scale first
+    // rounded half away from zero (roundFraction: an application's value)
+    // or cut toward zero, "FractionalTrunc" by sign when the value changed.
+    // Whole digits that do not fit stay "NumericValOutOfRange", nothing
+    // stored. Returns whether target was set.
+    static bool FitExactNumericToType(const class TDWExactNumericType& value, int32_t sourcePrecision,
+                                      class TDWExactNumericType* target, const class SqlTypeMetadata& type,
+                                      bool roundFraction, IConversionListener& listener);
     // The widest numeric record an application may send: 38 digits.
     static constexpr int16_t MAX_C_NUMERIC_SCALE = 38;
     static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
@@ -809,9 +817,9 @@ public:
     // negative when its sign byte is 0. A sign byte other than 0 and 1, a
     // precision byte outside 1 to 38 or a scale beyond MAX_C_NUMERIC_SCALE
     // either way is refused. With target metadata the value is then fitted to
-    // its precision and scale as ExactNumericToExactNumeric does, with the
-    // precision byte as the source precision; a lost fraction is refused too.
-    // Refusals post "NumericValOutOfRange" 2. Returns whether out was set.
+    // its precision and scale as FitExactNumericToType does, rounding, with the
+    // precision byte as the source precision. Refusals post
+    // "NumericValOutOfRange" 2. Returns whether out was set.
     static bool CNumericToExactNumeric(const struct CNumericStruct& record, int16_t scale,
                                        class TDWExactNumericType& out, const class SqlTypeMetadata* target,
                                        IConversionListener& listener);
@@ -824,8 +832,8 @@ public:
     // written ("NumericValOutOfRange" 2).
     static void CNumericToChar(const struct CNumericStruct& record, char* target, int64_t capacity,
                                int64_t& length, IConversionListener& listener);
-    // The exact number held by source as the same text (a zero as the single
-    // "0" under ExactNumericLoneZero), without a terminator, into a character
+    // The exact number held by source as the same text (a zero with its "0"
+    // under ExactNumericLoneZero), without a terminator, into a character
     // target whose length the caller has set to the most it accepts. The
     // target's data length is the full text length (less a dropped bare
     // point); the cut rules are CNumericToChar's.

@@ -42,16 +42,12 @@ struct DecimalText
 };
 
 // "-", the integer digits, "." and exactly -Exponent fraction digits; a zero
-// under the lone-zero rule is the single "0".
+// under the lone-zero rule always has its "0" ("0", "0.000").
 void LayOutDecimalText(const TDWExactNumericType& value, bool loneZero, DecimalText& out)
 {
-    if (loneZero && value.IsZero())
-    {
-        out.m_text.assign(1, '0');
-        out.m_fractionDigits = 0;
-        return;
-    }
-    value.ToString(out.m_text, ConversionTextSettings::ExactNumericLeadingZero());
+    const bool leadingZero =
+        ConversionTextSettings::ExactNumericLeadingZero() || (loneZero && value.IsZero());
+    value.ToString(out.m_text, leadingZero);
     out.m_fractionDigits = (value.Exponent < 0) ? -static_cast<int64_t>(value.Exponent) : 0;
 }
 
@@ -158,6 +154,38 @@ void ConversionUtilities::ExactNumericToType(const TDWExactNumericType& value, i
     ExactNumericToExactNumeric(value, sourcePrecision, target, type.m_precision, type.m_scale, listener);
 }
 
+bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value, int32_t sourcePrecision,
+                                                TDWExactNumericType* target, const SqlTypeMetadata& type,
+                                                bool roundFraction, IConversionListener& listener)
+{
+    TDWExactNumericType brought(value);
+    const int32_t surplus = -static_cast<int32_t>(value.Exponent) - type.m_scale;
+    const bool shortened = !type.m_isScaleOfValue && IsUsableRecord(value) && (surplus > 0);
+    if (shortened && roundFraction)
+    {
+        brought.RoundToExponent(static_cast<int16_t>(-type.m_scale));
+    }
+    else if (shortened)
+    {
+        brought.ScaleDown(surplus);
+    }
+    // At the scale already: any result is an error.
+    ConversionResultCollector fitting;
+    ExactNumericToType(brought, sourcePrecision, target, type, fitting);
+    const AutoPtr<ConversionResult> result(fitting.TakeResult());
+    if (!result.IsNull())
+    {
+        listener.PostResult(*result);
+        return false;
+    }
+    if (shortened && (COMPARE_EQUAL != TDWExactNumericType::Compare(brought, value)))
+    {
+        listener.PostResult(ConversionResult::GetFractionalTrunc(
+            value.IsNegative() ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE));
+    }
+    return true;
+}
+
 bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, int16_t scale,
                                                  TDWExactNumericType& out, const SqlTypeMetadata* target,
                                                  IConversionListener& listener)
@@ -190,16 +218,9 @@ bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, i
         out = value;
         return true;
     }
-    ConversionResultCollector fitting;
     TDWExactNumericType fitted;
-    ExactNumericToType(value, record.Precision, &fitted, *target, fitting);
-    const AutoPtr<ConversionResult> result(fitting.TakeResult());
-    if (!result.IsNull())
+    if (!FitExactNumericToType(value, record.Precision, &fitted, *target, true, listener))
     {
-        // An application's parameter must fit whole.
-        listener.PostResult(CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode
-                                ? ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED)
-                                : *result);
         return false;
     }
     out = fitted;

@@ -372,11 +372,11 @@ inline __attribute__((always_inline)) char* ComposeSmallText(uint64_t magnitude,
 }
 
 // The text of an exact number: "-", the integer digits (a lone "0" as the
-// leading-zero switch says), "." and exactly -Exponent fraction digits; or
-// "0" for any zero when the lone-zero switch is on. Short texts stay on the
-// stack; only a huge exponent needs the heap. Given a direct buffer, a text
-// that fits it with a terminator is composed there instead (the caller's
-// one-byte target), saving the copy.
+// leading-zero switch says), "." and exactly -Exponent fraction digits; a
+// zero under the lone-zero switch always has its "0" ("0", "0.000"). Short
+// texts stay on the stack; only a huge exponent needs the heap. Given a
+// direct buffer, a text that fits it with a terminator is composed there
+// instead (the caller's one-byte target), saving the copy.
 class ExactNumericText
 {
 public:
@@ -405,14 +405,17 @@ public:
             digitCount = MagnitudeToDigits(m, digits);
         }
         const int32_t exponent = value.Exponent;
+        // Under the lone-zero switch a zero shows its "0" before the point
+        // and keeps its scale: 0.000 stays 0.000.
+        const bool zeroWithDigit = (0 == digitCount) && ConversionTextSettings::ExactNumericLoneZero();
+        if (zeroWithDigit && exponent >= 0)
+        {
+            m_isLoneZero = true;
+            Allocate(1)[0] = '0';
+            return;
+        }
         if (0 == digitCount)
         {
-            if (ConversionTextSettings::ExactNumericLoneZero())
-            {
-                m_isLoneZero = true;
-                Allocate(1)[0] = '0';
-                return;
-            }
             digits[0] = '0';
             digitCount = 1;
         }
@@ -422,7 +425,8 @@ public:
         const int32_t allDigits = digitCount + trailingZeros;
         const int32_t leftPad = std::max(0, fractionDigits - allDigits);
         const int32_t integerDigits = std::max(0, allDigits - fractionDigits);
-        const bool loneLeadingZero = (0 == integerDigits) && ConversionTextSettings::ExactNumericLeadingZero();
+        const bool loneLeadingZero =
+            (0 == integerDigits) && (ConversionTextSettings::ExactNumericLeadingZero() || zeroWithDigit);
 
         const size_t length = (negative ? 1 : 0) + integerDigits + (loneLeadingZero ? 1 : 0) +
                               (fractionDigits > 0 ? 1 + fractionDigits : 0);

@@ -1,7 +1,10 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlApproximateConverters.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -24,47 +27,66 @@ void StoreDouble(double value, SqlData& target)
     ConversionUtilities::StoreRecord(target, &value, sizeof(value));
 }
 
-// The value held exactly (rounded to the significant digits of its binary
-// type), its surplus fraction digits dropped toward zero down to the
-// target's scale; a number with fewer fraction digits keeps them. NaN and
-// the infinities have no exact value: they are out of range, nothing stored.
+// The shortest decimal that reads back as the same Number, the digits its
+// text shows; a whole number keeps scale 0 where its digits fit the record.
+template <typename Number> TDWExactNumericType ShortestDecimalOf(Number value)
+{
+    char scientific[40];
+    const std::to_chars_result written =
+        std::to_chars(scientific, scientific + sizeof(scientific), value, std::chars_format::scientific);
+    // [-]d[.ddd]e±x: the digits with the point taken out, then the exponent
+    // of the last digit.
+    std::string text;
+    const char* cursor = scientific;
+    int32_t digits = 0;
+    for (; cursor != written.ptr && 'e' != *cursor; ++cursor)
+    {
+        if ('.' != *cursor)
+        {
+            text.push_back(*cursor);
+            digits += ('-' != *cursor) ? 1 : 0;
+        }
+    }
+    int32_t exponent = 0;
+    std::from_chars(cursor + ('+' == cursor[1] ? 2 : 1), written.ptr, exponent);
+    exponent -= digits - 1;
+    if ((exponent > 0) && (digits + exponent <= TDWExactNumericType::MAX_PARSE_DIGITS))
+    {
+        text.append(static_cast<size_t>(exponent), '0');
+        exponent = 0;
+    }
+    text += "e" + std::to_string(exponent);
+    TDWExactNumericType number;
+    number.Parse(text.data(), text.size(), true);
+    return number;
+}
+
+// The value as its shortest decimal, brought to the target type as an
+// exact number is: a scale with fewer digits rounds (an application's value)
+// or cuts (a cast), a larger one pads; a type whose values carry their own
+// scale keeps it. NaN and the infinities have no exact value: they are out
+// of range, nothing stored.
 template <typename Number>
-void ApproximateToExact(Number value, SqlData& target, IConversionListener& listener)
+void ApproximateToExact(Number value, SqlData& target, bool fromApplication, IConversionListener& listener)
 {
     if (std::isnan(value))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return;
     }
-    const bool negative = std::signbit(value);
     if (std::isinf(value))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(
-            negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
+            std::signbit(value) ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
         return;
     }
-    const SqlTypeMetadata& metadata = *target.GetMetadata();
-    TDWExactNumericType number(value);
-    const int32_t surplus = -static_cast<int32_t>(number.Exponent) - metadata.m_scale;
-    if (surplus > 0)
+    TDWExactNumericType fitted;
+    if (ConversionUtilities::FitExactNumericToType(ShortestDecimalOf(value),
+                                                   std::numeric_limits<int16_t>::max(), &fitted,
+                                                   *target.GetMetadata(), fromApplication, listener))
     {
-        TDWExactNumericType cut = number;
-        cut.ScaleDown(surplus);
-        if (2 != TDWExactNumericType::Compare(cut, number))
-        {
-            listener.PostResult(ConversionResult::GetFractionalTrunc(negative ? CONV_FRACTION_NEGATIVE
-                                                                              : CONV_FRACTION_NON_NEGATIVE));
-        }
-        number = cut;
+        ConversionUtilities::StoreRecord(target, &fitted, sizeof(fitted));
     }
-    // The digits the value shows, exponent included: a number held as
-    // 16 digits times 10^5 needs a precision of 21.
-    if (number.GetPrecision() > metadata.m_precision)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(
-            negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
-    }
-    ConversionUtilities::StoreRecord(target, &number, sizeof(number));
 }
 
 } // namespace
@@ -88,7 +110,7 @@ void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_FLOAT>::ConvertFromC(CDataWrapper& sourc
 void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
                                                           IConversionListener& listener)
 {
-    ApproximateToExact(ReadNumber<float>(source.GetBuffer()), target, listener);
+    ApproximateToExact(ReadNumber<float>(source.GetBuffer()), target, false, listener);
 }
 
 void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& source, SqlData& target,
@@ -97,14 +119,14 @@ void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& sou
     float value;
     if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
-        ApproximateToExact(value, target, listener);
+        ApproximateToExact(value, target, true, listener);
     }
 }
 
 void SqlToSqlBody<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
                                                            IConversionListener& listener)
 {
-    ApproximateToExact(ReadNumber<double>(source.GetBuffer()), target, listener);
+    ApproximateToExact(ReadNumber<double>(source.GetBuffer()), target, false, listener);
 }
 
 void SqlToSqlBody<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& source, SqlData& target,
@@ -113,7 +135,7 @@ void SqlToSqlBody<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& so
     double value;
     if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
-        ApproximateToExact(value, target, listener);
+        ApproximateToExact(value, target, true, listener);
     }
 }
 

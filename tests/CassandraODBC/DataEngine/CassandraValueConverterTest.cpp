@@ -253,7 +253,8 @@ std::string DecimalTextOf(int32_t scale, const Bytes& varint)
     }
     if (digits.empty())
     {
-        return "0";
+        // A zero keeps its scale.
+        return (scale > 0) ? "0." + std::string(static_cast<size_t>(scale), '0') : "0";
     }
     std::string text;
     for (size_t i = digits.size(); i-- > 0;)

@@ -93,7 +93,9 @@ TEST(TDWExactNumericTypeTest, ParsesTextForms)
         {"0.000", "0.000", ".000", -3},
         {"-0", "0", "0", 0},
         {"0.E5", "0", "0", 5},
-        {"1200", "1200", "1200", 2},
+        {"1200", "1200", "1200", 0},
+        {"-500", "-500", "-500", 0},
+        {"1200E1", "12000", "12000", 1},
         {"12.00", "12.00", "12.00", -2},
         {"1200.", "1200", "1200", 0},
         {"+.5", "0.5", ".5", -1},
@@ -109,7 +111,8 @@ TEST(TDWExactNumericTypeTest, ParsesTextForms)
         EXPECT_EQ(c.m_withZero, Text(value, true)) << c.m_text;
         EXPECT_EQ(c.m_withoutZero, Text(value, false)) << c.m_text;
     }
-    // 1 followed by 100 zeros: mantissa 1, exponent 100.
+    // 1 followed by 100 zeros is too long for the record: mantissa 1,
+    // exponent 100.
     const TDWExactNumericType big = Num("1" + std::string(100, '0'));
     EXPECT_EQ(100, big.Exponent);
     EXPECT_EQ(1, big.Words[0]);
@@ -135,7 +138,7 @@ TEST(TDWExactNumericTypeTest, BadTextIsInvalidOrRaisesWithTheWholeText)
                                  "E5",
                                  "1e5x",
                                  "1e40000",
-                                 "10e32767",
+                                 "1" + std::string(72, '0') + "e32767",
                                  std::string(72, '9') + "1",
                                  "1." + std::string(72, '0'),
                                  "0." + std::string(32768, '0') + "1"};

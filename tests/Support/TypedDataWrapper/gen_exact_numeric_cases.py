@@ -407,7 +407,9 @@ def parse(text):
     if not any_digit or fraction > 32767:
         raise Invalid()
     removed = 0
-    if not point:
+    # Digits count as written; only an integer too long for the record
+    # keeps its trailing zeros in the exponent.
+    if not point and len(digits) > 72:
         stripped = digits.rstrip('0')
         removed = len(digits) - len(stripped)
         digits = stripped
@@ -650,6 +652,8 @@ def main():
                    '1' + '0' * 100, '9' * 72, '9' * 73, '9' * 72 + '0', '1.' + '0' * 71, '1.' + '0' * 72,
                    '0.' + '0' * 100 + '1', '--1', '+-1', '1e--1',
                    '0x10', '١', '1e+', '00000000000000000000000000000000000000000000000000000000000000000000000000000001']
+    # Trailing zeros count unless the integer is too long for the record.
+    parse_texts += ['1' + '0' * 72 + 'e32767', '500', '-1200E1']
     for _ in range(150):
         a = rand_value(rng)
         a = (a[0], max(-120, min(a[1], 120)))

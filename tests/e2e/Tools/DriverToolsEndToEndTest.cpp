@@ -415,6 +415,43 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
                         });
 }
 
+// Floats, integers and integer text written into decimal columns at three
+// DecimalColumnScale settings, checked digit and scale against Python's
+// decimal through the Python Cassandra driver.
+TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecimals)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_decimal_writes.py", SQL_DSN, "wr_decimal_writes");
+    std::vector<std::string> lines;
+    for (const char* scale : {"default", "0", "20"})
+    {
+        lines.push_back(std::string("doubles at scale ") + scale + ": ok");
+        lines.push_back(std::string("declared doubles at scale ") + scale + ": ok");
+        lines.push_back(std::string("integers at scale ") + scale + ": ok");
+    }
+    lines.push_back("integer keys: ok");
+    lines.push_back("done");
+    ExpectLines(output, lines);
+}
+
+// A pandas frame of a float and a Decimal column through to_sql and
+// read_sql, held against Python's decimal and read back through CQL.
+TEST(DriverToolsEndToEndTest, PandasRoundTripsFloatAndDecimalColumns)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pandas_decimal_round_trip.py", SQL_DSN, "wr_pandas");
+    std::vector<std::string> lines;
+    for (const char* scale : {"default", "0", "20"})
+    {
+        lines.push_back(std::string("to_sql at scale ") + scale + ": ok");
+        lines.push_back(std::string("read_sql at scale ") + scale + ": ok");
+    }
+    lines.push_back("done");
+    ExpectLines(output, lines);
+}
+
 // Catalog functions sort their rows within the smallest memory limit (1 MB).
 TEST(DriverToolsEndToEndTest, IsqlListsTablesUnderTheSmallestMemoryLimit)
 {

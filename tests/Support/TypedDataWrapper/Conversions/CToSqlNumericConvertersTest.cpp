@@ -68,8 +68,12 @@ TEST_F(CToSqlNumericConvertersTest, RecordsAreFittedToNumericColumns)
         {Record(5, 7, 1, 12345), 2, 10, 2, "123.45", CLEAN},
         {Record(5, 0, 1, 12340), 1, 10, 0, "1234", CLEAN},
         {Record(38, 0, 0, MAX_MAGNITUDE), 0, 38, 0, "-340282366920938463463374607431768211455", CLEAN},
-        // A parameter's fraction must fit whole.
-        {Record(5, 2, 1, 12345), 2, 10, 1, nullptr, OUT_OF_RANGE_NO_SIDE},
+        // Fraction digits beyond the scale are rounded half away from zero;
+        // whole digits must fit.
+        {Record(5, 2, 1, 12345), 2, 10, 1, "123.5", FRACTION_POSITIVE},
+        {Record(5, 2, 0, 12345), 2, 10, 1, "-123.5", FRACTION_NEGATIVE},
+        {Record(6, 5, 1, 314159), 5, 38, 2, "3.14", FRACTION_POSITIVE},
+        {Record(5, 2, 1, 99999), 2, 4, 1, nullptr, OUT_OF_RANGE_ABOVE},
         {Record(5, 0, 1, 12345), 0, 4, 0, nullptr, OUT_OF_RANGE_ABOVE},
         {Record(5, 0, 0, 12345), 0, 4, 0, nullptr, OUT_OF_RANGE_BELOW},
         // Damaged records: sign byte, precision byte, descriptor scale.

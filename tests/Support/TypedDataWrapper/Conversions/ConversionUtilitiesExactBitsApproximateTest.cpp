@@ -90,9 +90,10 @@ TEST_F(ConversionUtilitiesExactBitsApproximateTest, ExactNumberTextInLimitedTarg
         {"123.456", true, 3, nullptr, 7, OUT_OF_RANGE_NO_SIDE},
         {"-0.25", true, 128, "-.25", 4, CLEAN},
         {"12E2", true, 128, "1200", 4, CLEAN},
-        {"0.000", true, 128, "0", 1, CLEAN},
-        // One character holds the lone zero.
-        {"0.000", true, 1, "0", 1, CLEAN},
+        // A zero keeps its scale; the lone-zero rule gives it its "0".
+        {"0.000", true, 128, "0.000", 5, CLEAN},
+        {"0.000", true, 2, "0", 4, STRING_CUT},
+        {"0", true, 1, "0", 1, CLEAN},
         {"0.000", false, 128, ".000", 4, CLEAN},
         {"0.000", false, 2, ".0", 4, STRING_CUT},
     };

@@ -53,34 +53,44 @@ struct ExactCase
     bool IsFloat;
     int16_t Precision;
     int16_t Scale;
-    const char* Text; // of the stored number; null when nothing is stored
+    std::string Text; // of the stored number; empty when nothing is stored
     Reported Expected;
+    bool IsScaleOfValue = false;
+    // A cast cuts where an application's value is rounded: its text when
+    // it differs.
+    const char* CastText = nullptr;
 };
 
 const std::vector<ExactCase> EXACT_CASES = {
-    {"123.456 to (6,2)", 123.456, false, 6, 2, "123.45", FRACTION_CUT},
-    {"-123.456 to (6,2)", -123.456, false, 6, 2, "-123.45", FRACTION_CUT_NEGATIVE},
-    // Held as 12345.60 and 1234.50: more digits than the precision.
-    {"12345.6 to (5,2)", 12345.6, false, 5, 2, "12345.60", ABOVE},
-    {"1234.5 to (5,2)", 1234.5, false, 5, 2, "1234.50", ABOVE},
-    {"-12345.6 to (5,2)", -12345.6, false, 5, 2, "-12345.60", BELOW},
-    // Out of range once cut: the range error replaces the warning.
-    {"123.456 to (4,2)", 123.456, false, 4, 2, "123.45", ABOVE},
-    // Held without fraction digits, and never scaled up.
-    {"100 to (3,2)", 100.0, false, 3, 2, "100", CLEAN},
-    {"0.1 to (20,19)", 0.1, false, 20, 19, "0.10000000000000001", CLEAN},
-    // The dropped digits end in a 1.
-    {"0.1 to (10,5)", 0.1, false, 10, 5, "0.10000", FRACTION_CUT},
-    {"0.5 to (1,0)", 0.5, false, 1, 0, "0", FRACTION_CUT},
-    // The float is held to seven significant digits.
+    // The shortest decimal of the value, rounded half away from zero to the
+    // scale: 2.675 is 2.675, not the 2.67499... its binary value is.
+    {"123.456 to (6,2)", 123.456, false, 6, 2, "123.46", FRACTION_CUT, false, "123.45"},
+    {"-123.456 to (6,2)", -123.456, false, 6, 2, "-123.46", FRACTION_CUT_NEGATIVE, false, "-123.45"},
+    {"2.675 to (10,2)", 2.675, false, 10, 2, "2.68", FRACTION_CUT, false, "2.67"},
+    {"0.5 to (1,0)", 0.5, false, 1, 0, "1", FRACTION_CUT, false, "0"},
+    // Brought to the scale, more digits than the precision: nothing stored.
+    {"12345.6 to (5,2)", 12345.6, false, 5, 2, "", ABOVE},
+    {"1234.5 to (5,2)", 1234.5, false, 5, 2, "", ABOVE},
+    {"-12345.6 to (5,2)", -12345.6, false, 5, 2, "", BELOW},
+    {"123.456 to (4,2)", 123.456, false, 4, 2, "", ABOVE},
+    {"100 to (3,2)", 100.0, false, 3, 2, "", ABOVE},
+    // Fewer fraction digits than the scale are padded to it.
+    {"0.1 to (20,19)", 0.1, false, 20, 19, "0.1000000000000000000", CLEAN},
+    {"0.1 to (10,5)", 0.1, false, 10, 5, "0.10000", CLEAN},
     {"real 0.1 to (10,5)", 0.1, true, 10, 5, "0.10000", CLEAN},
     {"real 1.5 to (2,1)", 1.5, true, 2, 1, "1.5", CLEAN},
-    // 10^20 is held as sixteen digits times 10^5: it needs 21 digits.
-    {"1e20 to (18,0)", 1e20, false, 18, 0, "100000000000000000000", ABOVE},
+    {"1e20 to (18,0)", 1e20, false, 18, 0, "", ABOVE},
     {"1e20 to (21,0)", 1e20, false, 21, 0, "100000000000000000000", CLEAN},
-    {"NaN", std::numeric_limits<double>::quiet_NaN(), false, 10, 2, nullptr, OUT_OF_RANGE},
-    {"+infinity", std::numeric_limits<double>::infinity(), false, 10, 2, nullptr, ABOVE},
-    {"-infinity", -std::numeric_limits<double>::infinity(), true, 10, 2, nullptr, BELOW},
+    // A type whose values carry their own scale takes the shortest decimal
+    // as it is: a whole number at scale 0, a large one in exponent form.
+    {"3.14159 own scale", 3.14159, false, 38, 0, "3.14159", CLEAN, true},
+    {"1e-30 own scale", 1e-30, false, 38, 10, "0.000000000000000000000000000001", CLEAN, true},
+    {"500 own scale", 500.0, false, 38, 10, "500", CLEAN, true},
+    {"real 0.1 own scale", 0.1, true, 38, 10, "0.1", CLEAN, true},
+    {"1e300 own scale", 1e300, false, 38, 10, "1" + std::string(300, '0'), CLEAN, true},
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), false, 10, 2, "", OUT_OF_RANGE},
+    {"+infinity", std::numeric_limits<double>::infinity(), false, 10, 2, "", ABOVE},
+    {"-infinity", -std::numeric_limits<double>::infinity(), true, 10, 2, "", BELOW},
 };
 
 std::string StoredText(const TargetValue& target)
@@ -93,18 +103,19 @@ std::string StoredText(const TargetValue& target)
 
 void ExpectStored(const ExactCase& row, const TargetValue& target, const std::string& road)
 {
+    const std::string text = ("SQL" == road && nullptr != row.CastText) ? row.CastText : row.Text;
     const std::string name = std::string(row.Name) + " from " + road;
-    if (nullptr == row.Text)
+    if (row.Text.empty())
     {
         EXPECT_EQ(0, target.Data->GetTag()) << name;
         EXPECT_EQ("0", StoredText(target)) << name;
         return;
     }
-    EXPECT_EQ(row.Text, StoredText(target)) << name;
+    EXPECT_EQ(text, StoredText(target)) << name;
     EXPECT_EQ(38, target.Data->GetTag()) << name;
 }
 
-TEST(SqlToSqlApproximateConvertersTest, ApproximateToExactCutsToTheScale)
+TEST(SqlToSqlApproximateConvertersTest, ApproximateToExactBringsTheShortestDecimalToTheScale)
 {
     for (const ExactCase& row : EXACT_CASES)
     {
@@ -113,9 +124,11 @@ TEST(SqlToSqlApproximateConvertersTest, ApproximateToExactCutsToTheScale)
             TargetValue fromSql(targetType);
             fromSql.Metadata->m_precision = row.Precision;
             fromSql.Metadata->m_scale = row.Scale;
+            fromSql.Metadata->m_isScaleOfValue = row.IsScaleOfValue;
             TargetValue fromC(targetType);
             fromC.Metadata->m_precision = row.Precision;
             fromC.Metadata->m_scale = row.Scale;
+            fromC.Metadata->m_isScaleOfValue = row.IsScaleOfValue;
             if (row.IsFloat)
             {
                 const float value = static_cast<float>(row.Value);
