@@ -69,6 +69,44 @@ TEST_F(SqlNumberTypingEndToEndTest, NegatedLongLiteralsAreWrittenAsTheirLiteral)
               Query("SELECT d - -" + digits40 + " FROM " + table + " WHERE k = 1"));
 }
 
+// CREATE TABLE gives SQL's approximate types the precision SQL gives them:
+// FLOAT is double precision (SQLGetTypeInfo's 53 bits), as are FLOAT(p)
+// beyond 24 bits and DOUBLE PRECISION; REAL and FLOAT(p) up to 24 bits are
+// single precision.
+TEST_F(SqlNumberTypingEndToEndTest, CreateTableGivesApproximateTypesTheirPrecision)
+{
+    const std::string name = "float_ddl";
+    const std::string table = Table(name);
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + table));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + Table("float_refused")));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + table +
+                                " (k int, f FLOAT, f24 float(24), f25 FLOAT(25), r REAL, dp DOUBLE PRECISION, "
+                                "d DOUBLE, PRIMARY KEY (k))"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, f) VALUES (1, 0.1)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, f) VALUES (2, 1E300)"));
+    for (const char* refused : {"FLOAT(0)", "FLOAT(54)", "FLOAT(10, 2)", "DOUBLE PRECISION(10)"})
+    {
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("CREATE TABLE " + Table("float_refused") + " (k int, f " +
+                                              std::string(refused) + ", PRIMARY KEY (k))")))
+            << refused;
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows({{"d", "double"},
+                        {"dp", "double"},
+                        {"f", "double"},
+                        {"f24", "float"},
+                        {"f25", "double"},
+                        {"k", "int"},
+                        {"r", "float"}}),
+              Query("SELECT column_name, type FROM system_schema.columns WHERE keyspace_name = '" +
+                    std::string(KEYSPACE) + "' AND table_name = '" + name + "'"));
+    EXPECT_EQ(TextRows({{"0.1"}}), Query("SELECT f FROM " + table + " WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"1e+300"}}), Query("SELECT f FROM " + table + " WHERE k = 2"));
+    EXPECT_EQ(TextRows(), Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = '" +
+                                std::string(KEYSPACE) + "' AND table_name = 'float_refused'"));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
