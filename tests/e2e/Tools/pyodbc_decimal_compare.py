@@ -61,6 +61,7 @@ CASES = [
     ("rd", "dec = %s.5" % NINES, [], among(NINES + ".5")),
     ("rd", "dec < -%s" % ("9" * 39), [], lambda k, v: v < -Decimal("9" * 39)),
     ("rd", "dec = CAST(0 AS DECIMAL(38, 15))", [], among("0")),
+    ("rd", "CASE dec WHEN %s THEN 1 WHEN %s THEN 1 ELSE 0 END = 1" % (ZERO15, SEVEN15), [], among("0", "7")),
     ("rd", "dec = ?", [Decimal(ZERO15)], among("0")),
     ("rd", "dec >= ?", [Decimal("1E-30")], lambda k, v: v >= Decimal("1E-30")),
     ("rd", "dec NOT IN (?, ?)", [Decimal(ZERO15), Decimal(SEVEN15)], not_among("0", "7")),
