@@ -97,6 +97,7 @@ void AEInPredicate::InitializeMetadata()
     std::vector<uint64_t> sizes;
     for (DSI::IColumn* value : values)
     {
+        AEMetadataUtils::TypeLiteralForComparison(left, value->GetMetadata());
         types.push_back(value->GetMetadata());
         sizes.push_back(value->GetColumnSize());
     }

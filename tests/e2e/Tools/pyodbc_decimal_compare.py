@@ -19,7 +19,7 @@ NINES = "9" * 40
 ONES = "1" * 70
 STORED = {
     "rd": ["1E-30", "0", "7", "7.000000000000000000000000000000000000000001", "4E-16", "0.000",
-           "-" + NINES, NINES + ".5"],
+           "-" + NINES, NINES + ".5", "-" + NINES + ".5"],
     # A value longer than any common DECIMAL(38, s) holds.
     "rd70": [ONES, "0.000000000000001", "-0.000000000000001"],
 }
@@ -62,9 +62,13 @@ CASES = [
     ("rd", "dec < -%s" % ("9" * 39), [], lambda k, v: v < -Decimal("9" * 39)),
     ("rd", "dec = CAST(0 AS DECIMAL(38, 15))", [], among("0")),
     ("rd", "CASE dec WHEN %s THEN 1 WHEN %s THEN 1 ELSE 0 END = 1" % (ZERO15, SEVEN15), [], among("0", "7")),
+    ("rd", "CASE dec WHEN %s THEN 1 WHEN -%s THEN 1 ELSE 0 END = 1" % (NINES, NINES), [], among(NINES, "-" + NINES)),
     ("rd", "dec = ?", [Decimal(ZERO15)], among("0")),
     ("rd", "dec >= ?", [Decimal("1E-30")], lambda k, v: v >= Decimal("1E-30")),
     ("rd", "dec NOT IN (?, ?)", [Decimal(ZERO15), Decimal(SEVEN15)], not_among("0", "7")),
+    ("rd", "-%s = ANY (SELECT r.dec FROM %s.rd AS r WHERE r.id = rd.id)" % (NINES, keyspace), [],
+     among("-" + NINES)),
+    ("rd", "-%s IN (SELECT r.dec FROM %s.rd AS r WHERE r.id = rd.id)" % (NINES, keyspace), [], among("-" + NINES)),
     # 64 values and more travel as one list of texts.
     ("rd", "dec IN (%s)" % ", ".join([ZERO15, NINES] + [str(n) for n in range(100, 170)]), [],
      among("0", NINES)),
