@@ -22,14 +22,20 @@ STORED = {
            "-" + NINES, NINES + ".5", "-" + NINES + ".5"],
     # A value longer than any common DECIMAL(38, s) holds.
     "rd70": [ONES, "0.000000000000001", "-0.000000000000001"],
+    # Conditions on a clustering column are also sent to Cassandra (which
+    # holds one row of the values 0 and 0.000).
+    "rdc": ["1E-30", "0", "7", "7.000000000000000000000000000000000000000001", "4E-16", "-" + NINES, NINES + ".5"],
 }
 
 cluster, session = keyspace_session(keyspace)
 for table, values in STORED.items():
+    clustered = "rdc" == table
     session.execute("DROP TABLE IF EXISTS %s.%s" % (keyspace, table))
-    session.execute("CREATE TABLE %s.%s (id int PRIMARY KEY, dec decimal)" % (keyspace, table))
+    session.execute("CREATE TABLE %s.%s (%s)" % (keyspace, table, "p int, dec decimal, id int, PRIMARY KEY (p, dec)"
+                                                 if clustered else "id int PRIMARY KEY, dec decimal"))
     for key, value in enumerate(values, 1):
-        session.execute("INSERT INTO %s.%s (id, dec) VALUES (%d, %s)" % (keyspace, table, key, value))
+        session.execute("INSERT INTO %s.%s (id, dec%s) VALUES (%d, %s%s)"
+                        % (keyspace, table, ", p" if clustered else "", key, value, ", 1" if clustered else ""))
 cluster.shutdown()
 
 
@@ -77,6 +83,10 @@ CASES = [
     # An integer compared with a decimal of any scale.
     ("rd", "id = 1.000000000000000000000000000001 OR id IN (2.0000000000000000000000000000000, 3.5)", [],
      lambda k, v: k == 2),
+    ("rdc", "p = 1 AND dec = " + ZERO15, [], among("0")),
+    ("rdc", "p = 1 AND dec > %s AND dec <= %s" % (ZERO15, SEVEN15), [], lambda k, v: 0 < v <= 7),
+    ("rdc", "p = 1 AND dec >= ?", [Decimal("1E-30")], lambda k, v: v >= Decimal("1E-30")),
+    ("rdc", "p = 1 AND dec IN (%s, -%s, 7)" % (ZERO15, NINES), [], among("0", "-" + NINES, "7")),
     ("rd70", "dec = 0.000000000000001", [], among("1E-15")),
     ("rd70", "dec > -0.000000000000001", [], lambda k, v: v > Decimal("-1E-15")),
     ("rd70", "dec = " + ONES, [], among(ONES)),
