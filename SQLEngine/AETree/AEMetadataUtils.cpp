@@ -132,7 +132,21 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     result->SetPrecision(precision);
     result->SetScale(scale);
     result->SetLengthOrIntervalPrecision(length);
+    // Exact numbers compare by value: brought to one precision and scale,
+    // a side with more digits than the other's type would be rounded (1E-30
+    // would equal 0) or refused.
+    result->m_isScaleOfValue = isExact;
     return result;
+}
+
+void AEMetadataUtils::TypeLiteralForComparison(AEValueExpr* value, const SqlTypeMetadata* other)
+{
+    AELiteral* literal = AELiteral::GetNumberLiteral(value);
+    if ((nullptr != literal) && (SQL_DOUBLE == literal->GetSqlType()) &&
+        (other->m_isExactNumeric || other->m_isInteger))
+    {
+        literal->SetSqlType(SQL_DECIMAL);
+    }
 }
 
 AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* left,

@@ -39,6 +39,10 @@ Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonMetadata(const Support::
                                                                  const Support::SqlTypeMetadata* right,
                                                                  bool leftIsCharLiteral,
                                                                  bool rightIsCharLiteral);
+// A number literal typed DOUBLE for its length (more than 38 digits) or
+// exponent becomes DECIMAL when it is compared with an exact number or an
+// integer: its text is exact, and DOUBLE would round both sides.
+void TypeLiteralForComparison(AEValueExpr* value, const Support::SqlTypeMetadata* other);
 // The type under which a value compares with a set of values (IN, ANY,
 // ALL): the set's dominant type, unsigned when all its values are, with
 // their largest precision, scale and length, compared with the value.

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "DSI/Client/DSIResultColumn.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -46,6 +47,8 @@ int64_t ReadParameter(const orvel_wstring& text, int64_t maximum, const orvel_ws
 }
 
 constexpr int64_t MAX_INT16 = INT16_MAX;
+constexpr int64_t MAX_FLOAT_BITS = 53;
+constexpr int64_t MAX_REAL_BITS = 24;
 constexpr int64_t MAX_INT64 = INT64_MAX;
 
 bool EndsInSeconds(int16_t sqlType)
@@ -76,10 +79,22 @@ DSIExtColumnFactory::CreateColumn(const orvel_wstring& catalogName, const orvel_
     {
         return custom;
     }
-    const int16_t sqlType = m_engine->GetContext()->GetSqlTypeFromTypeName(typeName);
+    int16_t sqlType = m_engine->GetContext()->GetSqlTypeFromTypeName(typeName);
     if (0 == sqlType)
     {
         throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidSqlDataTypeSpecified), {typeName});
+    }
+    std::vector<orvel_wstring> parameters(typeParameters);
+    if ((SQL_FLOAT == sqlType) && (1 == parameters.size()))
+    {
+        // FLOAT(p) counts binary digits: up to 24 is single precision.
+        const int64_t bits = ReadParameter(parameters[0], MAX_FLOAT_BITS, typeName);
+        if (0 == bits)
+        {
+            RaiseBadParameters(typeName);
+        }
+        sqlType = (bits <= MAX_REAL_BITS) ? SQL_REAL : SQL_FLOAT;
+        parameters.clear();
     }
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
     columnMetadata->m_catalogName = catalogName;
@@ -91,8 +106,8 @@ DSIExtColumnFactory::CreateColumn(const orvel_wstring& catalogName, const orvel_
     columnMetadata->m_nullable = nullable;
     AutoPtr<SqlTypeMetadata> type =
         SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
-    ApplyTypeParameters(*type, typeName, typeParameters);
-    if ((type->IsCharacterOrWide() || type->m_isBinary) && !typeParameters.empty())
+    ApplyTypeParameters(*type, typeName, parameters);
+    if ((type->IsCharacterOrWide() || type->m_isBinary) && !parameters.empty())
     {
         columnMetadata->m_columnLength = static_cast<uint32_t>(
             std::min<uint64_t>(static_cast<uint64_t>(type->m_lengthOrIntervalPrecision), UINT32_MAX));

@@ -1336,6 +1336,10 @@ CoalesceListExpression
 DataType
     : IntervalType Empty { PS_DO($$ = APPEND($1, $2)); }
     | Identifier Empty { PS_DO($$ = NT(PS_NT_DATA_TYPE, $1, $2)); }
+    /* The one type whose name is two words: DOUBLE PRECISION is DOUBLE. */
+    | T_IDENTIFIER T_IDENTIFIER Empty
+        { if (!IsWord($1, "double") || !IsWord($2, "precision")) { parser->RefuseAt(@2); YYABORT; }
+          PS_DO($$ = NT(PS_NT_DATA_TYPE, parser->MakeIdentifierNode($1, 0), $3)); }
     | Identifier '(' DataTypeAttributeList ')' { PS_DO($$ = NT(PS_NT_DATA_TYPE, $1, $3)); }
     ;
 

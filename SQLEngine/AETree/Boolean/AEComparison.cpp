@@ -34,6 +34,8 @@ void AEComparison::InitializeMetadata()
     }
     AEValueExpr* left = GetLeftOperand()->GetChild(0)->GetAsValueExpr();
     AEValueExpr* right = GetRightOperand()->GetChild(0)->GetAsValueExpr();
+    AEMetadataUtils::TypeLiteralForComparison(left, right->GetMetadata());
+    AEMetadataUtils::TypeLiteralForComparison(right, left->GetMetadata());
     ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
     AutoPtr<SqlTypeMetadata> type = handler->GetComparisonResultMetadata(
         left->GetMetadata(), right->GetMetadata(), left->GetColumnSize(), right->GetColumnSize());

@@ -73,7 +73,9 @@ void AEInPredicate::InitializeMetadata()
     {
         for (uint64_t i = 0; i < right->GetNumChildren(); ++i)
         {
-            values.push_back(right->GetChild(i)->GetAsValueExpr());
+            AEValueExpr* value = right->GetChild(i)->GetAsValueExpr();
+            AEMetadataUtils::TypeLiteralForComparison(value, left->GetMetadata());
+            values.push_back(value);
         }
     }
     else if (AE_NT_LITERAL_LIST == right->GetNodeType())
@@ -82,6 +84,7 @@ void AEInPredicate::InitializeMetadata()
         // the comparison type is the same.
         for (const SharedPtr<AEValueExpr>& model : right->GetAsLiteralList()->GetValues().GetModels())
         {
+            AEMetadataUtils::TypeLiteralForComparison(model.Get(), left->GetMetadata());
             values.push_back(model.Get());
         }
     }
@@ -94,6 +97,7 @@ void AEInPredicate::InitializeMetadata()
     std::vector<uint64_t> sizes;
     for (DSI::IColumn* value : values)
     {
+        AEMetadataUtils::TypeLiteralForComparison(left, value->GetMetadata());
         types.push_back(value->GetMetadata());
         sizes.push_back(value->GetColumnSize());
     }

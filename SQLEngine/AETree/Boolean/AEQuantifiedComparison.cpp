@@ -57,6 +57,7 @@ void AEQuantifiedComparison::InitializeMetadata()
         throw AEInvalidAetException(MakeSourcePositionParameters("AEQuantifiedComparison", SOURCE_UNIT, __LINE__));
     }
     DSI::IColumn* first = columns.front();
+    AEMetadataUtils::TypeLiteralForComparison(left, first->GetMetadata());
     ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
     AutoPtr<SqlTypeMetadata> type = handler->GetComparisonResultMetadata(
         left->GetMetadata(), first->GetMetadata(), left->GetColumnSize(), first->GetColumnSize());

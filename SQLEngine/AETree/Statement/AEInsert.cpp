@@ -167,11 +167,12 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>
             item->GetAsValueExpr()->GetAsDefault()->SetMetadata(const_cast<SqlTypeMetadata*>(targets[i]));
             continue;
         }
-        if (AE_NT_LITERAL != item->GetNodeType())
+        // A negated number is typed as its literal.
+        AELiteral* literal = AELiteral::GetNumberLiteral(item->GetAsValueExpr());
+        if (nullptr == literal)
         {
             continue;
         }
-        AELiteral* literal = item->GetAsValueExpr()->GetAsLiteral();
         const SqlTypeMetadata* target = targets[i];
         const SqlTypeMetadata* type = literal->GetMetadata();
         if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))

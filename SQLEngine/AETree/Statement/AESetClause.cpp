@@ -18,8 +18,9 @@ using namespace Orvel::Support;
 AESetClause::AESetClause(SharedPtr<AEColumn> column, SharedPtr<AEValueExpr> value)
     : Template(std::move(column), std::move(value))
 {
-    AEValueExpr* assigned = GetRightOperand();
-    if (AE_NT_LITERAL != assigned->GetNodeType())
+    // A negated number is typed as its literal.
+    AELiteral* assigned = AELiteral::GetNumberLiteral(GetRightOperand());
+    if (nullptr == assigned)
     {
         return;
     }
@@ -35,7 +36,7 @@ AESetClause::AESetClause(SharedPtr<AEColumn> column, SharedPtr<AEValueExpr> valu
                              ? target->GetSqlType()
                              : AESqlTypesLookupTable::GetResultType(AESqlTypesLookupTable::BOOLEAN_OPERATION,
                                                                     target, literal);
-    assigned->GetAsLiteral()->SetSqlType(type);
+    assigned->SetSqlType(type);
 }
 
 void AESetClause::Release()

@@ -97,8 +97,11 @@ void AEBinaryValueExpr::CoerceLiteralOperand()
 {
     AEValueExpr* left = GetLeftOperand();
     AEValueExpr* right = GetRightOperand();
-    const bool leftIsLiteral = (AE_NT_LITERAL == left->GetNodeType());
-    if (!leftIsLiteral && (AE_NT_LITERAL != right->GetNodeType()))
+    // A negated number is typed as its literal.
+    AELiteral* leftLiteral = AELiteral::GetNumberLiteral(left);
+    AELiteral* rightLiteral = AELiteral::GetNumberLiteral(right);
+    const bool leftIsLiteral = (nullptr != leftLiteral);
+    if (!leftIsLiteral && (nullptr == rightLiteral))
     {
         return;
     }
@@ -117,7 +120,7 @@ void AEBinaryValueExpr::CoerceLiteralOperand()
         {
             type = rightType->GetSqlType();
         }
-        left->GetAsLiteral()->SetSqlType(type);
+        leftLiteral->SetSqlType(type);
     }
     else
     {
@@ -125,7 +128,7 @@ void AEBinaryValueExpr::CoerceLiteralOperand()
         {
             type = leftType->GetSqlType();
         }
-        right->GetAsLiteral()->SetSqlType(type);
+        rightLiteral->SetSqlType(type);
     }
 }
 

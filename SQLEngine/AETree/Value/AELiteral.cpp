@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -224,6 +225,21 @@ void AELiteral::SetSqlType(int16_t sqlType)
         precision = static_cast<int16_t>(number.GetPrecision());
     }
     SetupMetadata(sqlType, scale, precision);
+}
+
+AELiteral* AELiteral::GetNumberLiteral(AEValueExpr* value)
+{
+    if ((nullptr != value) && (AE_NT_NEGATE == value->GetNodeType()))
+    {
+        value = value->GetAsUnaryValueExpr()->GetOperand();
+    }
+    if ((nullptr == value) || (AE_NT_LITERAL != value->GetNodeType()))
+    {
+        return nullptr;
+    }
+    AELiteral* literal = value->GetAsLiteral();
+    const PSLiteralType kind = literal->GetLiteralType();
+    return ((PS_LT_USINT == kind) || (PS_LT_DECIMAL == kind) || (PS_LT_APPROXNUM == kind)) ? literal : nullptr;
 }
 
 void AELiteral::Accept(AENodeVisitor* visitor)

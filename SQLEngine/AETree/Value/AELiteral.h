@@ -43,6 +43,11 @@ public:
     // Retypes a numeric literal to the numeric type of the value it meets.
     void SetSqlType(int16_t sqlType);
 
+    // The number literal a value is: the value itself, or the literal under
+    // its minus sign (a negated literal has its literal's type, so that
+    // retyping the literal retypes the value); null for any other value.
+    static AELiteral* GetNumberLiteral(AEValueExpr* value);
+
 protected:
     AELiteral(const AELiteral& other);
 

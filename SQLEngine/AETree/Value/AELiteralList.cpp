@@ -134,15 +134,7 @@ bool AELiteralList::IsListed(AEValueExpr& value)
     case AE_NT_NULL:
         return true;
     case AE_NT_NEGATE:
-    {
-        AEValueExpr* operand = value.GetAsUnaryValueExpr()->GetOperand();
-        if ((nullptr == operand) || (AE_NT_LITERAL != operand->GetNodeType()))
-        {
-            return false;
-        }
-        const PSLiteralType kind = operand->GetAsLiteral()->GetLiteralType();
-        return (PS_LT_USINT == kind) || (PS_LT_DECIMAL == kind) || (PS_LT_APPROXNUM == kind);
-    }
+        return nullptr != AELiteral::GetNumberLiteral(&value);
     default:
         return false;
     }

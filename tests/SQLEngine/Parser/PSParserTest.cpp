@@ -180,6 +180,13 @@ TEST(PSParserTest, StatementsBuildTheirTrees)
          "                PS_DT_NULL\n            PS_DT_NULL\n    PS_NT_TABLE_CONSTRAINT_DEFINITION_LIST\n"
          "        PS_NT_TABLE_CONSTRAINT_DEFINITION\n            PS_DT_FLAG: PRIMARY KEY\n"
          "            PS_NT_COLUMN_NAME_LIST\n                PS_DT_IDENTIFIER: a\n"},
+        // The one type named in two words, as its first.
+        {"CREATE TABLE t (a Double Precision)",
+         "PS_NT_CREATE_TABLE_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
+         "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: t\n"
+         "    PS_NT_COLUMN_DEFINITION_LIST\n        PS_NT_COLUMN_DEFINITION\n            PS_DT_IDENTIFIER: a\n"
+         "            PS_NT_DATA_TYPE\n                PS_DT_IDENTIFIER: Double\n                PS_DT_NULL\n"
+         "            PS_DT_NULL\n    PS_DT_NULL\n"},
         {"CREATE UNIQUE btree INDEX i ON t (a DESC)",
          "PS_NT_CREATE_INDEX_STATEMENT\n    PS_DT_FLAG: UNIQUE\n    PS_DT_IDENTIFIER: btree\n"
          "    PS_DT_IDENTIFIER: i\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
@@ -749,6 +756,10 @@ TEST(PSParserTest, RefusedStatementsReportTheirError)
         {"DROP TABLE t CASCADE", "error: ParsingFailure | syntax error | DROP TABLE t CASCADE<<< ??? >>>"},
         {"CREATE TABLE t (a SQL_INTEGER)",
          "error: ParsingFailure | syntax error | CREATE TABLE t (a SQL_INTEGER<<< ??? >>>)"},
+        {"CREATE TABLE t (a DOUBLE VALUE)",
+         "error: ParsingFailure | syntax error | CREATE TABLE t (a DOUBLE <<< ??? >>>VALUE)"},
+        {"CREATE TABLE t (a float precision)",
+         "error: ParsingFailure | syntax error | CREATE TABLE t (a float <<< ??? >>>precision)"},
         {"SELECT fn FROM t", "error: ParsingFailure | syntax error | SELECT fn<<< ??? >>> FROM t"},
         {"SELECT percent FROM t", "error: ParsingFailure | syntax error | SELECT percent<<< ??? >>> FROM t"},
         {"SELECT a FROM t WHERE NOT NOT a = 1",

@@ -464,6 +464,16 @@ TEST(DriverToolsEndToEndTest, IsqlListsTablesUnderTheSmallestMemoryLimit)
     EXPECT_FALSE(Contains(output, "[ISQL]ERROR")) << output;
 }
 
+// Decimal comparisons answer what exact arithmetic answers, whatever the
+// scale or length of either side and whatever DecimalColumnScale describes.
+TEST(DriverToolsEndToEndTest, PyodbcDecimalComparisonsAreExactAtEveryColumnScale)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_decimal_compare.py", SQL_DSN, "cmp_decimal_compare");
+    ExpectLines(output, {"scale default: same", "scale 0: same", "scale 20: same", "done"});
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
