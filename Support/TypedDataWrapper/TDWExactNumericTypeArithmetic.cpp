@@ -571,7 +571,15 @@ void TDWExactNumericType::Multiply(const TDWExactNumericType& other)
     // The whole product (up to 32 words); it fits a record when its
     // significant digits do, trailing zeros moving into the exponent.
     Magnitude product;
-    MultiplyMagnitudes(a, b, product);
+    if (1 == b.m_length)
+    {
+        product = a;
+        MultiplyMagnitudeBySmall(product, b.m_words[0]);
+    }
+    else
+    {
+        MultiplyMagnitudes(a, b, product);
+    }
     int32_t exponent = static_cast<int32_t>(Exponent) + other.Exponent;
     exponent += DropZerosToFit(product, 2 * 5 * MAX_MAGNITUDE_WORDS);
     if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
