@@ -50,7 +50,7 @@ constexpr SupportErrorTableEntry s_supportErrorTable[SUPPORT_ERROR_COUNT] = {
     {38, DIAG_HY000, "ErrSemaphoreMaxValue"},
     {39, DIAG_HY000, "ErrSemaphoreInit"},
     {40, DIAG_HY000, "TDWTypeNotFoundForCType"},
-    {41, DIAG_HY000, "TDWNumericArithmeticError"},
+    {41, DIAG_22003, "TDWNumericArithmeticError"},
     {42, DIAG_HY000, "TDWNumericOperationOnInvalid"},
     {43, DIAG_HY000, "TDWNumericStringError"},
     {44, DIAG_HY000, "TDWNumericValueError"},

@@ -269,6 +269,13 @@ int16_t Arithmetic(int16_t l, int16_t r)
     return ((a < 0) || (b < 0)) ? NO : s_arithmetic[a][b];
 }
 
+// Sums, differences and products of two integers are exact: BIGINT, out of
+// range past it. Their quotient stays DOUBLE.
+int16_t ExactArithmetic(int16_t l, int16_t r)
+{
+    return (IsSmallInteger(l) && IsSmallInteger(r)) ? SQL_BIGINT : Arithmetic(l, r);
+}
+
 int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
 {
     const bool lNum = NumericIndex(l) >= 0;
@@ -284,7 +291,7 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
         }
         if (lNum && rNum)
         {
-            return Arithmetic(l, r);
+            return ExactArithmetic(l, r);
         }
         if (((SQL_DECIMAL == l) || (SQL_NUMERIC == l)) && (SQL_VARCHAR == r))
         {
@@ -306,7 +313,7 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
     case AESqlTypesLookupTable::BINARY_MINUS:
         if (lNum && rNum)
         {
-            return Arithmetic(l, r);
+            return ExactArithmetic(l, r);
         }
         if (((SQL_TYPE_TIMESTAMP == l) || (SQL_TYPE_DATE == l)) &&
             ((SQL_TYPE_TIMESTAMP == r) || (SQL_TYPE_DATE == r)))
@@ -339,7 +346,7 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
     case AESqlTypesLookupTable::MULTIPLY:
         if (lNum && rNum)
         {
-            return Arithmetic(l, r);
+            return ExactArithmetic(l, r);
         }
         if (lInt && rNum)
         {
@@ -512,6 +519,14 @@ int16_t AESqlTypesLookupTable::GetEntry(int32_t kind, int32_t leftIndex, int32_t
 int16_t AESqlTypesLookupTable::Lookup(int32_t kind, int16_t leftType, bool leftUnsigned, int16_t rightType,
                                       bool rightUnsigned)
 {
+    // Integers of either sign add, subtract and multiply in BIGINT (an
+    // unsigned value beyond it is out of range there), not in the wider
+    // type that mixed signs give otherwise.
+    if (((BINARY_PLUS == kind) || (BINARY_MINUS == kind) || (MULTIPLY == kind)) && IsSmallInteger(leftType) &&
+        IsSmallInteger(rightType))
+    {
+        return SQL_BIGINT;
+    }
     if (leftUnsigned != rightUnsigned)
     {
         if (leftUnsigned)

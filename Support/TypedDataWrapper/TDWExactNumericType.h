@@ -160,14 +160,18 @@ public:
     void RescaleAndTruncate(uint16_t precision, int16_t exponent);
 
     // Word-level routines.
-    // Exact sum / difference after AlignExponents; IsInvalid is the OR of both.
+    // Exact sum / difference at the finer exponent (trailing zeros of the
+    // finer operand given up where the words need it); a result that is not
+    // exact in a record gives the invalid zero. IsInvalid is the OR of both.
     void Add(const TDWExactNumericType& other);
     void Subtract(const TDWExactNumericType& other);
+    // Exact product at the sum of the exponents, less trailing zeros where
+    // the words need it; else the invalid zero.
     void Multiply(const TDWExactNumericType& other);
     // Quotient truncated toward zero, 18 fraction digits where the words allow.
     void Divide(const TDWExactNumericType& other);
-    // Brings this and other to one exponent: the smaller one where the words
-    // allow, else the finer operand loses low digits (AlignWithLoss).
+    // Brings this and other to one exponent: the smaller one where the scaled
+    // mantissa fits, else the finer operand loses low digits (AlignWithLoss).
     void AlignExponents(TDWExactNumericType& other);
     // The lossy case; this is the record with the larger exponent.
     void AlignWithLoss(TDWExactNumericType& finer);
@@ -180,6 +184,9 @@ public:
     void MultiplyBySmall(uint16_t factor);
     // Divides the magnitude; a zero divisor gives the invalid zero.
     void DivideBySmall(uint16_t divisor, uint16_t& remainder);
+    // Magnitude ÷ divisor truncating, Exponent kept; returns the remainder. A
+    // zero divisor gives the invalid zero.
+    uint64_t DivideByInteger(uint64_t divisor);
     void AddSmall(uint16_t value);
     // mantissa × 10^count + the count ASCII digits (non-negative mantissa).
     void AppendDigits(uint16_t count, const char* digits);

@@ -26,6 +26,68 @@ int32_t CeilQuarter(int32_t n)
     return (n + 3) / 4;
 }
 
+// Removes trailing zero digits of m, at most limit of them, and only while m
+// is longer than a record holds; returns how many were removed.
+int32_t DropZerosToFit(Magnitude& m, int32_t limit)
+{
+    int32_t dropped = 0;
+    while (m.m_length > MAX_MAGNITUDE_WORDS && dropped < limit)
+    {
+        Magnitude shorter = m;
+        if (0 != DivideMagnitudeBySmall(shorter, 10))
+        {
+            break;
+        }
+        m = shorter;
+        ++dropped;
+    }
+    return dropped;
+}
+
+// Brings a (exponent ea) and b (eb) to one exponent without losing a digit:
+// the coarser one scaled up where its words allow, else the finer one first
+// loses trailing zeros. False when the exact alignment does not fit a record.
+bool AlignExactly(Magnitude& a, int32_t& ea, Magnitude& b, int32_t& eb)
+{
+    if (ea == eb)
+    {
+        return true;
+    }
+    const bool aCoarser = ea > eb;
+    Magnitude& coarse = aCoarser ? a : b;
+    Magnitude& fine = aCoarser ? b : a;
+    int32_t& coarseExponent = aCoarser ? ea : eb;
+    int32_t& fineExponent = aCoarser ? eb : ea;
+    Magnitude scaled = coarse;
+    if (!ScaleMagnitudeUp(scaled, coarseExponent - fineExponent))
+    {
+        // Only zeros of the finer operand may go.
+        while (fineExponent < coarseExponent && !IsZeroMagnitude(fine))
+        {
+            Magnitude shorter = fine;
+            if (0 != DivideMagnitudeBySmall(shorter, 10))
+            {
+                break;
+            }
+            fine = shorter;
+            ++fineExponent;
+        }
+        if (IsZeroMagnitude(fine))
+        {
+            fineExponent = coarseExponent;
+            return true;
+        }
+        scaled = coarse;
+        if (!ScaleMagnitudeUp(scaled, coarseExponent - fineExponent))
+        {
+            return false;
+        }
+    }
+    coarse = scaled;
+    coarseExponent = fineExponent;
+    return coarseExponent >= -TDWExactNumericType::MAX_SCALED_EXPONENT;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -349,11 +411,20 @@ void TDWExactNumericType::AlignExponents(TDWExactNumericType& other, bool limitE
     if (SafeWordCount(coarser) + CeilQuarter(gap) <= MAX_MAGNITUDE_WORDS)
     {
         coarser.ScaleUp(gap, limitExponent);
+        return;
     }
-    else
+    // The word estimate is coarse (four digits take 13.3 bits, not 16): every
+    // digit that fits is kept.
+    TDWExactNumericType scaled = coarser;
+    scaled.IsInvalid = 0;
+    scaled.ScaleUp(gap, limitExponent);
+    if (0 == scaled.IsInvalid)
     {
-        coarser.AlignWithLoss(finer, limitExponent);
+        scaled.IsInvalid = coarser.IsInvalid;
+        coarser = scaled;
+        return;
     }
+    coarser.AlignWithLoss(finer, limitExponent);
 }
 
 void TDWExactNumericType::AlignWithLoss(TDWExactNumericType& finer)
@@ -433,19 +504,18 @@ void TDWExactNumericType::RoundToExponent(int16_t exponent)
 
 void TDWExactNumericType::Add(const TDWExactNumericType& other)
 {
-    TDWExactNumericType right = other;
     const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
-    AlignExponents(right, true);
-    const int16_t alignInvalid = static_cast<int16_t>((0 != IsInvalid || 0 != right.IsInvalid) ? 1 : 0);
-    if (0 != alignInvalid && 0 == invalid)
+    Magnitude a;
+    Magnitude b;
+    const bool aNegative = Load(*this, a);
+    const bool bNegative = Load(other, b);
+    int32_t aExponent = Exponent;
+    int32_t bExponent = other.Exponent;
+    if (!AlignExactly(a, aExponent, b, bExponent))
     {
         SetInvalidZero();
         return;
     }
-    Magnitude a;
-    Magnitude b;
-    const bool aNegative = Load(*this, a);
-    const bool bNegative = Load(right, b);
     bool negative = aNegative;
     if (aNegative == bNegative)
     {
@@ -461,8 +531,16 @@ void TDWExactNumericType::Add(const TDWExactNumericType& other)
         a = b;
         negative = bNegative;
     }
+    // A carry into a sixteenth word may still leave an exact value that fits.
+    aExponent += DropZerosToFit(a, 1);
+    if (aExponent > MAX_SCALED_EXPONENT)
+    {
+        SetInvalidZero();
+        return;
+    }
     if (Store(*this, a, negative && !IsZeroMagnitude(a)))
     {
+        Exponent = static_cast<int16_t>(aExponent);
         IsInvalid = invalid;
     }
 }
@@ -478,52 +556,23 @@ void TDWExactNumericType::Subtract(const TDWExactNumericType& other)
 void TDWExactNumericType::Multiply(const TDWExactNumericType& other)
 {
     const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
-    TDWExactNumericType right = other;
-    const int32_t total = SafeWordCount(*this) + SafeWordCount(right);
-    if (total > MAX_WORD_COUNT)
-    {
-        // Shorten long operands by truncation so that the product fits.
-        const int32_t leftCount = SafeWordCount(*this);
-        const int32_t rightCount = SafeWordCount(right);
-        if (leftCount >= 9)
-        {
-            const int32_t drop = rightCount < 8 ? 5 * (leftCount + rightCount - 16) : 5 * (leftCount - 8);
-            ScaleDown(drop);
-        }
-        const int32_t newLeftCount = SafeWordCount(*this);
-        if (rightCount >= 9)
-        {
-            const int32_t drop =
-                newLeftCount < 8 ? 5 * (rightCount + newLeftCount - 16) : 5 * (rightCount - 8);
-            right.ScaleDown(drop);
-        }
-        if (0 != IsInvalid || 0 != right.IsInvalid)
-        {
-            SetInvalidZero();
-            return;
-        }
-    }
-    const int32_t exponent = static_cast<int32_t>(Exponent) + right.Exponent;
-    if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
-    {
-        SetInvalidZero();
-        return;
-    }
     Magnitude a;
     Magnitude b;
     const bool aNegative = Load(*this, a);
-    const bool bNegative = Load(right, b);
-    Magnitude product;
-    if (b.m_length <= 1)
+    const bool bNegative = Load(other, b);
+    if (IsZeroMagnitude(b))
     {
-        if (IsZeroMagnitude(b))
-        {
-            // A zero right operand gives zero at exponent 0.
-            ClearRecord(*this);
-            Exponent = 0;
-            IsInvalid = invalid;
-            return;
-        }
+        // A zero right operand gives zero at exponent 0.
+        ClearRecord(*this);
+        Exponent = 0;
+        IsInvalid = invalid;
+        return;
+    }
+    // The whole product (up to 32 words); it fits a record when its
+    // significant digits do, trailing zeros moving into the exponent.
+    Magnitude product;
+    if (1 == b.m_length)
+    {
         product = a;
         MultiplyMagnitudeBySmall(product, b.m_words[0]);
     }
@@ -531,11 +580,39 @@ void TDWExactNumericType::Multiply(const TDWExactNumericType& other)
     {
         MultiplyMagnitudes(a, b, product);
     }
+    int32_t exponent = static_cast<int32_t>(Exponent) + other.Exponent;
+    exponent += DropZerosToFit(product, 2 * 5 * MAX_MAGNITUDE_WORDS);
+    if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
+    {
+        SetInvalidZero();
+        return;
+    }
     if (Store(*this, product, (aNegative != bNegative) && !IsZeroMagnitude(product)))
     {
         Exponent = static_cast<int16_t>(exponent);
         IsInvalid = invalid;
     }
+}
+
+uint64_t TDWExactNumericType::DivideByInteger(uint64_t divisor)
+{
+    if (0 == divisor)
+    {
+        SetInvalidZero();
+        return 0;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    unsigned __int128 remainder = 0;
+    for (int32_t i = m.m_length - 1; i >= 0; --i)
+    {
+        remainder = (remainder << 16) | m.m_words[i];
+        m.m_words[i] = static_cast<uint16_t>(remainder / divisor);
+        remainder %= divisor;
+    }
+    Trim(m);
+    Store(*this, m, negative && !IsZeroMagnitude(m));
+    return static_cast<uint64_t>(remainder);
 }
 
 void TDWExactNumericType::Divide(const TDWExactNumericType& other)

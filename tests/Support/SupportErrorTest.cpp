@@ -20,7 +20,12 @@ TEST(SupportErrorTest, RowsAreInCodeOrderWithUniqueKeys)
 
         // Only the two truncations are warnings.
         EXPECT_EQ(code <= 1, IsWarningState(entry.m_diagState)) << code;
-        if (((30 <= code) && (code <= 56)) || (60 <= code))
+        // An exact result beyond the exact range is a value out of range.
+        if (static_cast<int32_t>(SupportError::TDWNumericArithmeticError) == code)
+        {
+            EXPECT_EQ(DIAG_22003, entry.m_diagState);
+        }
+        else if (((30 <= code) && (code <= 56)) || (60 <= code))
         {
             EXPECT_EQ(DIAG_HY000, entry.m_diagState) << code;
         }

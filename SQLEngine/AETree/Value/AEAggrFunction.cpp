@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -24,6 +25,11 @@ constexpr int16_t AVERAGE_PRECISION = 38;
 constexpr int16_t AVERAGE_EXTRA_SCALE = 11;
 constexpr int16_t AVERAGE_MIN_SCALE = 6;
 constexpr int16_t AVERAGE_MAX_SCALE = 37;
+// Digits an exact value may show.
+constexpr int16_t EXACT_RANGE_DIGITS = static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS);
+// The largest precision applications take for a DECIMAL: a sum of BIGINT
+// values reaches it only past 10^19 rows.
+constexpr int16_t BIGINT_SUM_PRECISION = 38;
 
 // Checked before the base takes the operand: an aggregate without one
 // fails before its type is looked at.
@@ -57,6 +63,33 @@ AutoPtr<SqlTypeMetadata> GetNumericResult(const SqlTypeMetadata* operand)
         result->SetPrecision(operand->m_precision);
     }
     return result;
+}
+
+// SUM of exact numbers is exact, with the operand's scale: the integers up to
+// INTEGER give BIGINT, BIGINT (whose sums pass 2^63) a DECIMAL of scale 0, and
+// exact numerics their own type over the whole exact range.
+AutoPtr<SqlTypeMetadata> GetSumResult(const SqlTypeMetadata* operand)
+{
+    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    const int16_t type = operand->GetSqlType();
+    if (SQL_BIGINT == type)
+    {
+        AutoPtr<SqlTypeMetadata> result = MakeType(SQL_DECIMAL, false);
+        result->SetPrecision(BIGINT_SUM_PRECISION);
+        result->SetScale(0);
+        return result;
+    }
+    if (utilities->IsInteger(type))
+    {
+        return MakeType(SQL_BIGINT, false);
+    }
+    if (utilities->IsExactNumeric(type))
+    {
+        AutoPtr<SqlTypeMetadata> result = AEUtils::CloneSqlTypeMetadata(operand);
+        result->SetPrecision(EXACT_RANGE_DIGITS);
+        return result;
+    }
+    return GetNumericResult(operand);
 }
 
 } // namespace
@@ -147,7 +180,7 @@ void AEAggrFunction::InitializeMetadata()
             result = AEUtils::CloneSqlTypeMetadata(type);
             break;
         case SE_FUNCT_SUM:
-            result = isExact ? AEUtils::CloneSqlTypeMetadata(type) : GetNumericResult(type);
+            result = GetSumResult(type);
             break;
         case SE_FUNCT_AVG:
         case SE_FUNCT_STDDEV:
@@ -161,6 +194,13 @@ void AEAggrFunction::InitializeMetadata()
                 result->SetScale(std::min(
                     std::max(static_cast<int16_t>(type->m_scale + AVERAGE_EXTRA_SCALE), AVERAGE_MIN_SCALE),
                     AVERAGE_MAX_SCALE));
+                if ((SE_FUNCT_AVG == m_kind) && type->m_isScaleOfValue)
+                {
+                    // The average of values that carry their own digits keeps
+                    // every fractional digit of theirs.
+                    result->SetPrecision(EXACT_RANGE_DIGITS);
+                    result->m_isScaleOfValue = true;
+                }
             }
             else
             {

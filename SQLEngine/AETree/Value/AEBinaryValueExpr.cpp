@@ -8,6 +8,7 @@
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -171,6 +172,12 @@ void AEBinaryValueExpr::InitializeMetadata()
                                                             leftType->m_scale, rightType->m_scale);
             scale = AEMetadataUtils::CalculateScale(kind, leftType->m_precision, rightType->m_precision,
                                                     leftType->m_scale, rightType->m_scale);
+            if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue)
+            {
+                // Values that carry their own digits give results that may
+                // show every digit of the exact range.
+                precision = static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS);
+            }
             length = static_cast<uint64_t>(precision);
         }
         else if (isInterval)

@@ -70,9 +70,12 @@ TEST(AESqlTypesLookupTableTest, ArithmeticAndUnionNumericTablesHoldEveryPair)
         for (int32_t r = 0; r < 10; ++r)
         {
             const int16_t arithmetic = Decode(s_arithmeticRows[l][r]);
-            EXPECT_EQ(arithmetic, Entry(0, s_numeric[l], s_numeric[r])) << l << "," << r;
-            EXPECT_EQ(arithmetic, Entry(1, s_numeric[l], s_numeric[r])) << l << "," << r;
-            EXPECT_EQ(arithmetic, Entry(3, s_numeric[l], s_numeric[r])) << l << "," << r;
+            // Sums, differences and products of two integers are exact.
+            const bool integers = (1 <= l) && (l <= 4) && (1 <= r) && (r <= 4);
+            const int16_t exact = integers ? SQL_BIGINT : arithmetic;
+            EXPECT_EQ(exact, Entry(0, s_numeric[l], s_numeric[r])) << l << "," << r;
+            EXPECT_EQ(exact, Entry(1, s_numeric[l], s_numeric[r])) << l << "," << r;
+            EXPECT_EQ(exact, Entry(3, s_numeric[l], s_numeric[r])) << l << "," << r;
             const int16_t divide =
                 ((SQL_DOUBLE == s_numeric[l]) && (SQL_BIT == s_numeric[r])) ? NO : arithmetic;
             EXPECT_EQ(divide, Entry(2, s_numeric[l], s_numeric[r])) << l << "," << r;
@@ -227,6 +230,18 @@ TEST(AESqlTypesLookupTableTest, ALoneUnsignedOperandIsWidenedFirst)
               AESqlTypesLookupTable::GetResultType(4, Type(SQL_BIGINT, true).Get(), Type(SQL_INTEGER).Get()));
     EXPECT_EQ(SQL_DECIMAL,
               AESqlTypesLookupTable::GetComparisonResultType(SQL_BIGINT, true, SQL_INTEGER, false));
+    // Integer arithmetic stays in BIGINT whatever the signs; a quotient is DOUBLE.
+    for (int32_t kind : {0, 1, 3})
+    {
+        EXPECT_EQ(SQL_BIGINT, AESqlTypesLookupTable::GetResultType(kind, Type(SQL_BIGINT, true).Get(),
+                                                                   Type(SQL_INTEGER).Get()))
+            << kind;
+        EXPECT_EQ(SQL_BIGINT, AESqlTypesLookupTable::GetResultType(kind, Type(SQL_INTEGER).Get(),
+                                                                   Type(SQL_TINYINT, true).Get()))
+            << kind;
+    }
+    EXPECT_EQ(SQL_DOUBLE,
+              AESqlTypesLookupTable::GetResultType(2, Type(SQL_INTEGER).Get(), Type(SQL_INTEGER).Get()));
 }
 
 } // namespace

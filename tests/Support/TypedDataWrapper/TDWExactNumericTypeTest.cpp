@@ -57,7 +57,8 @@ void ExpectError(Action&& action, const std::u16string& key, const std::vector<s
     catch (const SupportException& error)
     {
         EXPECT_EQ(key, error.GetMessageKey().ToStdWString());
-        EXPECT_EQ(DIAG_HY000, error.GetDiagState());
+        // A result beyond the exact range is a value out of range.
+        EXPECT_EQ((u"TDWNumericArithmeticError" == key) ? DIAG_22003 : DIAG_HY000, error.GetDiagState());
         const std::vector<orvel_wstring>& actual = error.GetMessageParameters();
         ASSERT_EQ(parameters.size(), actual.size());
         for (size_t i = 0; i < actual.size(); ++i)
@@ -381,10 +382,10 @@ TEST(TDWExactNumericTypeTest, PrecisionAndFraction)
 
 struct ArithmeticCase
 {
-    const char* m_left;
+    std::string m_left;
     char m_operator;
-    const char* m_right;
-    const char* m_text;
+    std::string m_right;
+    std::string m_text;
     int16_t m_exponent;
 };
 
@@ -393,12 +394,22 @@ TEST(TDWExactNumericTypeTest, ArithmeticFollowsTheScaleRules)
     const ArithmeticCase cases[] = {
         {"1.5", '+', "2.25", "3.75", -2},
         {"5", '+', "0.000", "5.000", -3},
-        {"1E100", '+', "1E-100", "", 100}, // the record itself is checked
+        // Every digit that fits is kept: 1E-60 + 3 has 61 digits.
+        {"1E-60", '+', "3", "3." + std::string(59, '0') + "1", -60},
+        {"3", '-', "1E-60", "2." + std::string(60, '9'), -60},
+        // Trailing zeros of the finer operand go where the words need them.
+        {std::string(72, '9'), '+', "1.0", "1" + std::string(72, '0'), 0},
         {"0.1", '*', "0.1", "0.01", -2},
         {"1.50", '*', "2", "3.00", -2},
         {"123.45", '*', "0", "0", 0},
         {"0.00", '*', "5", "0.00", -2},
         {"-3", '*', "-3", "9", 0},
+        // Products are exact; trailing zeros move into the exponent.
+        {"12345678901234567890123456789012345678", '*', "98765432109876",
+         "1219326311370211245953421124595342112370523389715928", 0},
+        {"1" + std::string(40, '0') + ".", '*', "3" + std::string(40, '0') + ".",
+         "3" + std::string(80, '0'), 9},
+        {"1E-30", '*', "4E-11", "0." + std::string(40, '0') + "4", -41},
         {"1", '/', "3", "0.333333333333333333", -18},
         {"2", '/', "3", "0.666666666666666666", -18},
         {"10", '/', "4", "2.500000000000000000", -18},
@@ -436,11 +447,6 @@ TEST(TDWExactNumericTypeTest, ArithmeticFollowsTheScaleRules)
             result = left % right;
             break;
         }
-        if (std::string("1E100") == c.m_left)
-        {
-            EXPECT_TRUE(SameRecord(Num("1E100"), result)) << "1E100 + 1E-100";
-            continue;
-        }
         EXPECT_EQ(c.m_text, Text(result)) << c.m_left << c.m_operator << c.m_right;
         EXPECT_EQ(c.m_exponent, result.Exponent) << c.m_left << c.m_operator << c.m_right;
     }
@@ -453,6 +459,14 @@ TEST(TDWExactNumericTypeTest, ArithmeticFailuresRaiseTheOperator)
 {
     ExpectError([] { Num("1") / Num("0"); }, u"TDWNumericArithmeticError", {u"/"});
     ExpectError([] { Num("1E4096") * Num("1E4096"); }, u"TDWNumericArithmeticError", {u"*"});
+    // Exact results that need more digits than a record holds fail, never
+    // come back with other digits.
+    ExpectError([] { Num("12345678901234567890123456789012345678") * Num("98765432109876543210987654321098765432"); },
+                u"TDWNumericArithmeticError", {u"*"});
+    ExpectError([] { Num(std::string(38, '9')) * Num(std::string(38, '9')); }, u"TDWNumericArithmeticError",
+                {u"*"});
+    ExpectError([] { Num("1E100") + Num("1E-100"); }, u"TDWNumericArithmeticError", {u"+"});
+    ExpectError([] { Num(std::string(72, '9')) - Num("0.1"); }, u"TDWNumericArithmeticError", {u"-"});
     ExpectError([] { Num(std::string(72, '9')) + Num(std::string(72, '9')) + Num(std::string(72, '9')); },
                 u"TDWNumericArithmeticError", {u"+"});
     ExpectError([] { Num("1") % Num("0.0"); }, u"TDWNumericArithmeticError", {u"%"});
@@ -471,10 +485,9 @@ TEST(TDWExactNumericTypeTest, ComparisonByValue)
     EXPECT_EQ(2, TDWExactNumericType::Compare(Num("1.0"), Num("1.00")));
     EXPECT_EQ(1, TDWExactNumericType::Compare(Num("-0.1"), Num("0")));
     EXPECT_EQ(3, TDWExactNumericType::Compare(Num("-1E-100"), Num("-1E100")));
-    // A value whose difference lies beyond what the words hold at the common
-    // exponent compares equal.
+    // Every digit that fits the words at the common exponent counts.
     const TDWExactNumericType longOne = Num("1." + std::string(70, '0') + "1");
-    EXPECT_EQ(2, TDWExactNumericType::Compare(Num("1"), longOne));
+    EXPECT_EQ(1, TDWExactNumericType::Compare(Num("1"), longOne));
     // Operands are never changed, also when the alignment is lossy.
     const TDWExactNumericType before = longOne;
     const TDWExactNumericType other = Num("1E60");

@@ -6,7 +6,8 @@ come from a model of the record's rules written on Python integers and the
 decimal module: where the record loses digits (exponent alignment of long
 operands, shortening before a product, the 18 fraction digits of a quotient)
 the model applies the same rule to the decimal value; everywhere else the
-result is the exact decimal result, which the generator asserts.
+result is the exact decimal result, which the generator asserts. Sums,
+differences and products are exact or fail.
 
 Deterministic: a fixed seed, so regenerating gives the same file.
 
@@ -95,6 +96,8 @@ def align(a, b, limit=True):
     g = x[1] - y[1]
     if word_count(x[0]) + (g + 3) // 4 <= 15:
         x = scale_up(x, g, limit)
+    elif fits_scaled(x, g, limit):
+        x = scale_up(x, g, limit)
     elif x[0] == 0:
         x = (0, 0) if y[0] == 0 else (0, y[1])
         if y[0] == 0:
@@ -109,6 +112,25 @@ def align(a, b, limit=True):
     return (y, x) if swapped else (x, y)
 
 
+def fits_scaled(v, n, limit=True):
+    """Whether v scaled up by n digits is still a record."""
+    try:
+        scale_up(v, n, limit)
+        return True
+    except Invalid:
+        return False
+
+
+def drop_zeros_to_fit(v, lowest=-MAX_SCALED):
+    """The exact value with trailing zeros moved into the exponent while it is too long for a record."""
+    m, e = v
+    while abs(m) >= LIMIT and m % 10 == 0:
+        m, e = m // 10, e + 1
+    if abs(m) >= LIMIT or not lowest <= e <= MAX_SCALED:
+        raise Invalid()
+    return (m, e)
+
+
 def dec(v):
     """The exact decimal value of (mantissa, exponent)."""
     m, e = v
@@ -118,11 +140,22 @@ def dec(v):
 # --- operations ----------------------------------------------------------------
 
 def op_add(a, b):
-    x, y = align(a, b)
-    with localcontext() as ctx:
-        ctx.prec = 400
-        total = Decimal(x[0]) + Decimal(y[0])
-    return (check(int(total)), x[1])
+    """Exact sum at the finer exponent; trailing zeros of the finer operand go only where the words need it."""
+    if a[1] == b[1]:
+        x, y = a, b
+    else:
+        swapped = a[1] < b[1]
+        x, y = (b, a) if swapped else (a, b)
+        if not fits_scaled(x, x[1] - y[1], False):
+            while y[1] < x[1] and y[0] != 0 and y[0] % 10 == 0:
+                y = (y[0] // 10, y[1] + 1)
+            if y[0] == 0:
+                y = (0, x[1])
+        if x[1] != y[1]:
+            x = scale_up(x, x[1] - y[1], False)
+            if y[1] < -MAX_SCALED:
+                raise Invalid()
+    return drop_zeros_to_fit((x[0] + y[0], x[1]), -32768)
 
 
 def lossless_align(a, b):
@@ -135,24 +168,10 @@ def op_sub(a, b):
 
 
 def op_mul(a, b):
-    la, lb = word_count(a[0]), word_count(b[0])
-    if la + lb > 16:
-        if la >= 9:
-            drop = 5 * (la + lb - 16) if lb < 8 else 5 * (la - 8)
-            a = scale_down(a, drop)
-        nla = word_count(a[0])
-        if lb >= 9:
-            drop = 5 * (lb + nla - 16) if nla < 8 else 5 * (lb - 8)
-            b = scale_down(b, drop)
-    e = a[1] + b[1]
-    if e < -MAX_SCALED or e > MAX_SCALED:
-        raise Invalid()
+    """Exact product, trailing zeros moved into the exponent where the words need it."""
     if b[0] == 0:
         return (0, 0)
-    with localcontext() as ctx:
-        ctx.prec = 400
-        product = Decimal(a[0]) * Decimal(b[0])
-    return (check(int(product)), e)
+    return drop_zeros_to_fit((a[0] * b[0], a[1] + b[1]))
 
 
 def op_div(a, b):

@@ -474,6 +474,32 @@ TEST(DriverToolsEndToEndTest, PyodbcDecimalComparisonsAreExactAtEveryColumnScale
     ExpectLines(output, {"scale default: same", "scale 0: same", "scale 20: same", "done"});
 }
 
+// Decimal and integer arithmetic, SUM and AVG against Python's exact
+// arithmetic, at DecimalColumnScale default, 0 and 20: exact where the
+// result fits, 22003 naming the operation past it, never a value longer
+// than its column's precision (which stopped pyodbc).
+TEST(DriverToolsEndToEndTest, PyodbcExactArithmeticMatchesPythonDecimal)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_exact_arithmetic.py", SQL_DSN, "ar_e2e");
+    EXPECT_FALSE(Contains(output, "mismatch")) << output;
+    ExpectLines(output, {"checked 99", "done"});
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_rand.py", SQL_DSN, "ar_e2e");
+    ExpectLines(output, {
+                            "count below one half: between",
+                            "distinct per row: many",
+                            "in range: True",
+                            "processes start apart: True",
+                            "seeded sequences repeat: True",
+                            "done",
+                        });
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

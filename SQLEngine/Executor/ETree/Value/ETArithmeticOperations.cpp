@@ -1,7 +1,9 @@
 #include "SQLEngine/Executor/ETree/Value/ETArithmeticOperations.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -38,16 +40,32 @@ void CheckLeadingPrecision(uint32_t leadingField, const SqlTypeMetadata& resultT
 
 // ---- Exact numerics ----------------------------------------------------------
 
-TDWExactNumericType Add(const TDWExactNumericType& left, const TDWExactNumericType& right,
-                        const ETArithmeticContext&)
+const TDWExactNumericType& CheckShownDigits(const TDWExactNumericType& value, const SqlTypeMetadata& resultType,
+                                            const char* operation)
 {
-    return left + right;
+    // A magnitude of n words has at most 5n digits: the count itself is
+    // needed only near the limit.
+    const int32_t digitBound = 5 * (static_cast<int32_t>(value.WordCount) - 1) + 1;
+    const int32_t exponent = value.Exponent;
+    const int32_t shownBound = (exponent < 0) ? std::max(digitBound, -exponent) : digitBound + exponent;
+    if ((shownBound > resultType.m_precision) && (value.GetPrecision() > resultType.m_precision))
+    {
+        throw SupportException(SupportError::TDWNumericArithmeticError,
+                               std::vector<orvel_wstring>{orvel_wstring::FromUtf8(operation)});
+    }
+    return value;
+}
+
+TDWExactNumericType Add(const TDWExactNumericType& left, const TDWExactNumericType& right,
+                        const ETArithmeticContext& context)
+{
+    return CheckShownDigits(left + right, *context.m_resultType, "+");
 }
 
 TDWExactNumericType Subtract(const TDWExactNumericType& left, const TDWExactNumericType& right,
-                             const ETArithmeticContext&)
+                             const ETArithmeticContext& context)
 {
-    return left - right;
+    return CheckShownDigits(left - right, *context.m_resultType, "-");
 }
 
 TDWExactNumericType Multiply(const TDWExactNumericType& left, const TDWExactNumericType& right,
@@ -59,7 +77,7 @@ TDWExactNumericType Multiply(const TDWExactNumericType& left, const TDWExactNume
     {
         product.Round(scale);
     }
-    return product;
+    return CheckShownDigits(product, *context.m_resultType, "*");
 }
 
 TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumericType& right,
@@ -75,7 +93,7 @@ TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumeri
     {
         quotient.SetScale(scale); // truncates toward zero
     }
-    return quotient;
+    return CheckShownDigits(quotient, *context.m_resultType, "/");
 }
 
 TDWExactNumericType Negate(const TDWExactNumericType& value)

@@ -150,6 +150,14 @@ template <typename T> EnableIfNumber<T> Negate(T value)
 
 // ---- Exact numerics ----------------------------------------------------------
 
+// An exact result is shown with every digit: one longer than the result
+// type's precision raises "TDWNumericArithmeticError" (22003) naming the
+// operation. Returns the value.
+const Support::TDWExactNumericType& CheckShownDigits(const Support::TDWExactNumericType& value,
+                                                     const Support::SqlTypeMetadata& resultType,
+                                                     const char* operation);
+
+// Sums, differences and products are exact or fail.
 Support::TDWExactNumericType Add(const Support::TDWExactNumericType& left,
                                  const Support::TDWExactNumericType& right,
                                  const ETArithmeticContext& context);

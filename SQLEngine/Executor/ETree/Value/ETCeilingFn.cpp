@@ -32,13 +32,15 @@ Support::TDWExactNumericType ToInteger(const Support::TDWExactNumericType& x, bo
         return x;
     }
     // Truncation toward zero is the ceiling of a negative and the floor of a
-    // positive value; the other side first moves one unit away from zero.
+    // positive value; the other side then moves one unit away from zero (in
+    // this order: x + 1 itself may need more digits than a record holds).
+    const bool awayFromZero = x.HasFraction() && (ceiling != x.IsNegative());
     Support::TDWExactNumericType y = x;
-    if (x.HasFraction() && (ceiling != x.IsNegative()))
-    {
-        y = ceiling ? (x + 1) : (x - Support::TDWExactNumericType(static_cast<int32_t>(1)));
-    }
     y.RescaleAndTruncate(UINT16_MAX, 0);
+    if (awayFromZero)
+    {
+        y = ceiling ? (y + 1) : (y - Support::TDWExactNumericType(static_cast<int32_t>(1)));
+    }
     return y;
 }
 

@@ -1,12 +1,33 @@
 #include "SQLEngine/Executor/ETree/Value/ETRandFn.h"
 
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+
 #include "Support/CriticalSectionLock.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 namespace {
-thread_local uint32_t s_state = 1;
+
+// Until a seed is given, each thread starts from one of its own, so that no
+// two processes (nor two threads) draw the same sequence.
+uint32_t UnseededState() noexcept
+{
+    uint32_t seed = 0;
+    if (sizeof(seed) != getrandom(&seed, sizeof(seed), GRND_NONBLOCK))
+    {
+        seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               static_cast<uint32_t>(getpid()) ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&seed));
+    }
+    return seed;
+}
+
+thread_local uint32_t s_state = UnseededState();
+
 } // namespace
 
 void ETRandomGenerator::Seed(uint32_t seed) noexcept
@@ -20,14 +41,9 @@ uint32_t ETRandomGenerator::Draw() noexcept
     return (s_state >> 16) & 0x7FFFu;
 }
 
-void ETRand0Fn::Open()
-{
-    m_value = ETRandomGenerator::Draw() / ETRandomGenerator::MAX_DRAW;
-}
-
 bool ETRand0Fn::RetrieveData(ETDataRequest& request)
 {
-    SetResult(request, m_value);
+    SetResult(request, ETRandomGenerator::Draw() / ETRandomGenerator::MAX_DRAW);
     return false;
 }
 

@@ -8,9 +8,10 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// The pseudo-random generator of RAND: one state per thread, starting at 1.
-// A draw moves the state to state x 214013 + 2531011 (mod 2^32) and yields
-// its bits 16 to 30, 0 to 32767.
+// The pseudo-random generator of RAND: one state per thread, starting from
+// a seed of the system's random source until RAND (seed) sets one. A draw
+// moves the state to state x 214013 + 2531011 (mod 2^32) and yields its bits
+// 16 to 30, 0 to 32767.
 class ETRandomGenerator
 {
 public:
@@ -19,18 +20,13 @@ public:
     static constexpr double MAX_DRAW = 32767.0;
 };
 
-// RAND without a seed: Open draws one number from the opening thread's
-// generator; every evaluation until the next Open gives it, divided by
-// 32767. Never NULL.
+// RAND without a seed: every evaluation draws the next number of the
+// evaluating thread's generator, divided by 32767. Never NULL.
 class ETRand0Fn final : public ETNullaryFn
 {
 public:
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"ETRand0Fn"); }
-    void Open() override;
     bool RetrieveData(ETDataRequest& request) override;
-
-private:
-    double m_value = 0.0;
 };
 
 // RAND (seed): seeds the calling thread's generator with the seed's 32 bits

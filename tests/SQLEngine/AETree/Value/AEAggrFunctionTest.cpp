@@ -94,8 +94,10 @@ TEST_F(AEAggrFunctionTest, ResultTypesByFunction)
         int16_t type, resultPrecision, resultScale;
     };
     const Case cases[] = {
-        {SE_FUNCT_SUM, 0, -1, 0, SQL_DOUBLE, -1, -1},
-        {SE_FUNCT_SUM, 1, 12, 3, SQL_DECIMAL, 12, 3},
+        // SUM of exact numbers is exact with the operand's scale.
+        {SE_FUNCT_SUM, 0, -1, 0, SQL_BIGINT, -1, -1},
+        {SE_FUNCT_SUM, 1, 12, 3, SQL_DECIMAL, 72, 3},
+        {SE_FUNCT_SUM, 4, -1, 0, SQL_DOUBLE, -1, -1},
         {SE_FUNCT_AVG, 1, 10, 2, SQL_DECIMAL, 38, 13},
         {SE_FUNCT_AVG, 1, 10, 0, SQL_DECIMAL, 38, 11},
         {SE_FUNCT_AVG, 1, 38, 30, SQL_DECIMAL, 38, 37},

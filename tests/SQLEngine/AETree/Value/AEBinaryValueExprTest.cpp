@@ -88,6 +88,8 @@ TEST_F(AEBinaryValueExprTest, ValuesCarryingTheirScaleMakeResultsThatDo)
         EXPECT_EQ(isScaleOfValue, AESubtract(handler, b, a).GetMetadata()->m_isScaleOfValue);
         EXPECT_EQ(isScaleOfValue, AEMultiply(handler, a, b).GetMetadata()->m_isScaleOfValue);
         EXPECT_EQ(isScaleOfValue, AEDivide(handler, b, a).GetMetadata()->m_isScaleOfValue);
+        // Their exact sums may show every digit of the exact range.
+        EXPECT_EQ(isScaleOfValue ? 72 : 39, AEAdd(handler, a, b).GetMetadata()->m_precision);
     }
 }
 

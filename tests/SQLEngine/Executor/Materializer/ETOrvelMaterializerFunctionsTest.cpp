@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,14 +189,17 @@ TEST_F(ETOrvelMaterializerFunctionsTest, DateTimeAndSystemFunctions)
     EXPECT_NE("NULL", now[0]);
     EXPECT_EQ(now[0], now[4]);
     EXPECT_EQ("NULL", Engine("NULL").at(0));
-    for (const char* clock :
-         {"CURRENT_TIMESTAMP(3)", "CURRENT_TIME(0)", "CURRENT_DATE()", "RAND()", "RAND(7)"})
+    for (const char* clock : {"CURRENT_TIMESTAMP(3)", "CURRENT_TIME(0)", "CURRENT_DATE()", "RAND(7)"})
     {
         const std::vector<std::string> values = Engine(clock);
         ASSERT_EQ(5u, values.size()) << clock << ": " << values.at(0);
         EXPECT_NE("NULL", values[0]) << clock;
         EXPECT_EQ(values[0], values[4]) << clock;
     }
+    // RAND without a seed draws anew for every row.
+    const std::vector<std::string> random = Engine("RAND()");
+    ASSERT_EQ(5u, random.size());
+    EXPECT_LT(1u, std::set<std::string>(random.begin(), random.end()).size());
     // RAND with a seed gives the same value in every execution.
     EXPECT_EQ(Engine("RAND(7)").at(0), Engine("RAND(7)").at(0));
 }

@@ -1,6 +1,9 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateResults.h"
 
+#include <sqlext.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Orvel {
@@ -45,7 +48,41 @@ template <typename Total> bool WriteDoubleAverage(const Total& total, ETDataRequ
 
 bool WriteSum(const ETIntegerTotal& total, ETDataRequest& request)
 {
-    return WriteDoubleSum(total, request);
+    if (0 == total.GetCount())
+    {
+        return WriteNull(request);
+    }
+    const Support::SqlTypeMetadata& type = *request.GetData()->GetMetadata();
+    const __int128 sum = total.GetExactSum();
+    switch (type.GetSqlType())
+    {
+    case SQL_BIGINT:
+    {
+        if ((sum > INT64_MAX) || (sum < INT64_MIN))
+        {
+            ETArithmetic::RaiseNumericOutOfRange();
+        }
+        const int64_t value = static_cast<int64_t>(sum);
+        return Write(request, &value, sizeof(value));
+    }
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    {
+        const unsigned __int128 magnitude =
+            (sum < 0) ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(sum)
+                      : static_cast<unsigned __int128>(sum);
+        Support::TDWExactNumericType value(static_cast<uint64_t>(magnitude >> 64));
+        value.ShiftLeft(64);
+        value += Support::TDWExactNumericType(static_cast<uint64_t>(magnitude));
+        if (sum < 0)
+        {
+            value.Negate();
+        }
+        return Write(request, &ETArithmetic::CheckShownDigits(value, type, "SUM"), sizeof(value));
+    }
+    default:
+        return WriteDoubleSum(total, request);
+    }
 }
 
 bool WriteSum(const ETDoubleTotal& total, ETDataRequest& request)
@@ -59,7 +96,9 @@ bool WriteSum(const ETExactTotal& total, ETDataRequest& request)
     {
         return WriteNull(request);
     }
-    return Write(request, &total.GetSum(), sizeof(Support::TDWExactNumericType));
+    return Write(request,
+                 &ETArithmetic::CheckShownDigits(total.GetSum(), *request.GetData()->GetMetadata(), "SUM"),
+                 sizeof(Support::TDWExactNumericType));
 }
 
 bool WriteAverage(const ETIntegerTotal& total, ETDataRequest& request)
@@ -78,8 +117,9 @@ bool WriteAverage(const ETExactTotal& total, ETDataRequest& request)
     {
         return WriteNull(request);
     }
-    const Support::TDWExactNumericType average = total.GetAverage(request.GetData()->GetMetadata()->m_scale);
-    return Write(request, &average, sizeof(average));
+    const Support::SqlTypeMetadata& type = *request.GetData()->GetMetadata();
+    const Support::TDWExactNumericType average = total.GetAverage(type);
+    return Write(request, &ETArithmetic::CheckShownDigits(average, type, "AVG"), sizeof(average));
 }
 
 bool WriteVariance(const ETDoubleVariance& variance, bool isPopulation, bool root, ETDataRequest& request)

@@ -18,13 +18,14 @@ bool Write(ETDataRequest& request, const void* value, size_t size);
 // Sets the NULL flag only.
 bool WriteNull(ETDataRequest& request);
 
-// SUM: NULL without values; a double for numbers, the exact sum for exact
-// numerics.
+// SUM: NULL without values; integer totals exactly in the request's type
+// (BIGINT, DECIMAL; 22003 beyond it) or as a double, floating totals as a
+// double, exact sums whole (22003 when longer than the request's precision).
 bool WriteSum(const ETIntegerTotal& total, ETDataRequest& request);
 bool WriteSum(const ETDoubleTotal& total, ETDataRequest& request);
 bool WriteSum(const ETExactTotal& total, ETDataRequest& request);
-// AVG: NULL without values; exact numerics rounded to the scale of the
-// request's type.
+// AVG: NULL without values; exact numerics as ETExactTotal::GetAverage
+// gives them for the request's type.
 bool WriteAverage(const ETIntegerTotal& total, ETDataRequest& request);
 bool WriteAverage(const ETDoubleTotal& total, ETDataRequest& request);
 bool WriteAverage(const ETExactTotal& total, ETDataRequest& request);

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateTotals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orvel {
@@ -8,6 +9,55 @@ namespace SQLEngine {
 using Support::TDWExactNumericType;
 using Support::IntervalRecordSupport::IntervalFields;
 using Support::IntervalRecordSupport::IntervalShape;
+
+namespace {
+
+// Significant digits each factor keeps when an exact product does not fit.
+constexpr int32_t APPROXIMATE_FACTOR_DIGITS = 36;
+
+// The product of two exact values for the variance, a statistic of its own
+// precision: exact where it fits, else of the factors cut to 36 significant
+// digits each, which always fits.
+TDWExactNumericType VarianceProduct(const TDWExactNumericType& left, const TDWExactNumericType& right)
+{
+    TDWExactNumericType product = left;
+    product.Multiply(right);
+    if (0 == product.IsInvalid)
+    {
+        return product;
+    }
+    TDWExactNumericType a = left;
+    TDWExactNumericType b = right;
+    for (TDWExactNumericType* factor : {&a, &b})
+    {
+        TDWExactNumericType digits = *factor;
+        digits.Exponent = 0;
+        const int32_t surplus = digits.GetPrecision() - APPROXIMATE_FACTOR_DIGITS;
+        if (surplus > 0)
+        {
+            factor->ScaleDown(surplus);
+        }
+    }
+    return a * b;
+}
+
+// The sum for the variance: exact where it fits, else with the finer
+// operand's low digits given up.
+TDWExactNumericType VarianceSum(const TDWExactNumericType& left, const TDWExactNumericType& right)
+{
+    TDWExactNumericType sum = left;
+    sum.Add(right);
+    if (0 == sum.IsInvalid)
+    {
+        return sum;
+    }
+    TDWExactNumericType a = left;
+    TDWExactNumericType b = right;
+    a.AlignExponents(b);
+    return a + b;
+}
+
+} // namespace
 
 // ---- Integers ----------------------------------------------------------------
 
@@ -35,11 +85,101 @@ void ETExactTotal::Add(const TDWExactNumericType& value)
     ++m_count;
 }
 
-TDWExactNumericType ETExactTotal::GetAverage(int16_t scale) const
+namespace {
+
+// The quotient of sum and count when it ends within the precision, with at
+// least the sum's own fraction digits; false when it does not end there.
+bool GetEndingQuotient(const TDWExactNumericType& sum, uint64_t count, const Support::SqlTypeMetadata& resultType,
+                       TDWExactNumericType& quotient)
 {
-    TDWExactNumericType average = m_sum / TDWExactNumericType(m_count);
-    average.Round(scale);
-    return average;
+    // sum / count ends after d more digits exactly when count's factors
+    // other than 2 and 5 divide the sum's mantissa; d is the larger of their
+    // exponents.
+    uint64_t rest = count;
+    int32_t twos = 0;
+    int32_t fives = 0;
+    for (; 0 == rest % 2; rest /= 2)
+    {
+        ++twos;
+    }
+    for (; 0 == rest % 5; rest /= 5)
+    {
+        ++fives;
+    }
+    TDWExactNumericType mantissa = sum;
+    if ((1 != rest) && (0 != mantissa.DivideByInteger(rest)))
+    {
+        return false;
+    }
+    quotient = sum;
+    quotient.ScaleUp(std::max(twos, fives));
+    if (0 != quotient.IsInvalid)
+    {
+        return false;
+    }
+    quotient.DivideByInteger(count);
+    // Trailing zeros beyond the sum's own fraction digits go.
+    const int16_t sumExponent = std::min<int16_t>(sum.Exponent, 0);
+    while (quotient.Exponent < sumExponent)
+    {
+        TDWExactNumericType shorter = quotient;
+        uint16_t remainder = 0;
+        shorter.DivideBySmall(10, remainder);
+        if (0 != remainder)
+        {
+            break;
+        }
+        shorter.Exponent = static_cast<int16_t>(quotient.Exponent + 1);
+        quotient = shorter;
+    }
+    return quotient.GetPrecision() <= resultType.m_precision;
+}
+
+} // namespace
+
+TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& resultType) const
+{
+    TDWExactNumericType average;
+    const int32_t sumFraction = std::max(0, -static_cast<int32_t>(m_sum.Exponent));
+    int32_t fraction = resultType.m_scale;
+    int32_t leastFraction = 0;
+    if (resultType.m_isScaleOfValue)
+    {
+        if (GetEndingQuotient(m_sum, m_count, resultType, average))
+        {
+            return average;
+        }
+        fraction = std::max(fraction, sumFraction);
+        leastFraction = sumFraction;
+    }
+    // One digit more than kept, truncated, then rounded half away from zero
+    // on it: the quotient's own first dropped digit decides.
+    for (;; --fraction)
+    {
+        average = m_sum;
+        const int32_t shift = static_cast<int32_t>(m_sum.Exponent) + fraction + 1;
+        if (shift > 0)
+        {
+            average.ScaleUp(shift);
+        }
+        else
+        {
+            average.ScaleDown(-shift);
+        }
+        if (0 == average.IsInvalid)
+        {
+            average.DivideByInteger(m_count);
+            average.RoundToExponent(static_cast<int16_t>(-fraction));
+            if ((fraction <= leastFraction) || (average.GetPrecision() <= resultType.m_precision))
+            {
+                return average;
+            }
+        }
+        else if (fraction <= leastFraction)
+        {
+            return m_sum / TDWExactNumericType(m_count);
+        }
+    }
 }
 
 // ---- Intervals -----------------------------------------------------------------
@@ -117,8 +257,8 @@ void ETExactVariance::Clear() noexcept
 void ETExactVariance::Add(const TDWExactNumericType& value)
 {
     // Both sums are made before either is kept.
-    TDWExactNumericType sum = m_sum + value;
-    TDWExactNumericType sumOfSquares = m_sumOfSquares + value * value;
+    TDWExactNumericType sum = VarianceSum(m_sum, value);
+    TDWExactNumericType sumOfSquares = VarianceSum(m_sumOfSquares, VarianceProduct(value, value));
     m_sum = sum;
     m_sumOfSquares = sumOfSquares;
     ++m_count;
@@ -131,8 +271,10 @@ bool ETExactVariance::GetVariance(bool isPopulation, int16_t scale, TDWExactNume
     {
         return false;
     }
-    const TDWExactNumericType correction = (m_sum * m_sum) / TDWExactNumericType(m_count);
-    TDWExactNumericType variance = (m_sumOfSquares - correction) / TDWExactNumericType(divisor);
+    const TDWExactNumericType correction = VarianceProduct(m_sum, m_sum) / TDWExactNumericType(m_count);
+    TDWExactNumericType negated = correction;
+    negated.Negate();
+    TDWExactNumericType variance = VarianceSum(m_sumOfSquares, negated) / TDWExactNumericType(divisor);
     if (variance.IsNegative())
     {
         variance = TDWExactNumericType();

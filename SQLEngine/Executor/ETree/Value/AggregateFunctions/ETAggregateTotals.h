@@ -14,8 +14,8 @@ namespace SQLEngine {
 // DISTINCT. Each keeps the count of values taken; none of them changes when
 // its result is read, so results can be read between two values and again.
 
-// Integer values: the total is exact in 128 bits and becomes a double once,
-// when read, so the order of the rows never changes the result.
+// Integer values: the total is exact in 128 bits, read exactly (SUM) or as a
+// double once (AVG), so the order of the rows never changes the result.
 class ETIntegerTotal
 {
 public:
@@ -39,6 +39,8 @@ public:
     uint64_t GetCount() const noexcept { return m_count; }
     // The total as the nearest double.
     double GetSum() const noexcept;
+    // The exact total.
+    __int128 GetExactSum() const noexcept { return m_total; }
     // The total divided by the count; the count must not be 0.
     double GetAverage() const noexcept;
 
@@ -84,9 +86,13 @@ public:
     void Add(const Support::TDWExactNumericType& value);
     uint64_t GetCount() const noexcept { return m_count; }
     const Support::TDWExactNumericType& GetSum() const noexcept { return m_sum; }
-    // The sum divided by the count, rounded half away from zero to the
-    // scale; the count must not be 0.
-    Support::TDWExactNumericType GetAverage(int16_t scale) const;
+    // The sum divided by the count; the count must not be 0. Rounded half
+    // away from zero to the result type's scale, or, for a type whose values
+    // carry their own scale, exact where the quotient ends within the
+    // result's precision and otherwise rounded to the finer of the scale and
+    // the sum's own; fewer digits only where the precision or the words
+    // cannot hold them.
+    Support::TDWExactNumericType GetAverage(const Support::SqlTypeMetadata& resultType) const;
 
 private:
     Support::TDWExactNumericType m_sum;

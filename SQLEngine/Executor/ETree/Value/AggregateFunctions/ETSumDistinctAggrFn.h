@@ -9,48 +9,49 @@ namespace Orvel {
 namespace SQLEngine {
 
 // SUM(DISTINCT x) and AVG(DISTINCT x): the distinct values through the
-// totals of the plain SUM and AVG, so both forms compute alike. The
-// exact-numeric average is rounded to the result scale given at
-// construction. NULL for an empty group. Instantiated in
+// totals and writers of the plain SUM and AVG, so both forms compute alike.
+// NULL for an empty group. Instantiated in
 // ETSumDistinctAggrFn.cpp for the types of ETAggregateTotals.h.
 template <typename R, typename A, bool IsAverage>
 class ETDistinctTotalAggrFnT : public ETDistinctAggregateFn<R, A>
 {
 protected:
     ETDistinctTotalAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                           uint32_t operandColumnSize, int16_t resultScale,
+                           uint32_t operandColumnSize, int16_t /*resultScale: the request's type has it*/,
                            const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
         : ETDistinctAggregateFn<R, A>(std::move(operand), operandMetadata, operandColumnSize,
                                       IsAverage ? SE_FUNCT_AVG : SE_FUNCT_SUM, cancelFlag, context),
-          m_total(this->GetOperandMetadata()), m_resultScale(resultScale)
+          m_total(this->GetOperandMetadata())
     {}
 
-    bool ComputeResult(R* out) override
+    void Reset() override
+    {
+        ETDistinctAggregateFn<R, A>::Reset();
+        m_isReplayed = false;
+    }
+
+    // The distinct values are replayed once into the total, which is then
+    // written as the plain SUM and AVG write theirs.
+    bool RetrieveData(ETDataRequest& request) override
+    {
+        if (!m_isReplayed)
+        {
+            ComputeResult(nullptr);
+            m_isReplayed = true;
+        }
+        return IsAverage ? ETAggregateResult::WriteAverage(m_total, request)
+                         : ETAggregateResult::WriteSum(m_total, request);
+    }
+
+    bool ComputeResult(R*) override
     {
         this->ReplayInto(m_total);
-        if (0 == m_total.GetCount())
-        {
-            return true;
-        }
-        if constexpr (std::is_same<R, double>::value)
-        {
-            *out = IsAverage ? m_total.GetAverage() : m_total.GetSum();
-        }
-        else if constexpr (std::is_same<R, Support::TDWExactNumericType>::value)
-        {
-            *out = IsAverage ? m_total.GetAverage(m_resultScale) : m_total.GetSum();
-        }
-        else
-        {
-            *out =
-                Support::IntervalRecordSupport::Store<R>(IsAverage ? m_total.GetAverage() : m_total.GetSum());
-        }
-        return false;
+        return 0 == m_total.GetCount();
     }
 
 private:
     typename ETAggregateTotalOf<A>::Type m_total;
-    int16_t m_resultScale;
+    bool m_isReplayed = false;
 };
 
 template <typename R, typename A> class ETSumDistinctAggrFn : public ETDistinctTotalAggrFnT<R, A, false>

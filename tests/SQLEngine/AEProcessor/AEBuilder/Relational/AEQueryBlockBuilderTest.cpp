@@ -85,7 +85,7 @@ TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
          "            AERename: EXPR_1\n"
          "                AEAdd\n"
          "                    AEProxyColumn: AEAggregate - column #0\n"
-         "                    AELiteral: 1; Approximate Numeric Literal\n"},
+         "                    AELiteral: 1; Unsigned Integer Literal\n"},
         {"SELECT (a + c) * 2 FROM t GROUP BY a + c",
          "AEQuery\n"
          "    AEProject\n"
@@ -333,7 +333,7 @@ TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
          "                AERename: EXPR_1\n"
          "                    AEAdd\n"
          "                        AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                        AELiteral: 1; Approximate Numeric Literal\n"},
+         "                        AELiteral: 1; Unsigned Integer Literal\n"},
         {"SELECT a + 1 FROM t ORDER BY a + 1",
          "AEQuery\n"
          "    AESort\n"
@@ -343,7 +343,7 @@ TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
          "                AERename: EXPR_1\n"
          "                    AEAdd\n"
          "                        AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                        AELiteral: 1; Approximate Numeric Literal\n"},
+         "                        AELiteral: 1; Unsigned Integer Literal\n"},
         {"SELECT a FROM t GROUP BY a ORDER BY SUM(c)",
          "AEQuery\n"
          "    AESort\n"
@@ -411,7 +411,7 @@ TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
          "            AERename: EXPR_1\n"
          "                AEAdd\n"
          "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                    AELiteral: 1; Approximate Numeric Literal\n"
+         "                    AELiteral: 1; Unsigned Integer Literal\n"
          "            AEColumn: \"ks\".\"t\".\"b\"\n"},
     };
     for (const auto& row : rows)

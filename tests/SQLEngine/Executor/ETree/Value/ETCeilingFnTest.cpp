@@ -45,6 +45,9 @@ TEST(ETCeilingFnTest, CeilingAndFloorInTheArgumentsType)
          "NUMERIC(38,0)",
          {{"NUMERIC(38,0)", "1E+30"}},
          "1000000000000000000000000000000"},
+        // 1 + 1E-80 needs more digits than a record holds: the fraction goes first.
+        {&CallFn<ETCeilingFn<Exact>>, "NUMERIC(38,0)", {{"NUMERIC(38,0)", "1E-80"}}, "1"},
+        {&CallFn<ETFloorFn<Exact>>, "NUMERIC(38,0)", {{"NUMERIC(38,0)", "-1E-80"}}, "-1"},
     });
 }
 

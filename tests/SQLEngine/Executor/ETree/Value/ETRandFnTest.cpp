@@ -31,7 +31,7 @@ TEST(ETRandFnTest, SeededDrawIsTheGeneratorsFirstAfterSeeding)
     EXPECT_EQ(Text(((state >> 16) & 0x7FFF) / 32767.0), CallFn<ETRand1Fn>("DOUBLE", {{"INTEGER", "-1"}}));
 }
 
-TEST(ETRandFnTest, UnseededValueChangesOnlyAtOpen)
+TEST(ETRandFnTest, UnseededValueIsTheNextDrawAtEveryEvaluation)
 {
     // Seeding reseeds the generator the unseeded form uses in this thread.
     EXPECT_EQ(Text(41 / 32767.0), CallFn<ETRand1Fn>("DOUBLE", {{"INTEGER", "1"}}));
@@ -41,24 +41,29 @@ TEST(ETRandFnTest, UnseededValueChangesOnlyAtOpen)
     const Support::AutoPtr<Support::SqlTypeMetadata> type = MakeType("DOUBLE");
     ETDataRequest request(type.Get(), false);
     fn.Open();
-    fn.RetrieveData(request);
-    const std::string second = ValueText(*request.GetData());
-    EXPECT_EQ(Text(18467 / 32767.0), second); // the draw after 41
-    fn.RetrieveData(request);
-    EXPECT_EQ(second, ValueText(*request.GetData()));
-    fn.Open();
-    fn.RetrieveData(request);
-    EXPECT_EQ(Text(6334 / 32767.0), ValueText(*request.GetData()));
+    for (int draw : {18467, 6334, 26500})
+    {
+        fn.RetrieveData(request);
+        EXPECT_EQ(Text(draw / 32767.0), ValueText(*request.GetData()));
+    }
 }
 
-TEST(ETRandFnTest, EveryThreadHasItsOwnGenerator)
+TEST(ETRandFnTest, EveryThreadHasItsOwnGeneratorFromItsOwnSeed)
 {
-    ETRandomGenerator::Seed(5);
-    uint32_t other = 0;
-    std::thread thread([&other]() { other = ETRandomGenerator::Draw(); });
-    thread.join();
-    EXPECT_EQ(41u, other); // a new thread starts from 1
     ETRandomGenerator::Seed(1);
+    uint32_t others[2] = {};
+    for (uint32_t& other : others)
+    {
+        std::thread thread([&other]() {
+            other = ETRandomGenerator::Draw() << 15;
+            other |= ETRandomGenerator::Draw();
+        });
+        thread.join();
+    }
+    // Unseeded threads do not start where a seed of 1 starts, nor together
+    // (a 30-bit coincidence).
+    EXPECT_NE((41u << 15) | 18467u, others[0]);
+    EXPECT_NE(others[0], others[1]);
     EXPECT_EQ(41u, ETRandomGenerator::Draw());
 }
 

@@ -50,6 +50,23 @@ TEST(ETSumAggrFnTest, SumsEveryTypeSkippingNulls)
         {"SUM", "MINUTE TO SECOND(3,2)", "MINUTE TO SECOND(3,2)", {"1:59.99", "-0:00.01", "0:00.02"}, "2:00"},
         {"SUM", "DAY TO SECOND(3,1)", "DAY TO SECOND(3,1)", {"0 23:59:59.9", "0 00:00:00.1"}, "1 00:00:00"},
         {"SUM", "HOUR TO SECOND(3,0)", "HOUR TO SECOND(3,0)", {"1:00:00", "-2:00:00"}, "-1:00:00"},
+        // Exact sums of integers in the result's exact type.
+        {"SUM", "INTEGER", "BIGINT", {"2147483647", "2147483647"}, "4294967294"},
+        {"SUM", "UINTEGER", "BIGINT", {"4294967295", "1"}, "4294967296"},
+        {"SUM", "BIGINT", "DECIMAL(38,0)", {"9007199254740993"}, "9007199254740993"},
+        {"SUM",
+         "BIGINT",
+         "DECIMAL(38,0)",
+         {"9223372036854775807", "9223372036854775807", "-1"},
+         "18446744073709551613"},
+        {"SUM", "BIGINT", "DECIMAL(38,0)", {"-9223372036854775808", "-9223372036854775808"}, "-18446744073709551616"},
+        {"SUM", "UBIGINT", "DECIMAL(38,0)", {"18446744073709551615", "18446744073709551615"}, "36893488147419103230"},
+        // An exact sum is exact, or out of range: never other digits, never
+        // longer than the result's precision.
+        {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-60", "3"},
+         "3.000000000000000000000000000000000000000000000000000000000001"},
+        {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-80", "3"}, "!TDWNumericArithmeticError"},
+        {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-71", "1E-73", "-1E-71"}, "!TDWNumericArithmeticError"},
     });
 }
 
@@ -69,6 +86,15 @@ TEST(ETAvgAggrFnTest, AveragesEveryType)
         {"AVG", "DECIMAL(10,0)", "DECIMAL(38,0)", {"1", "2"}, "2"},
         {"AVG", "DECIMAL(10,0)", "DECIMAL(38,0)", {"-1", "-2"}, "-2"},
         {"AVG", "DECIMAL(10,2)", "DECIMAL(38,13)", {"1.00", "2.00", "2.00"}, "1.6666666666667"},
+        // Values that carry their own scale: every fractional digit of
+        // theirs, the exact quotient where it ends.
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"1E-30"}, "0.000000000000000000000000000001"},
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"1E-30", "4E-11"}, "0.0000000000200000000000000000005"},
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"1.5", "2.5"}, "2.0"},
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"1", "2", "2"}, "1.666666666666666666667"},
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"1E-30", "1", "1"}, "0.666666666666666666666666666667"},
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"-1", "-2", "-2"}, "-1.666666666666666666667"},
+        {"AVG", "DECIMAL(38,10)*", "DECIMAL(72,21)*", {"7", "1"}, "4"},
         {"AVG", "DAY(2)", "DAY(2)", {"1", "2"}, "1"},
         {"AVG", "DAY(2)", "DAY(2)", {"-3", "-4"}, "-3"},
         {"AVG", "DAY TO HOUR(2)", "DAY TO HOUR(2)", {"1 02", "3 04"}, "2 03"},

@@ -44,6 +44,13 @@ TEST(ETVarAggrFnTest, VarianceAndDeviationOverExactNumerics)
         {"STDDEV_POP", "DECIMAL(10,2)", "DECIMAL(38,13)", {"1.00", "3.00"}, "1.0000"},
         {"VAR", "NUMERIC(10,0)", "NUMERIC(38,11)", {"1", "2", "3", "4"}, "1.66666666667"},
         {"VAR", "DECIMAL(10,2)", "DECIMAL(38,13)", {"0.10", "0.10", "0.10"}, "0.0000000000000"},
+        // A statistic of its own precision: squares and sums beyond the exact
+        // range give up low digits instead of failing.
+        {"VAR_POP",
+         "DECIMAL(38,10)*",
+         "DECIMAL(38,21)*",
+         {"1E-30", "1E20"},
+         "2500000000000000000000000000000000000000.000000000000000000000"},
     });
 }
 

@@ -1,0 +1,49 @@
+"""RAND through pyodbc in SQL mode (QueryMode 0) over a table of 150 rows:
+RAND() is a new value at each evaluation, differs between processes, and
+RAND(n) starts a sequence that repeats. Prints one "name: outcome" line per
+step, then "done".
+
+Usage: pyodbc_rand.py DSN KEYSPACE
+"""
+import subprocess
+import sys
+
+import pyodbc
+
+from tools_support import load_table
+
+dsn, keyspace = sys.argv[1], sys.argv[2]
+table = keyspace + ".ar_rand"
+ROWS = 150
+
+
+def connect():
+    return pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True).cursor()
+
+
+def values(cursor, query):
+    return [row[0] for row in cursor.execute(query).fetchall()]
+
+
+if len(sys.argv) > 3:
+    # A child: the first draws of a fresh process, then a seeded sequence.
+    cursor = connect()
+    first = values(cursor, "SELECT RAND() FROM %s WHERE k < 3" % table)
+    seeded = values(cursor, "SELECT RAND(%s) FROM %s WHERE k = 0" % (sys.argv[3], table))
+    following = values(cursor, "SELECT RAND() FROM %s WHERE k < 5" % table)
+    print(repr((first, seeded + following)))
+    sys.exit(0)
+
+load_table(keyspace, "ar_rand", "k int PRIMARY KEY", [(k,) for k in range(ROWS)])
+cursor = connect()
+below = values(cursor, "SELECT COUNT(*) FROM %s WHERE RAND() < 0.5" % table)[0]
+# All or none of 150 independent halves: about 2^-149 each.
+print("count below one half: %s" % ("between" if 0 < below < ROWS else below))
+drawn = values(cursor, "SELECT RAND() FROM %s" % table)
+print("distinct per row: %s" % ("many" if len(set(drawn)) > ROWS // 2 else len(set(drawn))))
+print("in range: %s" % all(0.0 <= value <= 1.0 for value in drawn))
+children = [eval(subprocess.check_output([sys.executable, __file__, dsn, keyspace, "7"]).decode())
+            for _ in range(2)]
+print("processes start apart: %s" % (children[0][0] != children[1][0]))
+print("seeded sequences repeat: %s" % (children[0][1] == children[1][1]))
+print("done")
