@@ -88,6 +88,18 @@ TEST_F(JoinInnerSideEndToEndTest, InnerSideIsReadOncePerExecutionAndAnswersAsSql
         {count + "JOIN (SELECT b.g, b.v FROM jn_inner b JOIN jn_inner c ON b.g = c.g WHERE c.id < 30) d "
                  "ON a.v < d.v WHERE a.id < 30",
          1, 2},
+        // Joins inside correlated sub-queries: an inner side that reads the
+        // sub-query's outer row is read for it again.
+        {count + "WHERE EXISTS (SELECT * FROM jn_inner b, jn_inner c WHERE b.id < 5 AND c.v = a.v)", 1, 2},
+        {"SELECT a.id, (SELECT COUNT(*) FROM jn_inner b, jn_inner c WHERE b.g = a.g AND c.v < a.v AND c.id < 20) "
+         "FROM jn_outer a WHERE a.id < 30",
+         1, 2},
+        {"SELECT a.id, (SELECT COUNT(*) FROM jn_inner b, jn_inner c WHERE b.v < a.v AND c.id < 20 AND "
+         "c.t LIKE 't1%') FROM jn_outer a WHERE a.id < 30",
+         1, 2},
+        {"SELECT a.id, (SELECT COUNT(*) FROM jn_inner b JOIN jn_inner c ON b.g = c.g AND c.v < b.v WHERE "
+         "b.v < a.v AND c.id < 50) FROM jn_outer a WHERE a.id < 30",
+         1, 2},
         // The inner table joined with itself.
         {"SELECT COUNT(*) FROM jn_inner a, jn_inner b WHERE a.id < 30 AND b.id < 10", 0, 2},
     };
