@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 namespace Orvel {
 namespace Support {
@@ -96,21 +95,23 @@ public:
                 s_state = &owned;
                 return;
             }
-            m_nested.emplace(0, owned.m_cancelFlag);
+            m_nested.m_state = *m_outer;
+            m_nested.m_state.m_cancelFlag = owned.m_cancelFlag;
+            s_state = &m_nested.m_state;
         }
-        ~OwnedScope()
-        {
-            if (!m_nested)
-            {
-                s_state = m_outer;
-            }
-        }
+        ~OwnedScope() { s_state = m_outer; }
         OwnedScope(const OwnedScope&) = delete;
         OwnedScope& operator=(const OwnedScope&) = delete;
 
     private:
         State* m_outer;
-        std::optional<Scope> m_nested;
+        // The enclosing state with the owned cancel flag, made only within
+        // another scope (the usual call leaves it unwritten).
+        union Nested
+        {
+            Nested() noexcept {}
+            State m_state;
+        } m_nested;
     };
 
     // Whether a limit holds on this thread, and then its end and its seconds.
