@@ -248,6 +248,7 @@ Statement::Statement(uintptr_t handle, Connection& connection)
                     orvel_wstring(u"")),
       m_connection(connection), m_apd(nullptr), m_isPrepared(false), m_handle(handle)
 {
+    m_callState.m_cancelFlag = &m_isCancelRequested;
     DSI::IConnection* dataStoreConnection = connection.GetDataStoreConnection();
     try
     {
@@ -521,7 +522,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     SQLRETURN result;
     try
     {
-        const Support::CallDeadline::Scope cancel(0, &m_isCancelRequested);
+        const Support::CallDeadline::OwnedScope cancel(m_callState);
         result = body();
     }
     catch (...)

@@ -12,6 +12,7 @@
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/IStatementAttributeOwner.h"
 #include "Support/AutoPtr.h"
+#include "Support/CallDeadline.h"
 #include "Support/CriticalSection.h"
 #include "Support/TypedDataWrapper/Variant.h"
 #include "Support/orvel_wstring.h"
@@ -307,6 +308,9 @@ private:
     bool m_isPrepared;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     uintptr_t m_handle;
+    // The usual call's cancel state (its flag is m_isCancelRequested), made
+    // once: the call points its thread at it rather than building one.
+    Support::CallDeadline::State m_callState;
 };
 
 } // namespace ODBC

@@ -18,30 +18,109 @@ class CallDeadline
 public:
     using Clock = std::chrono::steady_clock;
 
+    // What a scope set: the limit (when set), the cancel flag (may be null)
+    // and the count of CheckSometimes calls.
+    struct State
+    {
+        bool m_isSet = false;
+        Clock::time_point m_deadline{};
+        uint64_t m_seconds = 0;
+        const std::atomic<bool>* m_cancelFlag = nullptr;
+        uint32_t m_calls = 0;
+
+        // A limit of the seconds from now; within one already set the
+        // earlier end holds.
+        void SetLimit(uint64_t seconds) noexcept;
+    };
+
     // Sets the limit for the scope's life; 0 seconds sets none (an enclosing
     // limit stays). A cancel flag given is the one obeyed for the scope's
-    // life; it must outlive the scope. Scopes nest.
+    // life; it must outlive the scope. Scopes nest. The scope owns the state
+    // it sets, and the thread points at it: every statement call makes one,
+    // so entering and leaving cost one thread-local pointer each.
     class Scope
     {
     public:
-        explicit Scope(uint64_t seconds, const std::atomic<bool>* cancelFlag = nullptr) noexcept;
-        ~Scope();
+        explicit Scope(uint64_t seconds, const std::atomic<bool>* cancelFlag = nullptr) noexcept
+        {
+            if ((0 == seconds) && (nullptr == cancelFlag))
+            {
+                return;
+            }
+            m_isActive = true;
+            m_outer = s_state;
+            if (nullptr != m_outer)
+            {
+                m_state = *m_outer;
+            }
+            if (nullptr != cancelFlag)
+            {
+                m_state.m_cancelFlag = cancelFlag;
+            }
+            if (0 != seconds)
+            {
+                m_state.SetLimit(seconds);
+            }
+            s_state = &m_state;
+        }
+        ~Scope()
+        {
+            if (m_isActive)
+            {
+                s_state = m_outer;
+            }
+        }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
-        // Whether the scope changed the limit; then the state it found.
+        State m_state;
+        // The state this scope replaced; whether it set one.
+        State* m_outer = nullptr;
         bool m_isActive = false;
-        bool m_outerIsSet = false;
-        Clock::time_point m_outerDeadline;
-        uint64_t m_outerSeconds = 0;
-        const std::atomic<bool>* m_outerCancelFlag = nullptr;
+    };
+
+    // A call's state that its owner made once and keeps (a statement's, for
+    // its cancel flag), for calls that set no limit: the thread points at it
+    // for the scope's life, so entering and leaving copy nothing; within
+    // another scope it nests as Scope(0, its cancel flag) does. One call at
+    // a time may use a state.
+    class OwnedScope
+    {
+    public:
+        explicit OwnedScope(State& owned) noexcept : m_outer(s_state)
+        {
+            if (nullptr == m_outer)
+            {
+                s_state = &owned;
+                return;
+            }
+            m_nested.m_state = *m_outer;
+            m_nested.m_state.m_cancelFlag = owned.m_cancelFlag;
+            s_state = &m_nested.m_state;
+        }
+        ~OwnedScope() { s_state = m_outer; }
+        OwnedScope(const OwnedScope&) = delete;
+        OwnedScope& operator=(const OwnedScope&) = delete;
+
+    private:
+        State* m_outer;
+        // The enclosing state with the owned cancel flag, made only within
+        // another scope (the usual call leaves it unwritten).
+        union Nested
+        {
+            Nested() noexcept {}
+            State m_state;
+        } m_nested;
     };
 
     // Whether a limit holds on this thread, and then its end and its seconds.
-    static bool IsSet() noexcept { return s_isSet; }
-    static Clock::time_point GetDeadline() noexcept { return s_deadline; }
-    static uint64_t GetSeconds() noexcept { return s_seconds; }
+    static bool IsSet() noexcept { return (nullptr != s_state) && s_state->m_isSet; }
+    static Clock::time_point GetDeadline() noexcept
+    {
+        return (nullptr == s_state) ? Clock::time_point{} : s_state->m_deadline;
+    }
+    static uint64_t GetSeconds() noexcept { return (nullptr == s_state) ? 0 : s_state->m_seconds; }
 
     // ErrorException HY008 "OperationCanceled" once the cancel flag is
     // raised, HYT00 "QueryTimeoutExpired" (the seconds) once the limit has
@@ -51,18 +130,19 @@ public:
     // short.
     static void CheckSometimes()
     {
-        if ((IsSet() || (nullptr != s_cancelFlag)) && (0 == (++s_calls & 0xFF)))
+        State* state = s_state;
+        if ((nullptr != state) && (0 == (++state->m_calls & 0xFF)))
         {
             Check();
         }
     }
 
 private:
-    static inline thread_local bool s_isSet = false;
-    static inline thread_local Clock::time_point s_deadline{};
-    static inline thread_local uint64_t s_seconds = 0;
-    static inline thread_local const std::atomic<bool>* s_cancelFlag = nullptr;
-    static inline thread_local uint32_t s_calls = 0;
+    // Initial-exec: one load from the thread pointer, where the default
+    // model of a shared library calls __tls_get_addr on every access (the
+    // library's thread-local block is small enough for the static TLS
+    // space a dlopen may take).
+    static inline thread_local State* s_state __attribute__((tls_model("initial-exec"))) = nullptr;
 };
 
 } // namespace Support

@@ -7,22 +7,30 @@
 // (and the Driver Manager's) CPU time. The extra cost of one SQLGetData over
 // the same cell bound is the unbound row less the bound row, per cell.
 //
-// Usage: DriverManagerFetchBench [rows [rounds [road]]] (default 1,000,000
-// rows, 5 rounds). Each round measures every road, starting from another
-// road each round, so that no road always follows the same one; the figures
-// are given per round and as minimum, median and maximum over the rounds.
-// road (store, bound, arrays or getdata) measures that road alone, for a
-// profiler. Not a test: it prints its figures. Run a Release build.
+// Usage: DriverManagerFetchBench [rows [rounds [road]]] [NAME=LIBRARY ...]
+// (default 1,000,000 rows, 5 rounds). Each round measures every road,
+// starting from another road each round, so that no road always follows the
+// same one; the figures are given per round and as minimum, median and
+// maximum over the rounds. road (store, bound, arrays or getdata) measures
+// that road alone, for a profiler (in the last NAME=LIBRARY given, if any).
+// NAME=LIBRARY adds another build of the test driver library (an earlier
+// one, say) as a baseline: then every round measures each library in a
+// process of its own, in turn, and the medians and minimums are given per
+// library with their ratio to this build's. Not a test: it prints its
+// figures. Run a Release build.
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DSI/IColumn.h"
@@ -96,13 +104,13 @@ double MeasureDataStore(int64_t rows)
 class Session
 {
 public:
-    Session()
+    explicit Session(const std::string& dataSource)
     {
         Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment), SQL_HANDLE_ENV, m_environment, "env");
         SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         Check(SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection), SQL_HANDLE_ENV, m_environment, "dbc");
-        Check(SQLConnect(m_connection, (SQLCHAR*)"OrvelBench", SQL_NTS, nullptr, 0, nullptr, 0), SQL_HANDLE_DBC,
-              m_connection, "connect");
+        Check(SQLConnect(m_connection, (SQLCHAR*)dataSource.c_str(), SQL_NTS, nullptr, 0, nullptr, 0),
+              SQL_HANDLE_DBC, m_connection, "connect");
     }
 
     ~Session()
@@ -252,61 +260,217 @@ void PrintSpread(const char* what, std::vector<double> values)
     std::printf("%-40s %8.1f  %8.1f  %8.1f\n", what, values.front(), median, values.back());
 }
 
+enum Road
+{
+    STORE,
+    BOUND,
+    ARRAYS,
+    GET_DATA,
+    ROADS
+};
+const char* const ROAD_NAMES[ROADS] = {"store", "bound", "arrays", "getdata"};
+
+double Measure(Session& session, int road, int64_t rows)
+{
+    switch (road)
+    {
+    case STORE:
+        return MeasureDataStore(rows);
+    case BOUND:
+        return FetchBound(session, rows, 1);
+    case ARRAYS:
+        return FetchBound(session, rows, ARRAY_SIZE);
+    default:
+        return FetchUnbound(session, rows);
+    }
+}
+
+// One round: every road once, starting from the round's own; the driver's
+// figures less the data store's, in ns (per row; SQLGetData per call).
+struct Round
+{
+    double m_store;
+    double m_bound;
+    double m_arrays;
+    double m_perCall;
+    double m_extra;
+};
+
+Round MeasureRound(Session& session, int64_t rows, int round)
+{
+    double seconds[ROADS] = {};
+    for (int step = 0; step < ROADS; ++step)
+    {
+        const int road = (round + step) % ROADS;
+        seconds[road] = Measure(session, road, rows);
+    }
+    const double perRow = 1e9 / static_cast<double>(rows);
+    Round figures;
+    figures.m_store = seconds[STORE] * perRow;
+    figures.m_bound = seconds[BOUND] * perRow - figures.m_store;
+    figures.m_arrays = seconds[ARRAYS] * perRow - figures.m_store;
+    figures.m_perCall = (seconds[GET_DATA] * perRow - figures.m_store) / COLUMNS;
+    figures.m_extra = (seconds[GET_DATA] - seconds[BOUND]) * perRow / COLUMNS;
+    return figures;
+}
+
+void WarmUp(Session& session, int64_t rows)
+{
+    FetchBound(session, std::min<int64_t>(rows, 100000), 1);
+    FetchUnbound(session, std::min<int64_t>(rows, 100000));
+}
+
+// A round of the data source's library in a child process of its own, so
+// that each library is the only one the Driver Manager loads.
+Round MeasureRoundApart(const std::string& dataSource, int64_t rows, int round)
+{
+    int pipeEnds[2];
+    if (0 != pipe(pipeEnds))
+    {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        close(pipeEnds[0]);
+        Orvel::Support::Platform::InitializePlatform();
+        Round figures;
+        {
+            Session session(dataSource);
+            WarmUp(session, rows);
+            figures = MeasureRound(session, rows, round);
+        }
+        const ssize_t written = write(pipeEnds[1], &figures, sizeof(figures));
+        _exit((sizeof(figures) == static_cast<size_t>(written)) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Round figures = {};
+    const ssize_t got = read(pipeEnds[0], &figures, sizeof(figures));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if ((sizeof(figures) != static_cast<size_t>(got)) || !WIFEXITED(status) || (0 != WEXITSTATUS(status)))
+    {
+        std::fprintf(stderr, "the round of %s failed\n", dataSource.c_str());
+        std::exit(1);
+    }
+    return figures;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int64_t rows = (1 < argc) ? std::atoll(argv[1]) : 1000000;
-    const int rounds = (2 < argc) ? std::atoi(argv[2]) : 5;
-    const char* const only = (3 < argc) ? argv[3] : nullptr;
+    // NAME=LIBRARY arguments are baselines; the others are positional.
+    std::vector<std::pair<std::string, std::string>> libraries = {{"this", ORVEL_TEST_DRIVER_PATH}};
+    std::vector<const char*> positional = {argv[0]};
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* equals = std::strchr(argv[i], '=');
+        if (nullptr == equals)
+        {
+            positional.push_back(argv[i]);
+            continue;
+        }
+        libraries.emplace_back(std::string(argv[i], static_cast<size_t>(equals - argv[i])), std::string(equals + 1));
+    }
+    const size_t count = positional.size();
+    const int64_t rows = (1 < count) ? std::atoll(positional[1]) : 1000000;
+    const int rounds = (2 < count) ? std::atoi(positional[2]) : 5;
+    const char* const only = (3 < count) ? positional[3] : nullptr;
     if ((rows < 1) || (rounds < 1) || (rounds > 100))
     {
-        std::fprintf(stderr, "usage: DriverManagerFetchBench [rows [rounds [store|bound|arrays|getdata]]]\n");
+        std::fprintf(stderr, "usage: DriverManagerFetchBench [rows [rounds [store|bound|arrays|getdata]]] "
+                             "[NAME=LIBRARY ...]\n");
         return 2;
     }
     Orvel::Support::Test::TestDirectory directory;
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini",
-                                                   std::string("[OrvelBenchDriver]\nDriver = ") +
-                                                       ORVEL_TEST_DRIVER_PATH + "\nThreading = 0\n");
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbc.ini",
-                                                   "[OrvelBench]\nDriver = OrvelBenchDriver\nHost = localhost\n");
+    std::string drivers;
+    std::string dataSources;
+    for (size_t i = 0; i < libraries.size(); ++i)
+    {
+        const std::string suffix = (0 == i) ? std::string() : std::to_string(i);
+        drivers += "[OrvelBenchDriver" + suffix + "]\nDriver = " + libraries[i].second + "\nThreading = 0\n\n";
+        dataSources += "[OrvelBench" + suffix + "]\nDriver = OrvelBenchDriver" + suffix + "\nHost = localhost\n\n";
+    }
+    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini", drivers);
+    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbc.ini", dataSources);
     setenv("ODBCSYSINI", directory.Path().c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);
     setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
 
-    Orvel::Support::Platform::InitializePlatform();
-    Session session;
-    enum Road
+    if ((1 < libraries.size()) && (nullptr == only))
     {
-        STORE,
-        BOUND,
-        ARRAYS,
-        GET_DATA,
-        ROADS
-    };
-    const char* const names[ROADS] = {"store", "bound", "arrays", "getdata"};
-    const auto measure = [&](int road) {
-        switch (road)
+        // Each round measures every library, starting from another one each
+        // round.
+        std::vector<std::vector<Round>> figures(libraries.size());
+        std::printf("rows: %lld, ten columns; ns of CPU (driver: less the data store's own cost)\n",
+                    static_cast<long long>(rows));
+        for (int round = 0; round < rounds; ++round)
         {
-        case STORE:
-            return MeasureDataStore(rows);
-        case BOUND:
-            return FetchBound(session, rows, 1);
-        case ARRAYS:
-            return FetchBound(session, rows, ARRAY_SIZE);
-        default:
-            return FetchUnbound(session, rows);
+            for (size_t step = 0; step < libraries.size(); ++step)
+            {
+                const size_t library = (static_cast<size_t>(round) + step) % libraries.size();
+                const std::string suffix = (0 == library) ? std::string() : std::to_string(library);
+                figures[library].push_back(MeasureRoundApart("OrvelBench" + suffix, rows, round));
+                const Round& last = figures[library].back();
+                std::printf("round %d %-8s bound %.1f/row, arrays %.1f/row, SQLGetData %.1f/call, extra over a "
+                            "bound cell %.1f/call\n",
+                            round + 1, libraries[library].first.c_str(), last.m_bound, last.m_arrays,
+                            last.m_perCall, last.m_extra);
+            }
         }
-    };
+        // Medians, and minimums (the rounds least disturbed by other work).
+        const auto spread = [&figures](size_t library, double Round::*field, bool isMinimum) {
+            std::vector<double> values;
+            for (const Round& round : figures[library])
+            {
+                values.push_back(round.*field);
+            }
+            return isMinimum ? *std::min_element(values.begin(), values.end()) : Median(values);
+        };
+        for (const bool isMinimum : {false, true})
+        {
+            std::printf("%-13s %-10s %12s %12s %16s %16s\n", isMinimum ? "minimums (ns)" : "medians (ns)", "library",
+                        "bound/row", "arrays/row", "SQLGetData/call", "over bound cell");
+            for (size_t library = 0; library < libraries.size(); ++library)
+            {
+                const auto figure = [&](double Round::*field) { return spread(library, field, isMinimum); };
+                std::printf("%-13s %-10s %12.1f %12.1f %16.1f %16.1f", "", libraries[library].first.c_str(),
+                            figure(&Round::m_bound), figure(&Round::m_arrays), figure(&Round::m_perCall),
+                            figure(&Round::m_extra));
+                if (0 != library)
+                {
+                    std::printf("   this / %s: %.2fx bound, %.2fx over bound cell", libraries[library].first.c_str(),
+                                spread(0, &Round::m_bound, isMinimum) / figure(&Round::m_bound),
+                                spread(0, &Round::m_extra, isMinimum) / figure(&Round::m_extra));
+                }
+                std::printf("\n");
+            }
+        }
+        return 0;
+    }
+
+    Orvel::Support::Platform::InitializePlatform();
+    // A road alone measures the last library given.
+    Session session((1 < libraries.size()) ? "OrvelBench" + std::to_string(libraries.size() - 1) : "OrvelBench");
     if (nullptr != only)
     {
         for (int road = 0; road < ROADS; ++road)
         {
-            if (0 == std::strcmp(only, names[road]))
+            if (0 == std::strcmp(only, ROAD_NAMES[road]))
             {
                 for (int round = 0; round < rounds; ++round)
                 {
-                    std::printf("%s: %.1f ns per row\n", names[road], measure(road) * 1e9 / static_cast<double>(rows));
+                    std::printf("%s: %.1f ns per row\n", ROAD_NAMES[road],
+                                Measure(session, road, rows) * 1e9 / static_cast<double>(rows));
                 }
                 return 0;
             }
@@ -316,29 +480,22 @@ int main(int argc, char** argv)
     }
 
     // One warm-up of the driver's roads, then the rounds.
-    FetchBound(session, std::min<int64_t>(rows, 100000), 1);
-    FetchUnbound(session, std::min<int64_t>(rows, 100000));
-    const double perRow = 1e9 / static_cast<double>(rows);
+    WarmUp(session, rows);
     std::vector<double> store, single, arrays, perCall, extra;
     std::printf("rows: %lld, ten columns; ns of CPU (driver: less the data store's own cost)\n",
                 static_cast<long long>(rows));
     for (int round = 0; round < rounds; ++round)
     {
-        double seconds[ROADS] = {};
-        for (int step = 0; step < ROADS; ++step)
-        {
-            const int road = (round + step) % ROADS;
-            seconds[road] = measure(road);
-        }
-        const double storePerRow = seconds[STORE] * perRow;
-        store.push_back(storePerRow);
-        single.push_back(seconds[BOUND] * perRow - storePerRow);
-        arrays.push_back(seconds[ARRAYS] * perRow - storePerRow);
-        perCall.push_back((seconds[GET_DATA] * perRow - storePerRow) / COLUMNS);
-        extra.push_back((seconds[GET_DATA] - seconds[BOUND]) * perRow / COLUMNS);
+        const Round figures = MeasureRound(session, rows, round);
+        store.push_back(figures.m_store);
+        single.push_back(figures.m_bound);
+        arrays.push_back(figures.m_arrays);
+        perCall.push_back(figures.m_perCall);
+        extra.push_back(figures.m_extra);
         std::printf("round %d: store %.1f/row, bound %.1f/row, arrays %.1f/row, SQLGetData %.1f/call, "
                     "extra over a bound cell %.1f/call\n",
-                    round + 1, storePerRow, single.back(), arrays.back(), perCall.back(), extra.back());
+                    round + 1, figures.m_store, figures.m_bound, figures.m_arrays, figures.m_perCall,
+                    figures.m_extra);
     }
     std::printf("%-40s %8s  %8s  %8s\n", "over the rounds (ns)", "min", "median", "max");
     PrintSpread("data store alone, per row", store);

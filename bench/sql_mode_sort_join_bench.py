@@ -12,13 +12,17 @@ Python's sqlite3 on an in-memory copy of the rows. Each query runs in a child
 process of its own; the figures are its CPU time (user + system, all
 threads), the bytes it wrote (the engine's swap files), the most memory it
 held above what it held when it started (peak resident size less the size
-inherited from the loader) and the rows it fetched. Every result is compared with SQLite's (the rows as a multiset, and
+inherited from the loader) and the rows it fetched; for a driver also the
+wall time from connecting to the last row (a driver that waits on Cassandra
+spends it idle, not on CPU). Every result is compared with SQLite's (the rows as a multiset, and
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
 ratio in brackets takes it off the driver's CPU. The "in short" and "in 100"
 queries test people.team, not a key, against IN lists of integers. The "corr" queries hold
-correlated sub-queries over cities, evaluated again for every row of people. Text columns are described as the driver describes them by default
+correlated sub-queries over cities, evaluated again for every row of people. The
+"cross filtered" and "equi range filter" queries join people with itself, the inner side filtered by the
+engine; the "all" forms take every row of people as outer rows (run them at a few thousand rows). Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
 Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
@@ -39,6 +43,7 @@ import resource
 import sqlite3
 import sys
 import tempfile
+import time
 
 import pyodbc
 from cassandra.cluster import Cluster
@@ -114,6 +119,16 @@ QUERIES = [
      "SELECT COUNT(city) FROM {ks}people"),
     ("corr or", "SELECT COUNT(*) FROM {ks}people p WHERE p.grp < 10000 OR EXISTS (SELECT * FROM {ks}cities c "
      "WHERE c.city = p.city AND c.region = 'region-1')", None, "SELECT COUNT(grp), COUNT(city) FROM {ks}people"),
+    # Joins whose inner side reads no outer row but is filtered by the engine (a range of the partition key,
+    # a column that is no key): the inner side is read from Cassandra once, not once per outer row.
+    ("cross filtered", "SELECT COUNT(*) FROM {ks}people a, {ks}people b WHERE a.id < 200 AND b.id < 10", None,
+     "SELECT COUNT(id) FROM {ks}people"),
+    ("cross filtered all", "SELECT COUNT(*) FROM {ks}people a, {ks}people b WHERE a.grp >= 0 AND b.id < 10", None,
+     "SELECT COUNT(id), COUNT(grp) FROM {ks}people"),
+    ("equi range filter", "SELECT COUNT(*) FROM {ks}people a JOIN {ks}people b ON a.city = b.city AND b.team < a.team"
+     " WHERE b.grp < 75000 AND a.id < 200", None, "SELECT COUNT(id), COUNT(city), COUNT(team) FROM {ks}people"),
+    ("equi range filter all", "SELECT COUNT(*) FROM {ks}people a JOIN {ks}people b ON a.city = b.city AND "
+     "b.team < a.team WHERE b.grp < 75000", None, "SELECT COUNT(city), COUNT(team), COUNT(grp) FROM {ks}people"),
     ("corr derived", "SELECT d.region, COUNT(*) FROM (SELECT c.region FROM {ks}people p JOIN {ks}cities c ON "
      "p.city = c.city WHERE EXISTS (SELECT * FROM {ks}cities e WHERE e.region = c.region AND e.city > p.city)) d "
      "GROUP BY d.region", None, "SELECT COUNT(city) FROM {ks}people"),
@@ -204,13 +219,15 @@ def resident_kib(field):
 
 
 def in_child(body, ordered_on):
-    """Runs body in a child process; returns its (cpu seconds, written MiB, rows, peak MiB, digest)."""
+    """Runs body in a child process; returns its (cpu seconds, written MiB, rows, peak MiB, digest, wall
+    seconds)."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if 0 == pid:
         os.close(read_end)
         try:
             before = resource.getrusage(resource.RUSAGE_SELF)
+            started = time.monotonic()
             written = written_bytes()
             resident = resident_kib("VmRSS")
             rows = body()
@@ -218,7 +235,9 @@ def in_child(body, ordered_on):
             peak = max(resident_kib("VmHWM") - resident, 0) / 1024.0
             cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             mib = (written_bytes() - written) / 1048576.0
-            os.write(write_end, ("%f %f %d %f %s" % (cpu, mib, len(rows), peak, digest(rows, ordered_on))).encode())
+            wall = time.monotonic() - started
+            os.write(write_end, ("%f %f %d %f %s %f" % (cpu, mib, len(rows), peak, digest(rows, ordered_on), wall))
+                     .encode())
         except Exception as error:
             # The run goes on; the query's line says it failed, and why.
             sys.stderr.write("%s\n" % error)
@@ -230,8 +249,8 @@ def in_child(body, ordered_on):
     os.waitpid(pid, 0)
     if not answer:
         return None
-    cpu, written, rows, peak, summary = answer.split()
-    return float(cpu), float(written), int(rows), float(peak), summary
+    cpu, written, rows, peak, summary, wall = answer.split()
+    return float(cpu), float(written), int(rows), float(peak), summary, float(wall)
 
 
 def odbc_query(dsn, text):
@@ -322,7 +341,7 @@ def main():
                 line += "  %s failed" % name
                 continue
             rows_in = in_child(odbc_query(name + "_dsn", arrival.format(ks=KEYSPACE + ".")), None)
-            line += "  %s %7.3f s %7.1f MiB %7d peak %6.1f MiB" % ((name,) + figures[:4])
+            line += "  %s %7.3f s %7.1f MiB %7d peak %6.1f MiB wall %7.3f s" % ((name,) + figures[:4] + figures[5:6])
             line += " (%.1fx [%.1fx])" % (figures[0] / max(measured[0], 1e-3),
                                          max(figures[0] - rows_in[0], 0.0) / max(measured[0], 1e-3))
             if figures[4] != measured[4]:

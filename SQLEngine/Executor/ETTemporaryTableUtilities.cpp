@@ -94,7 +94,7 @@ void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& 
 }
 
 void FillTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, ITemporaryTable* table,
-                        const std::atomic<bool>* cancelFlag)
+                        const std::atomic<bool>* cancelFlag, const std::vector<uint16_t>* sourceColumns)
 {
     const uint16_t count = columns->GetColumnCount();
     std::vector<ETDataRequest> requests(count);
@@ -109,7 +109,7 @@ void FillTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, ITempo
         {
             Support::SqlData* data = requests[i].GetData();
             data->SetNull(false);
-            source->RetrieveData(i, requests[i]);
+            source->RetrieveData((nullptr == sourceColumns) ? i : (*sourceColumns)[i], requests[i]);
             table->WriteData(i, data, 0);
         }
         CheckCanceled(cancelFlag);

@@ -49,9 +49,10 @@ uint32_t GetNullCollation(DSIExtDataEngineContext* context);
 void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests);
 
 // Copies every remaining row of the open source into the table, checking the
-// cancel flag before each row ("OperationCanceled").
+// cancel flag before each row ("OperationCanceled"). Table column j is source
+// column sourceColumns[j] when a list is given, else source column j.
 void FillTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, ITemporaryTable* table,
-                        const std::atomic<bool>* cancelFlag);
+                        const std::atomic<bool>* cancelFlag, const std::vector<uint16_t>* sourceColumns = nullptr);
 
 } // namespace SQLEngine
 } // namespace Orvel

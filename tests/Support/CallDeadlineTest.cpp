@@ -1,5 +1,6 @@
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,57 @@ TEST(CallDeadlineTest, CancelFlagEndsTheCall)
         EXPECT_EQ("HY008", stateOfCheck(false));
     }
     EXPECT_EQ("", stateOfCheck(true));
+}
+
+// A state its owner keeps: alone it is the thread's state for the scope's
+// life, counts included; within a limit it keeps the limit and adds its flag;
+// leaving restores what the scope found. Another thread sees none of it.
+TEST(CallDeadlineTest, OwnedStateIsTheCallsWhileItsScopeLasts)
+{
+    std::atomic<bool> flag{false};
+    CallDeadline::State owned;
+    owned.m_cancelFlag = &flag;
+    const auto isCanceled = [] {
+        try
+        {
+            CallDeadline::Check();
+        }
+        catch (const ErrorException& error)
+        {
+            return DIAG_HY008 == error.GetDiagState();
+        }
+        return false;
+    };
+    {
+        const CallDeadline::OwnedScope call(owned);
+        EXPECT_FALSE(CallDeadline::IsSet());
+        EXPECT_FALSE(isCanceled());
+        flag = true;
+        EXPECT_TRUE(isCanceled());
+        bool isSeenElsewhere = true;
+        std::thread([&isSeenElsewhere, &isCanceled] { isSeenElsewhere = isCanceled(); }).join();
+        EXPECT_FALSE(isSeenElsewhere);
+        for (int call = 0; call < 300; ++call)
+        {
+            try
+            {
+                CallDeadline::CheckSometimes();
+            }
+            catch (const ErrorException&)
+            {
+            }
+        }
+        EXPECT_EQ(300u, owned.m_calls);
+    }
+    EXPECT_FALSE(isCanceled());
+    {
+        const CallDeadline::Scope limit(60);
+        const CallDeadline::OwnedScope call(owned);
+        EXPECT_EQ(60u, CallDeadline::GetSeconds());
+        EXPECT_TRUE(isCanceled());
+    }
+    EXPECT_FALSE(CallDeadline::IsSet());
+    EXPECT_FALSE(isCanceled());
 }
 
 } // namespace

@@ -13,67 +13,16 @@
 #include <vector>
 
 #include "tests/SQLEngine/SqliteOracle.h"
+#include "tests/e2e/CassandraAuditLog.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/MirroredRows.h"
 
 namespace Orvel {
 namespace CassandraODBC {
 namespace Test {
 namespace {
 
-// The plain node audits the queries of this keyspace into its log.
-const char* const KEYSPACE = "orvel_sql_e2e";
-
-// The CQL texts the node's audit log recorded for KEYSPACE from an offset of
-// its log file on.
-class AuditLog
-{
-public:
-    AuditLog()
-    {
-        const char* path = getenv("ORVEL_TEST_CASSANDRA_PLAIN_LOG");
-        m_path = (nullptr == path) ? std::string() : std::string(path);
-    }
-
-    const std::string& Path() const { return m_path; }
-
-    // The size of the log now: later calls read what follows.
-    void Mark()
-    {
-        std::ifstream file(m_path, std::ios::binary | std::ios::ate);
-        m_offset = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-    }
-
-    // The operations recorded since Mark(); waits a little for the entry of
-    // the last request, which the node may write after it answered.
-    std::vector<std::string> OperationsSinceMark(const std::string& table) const
-    {
-        std::vector<std::string> operations;
-        for (int attempt = 0; (attempt < 50) && operations.empty(); ++attempt)
-        {
-            if (0 != attempt)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            std::ifstream file(m_path, std::ios::binary);
-            file.seekg(m_offset);
-            std::string line;
-            while (std::getline(file, line))
-            {
-                const size_t operation = line.find("|operation:");
-                if ((std::string::npos != line.find("|ks:" + std::string(KEYSPACE) + "|scope:" + table + "|")) &&
-                    (std::string::npos != operation))
-                {
-                    operations.push_back(line.substr(operation + 11));
-                }
-            }
-        }
-        return operations;
-    }
-
-private:
-    std::string m_path;
-    std::streamoff m_offset = 0;
-};
+const char* const KEYSPACE = AUDITED_KEYSPACE;
 
 class SqlModeEndToEndTest : public KeyspaceEndToEndTest
 {
@@ -816,14 +765,9 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     oracle.Execute("CREATE TABLE corr_sq (id INTEGER, n INTEGER, note TEXT)");
     oracle.Execute("CREATE TABLE corr_mx (id INTEGER, nb INTEGER, nd NUMERIC, nf REAL, nt TEXT)");
     // Fixed pseudo-random rows; a few NULLs in every non-key column.
-    uint32_t seed = 20261214;
-    const auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
-    const auto value = [&next](uint32_t range) {
-        return (0 == next(25)) ? std::string("NULL") : std::to_string(next(range));
-    };
+    PseudoRandomValues random(20261214);
+    const auto next = [&random](uint32_t range) { return random.Next(range); };
+    const auto value = [&random](uint32_t range) { return random.Value(range); };
     const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'",
                                  "'trailer'", "NULL",     "'trail'"};
     std::vector<std::string> inserts;
@@ -846,15 +790,9 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
                           value(200) + ", " + value(200) + ", " + (next(2) ? half : value(200)) + ", " +
                           text + ")");
     }
-    for (size_t first = 0; first < inserts.size(); first += 40)
+    for (const std::string& batch : WriteToSqliteAndBatch(oracle, inserts, m_keyspace))
     {
-        std::string batch = "BEGIN BATCH ";
-        for (size_t i = first; (i < first + 40) && (i < inserts.size()); ++i)
-        {
-            oracle.Execute(inserts[i]);
-            batch += std::string(inserts[i]).insert(12, m_keyspace + ".") + "; ";
-        }
-        ASSERT_NO_FATAL_FAILURE(Run(batch + "APPLY BATCH"));
+        ASSERT_NO_FATAL_FAILURE(Run(batch));
     }
 
     struct Shape
@@ -958,11 +896,7 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     ASSERT_NO_FATAL_FAILURE(ConnectSql());
     for (const Shape& shape : shapes)
     {
-        std::string sql = shape.m_sql;
-        for (size_t at = 0; std::string::npos != (at = sql.find("corr_", at)); at += m_keyspace.size() + 6)
-        {
-            sql.insert(at, m_keyspace + ".");
-        }
+        const std::string sql = QualifiedTables(shape.m_sql, m_keyspace, "corr_");
         const TextRows expected =
             oracle.QuerySorted(shape.m_oracleSql.empty() ? shape.m_sql : shape.m_oracleSql);
         ASSERT_FALSE(expected.empty()) << shape.m_sql;
@@ -971,13 +905,9 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {
             audit.Mark();
             EXPECT_EQ(expected, Sorted(Query(sql))) << shape.m_sql;
-            int scans = 0;
             const char* const table =
                 (std::string::npos != shape.m_sql.find("corr_mx")) ? "corr_mx" : "corr_sq";
-            for (const std::string& operation : audit.OperationsSinceMark(table))
-            {
-                scans += (0 == operation.rfind("SELECT", 0)) ? 1 : 0;
-            }
+            const int scans = audit.ScansSinceMark(table);
             EXPECT_GE(shape.m_scans, scans) << shape.m_sql;
             EXPECT_LE(1, scans) << shape.m_sql;
         }

@@ -1,6 +1,8 @@
 #include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -129,6 +132,60 @@ void KeepInnerTable(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, AE
     node = std::move(cached);
 }
 
+// Whether the operand's rows are kept in the engine once made, so that a
+// Reset replays them without reading the data store.
+bool IsKept(const ETRelationalExpr& node)
+{
+    switch (node.GetNodeType())
+    {
+    case ET_NT_CACHED_TABLE:
+    case ET_NT_RELATIONAL_CACHE:
+    case ET_NT_INDEXED_RESULT:
+    case ET_NT_SORT:
+    case ET_NT_DISTINCT_MOVE:
+    case ET_NT_TABLE_CONSTRUCTOR:
+    case ET_NT_DUMMY_TABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The inner operand of a nested loop that reads no outer row gives the same
+// rows for every outer row: a plain table is kept as above; anything else
+// (a filtered or sought table, a join, a grouping) is computed once per
+// execution and its rows replayed, so that no outer row sends the data store
+// a query again. Operands that an outer join may NULL-extend keep their
+// nodes, which know how to read as NULL.
+void KeepInnerOperand(AERelationalExpr* inner, const std::set<AERelationalExpr*>& innerRelations,
+                      AutoPtr<ETRelationalExpr>& node, AEStatement* statement, const std::atomic<bool>* cancelFlag)
+{
+    if ((AE_NT_TABLE == inner->GetNodeType()) && !node.IsNull() && (ET_NT_TABLE == node->GetNodeType()))
+    {
+        KeepInnerTable(inner, node, statement);
+        return;
+    }
+    if (node.IsNull() || IsKept(*node) || (nullptr == statement) || inner->IsOuterJoinNullable())
+    {
+        return;
+    }
+    for (AERelationalExpr* relation : innerRelations)
+    {
+        if (relation->IsOuterJoinOperand())
+        {
+            return;
+        }
+    }
+    // The cache copies only the columns the statement reads, marked first.
+    statement->GetReferencedTables();
+    std::unique_ptr<DSI::IColumns> columns(inner->CreateColumns().Detach());
+    AutoPtr<ETRelationalExpr> cache(new ETRelationalCache(std::move(node), std::move(columns), cancelFlag,
+                                                          ETRelationalCache::CopiedColumns::NEEDED));
+    inner->SetExecutionNode(cache.Get());
+    inner->SetColumnReferencesContext(cache.Get());
+    node = std::move(cache);
+}
+
 } // namespace
 
 ETJoinMaterializer::ETJoinMaterializer(ETOrvelMaterializer* materializer) : m_materializer(materializer)
@@ -216,7 +273,9 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* 
         MaterializeJoinOperands(joinContainer, AE_INNER_JOIN, left, leftRelations, right, rightRelations, nullptr);
     if (operands.m_innerOuterReferences.empty())
     {
-        KeepInnerTable(right, operands.m_inner, m_materializer->GetExecutorContext()->GetCurrentStatement());
+        KeepInnerOperand(right, rightRelations, operands.m_inner,
+                         m_materializer->GetExecutorContext()->GetCurrentStatement(),
+                         m_materializer->GetCancelFlag());
     }
     AutoPtr<ETRelationalExpr> result(new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
     node->SetExecutionNode(result.Get());
@@ -254,8 +313,9 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
             // Nothing left to test: every pair of rows joins.
             if (operands.m_innerOuterReferences.empty())
             {
-                KeepInnerTable(inner, operands.m_inner,
-                               m_materializer->GetExecutorContext()->GetCurrentStatement());
+                KeepInnerOperand(inner, innerRelations, operands.m_inner,
+                                 m_materializer->GetExecutorContext()->GetCurrentStatement(),
+                                 m_materializer->GetCancelFlag());
             }
             AutoPtr<ETRelationalExpr> cross(
                 new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
@@ -295,7 +355,14 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
 
     if (!isIndexed && operands.m_innerOuterReferences.empty())
     {
-        KeepInnerTable(inner, operands.m_inner, statement);
+        if (AE_INNER_JOIN == joinType)
+        {
+            KeepInnerOperand(inner, innerRelations, operands.m_inner, statement, m_materializer->GetCancelFlag());
+        }
+        else
+        {
+            KeepInnerTable(inner, operands.m_inner, statement);
+        }
     }
     AutoPtr<ETBooleanExpr> condition = m_materializer->MaterializeBooleanExpr(residual);
 

@@ -420,7 +420,8 @@ void ETIndexUtils::CollectRelations(AERelationalExpr* node, std::vector<AERelati
 
 bool ETIndexUtils::AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
                                         AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
-                                        std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind)
+                                        std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind,
+                                        bool rangeAfterSeek)
 {
     probeExprs.clear();
     keyExprs.clear();
@@ -440,7 +441,13 @@ bool ETIndexUtils::AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationa
         // at the first entry of the index.
         if ((ITemporaryIndex::SEEK_FIRST_NOT_NULL == kind) && !analysis.m_probeEqualities.empty())
         {
-            return false;
+            if (!rangeAfterSeek)
+            {
+                return false;
+            }
+            analysis.m_probeInequalities.clear();
+            analysis.m_indexedInequalities.clear();
+            kind = ITemporaryIndex::SEEK_EQUAL;
         }
     }
     probeExprs = analysis.m_probeEqualities;
@@ -462,11 +469,13 @@ ETIndexUtils::MakeIndexedResult(AEJoin* join, AEBooleanExpr* condition, Support:
     {
         throw SEInvalidArgumentException("MakeIndexedResult", SOURCE_UNIT, __LINE__);
     }
-    if (!AnalyzeJoinCondition(probeSide, indexedSide, condition, probeExprs, keyExprs, seekKind))
+    // An inner join tests its whole condition on every row a seek finds.
+    const AEJoinType joinType = join->GetJoinType();
+    if (!AnalyzeJoinCondition(probeSide, indexedSide, condition, probeExprs, keyExprs, seekKind,
+                              AE_INNER_JOIN == joinType))
     {
         return operand;
     }
-    const AEJoinType joinType = join->GetJoinType();
     const bool isOuterJoinOperand = (AE_LEFT_OUTER_JOIN == joinType) || (AE_RIGHT_OUTER_JOIN == joinType);
     std::unique_ptr<DSI::IColumns> columns(indexedSide->CreateColumns().Detach());
     ETIndexedResult* result =

@@ -54,14 +54,17 @@ public:
     // expression over the probe side's columns and one over the indexed
     // side's (a row value pairs its elements): any number of equalities and
     // at most one single-valued inequality, which after equalities must seek
-    // upwards from the probe key (greater kinds). Then probe and key
-    // expressions pair up (equalities first) and the seek kind is given: 3
-    // for equalities alone, else the inequality's (probe > key or probe >=
-    // key: 1, probe < key: 4, probe <= key: 5). NOT, OR, not-equal and every
-    // other predicate fail, and failure leaves both lists empty.
+    // upwards from the probe key (greater kinds), unless rangeAfterSeek:
+    // then a downward one is left to the join's condition and the equalities
+    // alone are sought. Then probe and key expressions pair up (equalities
+    // first) and the seek kind is given: 3 for equalities alone, else the
+    // inequality's (probe > key or probe >= key: 1, probe < key: 4, probe <=
+    // key: 5). NOT, OR, not-equal and every other predicate fail, and failure
+    // leaves both lists empty.
     static bool AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
                                      AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
-                                     std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind);
+                                     std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind,
+                                     bool rangeAfterSeek = false);
 
     // For a selection over one table that is read again for every outer row
     // (a correlated sub-query's): the AND conjuncts of the condition that are

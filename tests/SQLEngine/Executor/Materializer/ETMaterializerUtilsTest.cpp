@@ -488,12 +488,20 @@ TEST_F(ETMaterializerUtilsTest, ARelationReadThroughAnIndexedResultMovesWithIt)
     EXPECT_EQ(indexed, ETMaterializerUtils::ResolveRowSource(u));
     EXPECT_EQ(t->GetExecutionNode(), ETMaterializerUtils::ResolveRowSource(t));
 
-    // With plain joins every relation moves by itself.
+    // With plain joins the outer relation moves by itself; the filtered
+    // inner one is replayed from the cache its rows were copied into.
     SetEngineText(1, u"N");
     statement = MaterializeQuery("SELECT u.d FROM t JOIN u ON t.a = u.a AND u.d IS NOT NULL");
     for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
     {
         AERelationalExpr* relation = table->GetAsRelationalExpr();
+        if ("AETable: ks.u\n" == LogText(table))
+        {
+            ETRelationalExpr* cache = relation->GetParent()->GetAsRelationalExpr()->GetExecutionNode();
+            ASSERT_EQ(ET_NT_RELATIONAL_CACHE, cache->GetNodeType());
+            EXPECT_EQ(cache, ETMaterializerUtils::ResolveRowSource(relation));
+            continue;
+        }
         EXPECT_EQ(relation->GetExecutionNode(), ETMaterializerUtils::ResolveRowSource(relation))
             << LogText(table);
     }

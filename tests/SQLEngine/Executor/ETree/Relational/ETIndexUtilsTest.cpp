@@ -52,7 +52,8 @@ protected:
         std::vector<AEValueExpr*> keys;
         uint32_t kind = NOT_INDEXED;
         const bool isIndexed = ETIndexUtils::AnalyzeJoinCondition(isReversed ? right : left, isReversed ? left : right,
-                                                                  join->GetJoinCond(), probes, keys, kind);
+                                                                  join->GetJoinCond(), probes, keys, kind,
+                                                                  AE_INNER_JOIN == join->GetJoinType());
         EXPECT_EQ(probes.size(), keys.size());
         pairs.clear();
         for (size_t i = 0; i < probes.size(); ++i)
@@ -93,8 +94,13 @@ TEST_F(ETIndexUtilsTest, ConditionsAndTheirSeekKinds)
         // The right outer join seeks its left side: t.a < u.a is key < probe.
         {"t RIGHT JOIN u ON t.a < u.a", ITemporaryIndex::SEEK_FIRST_NOT_NULL, 1},
         {"t RIGHT JOIN u ON t.a >= u.a", ITemporaryIndex::SEEK_GREATER_OR_EQUAL, 1},
+        // A downward range after equal columns: an inner join seeks the
+        // equal columns and tests the range on their rows; an outer join
+        // does not seek.
+        {"t JOIN u ON t.a = u.a AND t.c > u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = u.a AND u.a <= t.c", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t LEFT JOIN u ON t.a = u.a AND t.c > u.a", NOT_INDEXED, 0},
         // Not indexed.
-        {"t JOIN u ON t.a = u.a AND t.c > u.a", NOT_INDEXED, 0},
         {"t JOIN u ON t.a < u.a AND t.c > u.a", NOT_INDEXED, 0},
         {"t JOIN u ON t.a = u.a OR t.a = 1", NOT_INDEXED, 0},
         {"t JOIN u ON NOT (t.a = u.a)", NOT_INDEXED, 0},

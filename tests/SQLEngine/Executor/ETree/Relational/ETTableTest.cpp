@@ -186,6 +186,47 @@ TEST_F(ETTableTest, ARelationalCacheIsFilledOncePerOpening)
     EXPECT_THROW(cache.Move(ETMoveRequest()), SESqlEngineException);
 }
 
+// A join's inner side copies only the columns its operand needs, read by
+// their own numbers; with none needed its rows are only counted. Either way
+// the operand is read once and replayed after every Reset.
+TEST_F(ETTableTest, ARelationalCacheOfNeededColumnsKeepsThoseOrCountsTheRows)
+{
+    for (const bool isAnyNeeded : {true, false})
+    {
+        SCOPED_TRACE(isAnyNeeded);
+        RowsTable* rows = new RowsTable({{"a0", "a1", "a2"}, {"b0", "b1", "b2"}, {"c0", nullptr, "c2"}}, 3);
+        SharedPtr<DSIExtResultSet> shared(rows);
+        for (uint16_t column = 0; column < 3; ++column)
+        {
+            rows->SetDataNeeded(column, isAnyNeeded && (1 != column));
+        }
+        std::unique_ptr<DSI::IColumns> columns(new ColumnSubsetView({0, 1, 2}, rows->GetSelectColumns()));
+        ETRelationalCache cache(AutoPtr<ETRelationalExpr>(new ETTable(shared, false)), std::move(columns), nullptr,
+                                ETRelationalCache::CopiedColumns::NEEDED);
+        cache.Open(0);
+        for (int replay = 0; replay < 3; ++replay)
+        {
+            cache.Reset();
+            std::vector<std::string> read;
+            while (cache.Move(ETMoveRequest()))
+            {
+                read.push_back(isAnyNeeded ? Cell(cache, 0) + Cell(cache, 2) : "row");
+                if (isAnyNeeded)
+                {
+                    EXPECT_THROW(Cell(cache, 1), SEInvalidArgumentException);
+                }
+            }
+            EXPECT_EQ(isAnyNeeded ? (std::vector<std::string>{"a0a2", "b0b2", "c0c2"})
+                                  : (std::vector<std::string>{"row", "row", "row"}),
+                      read);
+        }
+        EXPECT_EQ(3, cache.GetRowCount());
+        EXPECT_EQ(3, rows->m_reads);
+        cache.Close();
+        EXPECT_FALSE(cache.IsOpen());
+    }
+}
+
 // Bytes the process has written so far (a swap file's blocks among them).
 uint64_t WrittenBytes()
 {
