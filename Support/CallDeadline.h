@@ -138,11 +138,9 @@ public:
     }
 
 private:
-    // Initial-exec: one load from the thread pointer, where the default
-    // model of a shared library calls __tls_get_addr on every access (the
-    // library's thread-local block is small enough for the static TLS
-    // space a dlopen may take).
-    static inline thread_local State* s_state __attribute__((tls_model("initial-exec"))) = nullptr;
+    // One pointer: a call sets and restores only this (the build gives
+    // thread-locals TLS descriptors, cheap in a library loaded with dlopen).
+    static inline thread_local State* s_state = nullptr;
 };
 
 } // namespace Support
