@@ -77,7 +77,7 @@ struct ETBPlusTreeIndex::Node
 
 struct ETBPlusTreeIndex::InnerNode : Node
 {
-    InnerNode() : Node(false), m_children(), m_separators() {}
+    InnerNode() : Node(false), m_children(), m_separators(), m_separatorHashes() {}
     ~InnerNode() override
     {
         for (uint16_t i = 0; i < m_entryCount; ++i)
@@ -87,7 +87,7 @@ struct ETBPlusTreeIndex::InnerNode : Node
     }
 
     // Inserts the child at position (at least 1) with its separator.
-    void InsertChild(uint16_t position, Node* child, const ETIndexKey* separator)
+    void InsertChild(uint16_t position, Node* child, HashedKey separator)
     {
         for (uint16_t i = m_entryCount; i > position; --i)
         {
@@ -96,19 +96,22 @@ struct ETBPlusTreeIndex::InnerNode : Node
         for (uint16_t i = m_entryCount - 1; i > position - 1; --i)
         {
             m_separators[i] = m_separators[i - 1];
+            m_separatorHashes[i] = m_separatorHashes[i - 1];
         }
         m_children[position] = child;
-        m_separators[position - 1] = separator;
+        m_separators[position - 1] = separator.m_key;
+        m_separatorHashes[position - 1] = separator.m_hash;
         ++m_entryCount;
     }
 
     Node* m_children[NODE_CAPACITY];
     const ETIndexKey* m_separators[NODE_CAPACITY - 1];
+    uint64_t m_separatorHashes[NODE_CAPACITY - 1];
 };
 
 struct ETBPlusTreeIndex::LeafNode : Node
 {
-    LeafNode() : Node(true), m_keys(), m_next(nullptr) {}
+    LeafNode() : Node(true), m_keys(), m_hashes(), m_next(nullptr) {}
     ~LeafNode() override
     {
         for (uint16_t i = 0; i < m_entryCount; ++i)
@@ -118,6 +121,7 @@ struct ETBPlusTreeIndex::LeafNode : Node
     }
 
     ETIndexKey* m_keys[NODE_CAPACITY];
+    uint64_t m_hashes[NODE_CAPACITY];
     std::vector<int64_t> m_rowLists[NODE_CAPACITY];
     LeafNode* m_next;
 };
@@ -172,22 +176,24 @@ void ETBPlusTreeIndex::SetSpilling(const std::vector<uint16_t>& cellCapacities, 
     m_isSpillRefused = false;
 }
 
-bool ETBPlusTreeIndex::IsHashSpillable() const
+bool ETBPlusTreeIndex::IsOrderHashable() const
 {
-    if ((0 == m_hashedKeyCount) || (m_hashedKeyCount > m_cellHashing.size()) ||
-        (m_spillCapacities.size() != m_cellHashing.size()))
+    if ((0 == m_hashedKeyCount) || (m_hashedKeyCount > m_cellHashing.size()))
     {
         return false;
     }
-    for (size_t i = 0; i < m_cellHashing.size(); ++i)
+    return std::find(m_cellHashing.begin(), m_cellHashing.begin() + m_hashedKeyCount, ETIndexCellHashing::NONE) ==
+           m_cellHashing.begin() + m_hashedKeyCount;
+}
+
+bool ETBPlusTreeIndex::IsHashSpillable() const
+{
+    if (!IsOrderHashable() || (m_spillCapacities.size() != m_cellHashing.size()))
     {
-        if ((i < m_hashedKeyCount) ? (ETIndexCellHashing::NONE == m_cellHashing[i])
-                                   : (0 == m_spillCapacities[i]))
-        {
-            return false;
-        }
+        return false;
     }
-    return true;
+    return std::find(m_spillCapacities.begin() + m_hashedKeyCount, m_spillCapacities.end(), 0) ==
+           m_spillCapacities.end();
 }
 
 bool ETBPlusTreeIndex::CanSpill() const
@@ -200,6 +206,12 @@ bool ETBPlusTreeIndex::CanSpill() const
     return IsHashSpillable() ||
            (!m_spillCapacities.empty() &&
             (std::find(m_spillCapacities.begin(), m_spillCapacities.end(), 0) == m_spillCapacities.end()));
+}
+
+bool ETBPlusTreeIndex::IsInScanGroup() const
+{
+    return (m_currentLeaf->m_hashes[m_keyPosition] == m_scanGroupHash) &&
+           (0 == m_keyComparator->Compare(m_scanGroupKey, *m_currentLeaf->m_keys[m_keyPosition]));
 }
 
 bool ETBPlusTreeIndex::IsInScanHash()
@@ -299,6 +311,7 @@ void ETBPlusTreeIndex::Spill()
     delete m_root;
     m_root = nullptr;
     m_currentLeaf = nullptr;
+    m_isScanBounded = false;
     m_memoryManager->ReleaseHeld(m_heldBytes);
     m_heldBytes = 0;
     m_spilled = std::move(spilled);
@@ -325,7 +338,37 @@ uint16_t ETBPlusTreeIndex::GetInlineLength(const ETIndexKey& key) const
 
 uint64_t ETBPlusTreeIndex::HashKey(const ETIndexKey& key) const
 {
-    return HashCells(key, m_hashing.size());
+    return IsOrderHashWhole() ? GetOrderHash(key) : HashCells(key, m_hashing.size());
+}
+
+bool ETBPlusTreeIndex::IsOrderHashWhole() const noexcept
+{
+    return m_isHashOrdered && (m_hashedKeyCount == m_hashing.size());
+}
+
+uint64_t ETBPlusTreeIndex::GetOrderHash(const ETIndexKey& key) const
+{
+    if (!m_isHashOrdered)
+    {
+        return 0;
+    }
+    if (key.size() < m_hashedKeyCount)
+    {
+        // A prefix of the hashed cells has no place in hash order.
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+    }
+    return (nullptr != m_orderHasher) ? m_orderHasher(key) : HashCells(key, m_hashedKeyCount);
+}
+
+int32_t ETBPlusTreeIndex::Compare(uint64_t leftHash, const ETIndexKey& left, uint64_t rightHash,
+                                  const ETIndexKey& right) const
+{
+    if (leftHash != rightHash)
+    {
+        return (leftHash < rightHash) ? -1 : 1;
+    }
+    return m_keyComparator->Compare(left, right);
 }
 
 uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
@@ -388,7 +431,7 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
         for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
         {
             const ETIndexKey& key = *leaf->m_keys[position];
-            const uint64_t hash = HashKey(key);
+            const uint64_t hash = IsOrderHashWhole() ? leaf->m_hashes[position] : HashKey(key);
             uint64_t slot = hash & m_hashMask;
             while (nullptr != table[slot].m_leaf)
             {
@@ -447,23 +490,25 @@ void ETBPlusTreeIndex::SetComparators(const std::vector<ICellComparator*>& compa
     m_keyComparator.reset(new ETIndexKeyComparator(comparators));
 }
 
-const ETIndexKey* ETBPlusTreeIndex::GetFirstKey(const Node* node)
+ETBPlusTreeIndex::HashedKey ETBPlusTreeIndex::GetFirstKey(const Node* node)
 {
     while (!node->m_isLeaf)
     {
         node = static_cast<const InnerNode*>(node)->m_children[0];
     }
-    return static_cast<const LeafNode*>(node)->m_keys[0];
+    const LeafNode* leaf = static_cast<const LeafNode*>(node);
+    return HashedKey{leaf->m_hashes[0], leaf->m_keys[0]};
 }
 
-uint16_t ETBPlusTreeIndex::LowerBound(const LeafNode* leaf, const ETIndexKey& key, bool& isFound) const
+uint16_t ETBPlusTreeIndex::LowerBound(const LeafNode* leaf, uint64_t hash, const ETIndexKey& key,
+                                      bool& isFound) const
 {
     uint16_t low = 0;
     uint16_t high = leaf->m_entryCount;
     while (low < high)
     {
         const uint16_t middle = static_cast<uint16_t>((low + high) / 2);
-        if (m_keyComparator->Compare(*leaf->m_keys[middle], key) < 0)
+        if (Compare(leaf->m_hashes[middle], *leaf->m_keys[middle], hash, key) < 0)
         {
             low = static_cast<uint16_t>(middle + 1);
         }
@@ -472,18 +517,18 @@ uint16_t ETBPlusTreeIndex::LowerBound(const LeafNode* leaf, const ETIndexKey& ke
             high = middle;
         }
     }
-    isFound = (low < leaf->m_entryCount) && (0 == m_keyComparator->Compare(*leaf->m_keys[low], key));
+    isFound = (low < leaf->m_entryCount) && (0 == Compare(leaf->m_hashes[low], *leaf->m_keys[low], hash, key));
     return low;
 }
 
-uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, const ETIndexKey& key) const
+uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, uint64_t hash, const ETIndexKey& key) const
 {
     uint16_t low = 0;
     uint16_t high = static_cast<uint16_t>(inner->m_entryCount - 1);
     while (low < high)
     {
         const uint16_t middle = static_cast<uint16_t>((low + high) / 2);
-        if (m_keyComparator->Compare(*inner->m_separators[middle], key) <= 0)
+        if (Compare(inner->m_separatorHashes[middle], *inner->m_separators[middle], hash, key) <= 0)
         {
             low = static_cast<uint16_t>(middle + 1);
         }
@@ -510,6 +555,11 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     }
     if (nullptr == m_root)
     {
+        if (0 == m_keyCount)
+        {
+            // Set once, before the first key: the order of every node.
+            m_isHashOrdered = IsOrderHashable();
+        }
         LeafNode* leaf = new LeafNode();
         m_root = leaf;
         m_currentLeaf = leaf;
@@ -517,9 +567,10 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         m_rowPosition = 0;
     }
     bool isDuplicate = false;
+    const uint64_t hash = GetOrderHash(*key);
     // The tree takes the key before any change; a duplicate stays here.
     owned.release();
-    const InsertResult result = InsertIntoNode(m_root, key, rowNumber, isDuplicate);
+    const InsertResult result = InsertIntoNode(m_root, key, hash, rowNumber, isDuplicate);
     uint64_t held = sizeof(int64_t);
     if (isDuplicate)
     {
@@ -551,7 +602,9 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         InnerNode* root = new InnerNode();
         root->m_children[0] = m_root;
         root->m_children[1] = result.m_newSibling;
-        root->m_separators[0] = GetFirstKey(result.m_newSibling);
+        const HashedKey separator = GetFirstKey(result.m_newSibling);
+        root->m_separators[0] = separator.m_key;
+        root->m_separatorHashes[0] = separator.m_hash;
         root->m_entryCount = 2;
         m_root = root;
     }
@@ -564,18 +617,18 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     }
 }
 
-ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoNode(Node* node, ETIndexKey* key, int64_t rowNumber,
-                                                                bool& isDuplicate)
+ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash,
+                                                                int64_t rowNumber, bool& isDuplicate)
 {
-    return node->m_isLeaf ? InsertIntoLeaf(static_cast<LeafNode*>(node), key, rowNumber, isDuplicate)
-                          : InsertIntoInner(static_cast<InnerNode*>(node), key, rowNumber, isDuplicate);
+    return node->m_isLeaf ? InsertIntoLeaf(static_cast<LeafNode*>(node), key, hash, rowNumber, isDuplicate)
+                          : InsertIntoInner(static_cast<InnerNode*>(node), key, hash, rowNumber, isDuplicate);
 }
 
-ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, int64_t rowNumber,
-                                                                bool& isDuplicate)
+ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, uint64_t hash,
+                                                                int64_t rowNumber, bool& isDuplicate)
 {
     bool isFound = false;
-    const uint16_t position = LowerBound(leaf, *key, isFound);
+    const uint16_t position = LowerBound(leaf, hash, *key, isFound);
     if (isFound)
     {
         leaf->m_rowLists[position].push_back(rowNumber);
@@ -592,6 +645,7 @@ ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, 
         for (uint16_t i = HALF; i < NODE_CAPACITY; ++i)
         {
             right->m_keys[i - HALF] = leaf->m_keys[i];
+            right->m_hashes[i - HALF] = leaf->m_hashes[i];
             right->m_rowLists[i - HALF].swap(leaf->m_rowLists[i]);
             leaf->m_keys[i] = nullptr;
         }
@@ -608,25 +662,28 @@ ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, 
     for (uint16_t i = target->m_entryCount; i > targetPosition; --i)
     {
         target->m_keys[i] = target->m_keys[i - 1];
+        target->m_hashes[i] = target->m_hashes[i - 1];
         target->m_rowLists[i].swap(target->m_rowLists[i - 1]);
     }
     target->m_keys[targetPosition] = key;
+    target->m_hashes[targetPosition] = hash;
     target->m_rowLists[targetPosition].swap(rows);
     ++target->m_entryCount;
     return InsertResult{right, (target == leaf) && (0 == targetPosition)};
 }
 
-ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoInner(InnerNode* inner, ETIndexKey* key,
+ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoInner(InnerNode* inner, ETIndexKey* key, uint64_t hash,
                                                                  int64_t rowNumber, bool& isDuplicate)
 {
-    const uint16_t child = UpperBound(inner, *key);
-    const InsertResult below = InsertIntoNode(inner->m_children[child], key, rowNumber, isDuplicate);
+    const uint16_t child = UpperBound(inner, hash, *key);
+    const InsertResult below = InsertIntoNode(inner->m_children[child], key, hash, rowNumber, isDuplicate);
     bool isFirstKeyChanged = false;
     if (below.m_isFirstKeyChanged)
     {
         if (child > 0)
         {
             inner->m_separators[child - 1] = key;
+            inner->m_separatorHashes[child - 1] = hash;
         }
         else
         {
@@ -651,6 +708,7 @@ ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoInner(InnerNode* inne
         for (uint16_t i = HALF; i < NODE_CAPACITY - 1; ++i)
         {
             right->m_separators[i - HALF] = inner->m_separators[i];
+            right->m_separatorHashes[i - HALF] = inner->m_separatorHashes[i];
         }
         right->m_entryCount = HALF;
         inner->m_entryCount = HALF;
@@ -685,13 +743,13 @@ ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::GetLastLeaf() const
     return static_cast<LeafNode*>(node);
 }
 
-const ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::FindLeaf(const ETIndexKey& key) const
+const ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::FindLeaf(uint64_t hash, const ETIndexKey& key) const
 {
     const Node* node = m_root;
     while (!node->m_isLeaf)
     {
         const InnerNode* inner = static_cast<const InnerNode*>(node);
-        node = inner->m_children[UpperBound(inner, key)];
+        node = inner->m_children[UpperBound(inner, hash, key)];
     }
     return static_cast<const LeafNode*>(node);
 }
@@ -713,6 +771,11 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
             const std::vector<int64_t>& rows = m_currentLeaf->m_rowLists[m_keyPosition];
             if (m_rowPosition < rows.size())
             {
+                if ((0 == m_rowPosition) && m_isScanBounded && !IsInScanGroup())
+                {
+                    m_currentLeaf = nullptr;
+                    return false;
+                }
                 m_keyRowCount = rows.size();
                 rowNumber = rows[m_rowPosition++];
                 return true;
@@ -795,9 +858,23 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
                 "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
         }
     }
+    m_isScanBounded = false;
     if ((nullptr == m_root) || (nullptr == m_keyComparator))
     {
         return false;
+    }
+    if (m_isHashOrdered && ((SEEK_FIRST_NOT_NULL == mode) || (SEEK_LAST == mode)))
+    {
+        // Hashes keep no order of the hashed cells.
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+    }
+    if (m_isHashOrdered && (SEEK_EQUAL <= mode) && (mode <= SEEK_GREATER_OR_EQUAL))
+    {
+        // Keys of other first cells follow in hash order, not in key order.
+        m_scanGroupHash = GetOrderHash(key);
+        m_scanGroupKey.assign(key.begin(), key.begin() + m_hashedKeyCount);
+        m_isScanBounded = true;
     }
     switch (mode)
     {
@@ -825,9 +902,10 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         case SEEK_GREATER:
         case SEEK_GREATER_OR_EQUAL:
         {
-            LeafNode* leaf = const_cast<LeafNode*>(FindLeaf(key));
+            const uint64_t hash = GetOrderHash(key);
+            LeafNode* leaf = const_cast<LeafNode*>(FindLeaf(hash, key));
             bool isFound = false;
-            uint16_t position = LowerBound(leaf, key, isFound);
+            uint16_t position = LowerBound(leaf, hash, key, isFound);
             if (SEEK_EQUAL == mode)
             {
                 if (!isFound)
