@@ -24,6 +24,9 @@ constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // The fewest slots of a hash; it has at least half as many slots again as
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
+// A seek walks the keys of a group of equal hashed cells up to this many;
+// the tree finds its place in a larger one.
+constexpr uint64_t GROUP_WALK_LIMIT = 8;
 
 // Long keys (join texts) are hashed once per row and per probe: eight bytes
 // a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
@@ -53,7 +56,9 @@ uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
 // count, the high half of its hash, and the value of a key of one cell hashed
 // by its bytes when it has at most 8 (its length plus 1; 0 otherwise), which
 // then decides equality without reaching the key. A probe of a unique key
-// reads only its slot. A null leaf marks an empty slot.
+// reads only its slot. A null leaf marks an empty slot. In a tree hash
+// ordered by fewer cells than its key, a slot is a group of keys of equal
+// hashed cells: its first key, and the count of its keys in place of rows.
 struct ETBPlusTreeIndexHashSlot
 {
     const void* m_leaf;
@@ -399,9 +404,44 @@ uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
     return hash;
 }
 
+bool ETBPlusTreeIndex::IsGroupHashed() const noexcept
+{
+    return m_isHashOrdered && (nullptr != m_memoryManager) && (m_hashedKeyCount < m_keyComparator->GetColumnCount());
+}
+
+bool ETBPlusTreeIndex::IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
+                                   uint16_t firstPosition) const
+{
+    return (firstLeaf->m_hashes[firstPosition] == leaf->m_hashes[position]) &&
+           (0 == m_keyComparator->Compare(*firstLeaf->m_keys[firstPosition], *leaf->m_keys[position],
+                                          m_hashedKeyCount));
+}
+
+uint64_t ETBPlusTreeIndex::CountGroups() const
+{
+    uint64_t count = 0;
+    const LeafNode* firstLeaf = nullptr;
+    uint16_t firstPosition = 0;
+    for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
+    {
+        for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
+        {
+            if ((nullptr == firstLeaf) || !IsInGroupOf(leaf, position, firstLeaf, firstPosition))
+            {
+                ++count;
+                firstLeaf = leaf;
+                firstPosition = position;
+            }
+        }
+    }
+    return count;
+}
+
 bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
 {
-    if (m_hashing.empty() || (key.size() < m_hashing.size()))
+    const bool isGroupHashed = IsGroupHashed();
+    if (isGroupHashed ? (key.size() < m_keyComparator->GetColumnCount())
+                      : (m_hashing.empty() || (key.size() < m_hashing.size())))
     {
         return false;
     }
@@ -413,8 +453,9 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     {
         return false;
     }
+    const uint64_t slotCount = isGroupHashed ? CountGroups() : m_keyCount;
     uint64_t slots = MIN_HASH_SLOTS;
-    while (slots < m_keyCount + m_keyCount / 2)
+    while (slots < slotCount + slotCount / 2)
     {
         slots *= 2;
     }
@@ -426,12 +467,21 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     }
     m_hashMask = slots - 1;
     ETBPlusTreeIndexHashSlot* table = reinterpret_cast<ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
+    ETBPlusTreeIndexHashSlot* group = nullptr;
     for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
     {
         for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
         {
             const ETIndexKey& key = *leaf->m_keys[position];
-            const uint64_t hash = IsOrderHashWhole() ? leaf->m_hashes[position] : HashKey(key);
+            const bool isKeptHash = isGroupHashed || IsOrderHashWhole();
+            const uint64_t hash = isKeptHash ? leaf->m_hashes[position] : HashKey(key);
+            // Keys of one group follow each other.
+            if (isGroupHashed && (nullptr != group) &&
+                IsInGroupOf(leaf, position, static_cast<const LeafNode*>(group->m_leaf), group->m_position))
+            {
+                ++group->m_rowCount;
+                continue;
+            }
             uint64_t slot = hash & m_hashMask;
             while (nullptr != table[slot].m_leaf)
             {
@@ -440,7 +490,8 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
             ETBPlusTreeIndexHashSlot& entry = table[slot];
             entry.m_leaf = leaf;
             entry.m_firstRow = leaf->m_rowLists[position].front();
-            entry.m_rowCount = leaf->m_rowLists[position].size();
+            entry.m_rowCount = isGroupHashed ? 1 : leaf->m_rowLists[position].size();
+            group = &entry;
             entry.m_position = position;
             entry.m_inlineLength = GetInlineLength(key);
             entry.m_hashTag = static_cast<uint32_t>(hash >> 32);
@@ -483,6 +534,54 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
     }
     m_currentLeaf = nullptr;
     return false;
+}
+
+bool ETBPlusTreeIndex::SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound)
+{
+    const ETBPlusTreeIndexHashSlot* table =
+        reinterpret_cast<const ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
+    const uint64_t hash = m_scanGroupHash;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    for (uint64_t slot = hash & m_hashMask; nullptr != table[slot].m_leaf; slot = (slot + 1) & m_hashMask)
+    {
+        const ETBPlusTreeIndexHashSlot& entry = table[slot];
+        LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(entry.m_leaf));
+        uint16_t position = entry.m_position;
+        if ((tag != entry.m_hashTag) || (hash != leaf->m_hashes[position]) ||
+            (0 != m_keyComparator->Compare(*leaf->m_keys[position], key, m_hashedKeyCount)))
+        {
+            continue;
+        }
+        if (entry.m_rowCount > GROUP_WALK_LIMIT)
+        {
+            return false;
+        }
+        // The group's first key at or past the sought one; past its last
+        // key the bounded scan ends.
+        int32_t order = -1;
+        for (uint64_t left = entry.m_rowCount; left > 0; --left)
+        {
+            order = m_keyComparator->Compare(*leaf->m_keys[position], key);
+            if ((order > 0) || ((0 == order) && (SEEK_GREATER != mode)))
+            {
+                break;
+            }
+            if ((++position == leaf->m_entryCount) && (left > 1))
+            {
+                leaf = leaf->m_next;
+                position = 0;
+            }
+        }
+        if ((SEEK_EQUAL == mode) && (0 != order))
+        {
+            break;
+        }
+        isFound = DeliverFrom(leaf, position, rowNumber);
+        return true;
+    }
+    m_currentLeaf = nullptr;
+    isFound = false;
+    return true;
 }
 
 void ETBPlusTreeIndex::SetComparators(const std::vector<ICellComparator*>& comparators)
@@ -894,7 +993,7 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
             return true;
         }
         case SEEK_EQUAL:
-            if (IsHashUsable(key))
+            if (!IsGroupHashed() && IsHashUsable(key))
             {
                 return SeekHashed(key, rowNumber);
             }
@@ -902,9 +1001,13 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         case SEEK_GREATER:
         case SEEK_GREATER_OR_EQUAL:
         {
+            bool isFound = false;
+            if (IsGroupHashed() && IsHashUsable(key) && SeekInGroup(key, mode, rowNumber, isFound))
+            {
+                return isFound;
+            }
             const uint64_t hash = GetOrderHash(key);
             LeafNode* leaf = const_cast<LeafNode*>(FindLeaf(hash, key));
-            bool isFound = false;
             uint16_t position = LowerBound(leaf, hash, key, isFound);
             if (SEEK_EQUAL == mode)
             {

@@ -63,7 +63,9 @@ public:
     // Equality seeks of whole keys then look the key up in a hash of the
     // distinct keys, made at the first such seek after the last new key in a
     // buffer the manager charges; with a column of NONE, or while the manager
-    // refuses the buffer, they descend the tree.
+    // refuses the buffer, they descend the tree. A tree hash ordered by fewer
+    // cells than its key hashes the groups of equal hashed cells instead, for
+    // seeks of modes 3 to 5 alike.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
     // Once it holds a quarter of the manager's limit, or its charge takes the
@@ -155,6 +157,16 @@ private:
     // Whether equality seeks of the key can use the hash, made if need be.
     bool IsHashUsable(const ETIndexKey& key);
     bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
+    // Whether the hash holds groups of keys of equal hashed cells, for a
+    // tree hash ordered by fewer cells than its key.
+    bool IsGroupHashed() const noexcept;
+    // Whether the key at the position has the hashed cells of the one at the first position.
+    bool IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
+                     uint16_t firstPosition) const;
+    uint64_t CountGroups() const;
+    // Seeks of modes 3 to 5 through the hash of groups, the scan bound set:
+    // false, with nothing done, for a group too large to walk.
+    bool SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound);
     void DropHash() noexcept;
     // Moves every entry to a spilled index; the tree stays when that fails.
     void Spill();

@@ -365,7 +365,9 @@ TEST(ETBPlusTreeIndexTest, HashOrderedSeeksFindExactlyTheOrderedTreesRows)
         for (int32_t i = 0; i < 3000; ++i)
         {
             const int32_t a = (0 == i % 97) ? NULL_KEY : (i * 7) % 300;
-            fixture.m_index.Insert(MakeKey({a, (0 == i % 89) ? NULL_KEY : i % 3}), i);
+            // Keys of a first cell below 10 form groups too large to walk.
+            const int32_t b = (0 <= a) && (a < 10) ? i % 50 : i % 3;
+            fixture.m_index.Insert(MakeKey({a, (0 == i % 89) ? NULL_KEY : b}), i);
         }
     };
     // The rows a seek finds while the first cells stay the sought ones.
@@ -430,7 +432,7 @@ TEST(ETBPlusTreeIndexTest, HashOrderedSeeksFindExactlyTheOrderedTreesRows)
                                                                         ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL};
         for (int32_t a = -2; a <= 302; ++a)
         {
-            for (int32_t b : {NULL_KEY, -1, 0, 1, 2, 3})
+            for (int32_t b : {NULL_KEY, -1, 0, 1, 2, 3, 48, 49, 50})
             {
                 const int32_t first = (302 == a) ? NULL_KEY : a;
                 for (uint32_t mode : modes)
