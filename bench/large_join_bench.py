@@ -16,7 +16,8 @@ Usage: /usr/bin/python3 bench/large_join_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] [IN_VALUES] (default 200,000 rows and an IN
 list of 200,000 values). The node is ORVEL_TEST_CASSANDRA_PLAIN (host:port);
 ORVEL_BENCH_MEMORY_LIMIT_MB (default 4) is the driver's memory limit;
-ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries. Not a
+ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries;
+ORVEL_BENCH_KEYSPACE (default large_join_bench) holds the rows. Not a
 test: it prints figures.
 """
 import json
@@ -29,7 +30,8 @@ import tempfile
 
 from sql_mode_sort_join_bench import bench_session, digest, odbc_query, written_bytes
 
-KEYSPACE = "large_join_bench"
+# Runs of other row counts at once reload the table: give them keyspaces of their own.
+KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "large_join_bench")
 TEXT_LENGTH = 150
 
 

@@ -38,7 +38,8 @@ public:
     // SESqlErrorException "InvalidSqlDataType" for a type without one. Past
     // the memory limit the index spills (ETBPlusTreeIndex::SetSpilling), by
     // the hash of the first hashedKeyCount key columns when those are only
-    // ever sought equal (0: none).
+    // ever sought equal (0: none); within it such an index orders its keys
+    // by that hash first, not by their cells (ETBPlusTreeIndex).
     ETIndexKeyComparator* CreateIndex(const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
                                       const std::vector<Support::SharedPtr<DSI::ICollation>>& collations,
                                       DSIExtCustomBehaviorProvider* provider, uint16_t hashedKeyCount = 0);

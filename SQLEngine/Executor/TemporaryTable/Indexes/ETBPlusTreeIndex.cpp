@@ -24,6 +24,9 @@ constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // The fewest slots of a hash; it has at least half as many slots again as
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
+// A seek walks the keys of a group of equal hashed cells up to this many;
+// the tree finds its place in a larger one.
+constexpr uint64_t GROUP_WALK_LIMIT = 8;
 
 // Long keys (join texts) are hashed once per row and per probe: eight bytes
 // a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
@@ -53,7 +56,9 @@ uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
 // count, the high half of its hash, and the value of a key of one cell hashed
 // by its bytes when it has at most 8 (its length plus 1; 0 otherwise), which
 // then decides equality without reaching the key. A probe of a unique key
-// reads only its slot. A null leaf marks an empty slot.
+// reads only its slot. A null leaf marks an empty slot. In a tree hash
+// ordered by fewer cells than its key, a slot is a group of keys of equal
+// hashed cells: its first key, and the count of its keys in place of rows.
 struct ETBPlusTreeIndexHashSlot
 {
     const void* m_leaf;
@@ -77,7 +82,7 @@ struct ETBPlusTreeIndex::Node
 
 struct ETBPlusTreeIndex::InnerNode : Node
 {
-    InnerNode() : Node(false), m_children(), m_separators() {}
+    InnerNode() : Node(false), m_children(), m_separators(), m_separatorHashes() {}
     ~InnerNode() override
     {
         for (uint16_t i = 0; i < m_entryCount; ++i)
@@ -87,7 +92,7 @@ struct ETBPlusTreeIndex::InnerNode : Node
     }
 
     // Inserts the child at position (at least 1) with its separator.
-    void InsertChild(uint16_t position, Node* child, const ETIndexKey* separator)
+    void InsertChild(uint16_t position, Node* child, HashedKey separator)
     {
         for (uint16_t i = m_entryCount; i > position; --i)
         {
@@ -96,19 +101,22 @@ struct ETBPlusTreeIndex::InnerNode : Node
         for (uint16_t i = m_entryCount - 1; i > position - 1; --i)
         {
             m_separators[i] = m_separators[i - 1];
+            m_separatorHashes[i] = m_separatorHashes[i - 1];
         }
         m_children[position] = child;
-        m_separators[position - 1] = separator;
+        m_separators[position - 1] = separator.m_key;
+        m_separatorHashes[position - 1] = separator.m_hash;
         ++m_entryCount;
     }
 
     Node* m_children[NODE_CAPACITY];
     const ETIndexKey* m_separators[NODE_CAPACITY - 1];
+    uint64_t m_separatorHashes[NODE_CAPACITY - 1];
 };
 
 struct ETBPlusTreeIndex::LeafNode : Node
 {
-    LeafNode() : Node(true), m_keys(), m_next(nullptr) {}
+    LeafNode() : Node(true), m_keys(), m_hashes(), m_next(nullptr) {}
     ~LeafNode() override
     {
         for (uint16_t i = 0; i < m_entryCount; ++i)
@@ -118,6 +126,7 @@ struct ETBPlusTreeIndex::LeafNode : Node
     }
 
     ETIndexKey* m_keys[NODE_CAPACITY];
+    uint64_t m_hashes[NODE_CAPACITY];
     std::vector<int64_t> m_rowLists[NODE_CAPACITY];
     LeafNode* m_next;
 };
@@ -172,22 +181,24 @@ void ETBPlusTreeIndex::SetSpilling(const std::vector<uint16_t>& cellCapacities, 
     m_isSpillRefused = false;
 }
 
-bool ETBPlusTreeIndex::IsHashSpillable() const
+bool ETBPlusTreeIndex::IsOrderHashable() const
 {
-    if ((0 == m_hashedKeyCount) || (m_hashedKeyCount > m_cellHashing.size()) ||
-        (m_spillCapacities.size() != m_cellHashing.size()))
+    if ((0 == m_hashedKeyCount) || (m_hashedKeyCount > m_cellHashing.size()))
     {
         return false;
     }
-    for (size_t i = 0; i < m_cellHashing.size(); ++i)
+    return std::find(m_cellHashing.begin(), m_cellHashing.begin() + m_hashedKeyCount, ETIndexCellHashing::NONE) ==
+           m_cellHashing.begin() + m_hashedKeyCount;
+}
+
+bool ETBPlusTreeIndex::IsHashSpillable() const
+{
+    if (!IsOrderHashable() || (m_spillCapacities.size() != m_cellHashing.size()))
     {
-        if ((i < m_hashedKeyCount) ? (ETIndexCellHashing::NONE == m_cellHashing[i])
-                                   : (0 == m_spillCapacities[i]))
-        {
-            return false;
-        }
+        return false;
     }
-    return true;
+    return std::find(m_spillCapacities.begin() + m_hashedKeyCount, m_spillCapacities.end(), 0) ==
+           m_spillCapacities.end();
 }
 
 bool ETBPlusTreeIndex::CanSpill() const
@@ -200,6 +211,12 @@ bool ETBPlusTreeIndex::CanSpill() const
     return IsHashSpillable() ||
            (!m_spillCapacities.empty() &&
             (std::find(m_spillCapacities.begin(), m_spillCapacities.end(), 0) == m_spillCapacities.end()));
+}
+
+bool ETBPlusTreeIndex::IsInScanGroup() const
+{
+    return (m_currentLeaf->m_hashes[m_keyPosition] == m_scanGroupHash) &&
+           (0 == m_keyComparator->Compare(m_scanGroupKey, *m_currentLeaf->m_keys[m_keyPosition]));
 }
 
 bool ETBPlusTreeIndex::IsInScanHash()
@@ -299,6 +316,7 @@ void ETBPlusTreeIndex::Spill()
     delete m_root;
     m_root = nullptr;
     m_currentLeaf = nullptr;
+    m_isScanBounded = false;
     m_memoryManager->ReleaseHeld(m_heldBytes);
     m_heldBytes = 0;
     m_spilled = std::move(spilled);
@@ -325,7 +343,37 @@ uint16_t ETBPlusTreeIndex::GetInlineLength(const ETIndexKey& key) const
 
 uint64_t ETBPlusTreeIndex::HashKey(const ETIndexKey& key) const
 {
-    return HashCells(key, m_hashing.size());
+    return IsOrderHashWhole() ? GetOrderHash(key) : HashCells(key, m_hashing.size());
+}
+
+bool ETBPlusTreeIndex::IsOrderHashWhole() const noexcept
+{
+    return m_isHashOrdered && (m_hashedKeyCount == m_hashing.size());
+}
+
+uint64_t ETBPlusTreeIndex::GetOrderHash(const ETIndexKey& key) const
+{
+    if (!m_isHashOrdered)
+    {
+        return 0;
+    }
+    if (key.size() < m_hashedKeyCount)
+    {
+        // A prefix of the hashed cells has no place in hash order.
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+    }
+    return (nullptr != m_orderHasher) ? m_orderHasher(key) : HashCells(key, m_hashedKeyCount);
+}
+
+int32_t ETBPlusTreeIndex::Compare(uint64_t leftHash, const ETIndexKey& left, uint64_t rightHash,
+                                  const ETIndexKey& right) const
+{
+    if (leftHash != rightHash)
+    {
+        return (leftHash < rightHash) ? -1 : 1;
+    }
+    return m_keyComparator->Compare(left, right);
 }
 
 uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
@@ -356,9 +404,44 @@ uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
     return hash;
 }
 
+bool ETBPlusTreeIndex::IsGroupHashed() const noexcept
+{
+    return m_isHashOrdered && (nullptr != m_memoryManager) && (m_hashedKeyCount < m_keyComparator->GetColumnCount());
+}
+
+bool ETBPlusTreeIndex::IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
+                                   uint16_t firstPosition) const
+{
+    return (firstLeaf->m_hashes[firstPosition] == leaf->m_hashes[position]) &&
+           (0 == m_keyComparator->Compare(*firstLeaf->m_keys[firstPosition], *leaf->m_keys[position],
+                                          m_hashedKeyCount));
+}
+
+uint64_t ETBPlusTreeIndex::CountGroups() const
+{
+    uint64_t count = 0;
+    const LeafNode* firstLeaf = nullptr;
+    uint16_t firstPosition = 0;
+    for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
+    {
+        for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
+        {
+            if ((nullptr == firstLeaf) || !IsInGroupOf(leaf, position, firstLeaf, firstPosition))
+            {
+                ++count;
+                firstLeaf = leaf;
+                firstPosition = position;
+            }
+        }
+    }
+    return count;
+}
+
 bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
 {
-    if (m_hashing.empty() || (key.size() < m_hashing.size()))
+    const bool isGroupHashed = IsGroupHashed();
+    if (isGroupHashed ? (key.size() < m_keyComparator->GetColumnCount())
+                      : (m_hashing.empty() || (key.size() < m_hashing.size())))
     {
         return false;
     }
@@ -370,8 +453,9 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     {
         return false;
     }
+    const uint64_t slotCount = isGroupHashed ? CountGroups() : m_keyCount;
     uint64_t slots = MIN_HASH_SLOTS;
-    while (slots < m_keyCount + m_keyCount / 2)
+    while (slots < slotCount + slotCount / 2)
     {
         slots *= 2;
     }
@@ -383,12 +467,21 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     }
     m_hashMask = slots - 1;
     ETBPlusTreeIndexHashSlot* table = reinterpret_cast<ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
+    ETBPlusTreeIndexHashSlot* group = nullptr;
     for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
     {
         for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
         {
             const ETIndexKey& key = *leaf->m_keys[position];
-            const uint64_t hash = HashKey(key);
+            const bool isKeptHash = isGroupHashed || IsOrderHashWhole();
+            const uint64_t hash = isKeptHash ? leaf->m_hashes[position] : HashKey(key);
+            // Keys of one group follow each other.
+            if (isGroupHashed && (nullptr != group) &&
+                IsInGroupOf(leaf, position, static_cast<const LeafNode*>(group->m_leaf), group->m_position))
+            {
+                ++group->m_rowCount;
+                continue;
+            }
             uint64_t slot = hash & m_hashMask;
             while (nullptr != table[slot].m_leaf)
             {
@@ -397,7 +490,8 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
             ETBPlusTreeIndexHashSlot& entry = table[slot];
             entry.m_leaf = leaf;
             entry.m_firstRow = leaf->m_rowLists[position].front();
-            entry.m_rowCount = leaf->m_rowLists[position].size();
+            entry.m_rowCount = isGroupHashed ? 1 : leaf->m_rowLists[position].size();
+            group = &entry;
             entry.m_position = position;
             entry.m_inlineLength = GetInlineLength(key);
             entry.m_hashTag = static_cast<uint32_t>(hash >> 32);
@@ -442,28 +536,78 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
     return false;
 }
 
+bool ETBPlusTreeIndex::SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound)
+{
+    const ETBPlusTreeIndexHashSlot* table =
+        reinterpret_cast<const ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
+    const uint64_t hash = m_scanGroupHash;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    for (uint64_t slot = hash & m_hashMask; nullptr != table[slot].m_leaf; slot = (slot + 1) & m_hashMask)
+    {
+        const ETBPlusTreeIndexHashSlot& entry = table[slot];
+        LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(entry.m_leaf));
+        uint16_t position = entry.m_position;
+        if ((tag != entry.m_hashTag) || (hash != leaf->m_hashes[position]) ||
+            (0 != m_keyComparator->Compare(*leaf->m_keys[position], key, m_hashedKeyCount)))
+        {
+            continue;
+        }
+        if (entry.m_rowCount > GROUP_WALK_LIMIT)
+        {
+            return false;
+        }
+        // The group's first key at or past the sought one; past its last
+        // key the bounded scan ends.
+        int32_t order = -1;
+        for (uint64_t left = entry.m_rowCount; left > 0; --left)
+        {
+            order = m_keyComparator->Compare(*leaf->m_keys[position], key);
+            if ((order > 0) || ((0 == order) && (SEEK_GREATER != mode)))
+            {
+                break;
+            }
+            if ((++position == leaf->m_entryCount) && (left > 1))
+            {
+                leaf = leaf->m_next;
+                position = 0;
+            }
+        }
+        if ((SEEK_EQUAL == mode) && (0 != order))
+        {
+            break;
+        }
+        isFound = DeliverFrom(leaf, position, rowNumber);
+        return true;
+    }
+    m_currentLeaf = nullptr;
+    isFound = false;
+    return true;
+}
+
 void ETBPlusTreeIndex::SetComparators(const std::vector<ICellComparator*>& comparators)
 {
     m_keyComparator.reset(new ETIndexKeyComparator(comparators));
 }
 
-const ETIndexKey* ETBPlusTreeIndex::GetFirstKey(const Node* node)
+ETBPlusTreeIndex::HashedKey ETBPlusTreeIndex::GetFirstKey(const Node* node)
 {
     while (!node->m_isLeaf)
     {
         node = static_cast<const InnerNode*>(node)->m_children[0];
     }
-    return static_cast<const LeafNode*>(node)->m_keys[0];
+    const LeafNode* leaf = static_cast<const LeafNode*>(node);
+    return HashedKey{leaf->m_hashes[0], leaf->m_keys[0]};
 }
 
-uint16_t ETBPlusTreeIndex::LowerBound(const LeafNode* leaf, const ETIndexKey& key, bool& isFound) const
+uint16_t ETBPlusTreeIndex::LowerBound(const LeafNode* leaf, uint64_t hash, const ETIndexKey& key,
+                                      bool& isFound) const
 {
     uint16_t low = 0;
     uint16_t high = leaf->m_entryCount;
     while (low < high)
     {
         const uint16_t middle = static_cast<uint16_t>((low + high) / 2);
-        if (m_keyComparator->Compare(*leaf->m_keys[middle], key) < 0)
+        if (Compare(leaf->m_hashes[middle], *leaf->m_keys[middle], hash, key) < 0)
         {
             low = static_cast<uint16_t>(middle + 1);
         }
@@ -472,18 +616,18 @@ uint16_t ETBPlusTreeIndex::LowerBound(const LeafNode* leaf, const ETIndexKey& ke
             high = middle;
         }
     }
-    isFound = (low < leaf->m_entryCount) && (0 == m_keyComparator->Compare(*leaf->m_keys[low], key));
+    isFound = (low < leaf->m_entryCount) && (0 == Compare(leaf->m_hashes[low], *leaf->m_keys[low], hash, key));
     return low;
 }
 
-uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, const ETIndexKey& key) const
+uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, uint64_t hash, const ETIndexKey& key) const
 {
     uint16_t low = 0;
     uint16_t high = static_cast<uint16_t>(inner->m_entryCount - 1);
     while (low < high)
     {
         const uint16_t middle = static_cast<uint16_t>((low + high) / 2);
-        if (m_keyComparator->Compare(*inner->m_separators[middle], key) <= 0)
+        if (Compare(inner->m_separatorHashes[middle], *inner->m_separators[middle], hash, key) <= 0)
         {
             low = static_cast<uint16_t>(middle + 1);
         }
@@ -510,6 +654,11 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     }
     if (nullptr == m_root)
     {
+        if (0 == m_keyCount)
+        {
+            // Set once, before the first key: the order of every node.
+            m_isHashOrdered = IsOrderHashable();
+        }
         LeafNode* leaf = new LeafNode();
         m_root = leaf;
         m_currentLeaf = leaf;
@@ -517,9 +666,10 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         m_rowPosition = 0;
     }
     bool isDuplicate = false;
+    const uint64_t hash = GetOrderHash(*key);
     // The tree takes the key before any change; a duplicate stays here.
     owned.release();
-    const InsertResult result = InsertIntoNode(m_root, key, rowNumber, isDuplicate);
+    const InsertResult result = InsertIntoNode(m_root, key, hash, rowNumber, isDuplicate);
     uint64_t held = sizeof(int64_t);
     if (isDuplicate)
     {
@@ -551,7 +701,9 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         InnerNode* root = new InnerNode();
         root->m_children[0] = m_root;
         root->m_children[1] = result.m_newSibling;
-        root->m_separators[0] = GetFirstKey(result.m_newSibling);
+        const HashedKey separator = GetFirstKey(result.m_newSibling);
+        root->m_separators[0] = separator.m_key;
+        root->m_separatorHashes[0] = separator.m_hash;
         root->m_entryCount = 2;
         m_root = root;
     }
@@ -564,18 +716,18 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     }
 }
 
-ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoNode(Node* node, ETIndexKey* key, int64_t rowNumber,
-                                                                bool& isDuplicate)
+ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash,
+                                                                int64_t rowNumber, bool& isDuplicate)
 {
-    return node->m_isLeaf ? InsertIntoLeaf(static_cast<LeafNode*>(node), key, rowNumber, isDuplicate)
-                          : InsertIntoInner(static_cast<InnerNode*>(node), key, rowNumber, isDuplicate);
+    return node->m_isLeaf ? InsertIntoLeaf(static_cast<LeafNode*>(node), key, hash, rowNumber, isDuplicate)
+                          : InsertIntoInner(static_cast<InnerNode*>(node), key, hash, rowNumber, isDuplicate);
 }
 
-ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, int64_t rowNumber,
-                                                                bool& isDuplicate)
+ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, uint64_t hash,
+                                                                int64_t rowNumber, bool& isDuplicate)
 {
     bool isFound = false;
-    const uint16_t position = LowerBound(leaf, *key, isFound);
+    const uint16_t position = LowerBound(leaf, hash, *key, isFound);
     if (isFound)
     {
         leaf->m_rowLists[position].push_back(rowNumber);
@@ -592,6 +744,7 @@ ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, 
         for (uint16_t i = HALF; i < NODE_CAPACITY; ++i)
         {
             right->m_keys[i - HALF] = leaf->m_keys[i];
+            right->m_hashes[i - HALF] = leaf->m_hashes[i];
             right->m_rowLists[i - HALF].swap(leaf->m_rowLists[i]);
             leaf->m_keys[i] = nullptr;
         }
@@ -608,25 +761,28 @@ ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoLeaf(LeafNode* leaf, 
     for (uint16_t i = target->m_entryCount; i > targetPosition; --i)
     {
         target->m_keys[i] = target->m_keys[i - 1];
+        target->m_hashes[i] = target->m_hashes[i - 1];
         target->m_rowLists[i].swap(target->m_rowLists[i - 1]);
     }
     target->m_keys[targetPosition] = key;
+    target->m_hashes[targetPosition] = hash;
     target->m_rowLists[targetPosition].swap(rows);
     ++target->m_entryCount;
     return InsertResult{right, (target == leaf) && (0 == targetPosition)};
 }
 
-ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoInner(InnerNode* inner, ETIndexKey* key,
+ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoInner(InnerNode* inner, ETIndexKey* key, uint64_t hash,
                                                                  int64_t rowNumber, bool& isDuplicate)
 {
-    const uint16_t child = UpperBound(inner, *key);
-    const InsertResult below = InsertIntoNode(inner->m_children[child], key, rowNumber, isDuplicate);
+    const uint16_t child = UpperBound(inner, hash, *key);
+    const InsertResult below = InsertIntoNode(inner->m_children[child], key, hash, rowNumber, isDuplicate);
     bool isFirstKeyChanged = false;
     if (below.m_isFirstKeyChanged)
     {
         if (child > 0)
         {
             inner->m_separators[child - 1] = key;
+            inner->m_separatorHashes[child - 1] = hash;
         }
         else
         {
@@ -651,6 +807,7 @@ ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoInner(InnerNode* inne
         for (uint16_t i = HALF; i < NODE_CAPACITY - 1; ++i)
         {
             right->m_separators[i - HALF] = inner->m_separators[i];
+            right->m_separatorHashes[i - HALF] = inner->m_separatorHashes[i];
         }
         right->m_entryCount = HALF;
         inner->m_entryCount = HALF;
@@ -685,13 +842,13 @@ ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::GetLastLeaf() const
     return static_cast<LeafNode*>(node);
 }
 
-const ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::FindLeaf(const ETIndexKey& key) const
+const ETBPlusTreeIndex::LeafNode* ETBPlusTreeIndex::FindLeaf(uint64_t hash, const ETIndexKey& key) const
 {
     const Node* node = m_root;
     while (!node->m_isLeaf)
     {
         const InnerNode* inner = static_cast<const InnerNode*>(node);
-        node = inner->m_children[UpperBound(inner, key)];
+        node = inner->m_children[UpperBound(inner, hash, key)];
     }
     return static_cast<const LeafNode*>(node);
 }
@@ -713,6 +870,11 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
             const std::vector<int64_t>& rows = m_currentLeaf->m_rowLists[m_keyPosition];
             if (m_rowPosition < rows.size())
             {
+                if ((0 == m_rowPosition) && m_isScanBounded && !IsInScanGroup())
+                {
+                    m_currentLeaf = nullptr;
+                    return false;
+                }
                 m_keyRowCount = rows.size();
                 rowNumber = rows[m_rowPosition++];
                 return true;
@@ -795,9 +957,23 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
                 "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
         }
     }
+    m_isScanBounded = false;
     if ((nullptr == m_root) || (nullptr == m_keyComparator))
     {
         return false;
+    }
+    if (m_isHashOrdered && ((SEEK_FIRST_NOT_NULL == mode) || (SEEK_LAST == mode)))
+    {
+        // Hashes keep no order of the hashed cells.
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+    }
+    if (m_isHashOrdered && (SEEK_EQUAL <= mode) && (mode <= SEEK_GREATER_OR_EQUAL))
+    {
+        // Keys of other first cells follow in hash order, not in key order.
+        m_scanGroupHash = GetOrderHash(key);
+        m_scanGroupKey.assign(key.begin(), key.begin() + m_hashedKeyCount);
+        m_isScanBounded = true;
     }
     switch (mode)
     {
@@ -817,7 +993,7 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
             return true;
         }
         case SEEK_EQUAL:
-            if (IsHashUsable(key))
+            if (!IsGroupHashed() && IsHashUsable(key))
             {
                 return SeekHashed(key, rowNumber);
             }
@@ -825,9 +1001,14 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         case SEEK_GREATER:
         case SEEK_GREATER_OR_EQUAL:
         {
-            LeafNode* leaf = const_cast<LeafNode*>(FindLeaf(key));
             bool isFound = false;
-            uint16_t position = LowerBound(leaf, key, isFound);
+            if (IsGroupHashed() && IsHashUsable(key) && SeekInGroup(key, mode, rowNumber, isFound))
+            {
+                return isFound;
+            }
+            const uint64_t hash = GetOrderHash(key);
+            LeafNode* leaf = const_cast<LeafNode*>(FindLeaf(hash, key));
+            uint16_t position = LowerBound(leaf, hash, key, isFound);
             if (SEEK_EQUAL == mode)
             {
                 if (!isFound)

@@ -28,6 +28,13 @@ enum class ETIndexCellHashing : uint8_t
 // insertion order. Nodes hold 24 entries and split in halves; leaves are
 // linked in key order. A separator is the same key object as the first key
 // of the leftmost leaf to its right: keys are never copied inside the tree.
+// When the first key columns are only ever sought equal (SetSpilling) and
+// hash, the tree orders keys by the 64-bit hash of those cells, kept beside
+// each key in its node, and then by the key: inserts and seeks compare
+// numbers, and reach a key only on an equal hash. Keys of equal first cells
+// stay together, in key order; moves after a seek of modes 3 to 5 end with
+// the sought first cells; scans from the first row follow hash order, and
+// modes 1 and 2 raise SEInvalidOperationException.
 class ETBPlusTreeIndex : public ITemporaryIndex
 {
 public:
@@ -56,7 +63,9 @@ public:
     // Equality seeks of whole keys then look the key up in a hash of the
     // distinct keys, made at the first such seek after the last new key in a
     // buffer the manager charges; with a column of NONE, or while the manager
-    // refuses the buffer, they descend the tree.
+    // refuses the buffer, they descend the tree. A tree hash ordered by fewer
+    // cells than its key hashes the groups of equal hashed cells instead, for
+    // seeks of modes 3 to 5 alike.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
     // Once it holds a quarter of the manager's limit, or its charge takes the
@@ -84,6 +93,14 @@ public:
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }
 
+    // Whether the tree orders its keys by the hash of the first cells; fixed
+    // at the first key.
+    bool IsHashOrdered() const noexcept { return m_isHashOrdered; }
+    // The hash of the first cells that orders the tree, for checks of keys
+    // that share one (null: the equality hash). Set before the first key.
+    using OrderHasher = uint64_t (*)(const ETIndexKey& key);
+    void SetOrderHasher(OrderHasher hasher) noexcept { m_orderHasher = hasher; }
+
     // The structure, for checks: the root's height (0 for a leaf or none) and
     // the separators of the root.
     uint32_t GetHeight() const;
@@ -101,21 +118,38 @@ private:
         bool m_isFirstKeyChanged;
     };
 
-    InsertResult InsertIntoNode(Node* node, ETIndexKey* key, int64_t rowNumber, bool& isDuplicate);
-    InsertResult InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, int64_t rowNumber, bool& isDuplicate);
-    InsertResult InsertIntoInner(InnerNode* inner, ETIndexKey* key, int64_t rowNumber, bool& isDuplicate);
+    // A key with its order hash (0 unless the tree is hash ordered).
+    struct HashedKey
+    {
+        uint64_t m_hash;
+        const ETIndexKey* m_key;
+    };
+
+    InsertResult InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash, int64_t rowNumber, bool& isDuplicate);
+    InsertResult InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, uint64_t hash, int64_t rowNumber,
+                                bool& isDuplicate);
+    InsertResult InsertIntoInner(InnerNode* inner, ETIndexKey* key, uint64_t hash, int64_t rowNumber,
+                                 bool& isDuplicate);
+    // Orders the left key (by its hash, then its cells) against the right.
+    int32_t Compare(uint64_t leftHash, const ETIndexKey& left, uint64_t rightHash, const ETIndexKey& right) const;
+    // The hash that orders the key in this tree; 0 unless hash ordered.
+    // SEInvalidOperationException for a key without all hashed cells.
+    uint64_t GetOrderHash(const ETIndexKey& key) const;
     // The first key position at or after the key, and whether it is equal.
-    uint16_t LowerBound(const LeafNode* leaf, const ETIndexKey& key, bool& isFound) const;
+    uint16_t LowerBound(const LeafNode* leaf, uint64_t hash, const ETIndexKey& key, bool& isFound) const;
     // The number of separators at or below the key.
-    uint16_t UpperBound(const InnerNode* inner, const ETIndexKey& key) const;
-    const LeafNode* FindLeaf(const ETIndexKey& key) const;
+    uint16_t UpperBound(const InnerNode* inner, uint64_t hash, const ETIndexKey& key) const;
+    const LeafNode* FindLeaf(uint64_t hash, const ETIndexKey& key) const;
     LeafNode* GetFirstLeaf() const;
     LeafNode* GetLastLeaf() const;
-    static const ETIndexKey* GetFirstKey(const Node* node);
+    static HashedKey GetFirstKey(const Node* node);
     // Starts the scan at key position p of the leaf (the next leaf's first
     // key when p is past the end) and delivers its first row.
     bool DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t& rowNumber);
+    // The equality hash of the whole key.
     uint64_t HashKey(const ETIndexKey& key) const;
+    // Whether the equality hash of a key is its order hash (kept in its leaf).
+    bool IsOrderHashWhole() const noexcept;
     // The hash of the first count cells, by their columns' hashing.
     uint64_t HashCells(const ETIndexKey& key, size_t count) const;
     // The key's length plus 1 when its slot holds its value; else 0.
@@ -123,13 +157,28 @@ private:
     // Whether equality seeks of the key can use the hash, made if need be.
     bool IsHashUsable(const ETIndexKey& key);
     bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
+    // Whether the hash holds groups of keys of equal hashed cells, for a
+    // tree hash ordered by fewer cells than its key.
+    bool IsGroupHashed() const noexcept;
+    // Whether the key at the position has the hashed cells of the one at the first position.
+    bool IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
+                     uint16_t firstPosition) const;
+    uint64_t CountGroups() const;
+    // Seeks of modes 3 to 5 through the hash of groups, the scan bound set:
+    // false, with nothing done, for a group too large to walk.
+    bool SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound);
     void DropHash() noexcept;
     // Moves every entry to a spilled index; the tree stays when that fails.
     void Spill();
     bool CanSpill() const;
     bool IsHashSpillable() const;
+    // Whether the first hashedKeyCount columns hash (SetSpilling).
+    bool IsOrderHashable() const;
     // After a move of a bounded scan: whether the entry has the sought hash.
     bool IsInScanHash();
+    // In a bounded scan of the hash-ordered tree: whether the scan's key has
+    // the sought first cells.
+    bool IsInScanGroup() const;
     // The entry key of a hashed spilled index: the key's hash, 8 bytes
     // ordered as the number.
     const ETIndexKey& MakeHashEntryKey(const ETIndexKey& key);
@@ -167,7 +216,12 @@ private:
     std::vector<unsigned char> m_scanHash;
     bool m_isScanBounded = false;
     bool m_isInScanHash = false;
+    // After a seek of the hash-ordered tree: moves end with these first cells.
+    uint64_t m_scanGroupHash = 0;
+    ETIndexKey m_scanGroupKey;
     ETSpilledIndex::EntrySource m_keySource;
+    bool m_isHashOrdered = false;
+    OrderHasher m_orderHasher = nullptr;
     ETIndexKey m_sourceKey;
     // After Spill; destroyed before the comparators it uses.
     std::unique_ptr<ETSpilledIndex> m_spilled;

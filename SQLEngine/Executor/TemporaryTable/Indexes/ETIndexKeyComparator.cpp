@@ -22,9 +22,9 @@ ETIndexKeyComparator::~ETIndexKeyComparator()
     }
 }
 
-int32_t ETIndexKeyComparator::Compare(const ETIndexKey& left, const ETIndexKey& right) const
+int32_t ETIndexKeyComparator::Compare(const ETIndexKey& left, const ETIndexKey& right, size_t columnCount) const
 {
-    const size_t count = std::min({left.size(), right.size(), m_comparators.size()});
+    const size_t count = std::min({left.size(), right.size(), m_comparators.size(), columnCount});
     for (size_t i = 0; i < count; ++i)
     {
         const ETIndexKeyCell& leftCell = left[i];

@@ -24,8 +24,9 @@ public:
     ETIndexKeyComparator(const ETIndexKeyComparator&) = delete;
     ETIndexKeyComparator& operator=(const ETIndexKeyComparator&) = delete;
 
-    // Negative, 0 or positive; over the columns of the left key.
-    int32_t Compare(const ETIndexKey& left, const ETIndexKey& right) const;
+    // Negative, 0 or positive; over the columns of the left key, at most
+    // columnCount of them.
+    int32_t Compare(const ETIndexKey& left, const ETIndexKey& right, size_t columnCount = SIZE_MAX) const;
 
     size_t GetColumnCount() const noexcept { return m_comparators.size(); }
     ICellComparator* GetComparator(size_t column) const noexcept { return m_comparators[column]; }

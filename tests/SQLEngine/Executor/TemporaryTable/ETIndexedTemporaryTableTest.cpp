@@ -78,6 +78,29 @@ struct IndexedFixture
         return payloads;
     }
 
+    // Every payload from a seek to the scan's end.
+    std::vector<std::string> ScanPayloads(const ETIndexKey& key, uint32_t mode)
+    {
+        std::vector<std::string> payloads;
+        for (bool isOnRow = m_table.Seek(key, mode); isOnRow; isOnRow = m_table.Move(TemporaryTable::DIRECTION_NEXT, 0))
+        {
+            payloads.push_back(Payload());
+        }
+        return payloads;
+    }
+
+    // The payloads of the rows of the sought key only.
+    std::vector<std::string> KeyPayloads(const ETIndexKey& key)
+    {
+        std::vector<std::string> payloads;
+        for (bool isOnRow = m_table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow;
+             isOnRow = m_table.MoveWithinKey())
+        {
+            payloads.push_back(Payload());
+        }
+        return payloads;
+    }
+
     static ETIndexKey Key(int32_t a, const char* b)
     {
         ETIndexKey key(2);
@@ -184,40 +207,20 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
     EXPECT_TRUE(hashedFirst.m_table.IsIndexSpilledByHash());
     EXPECT_FALSE(small.m_table.IsIndexSpilledByHash());
 
-    // Every payload from a seek to the scan's end.
-    const auto scan = [](IndexedFixture& fixture, const ETIndexKey& key, uint32_t mode) {
-        std::vector<std::string> payloads;
-        for (bool isOnRow = fixture.m_table.Seek(key, mode); isOnRow;
-             isOnRow = fixture.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0))
-        {
-            payloads.push_back(fixture.Payload());
-        }
-        return payloads;
-    };
-    // The rows of the sought key only.
-    const auto withinKey = [](IndexedFixture& fixture, const ETIndexKey& key) {
-        std::vector<std::string> payloads;
-        for (bool isOnRow = fixture.m_table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow;
-             isOnRow = fixture.m_table.MoveWithinKey())
-        {
-            payloads.push_back(fixture.Payload());
-        }
-        return payloads;
-    };
     for (uint32_t mode : {ITemporaryIndex::SEEK_FIRST, ITemporaryIndex::SEEK_FIRST_NOT_NULL,
                           ITemporaryIndex::SEEK_LAST})
     {
         SCOPED_TRACE(mode);
-        const std::vector<std::string> expected = scan(large, IndexedFixture::Key(0, nullptr), mode);
-        EXPECT_EQ(expected, scan(small, IndexedFixture::Key(0, nullptr), mode));
+        const std::vector<std::string> expected = large.ScanPayloads(IndexedFixture::Key(0, nullptr), mode);
+        EXPECT_EQ(expected, small.ScanPayloads(IndexedFixture::Key(0, nullptr), mode));
     }
     std::vector<std::string> everyRow =
-        scan(large, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
+        large.ScanPayloads(IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
     std::sort(everyRow.begin(), everyRow.end());
     for (IndexedFixture* byHash : {&hashed, &hashedFirst})
     {
         std::vector<std::string> hashOrder =
-            scan(*byHash, IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
+            byHash->ScanPayloads(IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_FIRST);
         std::sort(hashOrder.begin(), hashOrder.end());
         EXPECT_EQ(everyRow, hashOrder);
         for (uint32_t mode : {ITemporaryIndex::SEEK_FIRST_NOT_NULL, ITemporaryIndex::SEEK_LAST})
@@ -234,13 +237,13 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
             SCOPED_TRACE(std::to_string(a) + "/" + ((nullptr == b) ? "NULL" : b));
             EXPECT_EQ(large.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a),
                       small.SeekPayloads(key, ITemporaryIndex::SEEK_EQUAL, a));
-            EXPECT_EQ(withinKey(large, key), withinKey(small, key));
-            EXPECT_EQ(withinKey(large, key), withinKey(hashed, key));
-            EXPECT_EQ(withinKey(large, key), withinKey(hashedFirst, key));
+            EXPECT_EQ(large.KeyPayloads(key), small.KeyPayloads(key));
+            EXPECT_EQ(large.KeyPayloads(key), hashed.KeyPayloads(key));
+            EXPECT_EQ(large.KeyPayloads(key), hashedFirst.KeyPayloads(key));
             // Moves end with the sought hash: here, with the first cell.
             for (uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
             {
-                EXPECT_EQ(large.SeekPayloads(key, mode, a), scan(hashedFirst, key, mode)) << mode;
+                EXPECT_EQ(large.SeekPayloads(key, mode, a), hashedFirst.ScanPayloads(key, mode)) << mode;
             }
             for (uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
             {
@@ -256,6 +259,61 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
     EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
     EXPECT_EQ(0u, hashes->GetSwapBytesWritten());
     EXPECT_EQ(uint64_t(rowCount), spilled->GetEntryCount());
+}
+
+// Within the limit an index whose first columns are only sought equal keeps
+// its keys in hash order: seeks find exactly the rows of the sought key (text
+// equal as the order says, NULL only as the order says), and the moves after
+// a seek end with the sought first cells, so that a range seek after equal
+// columns reads no other key's rows.
+TEST(ETIndexedTemporaryTableTest, AnEqualityIndexWithinTheLimitSeeksAsAnOrderedOne)
+{
+    IndexedFixture ordered;
+    IndexedFixture hashed(64 << 20, 2);
+    IndexedFixture hashedFirst(64 << 20, 1);
+    const char* const texts[] = {"", "x", "x \t", "yy", nullptr, "zzzzzzzz", "b", "x "};
+    for (int32_t i = 0; i < 3000; ++i)
+    {
+        const int32_t a = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % 401) - 200;
+        const char* b = texts[(i / 3) % 8];
+        for (IndexedFixture* fixture : {&ordered, &hashed, &hashedFirst})
+        {
+            fixture->Append(a, b, "r" + std::to_string(i));
+        }
+    }
+    for (IndexedFixture* fixture : {&ordered, &hashed, &hashedFirst})
+    {
+        fixture->m_table.InsertPendingKey();
+    }
+    EXPECT_FALSE(static_cast<ETBPlusTreeIndex*>(ordered.m_table.GetIndex())->IsHashOrdered());
+    for (IndexedFixture* byHash : {&hashed, &hashedFirst})
+    {
+        EXPECT_TRUE(static_cast<ETBPlusTreeIndex*>(byHash->m_table.GetIndex())->IsHashOrdered());
+        EXPECT_FALSE(byHash->m_table.IsIndexSpilledByHash());
+        const ETIndexKey none = IndexedFixture::Key(0, nullptr);
+        std::vector<std::string> everyRow = ordered.ScanPayloads(none, ITemporaryIndex::SEEK_FIRST);
+        std::vector<std::string> hashOrder = byHash->ScanPayloads(none, ITemporaryIndex::SEEK_FIRST);
+        std::sort(everyRow.begin(), everyRow.end());
+        std::sort(hashOrder.begin(), hashOrder.end());
+        EXPECT_EQ(everyRow, hashOrder);
+    }
+    for (int32_t a : {-201, -200, -1, 0, 17, 200, 201})
+    {
+        for (const char* b : {"", "x", "x  ", "x\t", "yy", static_cast<const char*>(nullptr), "zzzzzzzz", "c", "X"})
+        {
+            const ETIndexKey key = IndexedFixture::Key(a, b);
+            SCOPED_TRACE(std::to_string(a) + "/" + ((nullptr == b) ? "NULL" : b));
+            EXPECT_EQ(ordered.KeyPayloads(key), hashed.KeyPayloads(key));
+            EXPECT_EQ(ordered.KeyPayloads(key), hashedFirst.KeyPayloads(key));
+            // The whole sought key's rows, then nothing.
+            EXPECT_EQ(ordered.KeyPayloads(key), hashed.ScanPayloads(key, ITemporaryIndex::SEEK_EQUAL));
+            for (uint32_t mode : {ITemporaryIndex::SEEK_EQUAL, ITemporaryIndex::SEEK_GREATER,
+                                  ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
+            {
+                EXPECT_EQ(ordered.SeekPayloads(key, mode, a), hashedFirst.ScanPayloads(key, mode)) << mode;
+            }
+        }
+    }
 }
 
 TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)

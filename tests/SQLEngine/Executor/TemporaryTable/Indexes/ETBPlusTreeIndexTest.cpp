@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "DSI/MemoryManager.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 
 namespace Orvel {
@@ -352,6 +353,132 @@ TEST(ETBPlusTreeIndexTest, HashedEqualitySeeksFindWhatTheTreeFinds)
         EXPECT_LT(0u, manager.GetUsed());
     }
     EXPECT_EQ(0u, manager.GetUsed());
+}
+
+// A tree whose first cells are only sought equal orders keys by their hash:
+// keys of one hash (here forced to share a few) are still told apart by the
+// comparator, so equality seeks find exactly the sought key's rows, and
+// range seeks after equal first cells find what the ordered tree finds.
+TEST(ETBPlusTreeIndexTest, HashOrderedSeeksFindExactlyTheOrderedTreesRows)
+{
+    const auto fill = [](IndexFixture& fixture) {
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            const int32_t a = (0 == i % 97) ? NULL_KEY : (i * 7) % 300;
+            // Keys of a first cell below 10 form groups too large to walk.
+            const int32_t b = (0 <= a) && (a < 10) ? i % 50 : i % 3;
+            fixture.m_index.Insert(MakeKey({a, (0 == i % 89) ? NULL_KEY : b}), i);
+        }
+    };
+    // The rows a seek finds while the first cells stay the sought ones.
+    const auto seek = [](IndexFixture& fixture, int32_t a, int32_t b, uint32_t mode, size_t cells) {
+        std::unique_ptr<ETIndexKey> sought(MakeKey({a, b}));
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isFound = fixture.m_index.Seek(*sought, mode, row); isFound;
+             isFound = fixture.m_index.MoveNext(row))
+        {
+            const ETIndexKey& key = *fixture.m_index.GetCurrentKey();
+            if (!std::equal(key.begin(), key.begin() + cells, sought->begin(),
+                            [](const ETIndexKeyCell& left, const ETIndexKeyCell& right) {
+                                return (left.m_isNull == right.m_isNull) && (left.m_bytes == right.m_bytes);
+                            }))
+            {
+                break;
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const auto scan = [](IndexFixture& fixture) {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        if (fixture.m_index.Seek(ETIndexKey(2), ETBPlusTreeIndex::SEEK_FIRST, row))
+        {
+            rows = fixture.Rest();
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    IndexFixture tree(2);
+    fill(tree);
+
+    struct Case
+    {
+        const char* m_name;
+        uint16_t m_hashedKeyCount;
+        ETBPlusTreeIndex::OrderHasher m_hasher;
+    };
+    const ETBPlusTreeIndex::OrderHasher fewHashes = [](const ETIndexKey& key) -> uint64_t {
+        return key[0].m_isNull ? 0 : static_cast<uint64_t>(FirstValue(key) % 3);
+    };
+    for (const Case& test : {Case{"whole key", 2, nullptr}, Case{"first cell", 1, nullptr},
+                             Case{"whole key, colliding", 2, fewHashes}, Case{"first cell, colliding", 1, fewHashes}})
+    {
+        SCOPED_TRACE(test.m_name);
+        DSI::MemoryManager manager(64 << 20, 100);
+        IndexFixture hashed(2);
+        hashed.m_index.SetEqualityHashing({ETIndexCellHashing::BYTES, ETIndexCellHashing::BYTES}, &manager);
+        hashed.m_index.SetSpilling({4, 4}, test.m_hashedKeyCount);
+        hashed.m_index.SetOrderHasher(test.m_hasher);
+        fill(hashed);
+        EXPECT_TRUE(hashed.m_index.IsHashOrdered());
+        EXPECT_EQ(scan(tree), scan(hashed));
+        const std::vector<uint32_t> modes = (2 == test.m_hashedKeyCount)
+                                                ? std::vector<uint32_t>{ETBPlusTreeIndex::SEEK_EQUAL}
+                                                : std::vector<uint32_t>{ETBPlusTreeIndex::SEEK_EQUAL,
+                                                                        ETBPlusTreeIndex::SEEK_GREATER,
+                                                                        ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL};
+        for (int32_t a = -2; a <= 302; ++a)
+        {
+            for (int32_t b : {NULL_KEY, -1, 0, 1, 2, 3, 48, 49, 50})
+            {
+                const int32_t first = (302 == a) ? NULL_KEY : a;
+                for (uint32_t mode : modes)
+                {
+                    ASSERT_EQ(seek(tree, first, b, mode, test.m_hashedKeyCount),
+                              seek(hashed, first, b, mode, test.m_hashedKeyCount))
+                        << a << "/" << b << " mode " << mode;
+                }
+                int64_t treeRow = -1;
+                int64_t hashedRow = -1;
+                ASSERT_EQ(tree.Seek({first, b}, ETBPlusTreeIndex::SEEK_EQUAL, treeRow),
+                          hashed.Seek({first, b}, ETBPlusTreeIndex::SEEK_EQUAL, hashedRow));
+                while (tree.m_index.MoveNextInKey(treeRow))
+                {
+                    ASSERT_TRUE(hashed.m_index.MoveNextInKey(hashedRow));
+                    ASSERT_EQ(treeRow, hashedRow);
+                }
+                ASSERT_FALSE(hashed.m_index.MoveNextInKey(hashedRow));
+            }
+        }
+        // Equality seeks went through the hash of the keys (with the whole key
+        // hashed, by the order hash kept in the leaves).
+        EXPECT_TRUE(hashed.m_index.HasEqualityHash());
+        int64_t row = -1;
+        for (uint32_t mode : {ETBPlusTreeIndex::SEEK_FIRST_NOT_NULL, ETBPlusTreeIndex::SEEK_LAST})
+        {
+            EXPECT_THROW(hashed.Seek({1, 1}, mode, row), SEInvalidOperationException) << mode;
+        }
+        // A prefix of the hashed cells cannot be placed.
+        if (2 == test.m_hashedKeyCount)
+        {
+            EXPECT_THROW(hashed.Seek({1}, ETBPlusTreeIndex::SEEK_GREATER, row), SEInvalidOperationException);
+        }
+    }
+    // Without hashing cells, or with none sought equal only, the tree keeps key order.
+    for (uint16_t hashedKeyCount : {0, 1})
+    {
+        IndexFixture ordered(2);
+        ordered.m_index.SetEqualityHashing({(0 == hashedKeyCount) ? ETIndexCellHashing::BYTES
+                                                                   : ETIndexCellHashing::NONE,
+                                            ETIndexCellHashing::BYTES},
+                                           nullptr);
+        ordered.m_index.SetSpilling({4, 4}, hashedKeyCount);
+        fill(ordered);
+        EXPECT_FALSE(ordered.m_index.IsHashOrdered()) << hashedKeyCount;
+    }
 }
 
 // The keys, their row lists and the nodes are charged to the manager, so that
