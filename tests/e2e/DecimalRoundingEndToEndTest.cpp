@@ -97,10 +97,12 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleIsTheMostFractionDigitsAParamet
     const SQLINTEGER count = static_cast<SQLINTEGER>(sizeof(cases) / sizeof(cases[0]));
     const std::string insert = "INSERT INTO " + table + " (k, d) VALUES (?, ?)";
     TextRows expected;
-    const char* const settings[] = {"", "DecimalColumnScale=0;", "DecimalColumnScale=20;"};
+    const char* const settings[] = {"QueryMode=0;", "QueryMode=0;DecimalColumnScale=0;",
+                                    "QueryMode=0;DecimalColumnScale=20;"};
     for (SQLINTEGER setting = 0; setting < 3; ++setting)
     {
-        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=0;") + settings[setting]));
+        SCOPED_TRACE(settings[setting]);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, settings[setting]));
         for (SQLINTEGER index = 0; index < count; ++index)
         {
             const Case& c = cases[index];
