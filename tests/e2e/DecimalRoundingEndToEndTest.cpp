@@ -51,17 +51,20 @@ SQL_NUMERIC_STRUCT NumericOf(uint64_t magnitude, bool negative, int scale)
     return numeric;
 }
 
-// A parameter with more fraction digits than its declared scale is rounded
-// half away from zero to it with 01S07; losing whole digits is 22003 and
-// writes nothing. Without a declared scale a double is its shortest decimal.
-TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFractionalTruncation)
+// A declared scale is the most fraction digits a parameter keeps: one with
+// more is rounded half away from zero to it with 01S07, one with fewer keeps
+// its own scale (an SQL_C_NUMERIC its descriptor's); losing whole digits is
+// 22003 and writes nothing. Without a declared scale a double is its
+// shortest decimal. The column's described scale changes none of it.
+TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleIsTheMostFractionDigitsAParameterKeeps)
 {
     const std::string table = Table(TestTableName());
     ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k int PRIMARY KEY, d decimal)"));
     struct Case
     {
-        SQLSMALLINT m_cType;   // SQL_C_DOUBLE or SQL_C_NUMERIC (APD precision 38, scale 5)
+        SQLSMALLINT m_cType;   // SQL_C_DOUBLE, SQL_C_CHAR or SQL_C_NUMERIC (APD precision 38, scale 5)
         double m_double;
+        const char* m_text;
         uint64_t m_numeric;    // the magnitude at scale 5
         bool m_negative;
         SQLSMALLINT m_sqlType;
@@ -71,62 +74,86 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleRoundsDoublesAndNumericsWithFra
         const char* m_state;
     };
     const Case cases[] = {
-        {SQL_C_DOUBLE, 3.14159, 0, false, SQL_DECIMAL, 38, 2, "3.14", "01S07"},
-        {SQL_C_DOUBLE, 2.675, 0, false, SQL_DECIMAL, 38, 2, "2.68", "01S07"},
-        {SQL_C_DOUBLE, -2.675, 0, false, SQL_NUMERIC, 10, 2, "-2.68", "01S07"},
-        {SQL_C_DOUBLE, 0.1, 0, false, SQL_DECIMAL, 38, 20, ".10000000000000000000", ""},
-        {SQL_C_DOUBLE, 3.14159, 0, false, SQL_DOUBLE, 15, 0, "3.14159", ""},
-        {SQL_C_DOUBLE, 123.456, 0, false, SQL_DECIMAL, 4, 2, "", "22003"},
-        {SQL_C_NUMERIC, 0, 314159, false, SQL_DECIMAL, 38, 2, "3.14", "01S07"},
-        {SQL_C_NUMERIC, 0, 267500, false, SQL_DECIMAL, 38, 2, "2.68", "01S07"},
-        {SQL_C_NUMERIC, 0, 314159, true, SQL_DECIMAL, 38, 4, "-3.1416", "01S07"},
-        {SQL_C_NUMERIC, 0, 250000, false, SQL_DECIMAL, 38, 2, "2.50", ""},
-        {SQL_C_NUMERIC, 0, 12345678, false, SQL_DECIMAL, 4, 2, "", "22003"},
+        {SQL_C_DOUBLE, 3.14159, "", 0, false, SQL_DECIMAL, 38, 2, "3.14", "01S07"},
+        {SQL_C_DOUBLE, 2.675, "", 0, false, SQL_DECIMAL, 38, 2, "2.68", "01S07"},
+        {SQL_C_DOUBLE, -2.675, "", 0, false, SQL_NUMERIC, 10, 2, "-2.68", "01S07"},
+        {SQL_C_DOUBLE, 0.1, "", 0, false, SQL_DECIMAL, 38, 20, ".1", ""},
+        {SQL_C_DOUBLE, 500, "", 0, false, SQL_DECIMAL, 38, 10, "500", ""},
+        {SQL_C_DOUBLE, 3.14159, "", 0, false, SQL_DOUBLE, 15, 0, "3.14159", ""},
+        {SQL_C_DOUBLE, 123.456, "", 0, false, SQL_DECIMAL, 4, 2, "", "22003"},
+        {SQL_C_CHAR, 0, "500", 0, false, SQL_DECIMAL, 38, 10, "500", ""},
+        {SQL_C_CHAR, 0, "1.01", 0, false, SQL_DECIMAL, 38, 15, "1.01", ""},
+        {SQL_C_CHAR, 0, "1.23456", 0, false, SQL_DECIMAL, 38, 2, "1.23", "01S07"},
+        {SQL_C_CHAR, 0, "-1.235", 0, false, SQL_NUMERIC, 10, 2, "-1.24", "01S07"},
+        {SQL_C_CHAR, 0, "5E2", 0, false, SQL_DECIMAL, 38, 10, "500", ""},
+        {SQL_C_CHAR, 0, "123.4", 0, false, SQL_DECIMAL, 4, 2, "", "22003"},
+        {SQL_C_NUMERIC, 0, "", 314159, false, SQL_DECIMAL, 38, 2, "3.14", "01S07"},
+        {SQL_C_NUMERIC, 0, "", 267500, false, SQL_DECIMAL, 38, 2, "2.68", "01S07"},
+        {SQL_C_NUMERIC, 0, "", 314159, true, SQL_DECIMAL, 38, 4, "-3.1416", "01S07"},
+        {SQL_C_NUMERIC, 0, "", 250000, false, SQL_DECIMAL, 38, 2, "2.50", ""},
+        {SQL_C_NUMERIC, 0, "", 310000, false, SQL_DECIMAL, 38, 10, "3.10000", ""},
+        {SQL_C_NUMERIC, 0, "", 12345678, false, SQL_DECIMAL, 4, 2, "", "22003"},
     };
-    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const SQLINTEGER count = static_cast<SQLINTEGER>(sizeof(cases) / sizeof(cases[0]));
     const std::string insert = "INSERT INTO " + table + " (k, d) VALUES (?, ?)";
     TextRows expected;
-    for (SQLINTEGER key = 0; key < static_cast<SQLINTEGER>(sizeof(cases) / sizeof(cases[0])); ++key)
+    const char* const settings[] = {"QueryMode=0;", "QueryMode=0;DecimalColumnScale=0;",
+                                    "QueryMode=0;DecimalColumnScale=20;"};
+    for (SQLINTEGER setting = 0; setting < 3; ++setting)
     {
-        const Case& c = cases[key];
-        SCOPED_TRACE(key);
-        double value = c.m_double;
-        SQL_NUMERIC_STRUCT numeric = NumericOf(c.m_numeric, c.m_negative, 5);
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10,
-                                                0, &key, 0, nullptr));
-        if (SQL_C_DOUBLE == c.m_cType)
+        SCOPED_TRACE(settings[setting]);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, settings[setting]));
+        for (SQLINTEGER index = 0; index < count; ++index)
         {
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, c.m_sqlType,
-                                       c.m_precision, c.m_scale, &value, 0, nullptr));
+            const Case& c = cases[index];
+            SQLINTEGER key = setting * 100 + index;
+            SCOPED_TRACE(key);
+            double value = c.m_double;
+            SQL_NUMERIC_STRUCT numeric = NumericOf(c.m_numeric, c.m_negative, 5);
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
+                                                    10, 0, &key, 0, nullptr));
+            if (SQL_C_DOUBLE == c.m_cType)
+            {
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, c.m_sqlType,
+                                           c.m_precision, c.m_scale, &value, 0, nullptr));
+            }
+            else if (SQL_C_CHAR == c.m_cType)
+            {
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, c.m_sqlType,
+                                           c.m_precision, c.m_scale, const_cast<char*>(c.m_text), 0,
+                                           nullptr));
+            }
+            else
+            {
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, c.m_sqlType,
+                                           c.m_precision, c.m_scale, &numeric, sizeof(numeric), nullptr));
+                SQLHDESC apd = SQL_NULL_HANDLE;
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLSetDescField(apd, 2, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(38), 0));
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLSetDescField(apd, 2, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(5), 0));
+                ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 2, SQL_DESC_DATA_PTR, &numeric, 0));
+            }
+            const SQLRETURN result = ExecDirect(insert);
+            const std::string state = FirstState();
+            EXPECT_EQ(c.m_state, state) << StatementDiagnostics();
+            if (0 == std::strcmp(c.m_state, "22003"))
+            {
+                EXPECT_EQ(SQL_ERROR, result);
+            }
+            else
+            {
+                EXPECT_EQ(('\0' == c.m_state[0]) ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO, result);
+                expected.push_back({std::to_string(key), c.m_stored});
+            }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         }
-        else
-        {
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, c.m_sqlType,
-                                       c.m_precision, c.m_scale, &numeric, sizeof(numeric), nullptr));
-            SQLHDESC apd = SQL_NULL_HANDLE;
-            ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLSetDescField(apd, 2, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(38), 0));
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLSetDescField(apd, 2, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(5), 0));
-            ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 2, SQL_DESC_DATA_PTR, &numeric, 0));
-        }
-        const SQLRETURN result = ExecDirect(insert);
-        const std::string state = FirstState();
-        EXPECT_EQ(c.m_state, state) << StatementDiagnostics();
-        if (0 == std::strcmp(c.m_state, "22003"))
-        {
-            EXPECT_EQ(SQL_ERROR, result);
-        }
-        else
-        {
-            EXPECT_EQ(('\0' == c.m_state[0]) ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO, result);
-            expected.push_back({std::to_string(key), c.m_stored});
-        }
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
     }
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     TextRows stored = Query("SELECT k, d FROM " + table);

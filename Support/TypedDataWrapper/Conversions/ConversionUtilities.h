@@ -802,13 +802,16 @@ public:
                                    class TDWExactNumericType* target, const class SqlTypeMetadata& type,
                                    IConversionListener& listener);
     // ExactNumericToType, fraction digits beyond the type's scale first
-    // rounded half away from zero (roundFraction: an application's value)
+    // rounded half away from zero (fromApplication: a parameter's value)
     // or cut toward zero, "FractionalTrunc" by sign when the value changed.
-    // Whole digits that do not fit stay "NumericValOutOfRange", nothing
-    // stored. Returns whether target was set.
-    static bool FitExactNumericToType(const class TDWExactNumericType& value, int32_t sourcePrecision,
+    // For an application's value the type's scale is only the most it
+    // keeps: one with fewer fraction digits keeps its own (at least 0).
+    // Whole digits that do not fit (the value's own digits counted against
+    // the precision) stay "NumericValOutOfRange", nothing stored. Returns
+    // whether target was set.
+    static bool FitExactNumericToType(const class TDWExactNumericType& value,
                                       class TDWExactNumericType* target, const class SqlTypeMetadata& type,
-                                      bool roundFraction, IConversionListener& listener);
+                                      bool fromApplication, IConversionListener& listener);
     // The widest numeric record an application may send: 38 digits.
     static constexpr int16_t MAX_C_NUMERIC_SCALE = 38;
     static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
@@ -817,9 +820,9 @@ public:
     // negative when its sign byte is 0. A sign byte other than 0 and 1, a
     // precision byte outside 1 to 38 or a scale beyond MAX_C_NUMERIC_SCALE
     // either way is refused. With target metadata the value is then fitted to
-    // its precision and scale as FitExactNumericToType does, rounding, with the
-    // precision byte as the source precision. Refusals post
-    // "NumericValOutOfRange" 2. Returns whether out was set.
+    // its precision and scale as FitExactNumericToType does for an
+    // application's value. Refusals post "NumericValOutOfRange" 2. Returns
+    // whether out was set.
     static bool CNumericToExactNumeric(const struct CNumericStruct& record, int16_t scale,
                                        class TDWExactNumericType& out, const class SqlTypeMetadata* target,
                                        IConversionListener& listener);

@@ -154,14 +154,14 @@ void ConversionUtilities::ExactNumericToType(const TDWExactNumericType& value, i
     ExactNumericToExactNumeric(value, sourcePrecision, target, type.m_precision, type.m_scale, listener);
 }
 
-bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value, int32_t sourcePrecision,
-                                                TDWExactNumericType* target, const SqlTypeMetadata& type,
-                                                bool roundFraction, IConversionListener& listener)
+bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value, TDWExactNumericType* target,
+                                                const SqlTypeMetadata& type, bool fromApplication,
+                                                IConversionListener& listener)
 {
     TDWExactNumericType brought(value);
     const int32_t surplus = -static_cast<int32_t>(value.Exponent) - type.m_scale;
     const bool shortened = !type.m_isScaleOfValue && IsUsableRecord(value) && (surplus > 0);
-    if (shortened && roundFraction)
+    if (shortened && fromApplication)
     {
         brought.RoundToExponent(static_cast<int16_t>(-type.m_scale));
     }
@@ -169,14 +169,32 @@ bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value
     {
         brought.ScaleDown(surplus);
     }
-    // At the scale already: any result is an error.
+    // At the scale already: any result is an error. The digits the value
+    // shows are counted against the precision, whatever its source held.
     ConversionResultCollector fitting;
-    ExactNumericToType(brought, sourcePrecision, target, type, fitting);
+    TDWExactNumericType fitted;
+    ExactNumericToType(brought, std::numeric_limits<int16_t>::max(), &fitted, type, fitting);
     const AutoPtr<ConversionResult> result(fitting.TakeResult());
     if (!result.IsNull())
     {
         listener.PostResult(*result);
         return false;
+    }
+    if (fromApplication && !type.m_isScaleOfValue && (brought.Exponent > -type.m_scale))
+    {
+        // The declared scale is the most an application's value keeps, not
+        // one it is padded to: 500 declared DECIMAL(38,10) stays 500, so
+        // that it is the same key as a bound integer 500. A declared type
+        // has no negative scale: 5E2 becomes 500.
+        fitted = brought;
+        if (fitted.Exponent > 0)
+        {
+            fitted.ScaleUp(fitted.Exponent);
+        }
+    }
+    if (nullptr != target)
+    {
+        *target = fitted;
     }
     if (shortened && (COMPARE_EQUAL != TDWExactNumericType::Compare(brought, value)))
     {
@@ -219,7 +237,7 @@ bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, i
         return true;
     }
     TDWExactNumericType fitted;
-    if (!FitExactNumericToType(value, record.Precision, &fitted, *target, true, listener))
+    if (!FitExactNumericToType(value, &fitted, *target, true, listener))
     {
         return false;
     }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
@@ -63,8 +62,9 @@ template <typename Number> TDWExactNumericType ShortestDecimalOf(Number value)
 
 // The value as its shortest decimal, brought to the target type as an
 // exact number is: a scale with fewer digits rounds (an application's value)
-// or cuts (a cast), a larger one pads; a type whose values carry their own
-// scale keeps it. NaN and the infinities have no exact value: they are out
+// or cuts (a cast); a larger one pads a cast and is only the most an
+// application's value keeps; a type whose values carry their own scale
+// keeps it. NaN and the infinities have no exact value: they are out
 // of range, nothing stored.
 template <typename Number>
 void ApproximateToExact(Number value, SqlData& target, bool fromApplication, IConversionListener& listener)
@@ -81,9 +81,8 @@ void ApproximateToExact(Number value, SqlData& target, bool fromApplication, ICo
         return;
     }
     TDWExactNumericType fitted;
-    if (ConversionUtilities::FitExactNumericToType(ShortestDecimalOf(value),
-                                                   std::numeric_limits<int16_t>::max(), &fitted,
-                                                   *target.GetMetadata(), fromApplication, listener))
+    if (ConversionUtilities::FitExactNumericToType(ShortestDecimalOf(value), &fitted, *target.GetMetadata(),
+                                                   fromApplication, listener))
     {
         ConversionUtilities::StoreRecord(target, &fitted, sizeof(fitted));
     }

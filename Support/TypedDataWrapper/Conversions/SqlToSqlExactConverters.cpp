@@ -18,9 +18,10 @@ TDWExactNumericType* ExactNumericTarget(SqlData& target)
     return static_cast<TDWExactNumericType*>(target.GetBuffer());
 }
 
-// Text parsed as an exact number and fitted to the target column. A
-// parameter's value must fit whole: what would be a lost fraction or an
-// overflow for a cast is a truncation error for an application's text.
+// Text parsed as an exact number and fitted to the target column. An
+// application's text is fitted as its other numbers are: surplus fraction
+// digits rounded with "FractionalTrunc", the declared scale the most it
+// keeps, whole digits that do not fit "NumericValOutOfRange".
 void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool fromApplication,
                         IConversionListener& listener)
 {
@@ -36,16 +37,7 @@ void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool
         ConversionUtilities::ExactNumericToType(parsed, digitCount, ExactNumericTarget(target), metadata, listener);
         return;
     }
-    ConversionResultCollector fitting;
-    ConversionUtilities::ExactNumericToType(parsed, digitCount, ExactNumericTarget(target), metadata, fitting);
-    const AutoPtr<ConversionResult> result(fitting.TakeResult());
-    if (result.IsNull())
-    {
-        return;
-    }
-    const bool digitsLost = (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result->ConversionResultCode) ||
-                            (CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode);
-    listener.PostResult(digitsLost ? ConversionResult::GetStrRightTruncErr() : *result);
+    ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), metadata, true, listener);
 }
 
 void SqlTextToExactNumeric(SqlData& source, bool wide, SqlData& target, IConversionListener& listener)

@@ -16,8 +16,9 @@ template <> struct SqlToSqlBody<TDW_SQL_NUMERIC, TDW_SQL_NUMERIC> : SqlToSqlBody
     static void Convert(SqlData& source, SqlData& target, IConversionListener& listener);
 };
 
-// CHAR, VARCHAR, LONGVARCHAR and C CHAR. An application's text must fit the
-// column whole: a lost fraction or digit is "StrRightTruncErr".
+// CHAR, VARCHAR, LONGVARCHAR and C CHAR. An application's text keeps its own
+// scale up to the declared one; more fraction digits are rounded
+// ("FractionalTrunc"), whole digits that do not fit "NumericValOutOfRange".
 template <> struct SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_NUMERIC> : SqlToSqlBodyDefaults
 {
     static constexpr bool FromSql = true;

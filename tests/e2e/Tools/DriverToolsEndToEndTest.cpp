@@ -415,9 +415,10 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
                         });
 }
 
-// Floats, integers and integer text written into decimal columns at three
-// DecimalColumnScale settings, checked digit and scale against Python's
-// decimal through the Python Cassandra driver.
+// Floats, integers, integer text and parameters with a declared scale
+// written into decimal columns at three DecimalColumnScale settings, checked
+// digit and scale against Python's decimal through the Python Cassandra
+// driver; one value in every form is one key that every form finds.
 TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecimals)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -429,6 +430,8 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecima
         lines.push_back(std::string("doubles at scale ") + scale + ": ok");
         lines.push_back(std::string("declared doubles at scale ") + scale + ": ok");
         lines.push_back(std::string("integers at scale ") + scale + ": ok");
+        lines.push_back(std::string("declared scales at scale ") + scale + ": ok");
+        lines.push_back(std::string("declared warnings at scale ") + scale + ": ok");
     }
     lines.push_back("integer keys: ok");
     lines.push_back("done");

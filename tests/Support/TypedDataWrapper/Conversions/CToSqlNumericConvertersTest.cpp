@@ -63,11 +63,17 @@ TEST_F(CToSqlNumericConvertersTest, RecordsAreFittedToNumericColumns)
         Expected m_result;
     } cases[] = {
         {Record(5, 2, 1, 12345), 2, 10, 2, "123.45", CLEAN},
-        {Record(5, 2, 0, 12345), 2, 10, 3, "-123.450", CLEAN},
+        // The declared scale is the most the value keeps, never a padding.
+        {Record(5, 2, 0, 12345), 2, 10, 3, "-123.45", CLEAN},
+        {Record(5, 5, 1, 310000), 5, 38, 10, "3.10000", CLEAN},
         // The descriptor's scale counts, not the record's scale byte.
         {Record(5, 7, 1, 12345), 2, 10, 2, "123.45", CLEAN},
         {Record(5, 0, 1, 12340), 1, 10, 0, "1234", CLEAN},
-        {Record(38, 0, 0, MAX_MAGNITUDE), 0, 38, 0, "-340282366920938463463374607431768211455", CLEAN},
+        {Record(38, 0, 0, MAX_MAGNITUDE), 0, 39, 0, "-340282366920938463463374607431768211455", CLEAN},
+        // The value's digits count against the precision, not the record's
+        // precision byte.
+        {Record(38, 0, 0, MAX_MAGNITUDE), 0, 38, 0, nullptr, OUT_OF_RANGE_BELOW},
+        {Record(4, 2, 1, 12345), 2, 4, 2, nullptr, OUT_OF_RANGE_ABOVE},
         // Fraction digits beyond the scale are rounded half away from zero;
         // whole digits must fit.
         {Record(5, 2, 1, 12345), 2, 10, 1, "123.5", FRACTION_POSITIVE},

@@ -56,8 +56,8 @@ struct ExactCase
     std::string Text; // of the stored number; empty when nothing is stored
     Reported Expected;
     bool IsScaleOfValue = false;
-    // A cast cuts where an application's value is rounded: its text when
-    // it differs.
+    // A cast cuts where an application's value is rounded, and pads where
+    // it keeps its scale: its text when it differs.
     const char* CastText = nullptr;
 };
 
@@ -74,10 +74,11 @@ const std::vector<ExactCase> EXACT_CASES = {
     {"-12345.6 to (5,2)", -12345.6, false, 5, 2, "", BELOW},
     {"123.456 to (4,2)", 123.456, false, 4, 2, "", ABOVE},
     {"100 to (3,2)", 100.0, false, 3, 2, "", ABOVE},
-    // Fewer fraction digits than the scale are padded to it.
-    {"0.1 to (20,19)", 0.1, false, 20, 19, "0.1000000000000000000", CLEAN},
-    {"0.1 to (10,5)", 0.1, false, 10, 5, "0.10000", CLEAN},
-    {"real 0.1 to (10,5)", 0.1, true, 10, 5, "0.10000", CLEAN},
+    // Fewer fraction digits than the scale: an application's value keeps
+    // its own, a cast pads to it.
+    {"0.1 to (20,19)", 0.1, false, 20, 19, "0.1", CLEAN, false, "0.1000000000000000000"},
+    {"0.1 to (10,5)", 0.1, false, 10, 5, "0.1", CLEAN, false, "0.10000"},
+    {"real 0.1 to (10,5)", 0.1, true, 10, 5, "0.1", CLEAN, false, "0.10000"},
     {"real 1.5 to (2,1)", 1.5, true, 2, 1, "1.5", CLEAN},
     {"1e20 to (18,0)", 1e20, false, 18, 0, "", ABOVE},
     {"1e20 to (21,0)", 1e20, false, 21, 0, "100000000000000000000", CLEAN},

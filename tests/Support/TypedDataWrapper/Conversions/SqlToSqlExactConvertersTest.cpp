@@ -74,7 +74,9 @@ TEST_F(SqlToSqlExactConvertersTest, NullGivesNullOnEveryRoad)
 }
 
 // Every text road: SQL CHAR, SQL WCHAR (UTF-16BE), C CHAR and C WCHAR (the
-// driver manager's encoding). A parameter's text must fit whole.
+// driver manager's encoding). SQL text is brought to the type's scale, cut
+// toward zero; a parameter's text keeps its own scale up to the declared
+// one, rounded half away from zero beyond it, and its digits must fit.
 TEST_F(SqlToSqlExactConvertersTest, TextIsParsedThenFitted)
 {
     const struct
@@ -85,21 +87,27 @@ TEST_F(SqlToSqlExactConvertersTest, TextIsParsedThenFitted)
         const char* m_stored;
         Expected m_sqlResult;
         Expected m_cResult;
+        const char* m_cStored; // when it differs from m_stored; "" for nothing
     } cases[] = {
-        {" 123.45 ", 5, 2, "123.45", CLEAN, CLEAN},
-        {"-1.5E2", 5, 0, "-150", CLEAN, CLEAN},
+        {" 123.45 ", 5, 2, "123.45", CLEAN, CLEAN, nullptr},
+        {"-1.5E2", 5, 0, "-150", CLEAN, CLEAN, nullptr},
+        {"1.5", 10, 3, "1.500", CLEAN, CLEAN, "1.5"},
+        {"5E2", 10, 2, "500.00", CLEAN, CLEAN, "500"},
         // Three digits typed, but the rescaled value has two.
-        {"12.5", 2, 0, "12", FRACTION_POSITIVE, TRUNCATION_ERROR},
-        {"-12.5", 2, 0, "-12", FRACTION_NEGATIVE, TRUNCATION_ERROR},
-        {"12345.6", 4, 0, nullptr, OUT_OF_RANGE_ABOVE, TRUNCATION_ERROR},
-        {"-12345", 4, 0, nullptr, OUT_OF_RANGE_BELOW, TRUNCATION_ERROR},
-        {"12a", 5, 0, nullptr, INVALID_TEXT, INVALID_TEXT},
-        {"   ", 5, 0, nullptr, INVALID_TEXT, INVALID_TEXT},
-        {"", 5, 0, nullptr, INVALID_TEXT, INVALID_TEXT},
+        {"12.5", 2, 0, "12", FRACTION_POSITIVE, FRACTION_POSITIVE, "13"},
+        {"-12.5", 2, 0, "-12", FRACTION_NEGATIVE, FRACTION_NEGATIVE, "-13"},
+        {"12345.6", 4, 0, nullptr, OUT_OF_RANGE_ABOVE, OUT_OF_RANGE_ABOVE, nullptr},
+        {"-12345", 4, 0, nullptr, OUT_OF_RANGE_BELOW, OUT_OF_RANGE_BELOW, nullptr},
+        // Four digits typed fit a precision of 4 in a cast; a parameter's
+        // three whole digits do not fit DECIMAL(4,2).
+        {"123.4", 4, 2, "123.40", CLEAN, OUT_OF_RANGE_ABOVE, ""},
+        {"12a", 5, 0, nullptr, INVALID_TEXT, INVALID_TEXT, nullptr},
+        {"   ", 5, 0, nullptr, INVALID_TEXT, INVALID_TEXT, nullptr},
+        {"", 5, 0, nullptr, INVALID_TEXT, INVALID_TEXT, nullptr},
         // The words are out of range on both roads, never a truncation.
-        {"inf", 5, 0, nullptr, OUT_OF_RANGE_ABOVE, OUT_OF_RANGE_ABOVE},
-        {" -INFIN ", 5, 0, nullptr, OUT_OF_RANGE_BELOW, OUT_OF_RANGE_BELOW},
-        {"NaN", 5, 0, nullptr, OUT_OF_RANGE_NO_SIDE, OUT_OF_RANGE_NO_SIDE},
+        {"inf", 5, 0, nullptr, OUT_OF_RANGE_ABOVE, OUT_OF_RANGE_ABOVE, nullptr},
+        {" -INFIN ", 5, 0, nullptr, OUT_OF_RANGE_BELOW, OUT_OF_RANGE_BELOW, nullptr},
+        {"NaN", 5, 0, nullptr, OUT_OF_RANGE_NO_SIDE, OUT_OF_RANGE_NO_SIDE, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -128,9 +136,10 @@ TEST_F(SqlToSqlExactConvertersTest, TextIsParsedThenFitted)
             SCOPED_TRACE(i);
             ExpectResult(results[i].Get(), i < 2 ? c.m_sqlResult : c.m_cResult);
             EXPECT_EQ(38, targets[i].Data().GetTag());
-            if (nullptr != c.m_stored)
+            const char* stored = (i >= 2 && nullptr != c.m_cStored) ? c.m_cStored : c.m_stored;
+            if (nullptr != stored && '\0' != stored[0])
             {
-                EXPECT_EQ(c.m_stored, targets[i].ExactText());
+                EXPECT_EQ(stored, targets[i].ExactText());
             }
         }
     }
@@ -151,7 +160,7 @@ TEST_F(SqlToSqlExactConvertersTest, ParametersAreReadWhereAndAsTheyAreBound)
     orvel_wstring::SetDriverManagerEncoding(ENC_UTF32_LE);
     CParameter wide(SQL_C_WCHAR, WideText("-7", ENC_UTF32_LE));
     ExpectResult((ConvertC<TDW_SQL_WCHAR, TDW_SQL_NUMERIC>(wide, target)).Get(), CLEAN);
-    EXPECT_EQ("-7.0", target.ExactText());
+    EXPECT_EQ("-7", target.ExactText());
 
     // A length that is still an indicator is not a byte count.
     for (int64_t indicator : {int64_t{-3}, int64_t{-1}, int64_t{-100}})
