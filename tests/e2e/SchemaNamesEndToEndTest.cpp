@@ -1,0 +1,165 @@
+// Names an application takes from the driver and gives back in statements:
+// the type names of SQLGetTypeInfo in CREATE TABLE, table names in any case,
+// the forms of CREATE TABLE and of the statements the engine does not carry
+// out, and comparisons between the type families, through unixODBC against
+// the plain test node.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "orvel_md";
+
+class SchemaNamesEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    SchemaNamesEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+
+    // The first diagnostic's SQLSTATE and message, "" when the call succeeded.
+    std::string Failure(SQLRETURN result)
+    {
+        if (SQL_SUCCEEDED(result))
+        {
+            return std::string();
+        }
+        const std::string text = StatementDiagnostics();
+        return text.substr(0, text.find('\n'));
+    }
+
+    // Runs the text and fetches its rows; "" when both succeed, else the
+    // first diagnostic.
+    std::string Outcome(const std::string& text)
+    {
+        SQLRETURN result = ExecDirect(text);
+        while (SQL_SUCCEEDED(result))
+        {
+            result = SQLFetch(m_statement);
+        }
+        const std::string failure = (SQL_NO_DATA == result) ? std::string() : Failure(result);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return failure;
+    }
+
+    // The Cassandra type of a column, read through CQL on the current
+    // connection.
+    std::string CassandraType(const std::string& table, const std::string& column)
+    {
+        const TextRows rows = Query("SELECT type FROM system_schema.columns WHERE keyspace_name = '" +
+                                    std::string(KEYSPACE) + "' AND table_name = '" + table +
+                                    "' AND column_name = '" + column + "'");
+        return (1 == rows.size()) ? rows[0][0] : std::string("(none)");
+    }
+
+    // Drops the keyspace's tables whose names start with the prefix (what
+    // an earlier, interrupted run left).
+    void DropTablesStartingWith(const std::string& prefix)
+    {
+        const TextRows tables = Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = '" +
+                                      std::string(KEYSPACE) + "'");
+        for (const std::vector<std::string>& row : tables)
+        {
+            if (0 == row[0].compare(0, prefix.size(), prefix))
+            {
+                ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + Table("\"" + row[0] + "\"")));
+            }
+        }
+    }
+};
+
+// A type written as SQLGetTypeInfo lists it, its CREATE_PARAMS filled in.
+std::string WrittenType(const std::string& typeName, const std::string& createParams)
+{
+    if ("NULL" == createParams)
+    {
+        return typeName;
+    }
+    std::string values;
+    size_t start = 0;
+    while (start <= createParams.size())
+    {
+        const size_t comma = createParams.find(',', start);
+        const std::string keyword =
+            createParams.substr(start, (std::string::npos == comma) ? std::string::npos : comma - start);
+        values += (values.empty() ? "" : ",") + std::string(("scale" == keyword) ? "2" : "10");
+        if (std::string::npos == comma)
+        {
+            break;
+        }
+        start = comma + 1;
+    }
+    return typeName + "(" + values + ")";
+}
+
+// Every TYPE_NAME SQLGetTypeInfo lists makes a column in CREATE TABLE in its
+// query mode, and in the SQL modes the first row of each SQL type makes a
+// column Cassandra stores that type in.
+TEST_F(SchemaNamesEndToEndTest, EveryListedTypeNameCreatesAColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(DropTablesStartingWith("md_ti_"));
+    // The Cassandra type a tool gets from the first row of each SQL type.
+    const std::map<std::string, std::set<std::string>> firstRowStores = {
+        {"1", {"text"}},       {"2", {"decimal"}},  {"3", {"decimal"}},  {"4", {"int"}},
+        {"5", {"smallint"}},   {"7", {"float"}},    {"8", {"double"}},   {"12", {"text"}},
+        {"-1", {"text"}},      {"-2", {"blob"}},    {"-3", {"blob"}},    {"-4", {"blob"}},
+        {"-5", {"bigint"}},    {"-6", {"tinyint"}}, {"-7", {"boolean"}}, {"-8", {"text"}},
+        {"-9", {"text"}},      {"-10", {"text"}},   {"-11", {"uuid"}},   {"91", {"date"}},
+        {"92", {"time"}},      {"93", {"timestamp"}}};
+    struct Made
+    {
+        std::string m_table;
+        std::string m_type;
+        std::string m_dataType;
+        bool m_isFirst;
+    };
+    std::vector<Made> made;
+    for (const char* mode : {"0", "1", "2"})
+    {
+        SCOPED_TRACE(std::string("QueryMode=") + mode);
+        ASSERT_NO_FATAL_FAILURE(
+            Connect(SQL_DSN, std::string("QueryMode=") + mode + ";DefaultKeyspace=" + KEYSPACE + ";"));
+        ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
+        const TextRows rows = FetchText();
+        ASSERT_FALSE(rows.empty());
+        std::set<std::string> typesSeen;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            const std::string type = WrittenType(rows[i][0], rows[i][5]);
+            const std::string table = std::string("md_ti_") + mode + "_" + std::to_string(i);
+            const std::string failure =
+                Failure(ExecDirect("CREATE TABLE " + table + " (k int, c " + type + ", PRIMARY KEY (k))"));
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            EXPECT_EQ("", failure) << type << " (DATA_TYPE " << rows[i][1] << ")";
+            if (failure.empty())
+            {
+                // CQL mode lists only Cassandra's names, each its own type.
+                const bool isFirst = typesSeen.insert(rows[i][1]).second && ("1" != std::string(mode));
+                made.push_back({table, type, rows[i][1], isFirst});
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    for (const Made& each : made)
+    {
+        const auto expected = firstRowStores.find(each.m_dataType);
+        if (each.m_isFirst && (firstRowStores.end() != expected))
+        {
+            const std::string stored = CassandraType(each.m_table, "c");
+            EXPECT_EQ(1u, expected->second.count(stored))
+                << each.m_type << " (DATA_TYPE " << each.m_dataType << ") made " << stored;
+        }
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + Table(each.m_table)));
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
