@@ -159,6 +159,147 @@ TEST_F(SchemaNamesEndToEndTest, EveryListedTypeNameCreatesAColumn)
     }
 }
 
+
+// An unquoted table name stands for its lower-case table, else for the only
+// table equal to it ignoring case; with several such tables it names none and
+// the refusal names them. A quoted name finds only its exact table.
+TEST_F(SchemaNamesEndToEndTest, UnquotedTableNamesMatchInAnyCase)
+{
+    for (const char* table : {"\"MdOrders\"", "\"MdTwo\"", "\"MDTWO\"", "md_lower", "\"Md_Lower\""})
+    {
+        ASSERT_NO_FATAL_FAILURE(CreateTable(table, "(k int PRIMARY KEY, v text)"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("\"MdOrders\"") + " (k, v) VALUES (1, 'orders')"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("md_lower") + " (k, v) VALUES (1, 'lower')"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("\"Md_Lower\"") + " (k, v) VALUES (1, 'mixed')"));
+    struct Case
+    {
+        const char* m_from;
+        const char* m_result; // the value read, or the refusal's SQLSTATE
+    };
+    const Case cases[] = {
+        {"mdorders", "orders"},  {"MDORDERS", "orders"},  {"MdOrders", "orders"}, {"\"MdOrders\"", "orders"},
+        {"\"mdorders\"", "42S02"}, {"md_lower", "lower"}, {"MD_LOWER", "lower"},  {"\"Md_Lower\"", "mixed"},
+        {"mdtwo", "42000"},      {"\"MdTwo\"", ""},       {"\"MDTWO\"", ""},      {"md_none", "42S02"},
+    };
+    for (const char* mode : {"0", "2"})
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Connect(SQL_DSN, std::string("QueryMode=") + mode + ";DefaultKeyspace=" + KEYSPACE + ";"));
+        for (const Case& test : cases)
+        {
+            const std::string query = std::string("SELECT v FROM ") + test.m_from;
+            SCOPED_TRACE(query + " QueryMode=" + mode);
+            const SQLRETURN result = ExecDirect(query);
+            if (!SQL_SUCCEEDED(result))
+            {
+                const std::string failure = Failure(result);
+                // QueryMode 2 hands a refused statement to Cassandra, whose
+                // own refusal follows the engine's.
+                EXPECT_EQ(test.m_result, failure.substr(0, 5)) << failure;
+                if (0 == std::string(test.m_from).compare("mdtwo"))
+                {
+                    EXPECT_NE(std::string::npos, failure.find("MdTwo")) << failure;
+                    EXPECT_NE(std::string::npos, failure.find("MDTWO")) << failure;
+                }
+                continue;
+            }
+            const TextRows rows = FetchText();
+            EXPECT_EQ(std::string(test.m_result), rows.empty() ? std::string() : rows[0][0]);
+        }
+    }
+}
+
+// CREATE TABLE takes a primary key declared with its column and a named
+// table constraint; a second primary key is refused.
+TEST_F(SchemaNamesEndToEndTest, PrimaryKeyFormsOfCreateTable)
+{
+    ASSERT_NO_FATAL_FAILURE(DropTablesStartingWith("md_pk_"));
+    struct Case
+    {
+        const char* m_table;
+        const char* m_definition;
+        const char* m_keys; // the key columns Cassandra holds by name, "" when refused
+    };
+    const Case cases[] = {
+        {"md_pk_column", "(k int PRIMARY KEY, v int)", "k"},
+        {"md_pk_not_null", "(v int, k int NOT NULL PRIMARY KEY)", "k"},
+        {"md_pk_named", "(k int, v int, CONSTRAINT md_pk PRIMARY KEY (k))", "k"},
+        {"md_pk_named_two", "(a int, b int, v int, CONSTRAINT pk PRIMARY KEY (a, b))", "a,b"},
+        {"md_pk_twice", "(k int PRIMARY KEY, v int PRIMARY KEY)", ""},
+        {"md_pk_both", "(k int PRIMARY KEY, v int, PRIMARY KEY (v))", ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=0;DefaultKeyspace=") + KEYSPACE + ";"));
+    std::vector<std::string> made;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_definition);
+        const std::string failure =
+            Failure(ExecDirect(std::string("CREATE TABLE ") + test.m_table + " " + test.m_definition));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        if (0 == *test.m_keys)
+        {
+            EXPECT_EQ("42000", failure.substr(0, 5)) << failure;
+            continue;
+        }
+        EXPECT_EQ("", failure);
+        if (failure.empty())
+        {
+            made.push_back(test.m_table);
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    for (const Case& test : cases)
+    {
+        if (0 == *test.m_keys)
+        {
+            continue;
+        }
+        std::string keys;
+        for (const std::vector<std::string>& row :
+             Query("SELECT column_name, kind FROM system_schema.columns WHERE keyspace_name = '" +
+                   std::string(KEYSPACE) + "' AND table_name = '" + test.m_table + "'"))
+        {
+            if (("partition_key" == row[1]) || ("clustering" == row[1]))
+            {
+                keys += (keys.empty() ? "" : ",") + row[0];
+            }
+        }
+        EXPECT_EQ(test.m_keys, keys) << test.m_table;
+    }
+    for (const std::string& table : made)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + Table(table)));
+    }
+}
+
+// Every form of a statement the engine does not carry out is refused as not
+// supported, naming the statement, never as a syntax error.
+TEST_F(SchemaNamesEndToEndTest, UnsupportedStatementsAreNamedInEveryForm)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("md_plain", "(k int PRIMARY KEY, v int)"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"DROP VIEW md_v", "DROP VIEW"},
+        {"DROP VIEW IF EXISTS md_v", "DROP VIEW"},
+        {"CREATE VIEW md_v AS SELECT k FROM md_plain", "CREATE VIEW"},
+        {"CREATE VIEW md_v AS SELECT k FROM md_plain UNION SELECT v FROM md_plain", "CREATE VIEW"},
+        {"CREATE VIEW md_v AS SELECT k FROM md_plain ORDER BY k", "CREATE VIEW"},
+        {"REVOKE SELECT ON md_plain FROM someone", "REVOKE"},
+        {"REVOKE ALL ON md_plain FROM someone", "REVOKE"},
+        {"GRANT ALL ON md_plain TO someone", "GRANT"},
+        {"ALTER TABLE md_plain ADD w int", "ALTER TABLE"},
+        {"ALTER TABLE md_plain DROP COLUMN v", "ALTER TABLE"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=0;DefaultKeyspace=") + KEYSPACE + ";"));
+    for (const auto& test : cases)
+    {
+        const std::string failure = Failure(ExecDirect(test.first));
+        EXPECT_EQ("HYC00", failure.substr(0, 5)) << test.first << ": " << failure;
+        EXPECT_NE(std::string::npos, failure.find(test.second)) << test.first << ": " << failure;
+    }
+}
+
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
