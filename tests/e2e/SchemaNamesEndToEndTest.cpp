@@ -48,6 +48,17 @@ protected:
         return failure;
     }
 
+    // The first cell of each row of the open cursor, joined by commas.
+    std::string FetchFirstColumn()
+    {
+        std::string cells;
+        for (const std::vector<std::string>& row : FetchText())
+        {
+            cells += (cells.empty() ? "" : ",") + row[0];
+        }
+        return cells;
+    }
+
     // The Cassandra type of a column, read through CQL on the current
     // connection.
     std::string CassandraType(const std::string& table, const std::string& column)
@@ -299,6 +310,96 @@ TEST_F(SchemaNamesEndToEndTest, UnsupportedStatementsAreNamedInEveryForm)
     }
 }
 
+
+// A text and a number are not compared: a comparison of the two families is
+// refused at prepare, with 42000 naming both types, whether the operands are
+// columns, literals or lists; a parameter takes the other operand's type at
+// prepare, and the type bound to it at execute, so a parameter bound as text
+// is read as the number column's type (as pyodbc binds every str) while a
+// number bound against a text column is refused when the statement runs.
+TEST_F(SchemaNamesEndToEndTest, TextAndNumbersAreNotCompared)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("md_compared", "(k int PRIMARY KEY, t text, i int, d double)"));
+    for (const char* values : {"(1, 'a', 1, 1.5)", "(2, '2', 2, 2.5)"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("md_compared") + " (k, t, i, d) VALUES " +
+                                    std::string(values)));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=0;DefaultKeyspace=") + KEYSPACE + ";"));
+    struct Case
+    {
+        const char* m_where;
+        const char* m_result; // the keys found, or the refusal's SQLSTATE
+    };
+    const Case cases[] = {
+        {"t = 1", "42000"},          {"1 = t", "42000"},        {"i > 'a'", "42000"},
+        {"i = '2'", "42000"},        {"d < 't'", "42000"},      {"t = i", "42000"},
+        {"t IN (1, 2)", "42000"},    {"i IN ('1', 2)", "42000"}, {"t BETWEEN 1 AND 2", "42000"},
+        {"t = '2'", "2"},            {"i = 2", "2"},            {"d > 2", "2"},
+        {"t < 'b'", "1,2"},          {"i IN (1, 2.0)", "1,2"},
+    };
+    for (const Case& test : cases)
+    {
+        const std::string query =
+            std::string("SELECT k FROM md_compared WHERE ") + test.m_where + " ORDER BY k";
+        SCOPED_TRACE(query);
+        const std::string failure = Failure(SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS));
+        if ('4' == test.m_result[0])
+        {
+            EXPECT_EQ(test.m_result, failure.substr(0, 5)) << failure;
+            continue;
+        }
+        ASSERT_EQ("", failure);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        EXPECT_EQ(test.m_result, FetchFirstColumn());
+    }
+    // The refusal names both types.
+    const std::string refusal =
+        Failure(SQLPrepare(m_statement, (SQLCHAR*)"SELECT k FROM md_compared WHERE t = 1", SQL_NTS));
+    EXPECT_NE(std::string::npos, refusal.find("VARCHAR")) << refusal;
+    EXPECT_NE(std::string::npos, refusal.find("INT")) << refusal;
+
+    // Parameters: the text "2" against the int column finds its row; the
+    // number 2 against the text column is refused when executed.
+    struct Bound
+    {
+        const char* m_query;
+        bool m_isText;
+        const char* m_result;
+    };
+    const Bound bounds[] = {
+        {"SELECT k FROM md_compared WHERE i = ?", true, "2"},
+        {"SELECT k FROM md_compared WHERE d > ?", true, "2"},
+        {"SELECT k FROM md_compared WHERE t = ?", true, "2"},
+        {"SELECT k FROM md_compared WHERE t = ?", false, "42000"},
+        {"SELECT k FROM md_compared WHERE i = ?", false, "2"},
+    };
+    for (const Bound& test : bounds)
+    {
+        SCOPED_TRACE(std::string(test.m_query) + (test.m_isText ? " text" : " number"));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)test.m_query, SQL_NTS))
+            << StatementDiagnostics();
+        char text[] = "2";
+        SQLLEN textLength = SQL_NTS;
+        SQLINTEGER number = 2;
+        const SQLRETURN bound =
+            test.m_isText ? SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                             text, 0, &textLength)
+                          : SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                             &number, 0, nullptr);
+        ASSERT_TRUE(SQL_SUCCEEDED(bound));
+        const SQLRETURN executed = SQLExecute(m_statement);
+        if ('4' == test.m_result[0])
+        {
+            EXPECT_EQ(test.m_result, Failure(executed).substr(0, 5)) << Failure(executed);
+            continue;
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(executed)) << StatementDiagnostics();
+        EXPECT_EQ(test.m_result, FetchFirstColumn());
+    }
+}
 
 } // namespace
 } // namespace Test

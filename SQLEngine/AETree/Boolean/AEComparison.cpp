@@ -34,6 +34,7 @@ void AEComparison::InitializeMetadata()
     }
     AEValueExpr* left = GetLeftOperand()->GetChild(0)->GetAsValueExpr();
     AEValueExpr* right = GetRightOperand()->GetChild(0)->GetAsValueExpr();
+    AEMetadataUtils::CheckComparedFamilies(left, right);
     ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
     AutoPtr<SqlTypeMetadata> type = handler->GetComparisonResultMetadata(
         left->GetMetadata(), right->GetMetadata(), left->GetColumnSize(), right->GetColumnSize());
