@@ -338,6 +338,7 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
         {select + "tx = ANY (SELECT i FROM " + table + ")", "SQL_VARCHAR", "SQL_INTEGER"},
         {"SELECT CASE tx WHEN i THEN 1 END FROM " + table, "SQL_VARCHAR", "SQL_INTEGER"},
         {select + "tx = 5", "SQL_VARCHAR", "INT"},
+        {"SELECT CASE tx WHEN 5 THEN 1 END FROM " + table, "SQL_VARCHAR", "INT"},
         {select + "i = 'lots'", "SQL_INTEGER", "CHAR"},
         {select + "'lots' < i", "CHAR", "SQL_INTEGER"},
         {select + "d >= 'much'", "SQL_DOUBLE", "CHAR"},
