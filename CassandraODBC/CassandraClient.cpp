@@ -1189,18 +1189,14 @@ void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orv
         });
 }
 
-bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstring& schema,
-                                const orvel_wstring& table, const CassandraTableMap& tables,
-                                DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord,
-                                bool retry, bool isExactName)
+bool CassandraClient::FindKeyspace(const orvel_wstring& catalog, const orvel_wstring& schema, bool isCaseKept,
+                                   orvel_wstring& keyspace) const
 {
-    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
     if (!catalog.IsNull() && (catalog.GetLength() > 0) &&
         !catalog.IsEqual(orvel_wstring(CASSANDRA_CATALOG_NAME), false))
     {
         return false;
     }
-    orvel_wstring keyspace;
     if (!schema.IsNull() && (schema.GetLength() > 0))
     {
         keyspace = schema;
@@ -1208,18 +1204,54 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
         {
             keyspace.ToLower();
         }
+        return true;
     }
-    else
+    keyspace = m_defaultKeyspace;
+    if (keyspace.IsNull() || (0 == keyspace.GetLength()))
     {
-        keyspace = m_defaultKeyspace;
-        if (keyspace.IsNull() || (0 == keyspace.GetLength()))
+        if (!m_unknownDefaultKeyspace.IsEmpty())
         {
-            if (!m_unknownDefaultKeyspace.IsEmpty())
-            {
-                ThrowUnknownDefaultKeyspace();
-            }
-            ThrowCassandraError(u"CONullKeyspace", {});
+            ThrowUnknownDefaultKeyspace();
         }
+        ThrowCassandraError(u"CONullKeyspace", {});
+    }
+    return true;
+}
+
+std::vector<orvel_wstring> CassandraClient::FindTablesIgnoringCase(const orvel_wstring& catalog,
+                                                                  const orvel_wstring& schema,
+                                                                  const orvel_wstring& table,
+                                                                  const CassandraTableMap& tables)
+{
+    std::vector<orvel_wstring> names;
+    orvel_wstring keyspace;
+    if (table.IsNull() || !FindKeyspace(catalog, schema, true, keyspace))
+    {
+        return names;
+    }
+    const std::string keyspaceText = keyspace.ToUtf8String();
+    for (const auto& entry : tables)
+    {
+        const orvel_wstring name = orvel_wstring::FromUtf8(entry.second.GetDisplayName());
+        if ((entry.second.GetKeyspace() == keyspaceText) && name.IsEqual(table, false))
+        {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstring& schema,
+                                const orvel_wstring& table, const CassandraTableMap& tables,
+                                DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord,
+                                bool retry, bool isExactName)
+{
+    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
+    orvel_wstring keyspace;
+    if (!FindKeyspace(catalog, schema, isCaseKept, keyspace))
+    {
+        return false;
     }
     const std::string tableText = table.IsNull() ? std::string() : table.ToUtf8String();
     const std::string key = MakeTableKey(keyspace.ToUtf8String(), tableText);

@@ -163,6 +163,14 @@ public:
                    DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry,
                    bool isExactName = false);
 
+    // The display names of the tables FindTable would look among (the same
+    // catalog and keyspace rule, names taken as they are) that equal the
+    // table name ignoring case, sorted.
+    std::vector<Support::orvel_wstring> FindTablesIgnoringCase(const Support::orvel_wstring& catalog,
+                                                               const Support::orvel_wstring& schema,
+                                                               const Support::orvel_wstring& table,
+                                                               const CassandraTableMap& tables);
+
     // For a table FindTable did not find: true once the session's schema
     // holds it, when the server has it (asked directly: the session learns of
     // another client's change a little later); waits a bounded time.
@@ -223,6 +231,9 @@ private:
     // any other error is left to its caller.
     void ExplainMissingKeyspace(const Support::ErrorException& error) const;
     [[noreturn]] void ThrowUnknownDefaultKeyspace() const;
+    // FindTable's keyspace: false for a catalog other than "Cassandra".
+    bool FindKeyspace(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
+                      bool isCaseKept, Support::orvel_wstring& keyspace) const;
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);
     std::string SchemaTableName(const Support::orvel_wstring& table) const;

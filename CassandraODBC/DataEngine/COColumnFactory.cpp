@@ -19,21 +19,13 @@ COColumnFactory::CreateColumn(const Support::orvel_wstring& catalogName, const S
         DSIExtColumnFactory::CreateColumn(catalogName, schemaName, tableName, columnName, typeName, typeParameters,
                                           nullable);
     Support::SqlTypeMetadata* type = column->GetMetadata();
-    type->SetTypeName(typeName);
     const int16_t sqlType = type->GetSqlType();
-    // SQL's FLOAT is double precision, CQL's float single precision (SQL's
-    // REAL, and FLOAT(p) of up to 24 bits).
-    if (SQL_FLOAT == sqlType)
-    {
-        type->SetTypeName(Support::orvel_wstring(u"double"));
-    }
-    else if (SQL_REAL == sqlType)
-    {
-        type->SetTypeName(Support::orvel_wstring(u"float"));
-    }
+    // The name goes into the CQL text of the new table.
+    const std::string cqlType = CassandraTypeMapping::GetCqlTypeOfNewColumn(typeName.ToUtf8String(), sqlType);
+    type->SetTypeName(Support::orvel_wstring::FromUtf8(cqlType));
     if ((SQL_VARCHAR == sqlType) || (SQL_BIGINT == sqlType) || (SQL_GUID == sqlType))
     {
-        type->SetCustomTypeCode(CassandraTypeMapping::GetTypeCategoryByName(typeName.ToUtf8String()));
+        type->SetCustomTypeCode(CassandraTypeMapping::GetTypeCategoryByName(cqlType));
     }
     return column;
 }

@@ -305,6 +305,20 @@ CODataEngine::OpenTableByExactName(const orvel_wstring& catalogName, const orvel
     return OpenNamedTable(catalogName, schemaName, tableName, openType, true);
 }
 
+std::vector<orvel_wstring> CODataEngine::FindTablesIgnoringCase(const orvel_wstring& catalogName,
+                                                                const orvel_wstring& schemaName,
+                                                                const orvel_wstring& tableName)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "FindTablesIgnoringCase");
+    const RequestControl::Current current(m_requestControl);
+    // OpenNamedTable has just read the schema when it did not find the name.
+    if (m_schemaCache.empty())
+    {
+        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+    }
+    return m_client->FindTablesIgnoringCase(catalogName, schemaName, tableName, m_schemaCache);
+}
+
 Support::SharedPtr<SQLEngine::DSIExtResultSet>
 CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
                              const orvel_wstring& tableName, int32_t openType, bool isExactName)

@@ -44,6 +44,10 @@ public:
     Support::SharedPtr<SQLEngine::DSIExtResultSet>
     OpenTableByExactName(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                          const Support::orvel_wstring& tableName, int32_t openType) override;
+    // From the schema the engine holds, read again when it lacks the table.
+    std::vector<Support::orvel_wstring>
+    FindTablesIgnoringCase(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                           const Support::orvel_wstring& tableName) override;
     // CREATE TABLE and DROP TABLE sent as CQL, the schema name as the
     // keyspace; DROP TABLE names the table its names found. A collection
     // virtual table is not dropped ("CODropVirtualNoSupported").

@@ -13,6 +13,7 @@
 #include "SQLEngine/DSIExt/Metadata/DSIExtTypeInfoMetadataSource.h"
 #include "Support/NumberConverter.h"
 #include "Support/StringUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
@@ -46,6 +47,13 @@ const CategoryEntry CATEGORIES[] = {
     {CUSTOM_TYPE_UDT, CASS_VALUE_TYPE_UDT, CQLTypeNames::UDT},
     {CUSTOM_TYPE_TUPLE, CASS_VALUE_TYPE_TUPLE, CQLTypeNames::TUPLE},
 };
+
+// Cassandra's type names are compared without regard to ASCII case.
+bool IsSameTypeName(const std::string& name, const char* cassandraName)
+{
+    return (name.size() == std::strlen(cassandraName)) &&
+           Support::StringUtilities::StartsWithNoCase(name, cassandraName);
+}
 
 [[noreturn]] void ThrowUnsupportedType(int64_t code)
 {
@@ -307,6 +315,72 @@ const char* CassandraTypeMapping::GetCqlTypeName(int32_t valueType)
     }
 }
 
+std::string CassandraTypeMapping::GetCqlTypeOfNewColumn(const std::string& typeName, int16_t sqlType)
+{
+    // SQL's FLOAT (in any case, and FLOAT(p) past 24 bits) is double
+    // precision; CQL's float is SQL's REAL.
+    if (SQL_FLOAT == sqlType)
+    {
+        return CQLTypeNames::DOUBLE;
+    }
+    static const int32_t s_valueTypes[] = {
+        CASS_VALUE_TYPE_ASCII,     CASS_VALUE_TYPE_BIGINT,   CASS_VALUE_TYPE_BLOB,      CASS_VALUE_TYPE_BOOLEAN,
+        CASS_VALUE_TYPE_COUNTER,   CASS_VALUE_TYPE_DECIMAL,  CASS_VALUE_TYPE_DOUBLE,    CASS_VALUE_TYPE_FLOAT,
+        CASS_VALUE_TYPE_INT,       CASS_VALUE_TYPE_TEXT,     CASS_VALUE_TYPE_TIMESTAMP, CASS_VALUE_TYPE_UUID,
+        CASS_VALUE_TYPE_VARCHAR,   CASS_VALUE_TYPE_VARINT,   CASS_VALUE_TYPE_TIMEUUID,  CASS_VALUE_TYPE_INET,
+        CASS_VALUE_TYPE_DATE,      CASS_VALUE_TYPE_TIME,     CASS_VALUE_TYPE_SMALL_INT, CASS_VALUE_TYPE_TINY_INT};
+    for (const int32_t valueType : s_valueTypes)
+    {
+        if (IsSameTypeName(typeName, GetCqlTypeName(valueType)))
+        {
+            return typeName;
+        }
+    }
+    const Support::SqlDataTypeUtilities& types = *Support::SqlDataTypeUtilities::GetInstance();
+    if (types.IsCharacterOrWide(sqlType))
+    {
+        return CQLTypeNames::TEXT;
+    }
+    if (types.IsBinary(sqlType))
+    {
+        return CQLTypeNames::BLOB;
+    }
+    switch (sqlType)
+    {
+    case SQL_BIT:
+        return CQLTypeNames::BOOLEAN;
+    case SQL_TINYINT:
+        return CQLTypeNames::TINYINT;
+    case SQL_SMALLINT:
+        return CQLTypeNames::SMALLINT;
+    case SQL_INTEGER:
+        return CQLTypeNames::INT;
+    case SQL_BIGINT:
+        return CQLTypeNames::BIGINT;
+    // A decimal keeps the scale NUMERIC(p, s) declares; varint would not.
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        return CQLTypeNames::DECIMAL;
+    case SQL_REAL:
+        return CQLTypeNames::FLOAT;
+    case SQL_DOUBLE:
+        return CQLTypeNames::DOUBLE;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return CQLTypeNames::DATE;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return CQLTypeNames::TIME;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return CQLTypeNames::TIMESTAMP;
+    case SQL_GUID:
+        return CQLTypeNames::UUID;
+    default:
+        ThrowCassandraError(u"COUnsupportedType", {orvel_wstring::FromUtf8(typeName)});
+    }
+}
+
 int16_t CassandraTypeMapping::GetTypeCategory(int32_t valueType)
 {
     for (const CategoryEntry& entry : CATEGORIES)
@@ -323,8 +397,7 @@ int16_t CassandraTypeMapping::GetTypeCategoryByName(const std::string& name)
 {
     for (const CategoryEntry& entry : CATEGORIES)
     {
-        if ((name.size() == std::strlen(entry.m_name)) &&
-            Support::StringUtilities::StartsWithNoCase(name, entry.m_name))
+        if (IsSameTypeName(name, entry.m_name))
         {
             return entry.m_category;
         }

@@ -62,6 +62,11 @@ public:
 
     // "ascii", ..., "udt", "tuple"; raises for a code without a name.
     static const char* GetCqlTypeName(int32_t valueType);
+    // The CQL type of a column the SQL engine's CREATE TABLE makes: a
+    // Cassandra type name as written (any case), else the Cassandra type that
+    // stores the SQL type the engine read the name as; raises for a SQL type
+    // Cassandra cannot store.
+    static std::string GetCqlTypeOfNewColumn(const std::string& typeName, int16_t sqlType);
     // 0 for a code without a custom type code.
     static int16_t GetTypeCategory(int32_t valueType);
     // Names compared without regard to ASCII case; raises for an unknown name.

@@ -184,6 +184,52 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* 
     return GetComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false);
 }
 
+void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right)
+{
+    // A literal or a parameter, signed or not; a column or another
+    // expression is none (two such are refused by their collations).
+    const auto findWritten = [](DSI::IColumn* value) -> AEValueExpr* {
+        AEValueExpr* expression = dynamic_cast<AEValueExpr*>(value);
+        while ((nullptr != expression) && (AE_NT_NEGATE == expression->GetNodeType()))
+        {
+            expression = expression->GetChild(0)->GetAsValueExpr();
+        }
+        const bool isWritten = (nullptr != expression) && ((AE_NT_LITERAL == expression->GetNodeType()) ||
+                                                            (AE_NT_PARAMETER == expression->GetNodeType()));
+        return isWritten ? expression : nullptr;
+    };
+    const auto isNull = [](DSI::IColumn* value) {
+        const AEValueExpr* expression = dynamic_cast<const AEValueExpr*>(value);
+        return (nullptr != expression) && (AE_NT_NULL == expression->GetNodeType());
+    };
+    AEValueExpr* leftWritten = findWritten(left);
+    AEValueExpr* rightWritten = findWritten(right);
+    if (((nullptr == leftWritten) && (nullptr == rightWritten)) || isNull(left) || isNull(right))
+    {
+        return;
+    }
+    const SqlTypeMetadata* leftType = left->GetMetadata();
+    const SqlTypeMetadata* rightType = right->GetMetadata();
+    const auto isNumber = [](const SqlTypeMetadata* type) {
+        return type->m_isExactNumeric || type->m_isApproximateNumeric || type->m_isInteger;
+    };
+    const auto isTextParameter = [](const AEValueExpr* written, const SqlTypeMetadata* type) {
+        return (nullptr != written) && (AE_NT_PARAMETER == written->GetNodeType()) &&
+               type->IsCharacterOrWide();
+    };
+    const bool isTextWithNumber = (leftType->IsCharacterOrWide() && isNumber(rightType)) ||
+                                  (rightType->IsCharacterOrWide() && isNumber(leftType));
+    if (!isTextWithNumber || isTextParameter(leftWritten, leftType) ||
+        isTextParameter(rightWritten, rightType))
+    {
+        return;
+    }
+    SqlDataTypeUtilities* types = SqlDataTypeUtilities::GetInstance();
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleBinaryOperandTypes),
+                              {types->GetSqlTypeName(leftType->GetSqlType()),
+                               types->GetSqlTypeName(rightType->GetSqlType())});
+}
+
 void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,
                                                   DSI::DSIColumnMetadata* left,
                                                   const SqlTypeMetadata* rightType,

@@ -79,6 +79,14 @@ void MergeColumnMetadata(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIC
 void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::DSIColumnMetadata* left,
                                  const Support::SqlTypeMetadata* rightType, DSI::DSIColumnMetadata* right,
                                  DSI::DSIColumnMetadata* result);
+// Text and numbers are not compared: "IncompatibleBinaryOperandTypes"
+// (42000) naming both types when one value is character and the other a
+// number and one of them is a literal or a parameter (two other operands
+// are refused by MergeComparedColumnMetadata). A parameter holding text is
+// exempt: its bound value is read as the other side's type (applications
+// bind numbers as text); a number bound against text is refused once the
+// bound type is known.
+void CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right);
 // The attributes under which two values compare: merged as a comparison,
 // then offered to the data store's handler.
 Support::AutoPtr<DSI::DSIColumnMetadata>

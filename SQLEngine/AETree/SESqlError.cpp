@@ -145,6 +145,8 @@ constexpr SESqlErrorTableEntry s_sqlErrorTable[SE_SQL_ERROR_COUNT] = {
     {133, DIAG_HYC00, "DropTableNotSupported"},
     {134, DIAG_HYC00, "TableConstraintNotSupported"},
     {135, DIAG_HYC00, "FeatureNotSupported"},
+    {136, DIAG_42000, "AmbiguousTableName"},
+    {137, DIAG_42000, "MultiplePrimaryKeys"},
 };
 
 } // namespace

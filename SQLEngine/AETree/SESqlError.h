@@ -148,9 +148,11 @@ enum SESqlError : int32_t
     DropTableNotSupported = 133,
     TableConstraintNotSupported = 134,
     FeatureNotSupported = 135,
+    AmbiguousTableName = 136,
+    MultiplePrimaryKeys = 137,
 };
 
-constexpr int32_t SE_SQL_ERROR_COUNT = 136;
+constexpr int32_t SE_SQL_ERROR_COUNT = 138;
 
 // One row of the engine error table; the row index equals the code.
 struct SESqlErrorTableEntry

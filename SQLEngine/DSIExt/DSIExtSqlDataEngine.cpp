@@ -418,6 +418,13 @@ SharedPtr<DSIExtResultSet> DSIExtSqlDataEngine::OpenTableByExactName(const orvel
     return OpenTable(catalogName, schemaName, tableName, openType);
 }
 
+std::vector<orvel_wstring> DSIExtSqlDataEngine::FindTablesIgnoringCase(const orvel_wstring&,
+                                                                       const orvel_wstring&,
+                                                                       const orvel_wstring&)
+{
+    return {};
+}
+
 AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)
 {
     auto found = m_properties.find(propertyId);

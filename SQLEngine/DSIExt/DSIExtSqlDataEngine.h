@@ -137,6 +137,12 @@ public:
     virtual Support::SharedPtr<DSIExtResultSet>
     OpenTableByExactName(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                          const Support::orvel_wstring& tableName, int32_t openType);
+    // The names of the schema's tables equal to the name ignoring case, for
+    // OpenTableByExactName: an unquoted name that finds no table as it is
+    // stands for the only one of them. None here.
+    virtual std::vector<Support::orvel_wstring>
+    FindTablesIgnoringCase(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                           const Support::orvel_wstring& tableName);
 
     // Whether an error of OpenTable says that the table is not there or not
     // supported ("TableOrViewNotFound", "FuncNotSupported"): listings of

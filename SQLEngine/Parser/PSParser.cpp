@@ -176,6 +176,8 @@ Support::AutoPtr<PSParseResult> PSParser::Parse()
         throw PSParserLogicException(Support::DIAG_HY000, orvel_wstring(u"LexerScannerInitFail"));
     }
     m_nextParameterNumber = 1;
+    m_tokenCount = 0;
+    std::fill(std::begin(m_leadingTokens), std::end(m_leadingTokens), 0);
     const int result = PSRunSqlGrammar(this);
     m_lexer->End();
     ReleaseTokenBuffers();
@@ -590,6 +592,23 @@ void PSParser::CheckProcedure(PSParseNode* name) const
     m_limits->CheckProcedureName(name->GetStringValue());
 }
 
+void PSParser::RaiseUnsupportedStatement(PSNonTerminalType type)
+{
+    static const std::pair<PSNonTerminalType, const char16_t*> s_names[] = {
+        {PS_NT_ALTER_TABLE_STATEMENT, u"ALTER TABLE"}, {PS_NT_CREATE_VIEW_STATEMENT, u"CREATE VIEW"},
+        {PS_NT_DROP_VIEW_STATEMENT, u"DROP VIEW"},     {PS_NT_GRANT_STATEMENT, u"GRANT"},
+        {PS_NT_REVOKE_STATEMENT, u"REVOKE"}};
+    orvel_wstring name;
+    for (const auto& entry : s_names)
+    {
+        if (entry.first == type)
+        {
+            name = orvel_wstring(entry.second);
+        }
+    }
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {name});
+}
+
 void PSParser::SetError(const PSTokenLocation& location, const char* message)
 {
     if (m_errorInfo.m_isError)
@@ -606,7 +625,12 @@ int PSParser::NextToken(void* value, PSTokenLocation* location)
 {
     try
     {
-        return m_lexer->NextToken(value, location);
+        const int token = m_lexer->NextToken(value, location);
+        if (m_tokenCount < LEADING_TOKEN_COUNT)
+        {
+            m_leadingTokens[m_tokenCount++] = token;
+        }
+        return token;
     }
     catch (...)
     {

@@ -109,10 +109,20 @@ public:
     void CheckColumn(PSParseNode* name) const;
     void CheckProcedure(PSParseNode* name) const;
 
+    // Raises "FeatureNotSupported" (HYC00) naming a statement the engine
+    // reads but does not carry out (CREATE VIEW, DROP VIEW, ALTER TABLE,
+    // GRANT, REVOKE).
+    [[noreturn]] static void RaiseUnsupportedStatement(PSNonTerminalType type);
+
     // Called by the generated parser.
     void SetError(const PSTokenLocation& location, const char* message);
     // The scanner behind the generated parser; exceptions are kept.
     int NextToken(void* value, PSTokenLocation* location);
+    // The first or second token of the statement, 0 before it is read.
+    int GetLeadingToken(size_t position) const noexcept
+    {
+        return (position < LEADING_TOKEN_COUNT) ? m_leadingTokens[position] : 0;
+    }
     // An exception from an action or the scanner, kept until Parse rethrows it.
     void KeepException(std::exception_ptr exception) noexcept;
 
@@ -142,6 +152,9 @@ private:
     size_t m_tokenBlockSize = 0;
     size_t m_tokenBlockUsed = 0;
     std::exception_ptr m_pendingException;
+    static constexpr size_t LEADING_TOKEN_COUNT = 2;
+    int m_leadingTokens[LEADING_TOKEN_COUNT] = {};
+    size_t m_tokenCount = 0;
 };
 
 } // namespace SQLEngine

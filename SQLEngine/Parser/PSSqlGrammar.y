@@ -20,6 +20,7 @@ class PSParseNode;
 #include <cstring>
 #include <exception>
 
+#include "SQLEngine/Parser/PSNonTerminalType.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSParserLimits.h"
@@ -36,8 +37,48 @@ int psql_lex(PSQL_STYPE* value, PSQL_LTYPE* location, PSParser* parser)
     return (token < 0) ? PSQL_error : token;
 }
 
+// Whether the leading words begin a statement the engine reads but does not
+// carry out (CREATE VIEW, DROP VIEW, ALTER TABLE, GRANT, REVOKE), and which.
+bool FindUnsupportedStatement(int first, int second, PSNonTerminalType& statement)
+{
+    switch (first)
+    {
+    case T_CREATE:
+        statement = PS_NT_CREATE_VIEW_STATEMENT;
+        return T_VIEW == second;
+    case T_DROP:
+        statement = PS_NT_DROP_VIEW_STATEMENT;
+        return T_VIEW == second;
+    case T_ALTER:
+        statement = PS_NT_ALTER_TABLE_STATEMENT;
+        return T_TABLE == second;
+    case T_GRANT:
+        statement = PS_NT_GRANT_STATEMENT;
+        return true;
+    case T_REVOKE:
+        statement = PS_NT_REVOKE_STATEMENT;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Any form of a statement the engine does not carry out is refused as not
+// supported, naming it, rather than as a syntax error of one of its forms.
 void psql_error(PSQL_LTYPE* location, PSParser* parser, const char* message)
 {
+    PSNonTerminalType unsupported = PS_NT_ACTION_LIST;
+    if (FindUnsupportedStatement(parser->GetLeadingToken(0), parser->GetLeadingToken(1), unsupported))
+    {
+        try
+        {
+            PSParser::RaiseUnsupportedStatement(unsupported);
+        }
+        catch (...)
+        {
+            parser->KeepException(std::current_exception());
+        }
+    }
     parser->SetError(*location, message);
 }
 
@@ -151,7 +192,8 @@ bool IsWord(const char* text, const char* word)
 %type <node> Having_Opt OrderBy SortSpecificationList SortSpecification SortKey OrderingSpecification_Opt
 %type <node> Limit_Opt Limit InsertStmt InsertList UpdateStmtSearched SetClauseList SetClause UpdateSource
 %type <node> DeleteStmtSearched CreateTableStmt ColumnDefinitionList ColumnDefinition
-%type <node> ColumnConstraintDefinition_Opt TableConstraintDefinitionList TableConstraintDefinition
+%type <node> ColumnConstraintDefinition_Opt ColumnConstraintList ColumnConstraint
+%type <node> TableConstraintDefinitionList TableConstraintDefinition
 %type <node> UniqueSpecification CreateViewStmt CreateIndexStmt Unique_Opt Index_Type_Opt OrderColumnList
 %type <node> OrderColumn AlterTableStmt AddColumnDefinition DropTableStmt DropViewStmt DropBehavior
 %type <node> DropBehavior_Opt
@@ -517,10 +559,19 @@ ColumnDefinition
     ;
 
 ColumnConstraintDefinition_Opt
-    : T_NOT T_NULL
-        { PS_DO($$ = NT(PS_NT_COLUMN_CONSTRAINT_DEFINITION, FLAG(PS_NT_NOT_NULL, PS_FLAG_NOT_NULL))); }
-    | T_NULL { PS_DO($$ = NT(PS_NT_COLUMN_CONSTRAINT_DEFINITION, FLAG(PS_NT_NOT_NULL, PS_FLAG_NULL))); }
+    : ColumnConstraintList { $$ = $1; }
     | Empty { $$ = $1; }
+    ;
+
+ColumnConstraintList
+    : ColumnConstraint { PS_DO($$ = NT(PS_NT_COLUMN_CONSTRAINT_DEFINITION, $1)); }
+    | ColumnConstraintList ColumnConstraint { PS_DO($$ = APPEND($1, $2)); }
+    ;
+
+ColumnConstraint
+    : T_NOT T_NULL { PS_DO($$ = FLAG(PS_NT_NOT_NULL, PS_FLAG_NOT_NULL)); }
+    | T_NULL { PS_DO($$ = FLAG(PS_NT_NOT_NULL, PS_FLAG_NULL)); }
+    | T_PRIMARY T_KEY { PS_DO($$ = FLAG(PS_NT_UNIQUE_SPECIFICATION, PS_FLAG_PRIMARY_KEY)); }
     ;
 
 TableConstraintDefinitionList
@@ -528,9 +579,12 @@ TableConstraintDefinitionList
     | TableConstraintDefinitionList ',' TableConstraintDefinition { PS_DO($$ = APPEND($1, $3)); }
     ;
 
+// A constraint's name is not kept: Cassandra names no constraint.
 TableConstraintDefinition
     : UniqueSpecification '(' ColumnNameList ')'
         { PS_DO($$ = NT(PS_NT_TABLE_CONSTRAINT_DEFINITION, $1, $3)); }
+    | T_CONSTRAINT Identifier UniqueSpecification '(' ColumnNameList ')'
+        { PS_DO(parser->DeleteNode($2); $$ = NT(PS_NT_TABLE_CONSTRAINT_DEFINITION, $3, $5)); }
     ;
 
 UniqueSpecification

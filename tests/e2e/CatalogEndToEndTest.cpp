@@ -2,6 +2,7 @@
 // schema the test makes on the plain test node.
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -249,16 +250,22 @@ TEST_F(CatalogEndToEndTest, TypeInfoListsTheCassandraTypes)
          {"bigint:-5", "counter:-5",   "blob:-4",    "blob:-3",    "boolean:-7", "varint:2",
           "decimal:3", "int:4",        "smallint:5", "tinyint:-6", "float:7",    "double:8",
           "date:91",   "time:92",      "timestamp:93", "ascii:12", "inet:12",    "text:12",
-          "varchar:12", "list:12",     "map:12",     "set:12",     "uuid:-11",   "timeuuid:-11"})
+          "varchar:12", "uuid:-11",   "timeuuid:-11"})
     {
         EXPECT_EQ(1u, listed.count(expected)) << expected;
     }
-    EXPECT_EQ(0u, listed.count("udt:12"));
+    // No column is made of these names alone.
+    for (const char* absent : {"udt:12", "list:12", "map:12", "set:12"})
+    {
+        EXPECT_EQ(0u, listed.count(absent)) << absent;
+    }
 }
 
 // Every type a column, an expression or a parameter is described with has its
 // SQLGetTypeInfo row, under the same DATA_TYPE and TYPE_NAME, in both query
-// modes and with either text type.
+// modes and with either text type; but SQLGetTypeInfo lists only names CREATE
+// TABLE takes, so in CQL mode the SQL engine's names (of catalog results) and
+// the collections have none.
 TEST_F(CatalogEndToEndTest, TypeInfoHasARowForEveryDescribedType)
 {
     // A keyspace of its own: the other tests list this suite's.
@@ -310,7 +317,12 @@ TEST_F(CatalogEndToEndTest, TypeInfoHasARowForEveryDescribedType)
                                                        sizeof(typeName), nullptr, nullptr));
                 ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(m_statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0,
                                                        nullptr, &type));
-                EXPECT_EQ(1u, listed.count(typeName + (":" + std::to_string(type))))
+                const std::string name = typeName;
+                const bool isCreatable =
+                    (CQL_DSN != test.m_dsn) ||
+                    (!std::isupper(static_cast<unsigned char>(name[0])) && ("list" != name) &&
+                     ("map" != name) && ("set" != name));
+                EXPECT_EQ(isCreatable ? 1u : 0u, listed.count(name + ":" + std::to_string(type)))
                     << what << " column " << column << " " << type << ":" << typeName;
             }
             SQLFreeStmt(m_statement, SQL_CLOSE);
@@ -498,7 +510,12 @@ TEST_F(CatalogEndToEndTest, TypeInfoIsInDataTypeOrderAndRefusesAnUnknownType)
     ASSERT_LT(firstBigint, typeNames.size());
     EXPECT_EQ("bigint", typeNames[firstBigint]);
 
-    // One type: its rows only, the Cassandra name first, then the engine's.
+    // One type: its rows only; in CQL mode Cassandra's name, in the SQL modes
+    // the Cassandra name first, then the engine's.
+    ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_INTEGER)) << StatementDiagnostics();
+    EXPECT_EQ((std::vector<std::string>{"int"}),
+              Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
     ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_INTEGER)) << StatementDiagnostics();
     EXPECT_EQ((std::vector<std::string>{"int", "INTEGER"}),
               Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));

@@ -357,8 +357,8 @@ TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
 }
 
 // A text compared with a number is no comparison SQL defines: refused when
-// prepared (42000) naming the two operands' types, as UNION does; the text
-// column compared with a number literal stays an allowed shorthand.
+// prepared (42000) naming the two operands' types, as UNION does, whether
+// the operands are columns or literals.
 TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -380,6 +380,12 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
         {select + "k IN (SELECT tx FROM " + table + ")", "SQL_INTEGER", "SQL_VARCHAR"},
         {select + "tx = ANY (SELECT i FROM " + table + ")", "SQL_VARCHAR", "SQL_INTEGER"},
         {"SELECT CASE tx WHEN i THEN 1 END FROM " + table, "SQL_VARCHAR", "SQL_INTEGER"},
+        {select + "tx = 5", "SQL_VARCHAR", "INT"},
+        {"SELECT CASE tx WHEN 5 THEN 1 END FROM " + table, "SQL_VARCHAR", "INT"},
+        {select + "i = 'lots'", "SQL_INTEGER", "CHAR"},
+        {select + "'lots' < i", "CHAR", "SQL_INTEGER"},
+        {select + "d >= 'much'", "SQL_DOUBLE", "CHAR"},
+        {select + "i BETWEEN 1 AND 'ten'", "SQL_INTEGER", "CHAR"},
     };
     for (const auto& c : cases)
     {
@@ -392,7 +398,7 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
         EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_right, left + 1))
             << c.m_text << "\n" << Describe(records);
     }
-    for (const std::string& allowed : {select + "tx = '5'", select + "tx = 5", select + "i = d"})
+    for (const std::string& allowed : {select + "tx = '5'", select + "i = 5", select + "i = d"})
     {
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)allowed.c_str(), SQL_NTS))
             << allowed << "\n" << Describe(Records(SQL_HANDLE_STMT, m_statement));
@@ -403,24 +409,23 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
 // a data error naming the column and the literal, wherever it is compared.
 TEST_F(CassandraErrorsEndToEndTest, AWhereLiteralNotOfItsColumnsTypeNamesTheColumn)
 {
-    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("mixed") +
-                                " (k int PRIMARY KEY, tx text, i int, "
-                                "d double)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("mixed") + " (k, tx, i, d) VALUES (1, 'a', 2, 3.5)"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("dated") +
+                                " (k int PRIMARY KEY, tx text, dt date, ts timestamp)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("dated") +
+                                " (k, tx, dt, ts) VALUES (1, 'a', '2020-01-02', '2020-01-02 03:04:05')"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    const std::string select = "SELECT k FROM " + Table("mixed") + " WHERE ";
+    const std::string select = "SELECT k FROM " + Table("dated") + " WHERE ";
     const struct
     {
         std::string m_text;
         const char* m_column;
         const char* m_value;
     } cases[] = {
-        {select + "i = 'lots'", "column i ", "'lots'"},
-        {select + "'lots' < i", "column i ", "'lots'"},
-        {select + "d >= 'much'", "column d ", "'much'"},
-        {select + "k = 'one'", "column k ", "'one'"},
-        {select + "i BETWEEN 1 AND 'ten'", "column i ", "'ten'"},
-        {select + "tx = 'a' AND i <> 'x2'", "column i ", "'x2'"},
+        {select + "dt = 'lots'", "column dt ", "'lots'"},
+        {select + "'lots' < dt", "column dt ", "'lots'"},
+        {select + "ts >= 'much'", "column ts ", "'much'"},
+        {select + "dt BETWEEN '2020-01-01' AND 'ten'", "column dt ", "'ten'"},
+        {select + "tx = 'a' AND ts <> 'x2'", "column ts ", "'x2'"},
     };
     for (const auto& c : cases)
     {

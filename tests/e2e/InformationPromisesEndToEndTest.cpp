@@ -196,9 +196,10 @@ TEST_F(InformationPromisesEndToEndTest, RefusedGrantAndRevokeAreNotClaimed)
     }
 }
 
-// The type rows SQLGetTypeInfo gives for Cassandra's collections say how such
-// a column is written: none takes a length.
-TEST_F(InformationPromisesEndToEndTest, CollectionTypesTakeNoCreateParameters)
+// A collection column is written with its element types (list<int>), never
+// from a type name alone: SQLGetTypeInfo lists no collection, and CQL's
+// forms make the columns.
+TEST_F(InformationPromisesEndToEndTest, CollectionTypesAreWrittenWithTheirElements)
 {
     ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
     std::map<std::string, std::string> createParams;
@@ -208,8 +209,7 @@ TEST_F(InformationPromisesEndToEndTest, CollectionTypesTakeNoCreateParameters)
     }
     for (const char* collection : {"list", "map", "set"})
     {
-        ASSERT_EQ(1u, createParams.count(collection)) << collection;
-        EXPECT_EQ("NULL", createParams[collection]) << collection;
+        EXPECT_EQ(0u, createParams.count(collection)) << collection;
     }
     // A column of the type, as CQL writes it, can be made.
     ASSERT_NO_FATAL_FAILURE(CreateTable("collected", "(k int PRIMARY KEY, v list<int>, m map<int, text>, s set<text>)"));

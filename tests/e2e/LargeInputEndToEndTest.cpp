@@ -88,7 +88,7 @@ TEST_F(LargeInputEndToEndTest, InListAnswers)
         {"v IN (1000, NULL)", "v = 1000 OR v = NULL", "1"},
         {"v NOT IN (1000, NULL)", "NOT (v = 1000 OR v = NULL)", "0"},
         {"v NOT IN (1000, 2000)", "NOT (v = 1000 OR v = 2000)", "18"},
-        {"v IN (1000.0, 2E3, '3000')", "v = 1000.0 OR v = 2E3 OR v = '3000'", "3"},
+        {"v IN (1000.0, 2E3, 3000)", "v = 1000.0 OR v = 2E3 OR v = 3000", "3"},
         {"t IN ('r1', 'R2', 'r3 ', 'r4')", "t = 'r1' OR t = 'R2' OR t = 'r3 ' OR t = 'r4'", ""},
         {"v IN (id * 1000, 5)", "v = id * 1000 OR v = 5", "20"},
         {"v IN (id, 5)", "v = id OR v = 5", "1"},
@@ -204,7 +204,7 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
             {"i IN " + PaddedList({"30", "NULL", "50"}, padding, number(100000))},
             {"i NOT IN " + PaddedList({"30", "NULL"}, padding, number(100000))},
             {"NOT (i IN " + PaddedList({"30", "50"}, padding, number(100000)) + ")"},
-            {"i IN " + PaddedList({"'40'", "60.0", "8E1", "-10"}, padding, number(-100000))},
+            {"i IN " + PaddedList({"40.0", "60.0", "8E1", "-10"}, padding, number(-100000))},
             {"id IN " + PaddedList({"1", "3", "29", "31"}, padding, number(1000))},
             {"id NOT IN " + PaddedList({"1", "3"}, padding, number(1000))},
             {"b IN " + PaddedList({"5000000003", "5000000017"}, padding, number(7000000))},
@@ -259,9 +259,9 @@ TEST_F(LargeInputEndToEndTest, LiteralInListsAnswerAsSqlite)
     }
 }
 
-// A text in an IN list that the compared column's type cannot read is a
-// 22018 naming the text and the column, as in a comparison, for a short and
-// a long list; on an empty table nothing is read, and nothing fails.
+// A text in an IN list over a number column is no comparison SQL defines:
+// refused when prepared (42000) naming both types, for a short and a long
+// list, before any row is read (on an empty table too).
 TEST_F(LargeInputEndToEndTest, AnUnreadableValueInAnInListIsNamed)
 {
     ASSERT_NO_FATAL_FAILURE(CreateNumbers("unreadable"));
@@ -271,19 +271,17 @@ TEST_F(LargeInputEndToEndTest, AnUnreadableValueInAnInListIsNamed)
     for (const std::string& head : {std::string("(1000"), longList.substr(0, longList.size() - 1)})
     {
         const std::string list = head + ", 'x1y')";
-        const std::string text = "SELECT COUNT(*) FROM " + Table("unreadable") + " WHERE v IN " + list;
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-        SQLRETURN result = ExecDirect(text);
-        if (SQL_SUCCEEDED(result))
+        for (const char* table : {"unreadable", "unread_empty"})
         {
-            result = SQLFetch(m_statement);
+            const std::string text = "SELECT COUNT(*) FROM " + Table(table) + " WHERE v IN " + list;
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+                << list.substr(0, 40);
+            const std::string diagnostics = StatementDiagnostics();
+            EXPECT_EQ(0u, diagnostics.find("42000:")) << diagnostics;
+            EXPECT_NE(std::string::npos, diagnostics.find("SQL_INTEGER")) << diagnostics;
+            EXPECT_NE(std::string::npos, diagnostics.find("CHAR")) << diagnostics;
         }
-        EXPECT_EQ(SQL_ERROR, result) << list.substr(0, 40);
-        const std::string diagnostics = StatementDiagnostics();
-        EXPECT_EQ(0u, diagnostics.find("22018:")) << diagnostics;
-        EXPECT_NE(std::string::npos, diagnostics.find("'x1y'")) << diagnostics;
-        EXPECT_NE(std::string::npos, diagnostics.find("column v")) << diagnostics;
-        EXPECT_EQ("0", Count("SELECT COUNT(*) FROM " + Table("unread_empty") + " WHERE v IN " + list));
     }
 }
 

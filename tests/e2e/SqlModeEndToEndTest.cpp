@@ -355,12 +355,16 @@ TEST_F(SqlModeEndToEndTest, QuotedNamesKeepTheirCaseInTableDefinitionsAndWrites)
         ASSERT_NO_FATAL_FAILURE(Run("DELETE FROM " + madeByCql + " WHERE \"Key\" = 3"));
         ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + counters + " SET \"Hits\" = \"Hits\" + 3 WHERE \"Key\" = 7"));
         // Unquoted, a name stands for its lower-case form when that table
-        // exists (quotedmixed is empty); else for the table named as written.
+        // exists (quotedmixed is empty); else for the table named as written,
+        // else for the only table equal to it in any case. Quoted, only for
+        // the table of exactly that name.
         EXPECT_EQ((TextRows{{"0"}}), Query("SELECT COUNT(*) FROM " + keyspace + ".QuotedMixed"));
         EXPECT_EQ((TextRows{{"2"}}), Query("SELECT COUNT(*) FROM " + keyspace + ".\"QuotedMixed\""));
         EXPECT_EQ((TextRows{{"1", "ONE"}, {"2", "two"}}),
                   Sorted(Query("SELECT \"Key\", \"Value\" FROM " + keyspace + ".QuotedCql")));
-        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("SELECT * FROM " + keyspace + ".quotedcql")));
+        EXPECT_EQ((TextRows{{"1", "ONE"}, {"2", "two"}}),
+                  Sorted(Query("SELECT \"Key\", \"Value\" FROM " + keyspace + ".quotedcql")));
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect("SELECT * FROM " + keyspace + ".\"quotedcql\"")));
         EXPECT_NE(std::string::npos, StatementDiagnostics().find("42S02")) << StatementDiagnostics();
 
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));

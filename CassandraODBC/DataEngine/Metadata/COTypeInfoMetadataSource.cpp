@@ -6,6 +6,7 @@
 
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -17,6 +18,10 @@ using SQLEngine::TYPE_INFO_REPORT;
 using SQLEngine::TYPE_INFO_SKIP;
 
 namespace {
+
+// A row of the SQL engine's own name for the type, among Cassandra's value
+// type codes (all of them non-negative).
+constexpr int32_t ENGINE_ROW = -1;
 
 int32_t SizeOf(uint32_t length)
 {
@@ -91,11 +96,27 @@ std::vector<int32_t> COTypeInfoMetadataSource::GetCassandraTypes(int16_t sqlType
             types.insert(types.end(), {CASS_VALUE_TYPE_UUID, CASS_VALUE_TYPE_TIMEUUID});
         }
     }
-    if (textType == sqlType)
-    {
-        types.insert(types.end(), {CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_MAP, CASS_VALUE_TYPE_SET});
-    }
     return types;
+}
+
+std::vector<int32_t> COTypeInfoMetadataSource::GetRows(int16_t sqlType) const
+{
+    // Cassandra stores no interval.
+    if (Support::SqlDataTypeUtilities::GetInstance()->IsInterval(sqlType))
+    {
+        return {};
+    }
+    std::vector<int32_t> rows = GetCassandraTypes(sqlType);
+    // CQL's CREATE TABLE knows only Cassandra's names; an ODBC 2 application
+    // has no GUID.
+    if ((1 == m_settings->m_queryMode) || (!m_isOdbc3 && (SQL_GUID == sqlType)))
+    {
+        return rows;
+    }
+    // The engine's NUMERIC makes a decimal column, which keeps a scale that
+    // varint cannot: a tool asking for NUMERIC(p, s) takes the first row.
+    rows.insert((SQL_NUMERIC == sqlType) ? rows.begin() : rows.end(), ENGINE_ROW);
+    return rows;
 }
 
 int32_t COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& row)
@@ -107,27 +128,27 @@ int32_t COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& row)
         m_offerCount = 0;
     }
     const size_t position = m_offerCount++;
-    const std::vector<int32_t> types = GetCassandraTypes(row.m_dataType);
-    // The SQL engine describes expressions, parameters and the columns of
-    // catalog results (in every mode) with its own type names.
-    const bool hasEngineRow = m_isOdbc3 || (SQL_GUID != row.m_dataType);
-    if (position >= types.size())
+    const std::vector<int32_t> rows = GetRows(row.m_dataType);
+    if (position >= rows.size())
     {
-        if (!hasEngineRow || (position > types.size()))
-        {
-            return TYPE_INFO_SKIP;
-        }
-        BuildStandardRow(row.m_dataType, row);
-        return TYPE_INFO_REPORT;
+        return TYPE_INFO_SKIP;
     }
-
-    const int32_t valueType = types[position];
+    const int32_t answer = (position + 1 < rows.size()) ? TYPE_INFO_REPEAT : TYPE_INFO_REPORT;
+    // A repeated offer holds the row reported before it.
+    BuildStandardRow(row.m_dataType, row);
+    const int32_t valueType = rows[position];
+    if (ENGINE_ROW == valueType)
+    {
+        return answer;
+    }
     row.m_typeName = orvel_wstring::FromAscii(CassandraTypeMapping::GetCqlTypeName(valueType));
     row.m_localTypeName = row.m_typeName;
     row.m_userDataType = CassandraTypeMapping::GetTypeCategory(valueType);
     row.m_nullable = 1;
     // Every Cassandra number is signed.
     row.m_unsignedAttribute = false;
+    // A Cassandra type is written without a length, precision or scale.
+    row.m_createParams = orvel_wstring();
     switch (row.m_dataType)
     {
     case SQL_VARBINARY:
@@ -141,13 +162,7 @@ int32_t COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& row)
     default:
         break;
     }
-    if (CassandraTypeMapping::IsCollectionType(valueType))
-    {
-        // A collection is written with its element types in angle brackets
-        // (list<int>), never with a length.
-        row.m_createParams = orvel_wstring();
-    }
-    return ((position + 1 < types.size()) || hasEngineRow) ? TYPE_INFO_REPEAT : TYPE_INFO_REPORT;
+    return answer;
 }
 
 } // namespace CassandraODBC

@@ -13,9 +13,12 @@ namespace CassandraODBC {
 
 // SQLGetTypeInfo: the Cassandra types under the SQL types columns of them are
 // described with; one SQL type may carry several Cassandra names (BIGINT:
-// bigint and counter). Each type also has the engine's own row after them,
-// the name expressions, parameters and catalog results are described with.
-// The user-defined and tuple types are left out.
+// bigint and counter). In the SQL modes each type also has the engine's own
+// name after them, which the engine's CREATE TABLE makes a column of the
+// Cassandra type that stores the SQL type. Every name listed makes a column
+// in CREATE TABLE in the connection's mode: types Cassandra cannot store
+// (intervals) and names that make no column alone (the collections, the
+// user-defined and tuple types) are left out.
 class COTypeInfoMetadataSource : public SQLEngine::DSIExtTypeInfoMetadataSource
 {
 public:
@@ -30,6 +33,9 @@ protected:
 private:
     // The Cassandra value types reported under a SQL type, the closest first.
     std::vector<int32_t> GetCassandraTypes(int16_t sqlType) const;
+    // The rows of a SQL type in order: Cassandra value types and the
+    // engine's own row (ENGINE_ROW).
+    std::vector<int32_t> GetRows(int16_t sqlType) const;
 
     const ConnectionSettings* m_settings;
     Support::ILogger* m_log;

@@ -34,6 +34,7 @@ void AEComparison::InitializeMetadata()
     }
     AEValueExpr* left = GetLeftOperand()->GetChild(0)->GetAsValueExpr();
     AEValueExpr* right = GetRightOperand()->GetChild(0)->GetAsValueExpr();
+    AEMetadataUtils::CheckComparedFamilies(left, right);
     AEMetadataUtils::TypeLiteralForComparison(left, right->GetMetadata());
     AEMetadataUtils::TypeLiteralForComparison(right, left->GetMetadata());
     ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();

@@ -88,6 +88,10 @@ void AEInPredicate::InitializeMetadata()
             values.push_back(model.Get());
         }
     }
+    for (DSI::IColumn* value : values)
+    {
+        AEMetadataUtils::CheckComparedFamilies(left, value);
+    }
     if (values.empty())
     {
         throw AEInvalidAetException(MakeSourcePositionParameters("AEInPredicate", SOURCE_UNIT, __LINE__));

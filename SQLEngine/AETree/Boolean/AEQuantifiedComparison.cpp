@@ -56,6 +56,7 @@ void AEQuantifiedComparison::InitializeMetadata()
     {
         throw AEInvalidAetException(MakeSourcePositionParameters("AEQuantifiedComparison", SOURCE_UNIT, __LINE__));
     }
+    AEMetadataUtils::CheckComparedFamilies(left, columns.front());
     DSI::IColumn* first = columns.front();
     AEMetadataUtils::TypeLiteralForComparison(left, first->GetMetadata());
     ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();

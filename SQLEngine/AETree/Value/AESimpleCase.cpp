@@ -232,6 +232,7 @@ SharedPtr<AEValueExpr> AESimpleCase::TakeElseClause()
 void AESimpleCase::ComputeWhenComparison(size_t index, AEValueExpr* whenValue)
 {
     AEValueExpr* operand = m_operand.Get();
+    AEMetadataUtils::CheckComparedFamilies(operand, whenValue);
     AEMetadataUtils::TypeLiteralForComparison(whenValue, operand->GetMetadata());
     AutoPtr<SqlTypeMetadata> type =
         m_handler->GetComparisonResultMetadata(operand->GetMetadata(), whenValue->GetMetadata(),

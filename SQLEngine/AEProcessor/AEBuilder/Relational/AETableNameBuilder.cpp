@@ -91,6 +91,27 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
             opened = engine->OpenTableByExactName(written.m_catalog, written.m_schema, written.m_table, openMode);
         }
     }
+    if (opened.IsNull() && !m_queryScope->IsCaseSensitive() && !IsQuotedIdentifier(node->GetChild(1)))
+    {
+        // An unquoted name stands for the only table equal to it ignoring
+        // case, as it does for a column.
+        const std::vector<orvel_wstring> names =
+            engine->FindTablesIgnoringCase(settled.m_catalog, settled.m_schema, settled.m_table);
+        if (1 == names.size())
+        {
+            opened = engine->OpenTableByExactName(settled.m_catalog, settled.m_schema, names[0], openMode);
+        }
+        else if (names.size() > 1)
+        {
+            orvel_wstring list(u"");
+            for (const orvel_wstring& name : names)
+            {
+                list += orvel_wstring(list.IsEmpty() ? u"" : u", ");
+                list += name;
+            }
+            throw SESqlErrorException(SEUtils::MakeErrorInfo(AmbiguousTableName), {settled.m_table, list});
+        }
+    }
     if (opened.IsNull())
     {
         throw SESqlErrorException(

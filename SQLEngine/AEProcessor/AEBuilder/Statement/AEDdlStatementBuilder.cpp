@@ -191,10 +191,18 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
     // A quoted name repeats only a name equal to it (two unquoted names
     // follow the case rule).
     std::vector<bool> isQuoted;
+    // A primary key declared with its column, as PRIMARY KEY (column) after
+    // the columns.
+    AutoVector<TableConstraint> constraints;
     for (uint64_t i = 0; i < definitions->GetChildCount(); ++i)
     {
-        AutoPtr<DSI::IColumn> column =
-            BuildColumnDefinition(catalogName, schemaName, tableName, definitions->GetChild(i), factory);
+        bool isPrimaryKey = false;
+        AutoPtr<DSI::IColumn> column = BuildColumnDefinition(
+            catalogName, schemaName, tableName, definitions->GetChild(i), factory, &isPrimaryKey);
+        if (isPrimaryKey)
+        {
+            constraints.push_back(new PrimaryKeyConstraint({static_cast<uint16_t>(i)}));
+        }
         isQuoted.push_back(IsQuotedIdentifier(definitions->GetChild(i)->GetChild(0)));
         const orvel_wstring name = ColumnName(column.Get());
         for (uint16_t j = 0; j < columns->GetColumnCount(); ++j)
@@ -207,17 +215,28 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
         }
         columns->AddColumn(column.Detach());
     }
-    AutoVector<TableConstraint> constraints;
     PSParseNode* constraintList = node->GetChild(2);
-    if (!IsAbsent(constraintList))
+    if (!constraints.empty() || !IsAbsent(constraintList))
     {
         RequireSupport(CONNECTION_PROPERTY_CREATE_TABLE, TABLE_CONSTRAINTS_SUPPORTED,
                        TableConstraintNotSupported);
+    }
+    if (!IsAbsent(constraintList))
+    {
         for (uint64_t i = 0; i < constraintList->GetChildCount(); ++i)
         {
             constraints.push_back(
                 BuildTableConstraint(constraintList->GetChild(i), *columns, isCaseSensitive).Detach());
         }
+    }
+    size_t primaryKeys = 0;
+    for (const TableConstraint* constraint : constraints)
+    {
+        primaryKeys += (TABLE_CONSTRAINT_PRIMARY_KEY == constraint->GetConstraintKind()) ? 1 : 0;
+    }
+    if (primaryKeys > 1)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(MultiplePrimaryKeys), {});
     }
     SharedPtr<TableSpecification> table(new TableSpecification(
         AutoPtr<DSI::IColumns>(std::move(columns)), constraints, catalogName, schemaName, tableName));
@@ -227,7 +246,8 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
 AutoPtr<DSI::IColumn> AEDdlStatementBuilder::BuildColumnDefinition(const orvel_wstring& catalogName,
                                                                    const orvel_wstring& schemaName,
                                                                    const orvel_wstring& tableName,
-                                                                   PSParseNode* node, IColumnFactory* factory)
+                                                                   PSParseNode* node, IColumnFactory* factory,
+                                                                   bool* isPrimaryKey)
 {
     // A column definition: 0 name, 1 data type, 2 column constraint or null;
     // the data type: 0 the type, 1 its attribute list or null.
@@ -261,24 +281,35 @@ AutoPtr<DSI::IColumn> AEDdlStatementBuilder::BuildColumnDefinition(const orvel_w
                 parameters.push_back(OptionalText(attributes->GetChild(i)));
             }
         }
-        PSParseNode* constraint = node->GetChild(2);
-        if (!IsAbsent(constraint))
+        PSParseNode* constraints = node->GetChild(2);
+        const uint64_t count = IsAbsent(constraints) ? 0 : constraints->GetChildCount();
+        if (!IsAbsent(constraints) && (0 == count))
         {
-            PSParseNode* flag = (0 == constraint->GetChildCount()) ? nullptr : constraint->GetChild(0);
+            RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+        }
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            PSParseNode* flag = constraints->GetChild(i);
             if ((nullptr == flag) || (PS_DT_FLAG != flag->GetNodeType()))
             {
                 RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
             }
-            if (PS_FLAG_NULL == flag->GetFlagValue())
+            switch (flag->GetFlagValue())
             {
+            case PS_FLAG_NULL:
                 nullable = COLUMN_NULLABLE;
-            }
-            else if (PS_FLAG_NOT_NULL == flag->GetFlagValue())
-            {
+                break;
+            case PS_FLAG_NOT_NULL:
                 nullable = COLUMN_NO_NULLS;
-            }
-            else
-            {
+                break;
+            case PS_FLAG_PRIMARY_KEY:
+                // Two in one definition declare one key.
+                if (nullptr != isPrimaryKey)
+                {
+                    *isPrimaryKey = true;
+                }
+                break;
+            default:
                 RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
             }
         }

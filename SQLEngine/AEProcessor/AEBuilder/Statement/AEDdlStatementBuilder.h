@@ -33,11 +33,13 @@ public:
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
 
     // The column of a PS_NT_COLUMN_DEFINITION, made by the factory from the
-    // type name and its parameters as written.
+    // type name and its parameters as written; isPrimaryKey, when given, says
+    // whether the definition declares the column the primary key.
     Support::AutoPtr<DSI::IColumn> BuildColumnDefinition(const Support::orvel_wstring& catalogName,
                                                          const Support::orvel_wstring& schemaName,
                                                          const Support::orvel_wstring& tableName,
-                                                         PSParseNode* node, IColumnFactory* factory);
+                                                         PSParseNode* node, IColumnFactory* factory,
+                                                         bool* isPrimaryKey = nullptr);
     // A PRIMARY KEY or UNIQUE constraint over positions in the columns:
     // "ColumnNotFound" for a name that matches no column.
     Support::AutoPtr<TableConstraint>

@@ -15,6 +15,7 @@
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSParser.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -48,23 +49,6 @@ void NameUnionColumns(AENode* root, AEQueryScope& names)
             }
         }
     }
-}
-
-[[noreturn]] void RefuseStatement(PSNonTerminalType type)
-{
-    static const std::pair<PSNonTerminalType, const char16_t*> s_names[] = {
-        {PS_NT_ALTER_TABLE_STATEMENT, u"ALTER TABLE"}, {PS_NT_CREATE_VIEW_STATEMENT, u"CREATE VIEW"},
-        {PS_NT_DROP_VIEW_STATEMENT, u"DROP VIEW"},     {PS_NT_GRANT_STATEMENT, u"GRANT"},
-        {PS_NT_REVOKE_STATEMENT, u"REVOKE"}};
-    orvel_wstring name;
-    for (const auto& entry : s_names)
-    {
-        if (entry.first == type)
-        {
-            name = orvel_wstring(entry.second);
-        }
-    }
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {name});
 }
 
 } // namespace
@@ -126,7 +110,7 @@ void AEStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     case PS_NT_DROP_VIEW_STATEMENT:
     case PS_NT_GRANT_STATEMENT:
     case PS_NT_REVOKE_STATEMENT:
-        RefuseStatement(node->GetNonTerminalType());
+        PSParser::RaiseUnsupportedStatement(node->GetNonTerminalType());
     default:
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
 #include "DSI/DSIException.h"
 #include "tests/CassandraODBC/DataEngine/Metadata/CatalogTestFixture.h"
@@ -217,17 +219,18 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
     m_settings.m_binaryColumnLength = 700;
     const Rows odbc3 = cassandraRows(Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 19}));
     // In DATA_TYPE order; within a type the closest mapping first. Text
-    // columns are VARCHAR and blobs VARBINARY.
+    // columns are VARCHAR and blobs VARBINARY. A collection is not made from
+    // its name alone: none is listed.
     const Rows expected3 = {"uuid|-11|6",   "timeuuid|-11|7", "boolean|-7|0", "tinyint|-6|0", "bigint|-5|4",
                             "counter|-5|5", "blob|-4|0",      "blob|-3|0",    "varint|2|0",   "decimal|3|0",
                             "int|4|0",      "smallint|5|0",   "float|7|0",    "double|8|0",   "text|12|1",
-                            "varchar|12|2", "ascii|12|0",     "inet|12|3",    "list|12|8",    "map|12|9",
-                            "set|12|10",    "date|91|0",      "time|92|0",    "timestamp|93|0"};
+                            "varchar|12|2", "ascii|12|0",     "inet|12|3",    "date|91|0",    "time|92|0",
+                            "timestamp|93|0"};
     EXPECT_EQ(expected3, odbc3);
     // With SQL_WVARCHAR text the text names move there.
     m_settings.m_useSqlWVarchar = true;
     const Rows wide = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1});
-    for (const char* row : {"text|-9", "varchar|-9", "list|-9", "map|-9", "set|-9", "ascii|12", "inet|12"})
+    for (const char* row : {"text|-9", "varchar|-9", "ascii|12", "inet|12"})
     {
         EXPECT_NE(wide.end(), std::find(wide.begin(), wide.end(), row)) << row;
     }
@@ -263,16 +266,31 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
     EXPECT_EQ(odbc3.size(), odbc2.size());
 
     // The SQL engine describes expressions, parameters and catalog results
-    // with its own names: each type has that row too, after its Cassandra
-    // names.
+    // with its own names, and its CREATE TABLE takes them: in the SQL modes
+    // each type has that row too, after its Cassandra names (before varint,
+    // which holds no scale). Cassandra stores no interval. A Cassandra name
+    // takes no parameters.
     MakeEngine(3);
-    const Rows engine = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1});
-    for (const Rows& run : {Rows{"bigint|-5", "counter|-5", "BIGINT|-5"}, Rows{"blob|-3", "VARBINARY|-3"},
-                            Rows{"set|12", "VARCHAR|12"}, Rows{"timeuuid|-11", "GUID|-11"}, Rows{"WCHAR|-8"},
-                            Rows{"INTERVAL_DAY|103"}, Rows{"FLOAT|6"}})
+    const Rows engine = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 5});
+    for (const Rows& run : {Rows{"bigint|-5|NULL", "counter|-5|NULL", "BIGINT|-5|NULL"},
+                            Rows{"blob|-3|NULL", "VARBINARY|-3|max length"},
+                            Rows{"inet|12|NULL", "VARCHAR|12|max length"},
+                            Rows{"timeuuid|-11|NULL", "GUID|-11|NULL"},
+                            Rows{"WCHAR|-8|LENGTH"}, Rows{"FLOAT|6|NULL"},
+                            Rows{"NUMERIC|2|precision,scale", "varint|2|NULL", "decimal|3|NULL"}})
     {
         const auto first = std::search(engine.begin(), engine.end(), run.begin(), run.end());
         EXPECT_NE(engine.end(), first) << run.back();
+    }
+    for (const std::string& row : engine)
+    {
+        EXPECT_EQ(std::string::npos, row.find("INTERVAL")) << row;
+    }
+    // CQL's CREATE TABLE takes Cassandra's names only.
+    m_settings.m_queryMode = 1;
+    for (const std::string& row : Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0}))
+    {
+        EXPECT_FALSE(std::isupper(static_cast<unsigned char>(row[0]))) << row;
     }
 }
 

@@ -245,7 +245,8 @@ protected:
     }
 
     // Connects must fail with the driver's connect error, of the state
-    // (HY000, or 28000 for refused credentials), whose message carries the
+    // (HY000; 28000 for refused credentials, 08001 for a TLS session not
+    // made), whose message carries the
     // cause; answers the diagnostics.
     std::string ExpectConnectFailure(const std::string& input, const std::string& state = "HY000")
     {
@@ -357,8 +358,10 @@ TEST_F(DriverManagerConnectTest, OneWayTlsWithoutATrustedCertificatePathUsesTheS
     Disconnect();
     // The system's own store does not hold the test CA: the node's certificate is not trusted.
     ASSERT_EQ(0, unsetenv("SSL_CERT_FILE"));
-    const std::string untrusted = ExpectConnectFailure(driver + SecureKeys() + "SSLMode=1");
-    EXPECT_EQ(std::string::npos, untrusted.find("SSLTrustedCertsPath")) << untrusted;
+    // The refusal says where the trust was looked up and which key names another.
+    const std::string untrusted = ExpectConnectFailure(driver + SecureKeys() + "SSLMode=1", "08001");
+    EXPECT_NE(std::string::npos, untrusted.find("system's certificate store")) << untrusted;
+    EXPECT_NE(std::string::npos, untrusted.find("SSLTrustedCertsPath is not set")) << untrusted;
     EXPECT_EQ(std::string::npos, untrusted.find("couldn't open")) << untrusted;
 }
 
@@ -387,10 +390,10 @@ TEST_F(DriverManagerConnectTest, MutualTlsNode)
     // host-name check.
     ExpectConnects(driver + node + TwoWayTls("client-encrypted.key", keyPassword) + "UseSslIdentityCheck=0");
     Disconnect();
-    ExpectConnectFailure(driver + node + TwoWayTls("client-encrypted.key", keyPassword) +
-                         "UseSslIdentityCheck=1");
+    ExpectConnectFailure(driver + node + TwoWayTls("client-encrypted.key", keyPassword) + "UseSslIdentityCheck=1",
+                         "08001");
     // Without a client certificate the node refuses.
-    ExpectConnectFailure(driver + node + OneWayTls() + "UseSslIdentityCheck=0");
+    ExpectConnectFailure(driver + node + OneWayTls() + "UseSslIdentityCheck=0", "08001");
 }
 
 // A TLS set-up that cannot work names what to change: the file that cannot
@@ -406,21 +409,26 @@ TEST_F(DriverManagerConnectTest, TlsFailuresNameTheFileOrTheCause)
     {
         std::string m_input;
         std::vector<std::string> m_named;
+        const char* m_state;
     } cases[] = {
         {secure + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem",
-         {"SSLTrustedCertsPath", "'/nonexistent/ca.pem'", "No such file"}},
+         {"SSLTrustedCertsPath", "'/nonexistent/ca.pem'", "No such file"},
+         "HY000"},
         {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=/nonexistent/client.pem;SSLUserKeyPath=" +
              Certificate("client-encrypted.key") + ";SSLUserKeyPWD=" + keyPassword,
-         {"SSLUserCertsPath", "'/nonexistent/client.pem'", "No such file"}},
+         {"SSLUserCertsPath", "'/nonexistent/client.pem'", "No such file"},
+         "HY000"},
         {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=" + Certificate("client.pem") +
              ";SSLUserKeyPath=/nonexistent/client.key;SSLUserKeyPWD=" + keyPassword,
-         {"SSLUserKeyPath", "'/nonexistent/client.key'", "No such file"}},
-        // The plain node takes no TLS.
-        {driver + NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN") + "SSLMode=1;" + trusted, {"does not answer in TLS"}},
+         {"SSLUserKeyPath", "'/nonexistent/client.key'", "No such file"},
+         "HY000"},
+        // The plain node takes no TLS: no session, a failed connect.
+        {driver + NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN") + "SSLMode=1;" + trusted, {"does not answer in TLS"},
+         "08001"},
     };
     for (const auto& c : cases)
     {
-        const std::string text = ExpectConnectFailure(c.m_input);
+        const std::string text = ExpectConnectFailure(c.m_input, c.m_state);
         for (const std::string& named : c.m_named)
         {
             EXPECT_NE(std::string::npos, text.find(named)) << c.m_input << "\n" << text;

@@ -310,8 +310,8 @@ TEST_F(AEIndexUtilitiesTest, SeekCompatibility)
     custom->SetCustomTypeCode(7);
     EXPECT_FALSE(AEIndexUtilities::IsSeekCompatible(
         factory->MakeNewSqlTypeMetadata(SQL_INTEGER, false, false).Get(), custom.Get()));
-    // A number with the character column b gives nothing.
-    EXPECT_EQ("", Extract({Compare(SE_COMP_EQ, T(1), Num(u"5"))}));
+    // A number is not compared with the character column b at all.
+    EXPECT_THROW(Compare(SE_COMP_EQ, T(1), Num(u"5")), SESqlErrorException);
 }
 
 TEST_F(AEIndexUtilitiesTest, OperatorsAndEscapeRemoval)

@@ -307,7 +307,7 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
         bool m_usesSet;
         uint64_t m_elements;
     } longCases[] = {
-        {"a IN (" + literals + "NULL, '7')", AE_NT_LITERAL_LIST, true, 0},
+        {"a IN (" + literals + "NULL, 7E0)", AE_NT_LITERAL_LIST, true, 0},
         {"a NOT IN (" + literals + "1.5)", AE_NT_LITERAL_LIST, true, 0},
         {"a IN (" + literals + "?)", AE_NT_VALUE_LIST, true, 101},
         {"a IN (" + literals + "a)", AE_NT_VALUE_LIST, false, 101},
