@@ -592,14 +592,20 @@ void PSParser::CheckProcedure(PSParseNode* name) const
     m_limits->CheckProcedureName(name->GetStringValue());
 }
 
+namespace {
+
+// The statements the engine parses but does not run, by their words.
+const std::pair<PSNonTerminalType, const char16_t*> UNSUPPORTED_STATEMENT_NAMES[] = {
+    {PS_NT_ALTER_TABLE_STATEMENT, u"ALTER TABLE"}, {PS_NT_CREATE_VIEW_STATEMENT, u"CREATE VIEW"},
+    {PS_NT_DROP_VIEW_STATEMENT, u"DROP VIEW"},     {PS_NT_GRANT_STATEMENT, u"GRANT"},
+    {PS_NT_REVOKE_STATEMENT, u"REVOKE"}};
+
+} // namespace
+
 void PSParser::RaiseUnsupportedStatement(PSNonTerminalType type)
 {
-    static const std::pair<PSNonTerminalType, const char16_t*> s_names[] = {
-        {PS_NT_ALTER_TABLE_STATEMENT, u"ALTER TABLE"}, {PS_NT_CREATE_VIEW_STATEMENT, u"CREATE VIEW"},
-        {PS_NT_DROP_VIEW_STATEMENT, u"DROP VIEW"},     {PS_NT_GRANT_STATEMENT, u"GRANT"},
-        {PS_NT_REVOKE_STATEMENT, u"REVOKE"}};
     orvel_wstring name;
-    for (const auto& entry : s_names)
+    for (const auto& entry : UNSUPPORTED_STATEMENT_NAMES)
     {
         if (entry.first == type)
         {
