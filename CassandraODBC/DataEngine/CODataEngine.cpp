@@ -198,16 +198,23 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     }
     catch (const Support::ErrorException& cqlFailure)
     {
-        // Neither language takes the text: the application reads Cassandra's
-        // answer to the fall-back first (most show only the first record),
-        // then why SQL refused it; a cause both give (an unknown
-        // DefaultKeyspace) is said once, and a cancel or time-out ends the
-        // call as itself.
+        // Neither language takes the text. Text SQL cannot parse is the
+        // application's CQL: Cassandra's answer comes first (most
+        // applications show only the first record), then SQL's; text SQL
+        // parsed and refused (an ambiguous name, say) keeps SQL's reason
+        // first. A cause both give (an unknown DefaultKeyspace) is said once,
+        // and a cancel or time-out ends the call as itself.
         Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
         const Support::DiagState cqlState = cqlFailure.GetDiagState();
-        if ((nullptr == listener) || IsSameFailure(*sqlFailure, cqlFailure) || (Support::DIAG_HY008 == cqlState) ||
-            (Support::DIAG_HYT00 == cqlState))
+        if ((nullptr == listener) || IsSameFailure(*sqlFailure, cqlFailure))
         {
+            throw;
+        }
+        const bool isCqlText = (sqlFailure->GetMessageKey() == orvel_wstring(u"ParsingFailure")) &&
+                               (Support::DIAG_HY008 != cqlState) && (Support::DIAG_HYT00 != cqlState);
+        if (!isCqlText)
+        {
+            listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
             throw;
         }
         listener->PostWarning(cqlFailure, cqlState);

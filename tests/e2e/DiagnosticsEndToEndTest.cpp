@@ -162,7 +162,8 @@ TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
     const Case cases[] = {
         {"SELECT * FROM " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table", false},
         {"SELEKT 1", "42000", 0x2000, "SELEKT", true},
-        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known", true},
+        // SQL takes this CREATE TABLE itself (42S01 of its own).
+        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known", false},
         {"INSERT INTO " + Table("known") + " (k, n) VALUES ('a', 'lots')", "22018", 0x2200, "lots", false},
         {"SELECT h7_no_column FROM " + Table("known"), "42S22", 0x2200, "h7_no_column", false},
         {"DROP TABLE " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table", false},

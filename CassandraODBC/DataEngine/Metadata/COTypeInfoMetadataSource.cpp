@@ -114,8 +114,10 @@ std::vector<int32_t> COTypeInfoMetadataSource::GetRows(int16_t sqlType) const
         return rows;
     }
     // The engine's NUMERIC makes a decimal column, which keeps a scale that
-    // varint cannot: a tool asking for NUMERIC(p, s) takes the first row.
-    rows.insert((SQL_NUMERIC == sqlType) ? rows.begin() : rows.end(), ENGINE_ROW);
+    // varint cannot, and its REAL a float column, where SQL reads Cassandra's
+    // name float as FLOAT, double precision: a tool takes the first row.
+    const bool isEngineFirst = (SQL_NUMERIC == sqlType) || (SQL_REAL == sqlType);
+    rows.insert(isEngineFirst ? rows.begin() : rows.end(), ENGINE_ROW);
     return rows;
 }
 
