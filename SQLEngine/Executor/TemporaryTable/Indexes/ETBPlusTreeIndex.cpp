@@ -495,7 +495,8 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
             entry.m_position = position;
             entry.m_inlineLength = GetInlineLength(key);
             entry.m_hashTag = static_cast<uint32_t>(hash >> 32);
-            if (0 != entry.m_inlineLength)
+            // An empty value (length 1) has no bytes to copy, nor a buffer.
+            if (entry.m_inlineLength > 1)
             {
                 std::memcpy(entry.m_inline, key[0].m_bytes.data(), entry.m_inlineLength - 1u);
             }
@@ -519,9 +520,10 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
             continue;
         }
         LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(entry.m_leaf));
-        const bool isEqual = (0 != inlineLength)
-                                 ? (0 == std::memcmp(entry.m_inline, key[0].m_bytes.data(), inlineLength - 1u))
-                                 : (0 == m_keyComparator->Compare(*leaf->m_keys[entry.m_position], key));
+        const bool isEqual =
+            (0 != inlineLength)
+                ? ((1 == inlineLength) || (0 == std::memcmp(entry.m_inline, key[0].m_bytes.data(), inlineLength - 1u)))
+                : (0 == m_keyComparator->Compare(*leaf->m_keys[entry.m_position], key));
         if (isEqual)
         {
             m_currentLeaf = leaf;
