@@ -2,6 +2,7 @@
 
 #include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -69,6 +70,24 @@ const std::vector<const char16_t*>& CODSNConfiguration::GetKnownKeys()
                                                         LOG_FILE_SIZE_KEY,
                                                         LOG_NAMESPACE_KEY};
     return s_keys;
+}
+
+bool CODSNConfiguration::IsUnreadSecretKey(const orvel_wstring& key)
+{
+    std::string lower = key.ToUtf8String();
+    Support::StringUtilities::ToLower(lower);
+    if ((std::string::npos == lower.find("pwd")) && (std::string::npos == lower.find("pass")))
+    {
+        return false;
+    }
+    for (const char16_t* known : GetKnownKeys())
+    {
+        if (key.IsEqual(orvel_wstring(known), false))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 const char16_t* const CODSNConfiguration::CONSISTENCY_NAMES[9] = {

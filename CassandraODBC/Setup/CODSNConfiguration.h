@@ -197,6 +197,10 @@ public:
 
     // Every key a Cassandra data source or connection string is read for.
     static const std::vector<const char16_t*>& GetKnownKeys();
+    // A key the driver does not read whose name says it holds a secret
+    // (it holds "pwd" or "pass" in any case): odbc.ini would keep it in the
+    // clear, and the driver would not use it.
+    static bool IsUnreadSecretKey(const Support::orvel_wstring& key);
 
     // The option names the dialogs show, in list order.
     static const char16_t* const CONSISTENCY_NAMES[9];

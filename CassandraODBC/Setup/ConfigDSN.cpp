@@ -22,7 +22,6 @@
 #include "ODBC/InstallerLibrary.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
-#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -171,27 +170,6 @@ bool IsValueAccepted(const ValueRule& rule, const std::u16string& value)
                          : IsWithin(value, rule.m_low, rule.m_high);
 }
 
-// A key the driver never reads whose name says it holds a secret: odbc.ini
-// would keep it in the clear (the system one readable by every user), and
-// the driver would not use it.
-bool IsUnreadSecretKey(const std::u16string& key)
-{
-    std::string lower = orvel_wstring(key).ToUtf8String();
-    Support::StringUtilities::ToLower(lower);
-    if ((std::string::npos == lower.find("pwd")) && (std::string::npos == lower.find("pass")))
-    {
-        return false;
-    }
-    for (const char16_t* known : CODSNConfiguration::GetKnownKeys())
-    {
-        if (orvel_wstring(key).IsEqual(orvel_wstring(known), false))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Every pair of the list before anything is written: a key odbc.ini cannot
 // hold, a secret under a key the driver does not read, or a value outside
 // its key's range, is refused naming them.
@@ -206,7 +184,7 @@ void CheckAttributeValues(const orvel_wstring& attributes)
             throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
                                           orvel_wstring(u"DSKeyNotStorable"), {orvel_wstring(key)});
         }
-        if (IsUnreadSecretKey(key))
+        if (CODSNConfiguration::IsUnreadSecretKey(orvel_wstring(key)))
         {
             throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
                                           orvel_wstring(u"DSSecretKeyUnknown"),

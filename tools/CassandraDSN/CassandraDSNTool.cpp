@@ -45,7 +45,6 @@
 #include "DriverSupport/DSTerminalDialogHost.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
-#include "Support/StringUtilities.h"
 
 // unixODBC's folder and name of its odbcinst.ini (exported, declared only in
 // its private header).
@@ -163,13 +162,6 @@ size_t Distance(const std::string& from, const std::string& to)
     return row[to.size()];
 }
 
-// A key whose name says it holds a password.
-bool IsSecretKeyName(std::string key)
-{
-    Orvel::Support::StringUtilities::ToLower(key);
-    return (std::string::npos != key.find("pwd")) || (std::string::npos != key.find("pass"));
-}
-
 // Names each key the driver never reads, with the known key it nearly spells;
 // the pair is stored all the same.
 void WarnOfUnknownKeys(const std::vector<std::string>& pairs)
@@ -190,7 +182,8 @@ void WarnOfUnknownKeys(const std::vector<std::string>& pairs)
             }
         }
         // A secret under a key the driver never reads is refused by the set-up itself.
-        if ((0 == nearestDistance) || IsSecretKeyName(key))
+        if ((0 == nearestDistance) ||
+            Orvel::CassandraODBC::CODSNConfiguration::IsUnreadSecretKey(orvel_wstring::FromUtf8(key)))
         {
             continue;
         }
