@@ -42,13 +42,21 @@ Parameter Text(const std::string& text)
 
 Parameter Double(double number, const std::string& name)
 {
-    return {SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, std::string(reinterpret_cast<const char*>(&number), sizeof(number)),
+    return {SQL_C_DOUBLE,
+            SQL_DOUBLE,
+            15,
+            0,
+            std::string(reinterpret_cast<const char*>(&number), sizeof(number)),
             name + " as SQL_C_DOUBLE"};
 }
 
 Parameter BigInt(int64_t number)
 {
-    return {SQL_C_SBIGINT, SQL_BIGINT, 19, 0, std::string(reinterpret_cast<const char*>(&number), sizeof(number)),
+    return {SQL_C_SBIGINT,
+            SQL_BIGINT,
+            19,
+            0,
+            std::string(reinterpret_cast<const char*>(&number), sizeof(number)),
             std::to_string(number) + " as SQL_C_SBIGINT"};
 }
 
@@ -63,8 +71,12 @@ Parameter Numeric(uint64_t magnitude, SQLCHAR precision, SQLSCHAR scale, const s
     {
         number.val[i] = static_cast<SQLCHAR>(magnitude >> (8 * i));
     }
-    return {SQL_C_NUMERIC, SQL_NUMERIC, precision, scale,
-            std::string(reinterpret_cast<const char*>(&number), sizeof(number)), name + " as SQL_C_NUMERIC"};
+    return {SQL_C_NUMERIC,
+            SQL_NUMERIC,
+            precision,
+            scale,
+            std::string(reinterpret_cast<const char*>(&number), sizeof(number)),
+            name + " as SQL_C_NUMERIC"};
 }
 
 // A query with one parameter and the same query with the parameter's value
@@ -78,6 +90,9 @@ struct ComparisonCase
     // Parts of the CQL the node must not receive (a value cut or wrapped
     // into the key column's type); empty when the condition is not on a key.
     std::vector<std::string> m_notSent = {};
+    // What SQLite answers the rows with where it reads the literal as a
+    // double and so disagrees; empty for the literal itself.
+    std::string m_oracle = {};
 };
 
 class ValueComparisonEndToEndTest : public KeyspaceEndToEndTest
@@ -89,23 +104,26 @@ protected:
 
     // Prepares, binds the one parameter and executes; the cursor is left
     // open on success.
-    SQLRETURN ExecuteWith(const std::string& sql, const Parameter& parameter, std::string& buffer, SQLLEN& indicator)
+    SQLRETURN ExecuteWith(const std::string& sql, const Parameter& parameter, std::string& buffer,
+                          SQLLEN& indicator)
     {
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         const std::string text = WithTable(sql);
-        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+            << StatementDiagnostics();
         buffer = parameter.m_bytes;
         indicator = (SQL_C_CHAR == parameter.m_cType) ? SQL_NTS : static_cast<SQLLEN>(buffer.size());
-        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, parameter.m_cType,
-                                                parameter.m_sqlType, parameter.m_columnSize, parameter.m_digits,
-                                                &buffer[0], static_cast<SQLLEN>(buffer.size()), &indicator))
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, parameter.m_cType, parameter.m_sqlType,
+                                   parameter.m_columnSize, parameter.m_digits, &buffer[0],
+                                   static_cast<SQLLEN>(buffer.size()), &indicator))
             << StatementDiagnostics();
         if (SQL_C_NUMERIC == parameter.m_cType)
         {
             SQLHDESC descriptor = SQL_NULL_HDESC;
-            EXPECT_EQ(SQL_SUCCESS,
-                      SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &descriptor, SQL_IS_POINTER, nullptr));
+            EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &descriptor,
+                                                  SQL_IS_POINTER, nullptr));
             SQLSetDescField(descriptor, 1, SQL_DESC_PRECISION, (SQLPOINTER)parameter.m_columnSize, 0);
             SQLSetDescField(descriptor, 1, SQL_DESC_SCALE, (SQLPOINTER)(SQLLEN)parameter.m_digits, 0);
             EXPECT_EQ(SQL_SUCCESS, SQLSetDescField(descriptor, 1, SQL_DESC_DATA_PTR, &buffer[0], 0))
@@ -119,7 +137,8 @@ protected:
         std::string buffer;
         SQLLEN indicator = 0;
         const SQLRETURN result = ExecuteWith(sql, parameter, buffer, indicator);
-        EXPECT_TRUE(SQL_SUCCEEDED(result)) << sql << " with " << parameter.m_name << "\n" << StatementDiagnostics();
+        EXPECT_TRUE(SQL_SUCCEEDED(result)) << sql << " with " << parameter.m_name << "\n"
+                                           << StatementDiagnostics();
         return SQL_SUCCEEDED(result) ? Sorted(FetchText()) : TextRows{{"failed"}};
     }
 };
@@ -138,11 +157,23 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(TABLE) + values));
         oracle.Execute(std::string("INSERT INTO inlist_values") + values);
     }
+    // Sets of other types: 4294967299 is 3 wrapped into 32 bits, 2^53 + 1
+    // is no double.
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("inlist_other", "(id int PRIMARY KEY, b bigint, d decimal, f double)"));
+    oracle.Execute("CREATE TABLE inlist_other (id INTEGER, b INTEGER, d NUMERIC, f REAL)");
+    for (const char* row : {"1, 9007199254740993, 2.5, 2.5", "2, 2, 3, 3.0", "3, 4294967299, 2.50, 1e300"})
+    {
+        const std::string values = std::string(" (id, b, d, f) VALUES (") + row + ")";
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("inlist_other") + values));
+        oracle.Execute(std::string("INSERT INTO inlist_other") + values);
+    }
     // 2.5 at scale 1, 2.50 at scale 2 (more digits than the column's type).
     const Parameter textHalf = Text("2.5");
     const Parameter doubleHalf = Double(2.5, "2.5");
     const Parameter numericHalf = Numeric(25, 2, 1, "2.5");
-    const Parameter decimalHalf = {SQL_C_CHAR, SQL_DECIMAL, 3, 2, std::string("2.50") + '\0', "'2.50' as DECIMAL(3,2)"};
+    const Parameter decimalHalf = {
+        SQL_C_CHAR, SQL_DECIMAL, 3, 2, std::string("2.50") + '\0', "'2.50' as DECIMAL(3,2)"};
     // Beyond the 32-bit column: wrapped into 32 bits they are -1294967296 and 2.
     const Parameter textBig = Text("3000000000");
     const Parameter textWrapsToTwo = Text("4294967298");
@@ -155,7 +186,8 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
     }
     const std::string longParameterized = "SELECT k, c FROM @inlist_values WHERE v IN (?, 3" + longList + ")";
     const std::string longLiteral = "SELECT k, c FROM @inlist_values WHERE v IN (2.5, 3" + longList + ")";
-    const std::string longBigLiteral = "SELECT k, c FROM @inlist_values WHERE v IN (4294967298, 3" + longList + ")";
+    const std::string longBigLiteral =
+        "SELECT k, c FROM @inlist_values WHERE v IN (4294967298, 3" + longList + ")";
     const std::vector<ComparisonCase> cases = {
         {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", textHalf,
          "SELECT k, c FROM @inlist_values WHERE v IN (2.5, 3)"},
@@ -189,42 +221,171 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
          "SELECT k, c FROM @inlist_values WHERE v NOT BETWEEN 2.5 AND 3"},
         {"SELECT k, c FROM @inlist_values WHERE CASE v WHEN ? THEN 1 WHEN 3 THEN 1 ELSE 0 END = 1", textHalf,
          "SELECT k, c FROM @inlist_values WHERE CASE v WHEN 2.5 THEN 1 WHEN 3 THEN 1 ELSE 0 END = 1"},
-        {"SELECT k, c FROM @inlist_values WHERE CASE v WHEN ? THEN 1 WHEN 3 THEN 1 ELSE 0 END = 1", doubleHalf,
+        {"SELECT k, c FROM @inlist_values WHERE CASE v WHEN ? THEN 1 WHEN 3 THEN 1 ELSE 0 END = 1",
+         doubleHalf,
          "SELECT k, c FROM @inlist_values WHERE CASE v WHEN 2.5 THEN 1 WHEN 3 THEN 1 ELSE 0 END = 1"},
-        {"SELECT k, c FROM @inlist_values WHERE v = ?", textHalf, "SELECT k, c FROM @inlist_values WHERE v = 2.5"},
-        {"SELECT k, c FROM @inlist_values WHERE v <> ?", textHalf, "SELECT k, c FROM @inlist_values WHERE v <> 2.5"},
-        {"SELECT k, c FROM @inlist_values WHERE v < ?", textHalf, "SELECT k, c FROM @inlist_values WHERE v < 2.5"},
-        {"SELECT k, c FROM @inlist_values WHERE v <= ?", textHalf, "SELECT k, c FROM @inlist_values WHERE v <= 2.5"},
-        {"SELECT k, c FROM @inlist_values WHERE v > ?", textHalf, "SELECT k, c FROM @inlist_values WHERE v > 2.5"},
-        {"SELECT k, c FROM @inlist_values WHERE v >= ?", textHalf, "SELECT k, c FROM @inlist_values WHERE v >= 2.5"},
+        {"SELECT k, c FROM @inlist_values WHERE v = ?", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE v = 2.5"},
+        {"SELECT k, c FROM @inlist_values WHERE v <> ?", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE v <> 2.5"},
+        {"SELECT k, c FROM @inlist_values WHERE v < ?", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE v < 2.5"},
+        {"SELECT k, c FROM @inlist_values WHERE v <= ?", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE v <= 2.5"},
+        {"SELECT k, c FROM @inlist_values WHERE v > ?", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE v > 2.5"},
+        {"SELECT k, c FROM @inlist_values WHERE v >= ?", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE v >= 2.5"},
         {"SELECT k, c FROM @inlist_values WHERE v = ?", textWrapsToTwo,
          "SELECT k, c FROM @inlist_values WHERE v = 4294967298"},
         {"SELECT k, c FROM @inlist_values WHERE v < ?", textBig,
          "SELECT k, c FROM @inlist_values WHERE v < 3000000000"},
         // Key columns: the value goes to Cassandra only as itself.
-        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)", textHalf,
+        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)",
+         textHalf,
          "SELECT k, c FROM @inlist_values WHERE k IN (2.5, 3)",
          {"\"k\" IN (2, 3)", "\"k\" IN (3, 2)", "\"k\" = 2"}},
-        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)", doubleHalf,
+        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)",
+         doubleHalf,
          "SELECT k, c FROM @inlist_values WHERE k IN (2.5, 3)",
          {"\"k\" IN (2, 3)", "\"k\" IN (3, 2)", "\"k\" = 2"}},
-        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)", numericHalf,
+        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)",
+         numericHalf,
          "SELECT k, c FROM @inlist_values WHERE k IN (2.5, 3)",
          {"\"k\" IN (2, 3)", "\"k\" IN (3, 2)", "\"k\" = 2"}},
-        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)", textWrapsToTwo,
+        {"SELECT k, c FROM @inlist_values WHERE k IN (?, 3)",
+         textWrapsToTwo,
          "SELECT k, c FROM @inlist_values WHERE k IN (4294967298, 3)",
          {"\"k\" IN (2, 3)", "\"k\" IN (3, 2)", "\"k\" = 2"}},
-        {"SELECT k, c FROM @inlist_values WHERE k = ?", textHalf, "SELECT k, c FROM @inlist_values WHERE k = 2.5",
+        {"SELECT k, c FROM @inlist_values WHERE k = ?",
+         textHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2.5",
          {"\"k\" = 2"}},
-        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c IN (?, 3)", textHalf,
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c IN (?, 3)",
+         textHalf,
          "SELECT k, c FROM @inlist_values WHERE k = 2 AND c IN (2.5, 3)",
          {"\"c\" IN (2, 3)", "\"c\" IN (3, 2)", "\"c\" = 2"}},
-        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= ?", textHalf,
-         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= 2.5", {"\"c\" >= 2 "}},
-        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c <= ?", textHalf,
-         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c <= 2.5", {"\"c\" <= 3"}},
-        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c < ?", textBig,
-         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c < 3000000000", {"-1294967296"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= ?",
+         textHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= 2.5",
+         {"\"c\" >= 2 "}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c <= ?",
+         textHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c <= 2.5",
+         {"\"c\" <= 3"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c < ?",
+         textBig,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c < 3000000000",
+         {"-1294967296"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = ?",
+         doubleHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2.5",
+         {"\"k\" = 2"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = ?",
+         numericHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2.5",
+         {"\"k\" = 2"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = ?",
+         bigintWrapsToTwo,
+         "SELECT k, c FROM @inlist_values WHERE k = 4294967298",
+         {"\"k\" = 2"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = ?",
+         textWrapsToTwo,
+         "SELECT k, c FROM @inlist_values WHERE k = 4294967298",
+         {"\"k\" = 2"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= ?",
+         doubleHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= 2.5",
+         {"\"c\" >= 2 "}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= ?",
+         numericHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c >= 2.5",
+         {"\"c\" >= 2 "}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c <= ?",
+         doubleHalf,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c <= 2.5",
+         {"\"c\" <= 3"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c < ?", doubleHuge,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c < 1e300"},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c > ?",
+         bigintWrapsToTwo,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c > 4294967298",
+         {"\"c\" > 2"}},
+        {"SELECT k, c FROM @inlist_values WHERE k = 2 AND c = ?",
+         bigintWrapsToTwo,
+         "SELECT k, c FROM @inlist_values WHERE k = 2 AND c = 4294967298",
+         {"\"c\" = 2"}},
+        // Digits past the 19th of a fraction still count.
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)",
+         Text("2.00000000000000000001"),
+         "SELECT k, c FROM @inlist_values WHERE v IN (2.00000000000000000001, 3)",
+         {},
+         "SELECT k, c FROM inlist_values WHERE v = 3"},
+        {"SELECT k, c FROM @inlist_values WHERE v = ?",
+         Text("2.00000000000000000001"),
+         "SELECT k, c FROM @inlist_values WHERE v = 2.00000000000000000001",
+         {},
+         "SELECT k, c FROM inlist_values WHERE 0"},
+        {"SELECT k, c FROM @inlist_values WHERE v < ?",
+         Text("2.00000000000000000001"),
+         "SELECT k, c FROM @inlist_values WHERE v < 2.00000000000000000001",
+         {},
+         "SELECT k, c FROM inlist_values WHERE v <= 2"},
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", Text("2.0"),
+         "SELECT k, c FROM @inlist_values WHERE v IN (2.0, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", Text(" 2 "),
+         "SELECT k, c FROM @inlist_values WHERE v IN (2, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", Text("1e30"),
+         "SELECT k, c FROM @inlist_values WHERE v IN (1e30, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE v = ?", Text("1e30"),
+         "SELECT k, c FROM @inlist_values WHERE v = 1e30"},
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", Text("-1294967296"),
+         "SELECT k, c FROM @inlist_values WHERE v IN (-1294967296, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", Double(2.0, "2.0"),
+         "SELECT k, c FROM @inlist_values WHERE v IN (2.0, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", Numeric(20, 2, 1, "2.0"),
+         "SELECT k, c FROM @inlist_values WHERE v IN (2.0, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE v BETWEEN ? AND 3", doubleHalf,
+         "SELECT k, c FROM @inlist_values WHERE v BETWEEN 2.5 AND 3"},
+        {"SELECT k, c FROM @inlist_values WHERE v BETWEEN ? AND 3", numericHalf,
+         "SELECT k, c FROM @inlist_values WHERE v BETWEEN 2.5 AND 3"},
+        {"SELECT k, c FROM @inlist_values WHERE v NOT IN (?, 3)", doubleHuge,
+         "SELECT k, c FROM @inlist_values WHERE v NOT IN (1e300, 3)"},
+        {"SELECT k, c FROM @inlist_values WHERE ? IN (v, c)", textHalf,
+         "SELECT k, c FROM @inlist_values WHERE 2.5 IN (v, c)"},
+        // Sets read from a table, with no parameter.
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v IN (SELECT d FROM @inlist_other)"},
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v IN (SELECT f FROM @inlist_other)"},
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v IN (SELECT b FROM @inlist_other)"},
+        {"",
+         {},
+         "SELECT k, c FROM @inlist_values WHERE v = ANY (SELECT d FROM @inlist_other)",
+         {},
+         "SELECT k, c FROM inlist_values WHERE v IN (SELECT d FROM inlist_other)"},
+        {"",
+         {},
+         "SELECT k, c FROM @inlist_values WHERE v = ANY (SELECT b FROM @inlist_other)",
+         {},
+         "SELECT k, c FROM inlist_values WHERE v IN (SELECT b FROM inlist_other)"},
+        {"",
+         {},
+         "SELECT k, c FROM @inlist_values WHERE v < ALL (SELECT d FROM @inlist_other)",
+         {},
+         "SELECT k, c FROM inlist_values WHERE v < 2.5"},
+        // A bigint beyond a double's 53 bits.
+        {"SELECT id FROM @inlist_other WHERE b IN (?, 2)", Text("9007199254740993"),
+         "SELECT id FROM @inlist_other WHERE b IN (9007199254740993, 2)"},
+        {"SELECT id FROM @inlist_other WHERE b IN (?, 2)",
+         Text("9007199254740992.5"),
+         "SELECT id FROM @inlist_other WHERE b IN (9007199254740992.5, 2)",
+         {},
+         "SELECT id FROM inlist_other WHERE b = 2"},
+        {"SELECT id FROM @inlist_other WHERE d IN (?, 3)", textHalf,
+         "SELECT id FROM @inlist_other WHERE d IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE d IN (?, 3)", doubleHalf,
+         "SELECT id FROM @inlist_other WHERE d IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE f IN (?, 3)", textHalf,
+         "SELECT id FROM @inlist_other WHERE f IN (2.5, 3)"},
     };
     AuditLog audit;
     ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
@@ -234,8 +395,13 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
         for (const ComparisonCase& c : cases)
         {
-            const TextRows expected = oracle.QuerySorted(Qualified(c.m_literal, ""));
+            const TextRows expected =
+                oracle.QuerySorted(Qualified(c.m_oracle.empty() ? c.m_literal : c.m_oracle, ""));
             EXPECT_EQ(expected, Sorted(Query(WithTable(c.m_literal)))) << mode << " " << c.m_literal;
+            if (c.m_parameterized.empty())
+            {
+                continue;
+            }
             audit.Mark();
             EXPECT_EQ(expected, ParameterRows(c.m_parameterized, c.m_parameter))
                 << mode << " " << c.m_parameterized << " with " << c.m_parameter.m_name;
@@ -267,10 +433,11 @@ TEST_F(ValueComparisonEndToEndTest, TextThatIsNoNumberAgainstAnIntegerIsRefused)
     for (const char* mode : {"QueryMode=0;", "QueryMode=2;"})
     {
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
-        for (const char* sql : {"SELECT k FROM @inlist_text WHERE v = ?", "SELECT k FROM @inlist_text WHERE v IN (?, 3)",
-                                "SELECT k FROM @inlist_text WHERE k IN (?, 3)",
-                                "SELECT k FROM @inlist_text WHERE v BETWEEN ? AND 3",
-                                "SELECT k FROM @inlist_text WHERE CASE v WHEN ? THEN 1 ELSE 0 END = 1"})
+        for (const char* sql :
+             {"SELECT k FROM @inlist_text WHERE v = ?", "SELECT k FROM @inlist_text WHERE v IN (?, 3)",
+              "SELECT k FROM @inlist_text WHERE k IN (?, 3)",
+              "SELECT k FROM @inlist_text WHERE v BETWEEN ? AND 3",
+              "SELECT k FROM @inlist_text WHERE CASE v WHEN ? THEN 1 ELSE 0 END = 1"})
         {
             std::string buffer;
             SQLLEN indicator = 0;
@@ -282,7 +449,8 @@ TEST_F(ValueComparisonEndToEndTest, TextThatIsNoNumberAgainstAnIntegerIsRefused)
             }
             EXPECT_EQ(SQL_ERROR, result) << mode << " " << sql;
             const std::string diagnostics = StatementDiagnostics();
-            EXPECT_NE(std::string::npos, diagnostics.find("22018")) << mode << " " << sql << "\n" << diagnostics;
+            EXPECT_NE(std::string::npos, diagnostics.find("22018")) << mode << " " << sql << "\n"
+                                                                    << diagnostics;
         }
     }
 }

@@ -70,11 +70,13 @@ TEST_F(AEInPredicateTest, TextParameterAmongIntegersComparesAsAnExactNumberWithA
     for (int16_t textType : {SQL_VARCHAR, SQL_WVARCHAR})
     {
         SharedPtr<AEValueExpr> parameter(new AEParameter(1, false, context));
-        parameter->GetAsParameter()->SetMetadata(
-            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(textType, false, 0).Detach());
+        parameter->GetAsParameter()->SetMetadata(Support::SqlTypeMetadataFactory::GetInstance()
+                                                     ->MakeNewSqlTypeMetadata(textType, false, 0)
+                                                     .Detach());
         for (bool isFirst : {true, false})
         {
-            AutoPtr<AEValueList> set = isFirst ? List({parameter, Number(u"3")}) : List({Number(u"3"), parameter});
+            AutoPtr<AEValueList> set =
+                isFirst ? List({parameter, Number(u"3")}) : List({Number(u"3"), parameter});
             AEInPredicate in(context, List({x}), AutoPtr<AENode>(set.Detach()));
             EXPECT_EQ(SQL_NUMERIC, in.GetMetadata()->GetSqlType()) << textType << " " << isFirst;
             EXPECT_EQ(19, in.GetMetadata()->m_scale);
