@@ -372,6 +372,23 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
          "SELECT k, c FROM @inlist_values WHERE v < ALL (SELECT d FROM @inlist_other)",
          {},
          "SELECT k, c FROM inlist_values WHERE v < 2.5"},
+        // Joins and correlated sub-queries compare their keys by value too.
+        {"", {}, "SELECT t.k, t.c FROM @inlist_values t JOIN @inlist_other o ON t.v = o.d"},
+        {"", {}, "SELECT t.k, t.c FROM @inlist_values t JOIN @inlist_other o ON t.v = o.b"},
+        {"", {}, "SELECT t.k, t.c FROM @inlist_values t JOIN @inlist_other o ON t.v = o.f"},
+        {"", {}, "SELECT t.k, t.c FROM @inlist_values t JOIN @inlist_other o ON t.v < o.d AND o.id = 1"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @inlist_values t WHERE EXISTS (SELECT o.id FROM @inlist_other o WHERE o.d = "
+         "t.v)"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @inlist_values t WHERE t.v IN (SELECT o.d FROM @inlist_other o WHERE o.id <> "
+         "t.k)"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @inlist_values t WHERE (SELECT COUNT(*) FROM @inlist_other o WHERE o.b = t.v) "
+         "> 0"},
         // A bigint beyond a double's 53 bits.
         {"SELECT id FROM @inlist_other WHERE b IN (?, 2)", Text("9007199254740993"),
          "SELECT id FROM @inlist_other WHERE b IN (9007199254740993, 2)"},
