@@ -157,14 +157,16 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(TABLE) + values));
         oracle.Execute(std::string("INSERT INTO inlist_values") + values);
     }
-    // Sets of other types: 4294967299 is 3 wrapped into 32 bits, 2^53 + 1
-    // is no double.
-    ASSERT_NO_FATAL_FAILURE(
-        CreateTable("inlist_other", "(id int PRIMARY KEY, b bigint, d decimal, f double)"));
-    oracle.Execute("CREATE TABLE inlist_other (id INTEGER, b INTEGER, d NUMERIC, f REAL)");
-    for (const char* row : {"1, 9007199254740993, 2.5, 2.5", "2, 2, 3, 3.0", "3, 4294967299, 2.50, 1e300"})
+    // Sets and columns of other types: 4294967299 and 4294967298 are 3 and 2
+    // wrapped into 32 bits, 44 is 300 wrapped into 8, 2^53 + 1 is no double.
+    ASSERT_NO_FATAL_FAILURE(CreateTable(
+        "inlist_other", "(id int PRIMARY KEY, b bigint, d decimal, f double, vi varint, ti tinyint)"));
+    oracle.Execute(
+        "CREATE TABLE inlist_other (id INTEGER, b INTEGER, d NUMERIC, f REAL, vi INTEGER, ti INTEGER)");
+    for (const char* row : {"1, 9007199254740993, 2.5, 2.5, 2, 2", "2, 2, 3, 3.0, 3, 3",
+                            "3, 4294967299, 2.50, 1e300, 4294967298, 44"})
     {
-        const std::string values = std::string(" (id, b, d, f) VALUES (") + row + ")";
+        const std::string values = std::string(" (id, b, d, f, vi, ti) VALUES (") + row + ")";
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("inlist_other") + values));
         oracle.Execute(std::string("INSERT INTO inlist_other") + values);
     }
@@ -401,6 +403,22 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
          "SELECT id FROM @inlist_other WHERE d IN (2.5, 3)"},
         {"SELECT id FROM @inlist_other WHERE d IN (?, 3)", doubleHalf,
          "SELECT id FROM @inlist_other WHERE d IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE vi IN (?, 3)", textHalf,
+         "SELECT id FROM @inlist_other WHERE vi IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE vi IN (?, 3)", doubleHalf,
+         "SELECT id FROM @inlist_other WHERE vi IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE vi IN (?, 3)", numericHalf,
+         "SELECT id FROM @inlist_other WHERE vi IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE vi BETWEEN ? AND 3", textHalf,
+         "SELECT id FROM @inlist_other WHERE vi BETWEEN 2.5 AND 3"},
+        {"SELECT id FROM @inlist_other WHERE ti IN (?, 3)", textHalf,
+         "SELECT id FROM @inlist_other WHERE ti IN (2.5, 3)"},
+        {"SELECT id FROM @inlist_other WHERE ti IN (?, 3)", Text("300"),
+         "SELECT id FROM @inlist_other WHERE ti IN (300, 3)"},
+        {"SELECT id FROM @inlist_other WHERE ti IN (?, 3)", BigInt(300),
+         "SELECT id FROM @inlist_other WHERE ti IN (300, 3)"},
+        {"SELECT id FROM @inlist_other WHERE ti = ?", Text("300"),
+         "SELECT id FROM @inlist_other WHERE ti = 300"},
         {"SELECT id FROM @inlist_other WHERE f IN (?, 3)", textHalf,
          "SELECT id FROM @inlist_other WHERE f IN (2.5, 3)"},
     };
