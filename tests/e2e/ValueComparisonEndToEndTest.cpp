@@ -211,6 +211,12 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
          "SELECT k, c FROM @inlist_values WHERE v IN (1e300, 3)"},
         {longParameterized, textHalf, longLiteral},
         {longParameterized, textWrapsToTwo, longBigLiteral},
+        // Long literal lists alone, and negated.
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v IN (1e300, 3" + longList + ")"},
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v IN (-4294967294, 3" + longList + ")"},
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v NOT IN (2.5, 3" + longList + ")"},
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v NOT IN (4294967298, 3" + longList + ")"},
+        {"", {}, "SELECT k, c FROM @inlist_values WHERE v IN (2.0, 3" + longList + ")"},
         {"SELECT k, c FROM @inlist_values WHERE v NOT IN (?, 3)", textHalf,
          "SELECT k, c FROM @inlist_values WHERE v NOT IN (2.5, 3)"},
         {"SELECT k, c FROM @inlist_values WHERE v NOT IN (?, 3)", textWrapsToTwo,
