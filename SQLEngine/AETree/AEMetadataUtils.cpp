@@ -57,18 +57,10 @@ void Take(DSI::DSIColumnMetadata* source, int32_t coercibility, DSI::DSIColumnMe
     }
 }
 
-} // namespace
-
-AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(AEValueExpr* left, AEValueExpr* right)
-{
-    return GetComparisonMetadata(left->GetMetadata(), right->GetMetadata(), IsCharLiteral(left),
-                                 IsCharLiteral(right));
-}
-
-AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMetadata* left,
-                                                                const SqlTypeMetadata* right,
-                                                                bool leftIsCharLiteral,
-                                                                bool rightIsCharLiteral)
+// The comparison type of GetComparisonMetadata; hasText: whether text
+// takes part (a set's text values are not seen in its dominant type).
+AutoPtr<SqlTypeMetadata> MakeComparisonMetadata(const SqlTypeMetadata* left, const SqlTypeMetadata* right,
+                                                bool leftIsCharLiteral, bool rightIsCharLiteral, bool hasText)
 {
     int16_t type;
     if (leftIsCharLiteral && !rightIsCharLiteral)
@@ -87,8 +79,7 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     // Text compared with an integer is read as a number that may have a
     // fraction: cast to the integer, '2.5' would equal 2. Every 64-bit
     // integer and 19 fractional digits fit the exact type used instead.
-    const bool isTextWithInteger =
-        utilities->IsInteger(type) && (left->IsCharacterOrWide() || right->IsCharacterOrWide());
+    const bool isTextWithInteger = utilities->IsInteger(type) && hasText;
     if (isTextWithInteger)
     {
         type = SQL_NUMERIC;
@@ -113,7 +104,8 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     {
         length = 9;
         if (utilities->IsInterval(left->GetSqlType()) && utilities->IsInterval(right->GetSqlType()) &&
-            (GetIntervalLeadingField(left->GetSqlType()) == GetIntervalLeadingField(right->GetSqlType())))
+            (AEMetadataUtils::GetIntervalLeadingField(left->GetSqlType()) ==
+             AEMetadataUtils::GetIntervalLeadingField(right->GetSqlType())))
         {
             length = std::max(static_cast<uint64_t>(left->m_lengthOrIntervalPrecision),
                               static_cast<uint64_t>(right->m_lengthOrIntervalPrecision));
@@ -139,6 +131,23 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     return result;
 }
 
+} // namespace
+
+AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(AEValueExpr* left, AEValueExpr* right)
+{
+    return GetComparisonMetadata(left->GetMetadata(), right->GetMetadata(), IsCharLiteral(left),
+                                 IsCharLiteral(right));
+}
+
+AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMetadata* left,
+                                                                const SqlTypeMetadata* right,
+                                                                bool leftIsCharLiteral,
+                                                                bool rightIsCharLiteral)
+{
+    return MakeComparisonMetadata(left, right, leftIsCharLiteral, rightIsCharLiteral,
+                                  left->IsCharacterOrWide() || right->IsCharacterOrWide());
+}
+
 void AEMetadataUtils::TypeLiteralForComparison(AEValueExpr* value, const SqlTypeMetadata* other)
 {
     AELiteral* literal = AELiteral::GetNumberLiteral(value);
@@ -160,9 +169,13 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* 
     int16_t scale = first->m_scale;
     int64_t length = first->m_lengthOrIntervalPrecision;
     *dominant = set.front();
+    // A text parameter among integers (their dominant type) is still text:
+    // read as an integer, '2.5' would equal 2.
+    bool hasText = left->GetMetadata()->IsCharacterOrWide() || first->IsCharacterOrWide();
     for (size_t i = 1; i < set.size(); ++i)
     {
         SqlTypeMetadata* next = set[i]->GetMetadata();
+        hasText = hasText || next->IsCharacterOrWide();
         const int16_t dominantType = AEUtils::GetDominantType(type, next->GetSqlType());
         if (dominantType != type)
         {
@@ -181,7 +194,7 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* 
     gathered->m_precision = precision;
     gathered->m_scale = scale;
     gathered->m_lengthOrIntervalPrecision = length;
-    return GetComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false);
+    return MakeComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false, hasText);
 }
 
 void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right)

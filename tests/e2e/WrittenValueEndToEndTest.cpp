@@ -490,6 +490,9 @@ TEST_F(WrittenValueEndToEndTest, ParameterSelectsTheRowsItsLiteralSelects)
         {"ti < 300", "ti < ?", Int(300)},
         {"ti = 2", "ti = ?", Int(2)},
         {"v IN (2.5, 3)", "v IN (?, 3)", Double(2.5)},
+        // Text is read as the number column's type (a text literal is not
+        // compared with a number at all).
+        {"v IN (2.5, 3)", "v IN (?, 3)", Char("2.5")},
         // Bound as SQLDescribeParam describes the marker (DBD::ODBC's way).
         {"ti = 2", "ti = ?", Char("2", SQL_NTS, AS_DESCRIBED)},
     };

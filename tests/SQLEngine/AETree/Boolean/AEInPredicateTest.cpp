@@ -6,7 +6,9 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 
 namespace Orvel {
@@ -56,6 +58,30 @@ TEST_F(AEInPredicateTest, TypeComesFromEveryValueOfTheSet)
     EXPECT_EQ(SQL_DOUBLE, clone->GetMetadata()->GetSqlType());
     EXPECT_NE(query.GetMetadata(), clone->GetMetadata());
     EXPECT_TRUE(clone->IsEqual(&query));
+}
+
+TEST_F(AEInPredicateTest, TextParameterAmongIntegersComparesAsAnExactNumberWithAFraction)
+{
+    // x IN (?, 3) with text bound: the integers dominate the set, but '2.5'
+    // read as an integer would equal 2; the type is the one x = ? takes.
+    DSIExtDataEngineContext* context = MakeContext();
+    AutoPtr<TestTable> table = MakeTable({{u"x", SQL_INTEGER, 0, 0}});
+    SharedPtr<AEValueExpr> x(new AEColumn(table.Get(), 0));
+    for (int16_t textType : {SQL_VARCHAR, SQL_WVARCHAR})
+    {
+        SharedPtr<AEValueExpr> parameter(new AEParameter(1, false, context));
+        parameter->GetAsParameter()->SetMetadata(Support::SqlTypeMetadataFactory::GetInstance()
+                                                     ->MakeNewSqlTypeMetadata(textType, false, 0)
+                                                     .Detach());
+        for (bool isFirst : {true, false})
+        {
+            AutoPtr<AEValueList> set =
+                isFirst ? List({parameter, Number(u"3")}) : List({Number(u"3"), parameter});
+            AEInPredicate in(context, List({x}), AutoPtr<AENode>(set.Detach()));
+            EXPECT_EQ(SQL_NUMERIC, in.GetMetadata()->GetSqlType()) << textType << " " << isFirst;
+            EXPECT_EQ(19, in.GetMetadata()->m_scale);
+        }
+    }
 }
 
 TEST_F(AEInPredicateTest, UnsignedLeftIsWidenedAgainstSignedValues)
