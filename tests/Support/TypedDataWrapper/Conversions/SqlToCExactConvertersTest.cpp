@@ -33,6 +33,27 @@ class SqlToCExactConvertersTest : public TextSwitchesTest
 {
 };
 
+// A float, double or bit target holds the value (NaN: nothing stored).
+void ExpectStored(TargetBuffer& buffer, int16_t cType, double stored)
+{
+    if (std::isnan(stored))
+    {
+        EXPECT_TRUE(buffer.IsUntouched());
+    }
+    else if (SQL_C_FLOAT == cType)
+    {
+        EXPECT_EQ(static_cast<float>(stored), ReadAt<float>(buffer.Bytes()));
+    }
+    else if (SQL_C_DOUBLE == cType)
+    {
+        EXPECT_EQ(stored, ReadAt<double>(buffer.Bytes()));
+    }
+    else
+    {
+        EXPECT_EQ(stored, buffer.Bytes()[0]);
+    }
+}
+
 TEST_F(SqlToCExactConvertersTest, IntegersOfEveryWidth)
 {
     const struct
@@ -232,22 +253,7 @@ TEST_F(SqlToCExactConvertersTest, FloatDoubleAndBit)
         AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
         ExpectResult(result.Get(), c.m_result);
         EXPECT_EQ(c.m_outputLength, target.OutputLength);
-        if (std::isnan(c.m_stored))
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else if (SQL_C_FLOAT == c.m_cType)
-        {
-            EXPECT_EQ(static_cast<float>(c.m_stored), ReadAt<float>(buffer.Bytes()));
-        }
-        else if (SQL_C_DOUBLE == c.m_cType)
-        {
-            EXPECT_EQ(c.m_stored, ReadAt<double>(buffer.Bytes()));
-        }
-        else
-        {
-            EXPECT_EQ(c.m_stored, buffer.Bytes()[0]);
-        }
+        ExpectStored(buffer, c.m_cType, c.m_stored);
     }
 }
 
@@ -469,22 +475,7 @@ TEST_F(SqlToCExactConvertersTest, LongNumbersAsNumbers)
         buffer.Bind(target);
         AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
         ExpectResult(result.Get(), c.m_result);
-        if (std::isnan(c.m_stored))
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else if (SQL_C_FLOAT == c.m_cType)
-        {
-            EXPECT_EQ(static_cast<float>(c.m_stored), ReadAt<float>(buffer.Bytes()));
-        }
-        else if (SQL_C_DOUBLE == c.m_cType)
-        {
-            EXPECT_EQ(c.m_stored, ReadAt<double>(buffer.Bytes()));
-        }
-        else
-        {
-            EXPECT_EQ(c.m_stored, buffer.Bytes()[0]);
-        }
+        ExpectStored(buffer, c.m_cType, c.m_stored);
     }
 
     // C NUMERIC at the application's precision and scale.
