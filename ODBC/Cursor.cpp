@@ -995,7 +995,7 @@ bool Cursor::RebuildBlockConverters()
             return false;
         }
         m_blockConverters.push_back(new BlockColumnConverter(
-            column - 1, std::move(converter), &m_diagnostics,
+            column - 1, std::move(converter), record->GetDataWrapper(), &m_diagnostics,
             IsPieceTarget(m_columns[column - 1], record->GetDataWrapper().Metadata->m_cType)));
     }
     m_refreshPending = false;

@@ -199,6 +199,58 @@ TEST_F(LongDecimalEndToEndTest, ReadsAsTextAndConvertsIntoEveryCTypeInEveryMode)
     }
 }
 
+// Bound columns fetched in blocks (a row array) read such values as the
+// row path does.
+TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(FillStored());
+    constexpr SQLULEN ROWS = 20;
+    constexpr SQLLEN WIDTH = 512;
+    for (int mode : QUERY_MODES)
+    {
+        SCOPED_TRACE("QueryMode " + std::to_string(mode));
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        std::vector<SQLINTEGER> keys(ROWS, 0);
+        std::vector<char> texts(ROWS * WIDTH, 0);
+        std::vector<double> doubles(ROWS, 0);
+        std::vector<SQLLEN> keyLengths(ROWS, 0);
+        std::vector<SQLLEN> textLengths(ROWS, 0);
+        std::vector<SQLLEN> doubleLengths(ROWS, 0);
+        std::vector<SQLUSMALLINT> statuses(ROWS, 0);
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                              reinterpret_cast<SQLPOINTER>(ROWS), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, keys.data(), 0, keyLengths.data()));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, texts.data(), WIDTH, textLengths.data()));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 3, SQL_C_DOUBLE, doubles.data(), 0, doubleLengths.data()));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k, d, d FROM " + m_table))) << StatementDiagnostics();
+        const SQLRETURN result = SQLFetch(m_statement);
+        const std::string diagnostics = StatementDiagnostics();
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << diagnostics;
+        ASSERT_EQ(StoredValues().size(), fetched);
+        for (SQLULEN row = 0; row < fetched; ++row)
+        {
+            const Stored& stored = StoredValues()[static_cast<size_t>(keys[row] - 1)];
+            SCOPED_TRACE("key " + std::to_string(stored.m_key));
+            // Only the double out of its range is an error row.
+            EXPECT_EQ(stored.m_isDoubleOutOfRange ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, statuses[row]) << diagnostics;
+            EXPECT_EQ(stored.m_text, std::string(&texts[row * WIDTH]));
+            EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size()), textLengths[row]);
+            if (!stored.m_isDoubleOutOfRange)
+            {
+                EXPECT_EQ(std::strtod(stored.m_text.c_str(), nullptr), doubles[row]);
+            }
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    }
+}
+
 // A buffer too short for the text: the fraction is cut with 01004 and the
 // indicator is the whole length; without room for the whole digits it is
 // 22003, as for every decimal.
