@@ -251,6 +251,26 @@ TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesWhole)
     }
 }
 
+// A varint beyond the exact numbers reads whole the same way.
+TEST_F(LongDecimalEndToEndTest, LongVarintsReadAsText)
+{
+    m_table = Table("bigdec_varint");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bigdec_varint", "(k int PRIMARY KEY, d varint)"));
+    const std::string value = "-" + HUNDRED;
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_table + " (k, d) VALUES (1, " + value + ")"));
+    for (int mode : QUERY_MODES)
+    {
+        SCOPED_TRACE("QueryMode " + std::to_string(mode));
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        ASSERT_NO_FATAL_FAILURE(SelectKey(1));
+        char text[128] = {};
+        const CellRead read = GetCell(1, SQL_C_CHAR, text, sizeof(text));
+        EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
+        EXPECT_EQ(value, std::string(text));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // A buffer too short for the text: the fraction is cut with 01004 and the
 // indicator is the whole length; without room for the whole digits it is
 // 22003, as for every decimal.
