@@ -331,8 +331,8 @@ TEST_F(LongDecimalEndToEndTest, ShortBuffersCutTheFractionOnly)
     }
 }
 
-// Conditions, arithmetic, aggregates, sorting, DISTINCT, grouping and casts
-// need the number's value: 22003 naming it, in both SQL modes.
+// Conditions, arithmetic, functions, aggregates, sorting, DISTINCT, grouping
+// and casts need the number's value: 22003 naming it, in both SQL modes.
 TEST_F(LongDecimalEndToEndTest, ComputingWithTheValueIsOutOfRangeNamingIt)
 {
     m_table = Table("bigdec_computing");
@@ -349,6 +349,9 @@ TEST_F(LongDecimalEndToEndTest, ComputingWithTheValueIsOutOfRangeNamingIt)
         "SELECT DISTINCT d FROM #",
         "SELECT d, COUNT(*) FROM # GROUP BY d",
         "SELECT CAST(d AS DOUBLE) FROM #",
+        "SELECT -d FROM #",
+        "SELECT ROUND(d, 2) FROM #",
+        "SELECT MAX(d) FROM #",
     };
     for (int mode : {0, 2})
     {
