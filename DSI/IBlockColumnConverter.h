@@ -5,6 +5,7 @@
 namespace Orvel {
 namespace Support {
 class ErrorException;
+class SqlData;
 struct BulkDataBlock;
 } // namespace Support
 
@@ -28,6 +29,10 @@ public:
     // this error, its element and lengths are left as they are, and the next
     // block starts at the row after it.
     virtual void SkipRowWithError(const Support::ErrorException& error) = 0;
+    // The next row's value in a holder of the column's type, for a value a
+    // block cannot carry (an exact number no value record holds, kept by the
+    // holder): converted as the row path converts it, into the next row.
+    virtual void ConvertRowValue(Support::SqlData& value) = 0;
 };
 
 } // namespace DSI

@@ -585,6 +585,8 @@ void Cursor::CacheRowsetRow(uint64_t row)
         if (cell.IsNull())
         {
             cell = SqlDataFactory::GetInstance()->MakeNewSqlData(m_columns[column - 1].m_metadata);
+            // Read only into the application's buffers, as a column source.
+            cell->AcceptLongNumbers();
         }
         cell->SetNull(false);
         m_result->RetrieveData(static_cast<uint16_t>(column - 1), cell.Get(), 0, -1);
@@ -993,7 +995,7 @@ bool Cursor::RebuildBlockConverters()
             return false;
         }
         m_blockConverters.push_back(new BlockColumnConverter(
-            column - 1, std::move(converter), &m_diagnostics,
+            column - 1, std::move(converter), record->GetDataWrapper(), &m_diagnostics,
             IsPieceTarget(m_columns[column - 1], record->GetDataWrapper().Metadata->m_cType)));
     }
     m_refreshPending = false;

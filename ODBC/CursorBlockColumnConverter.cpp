@@ -6,7 +6,12 @@
 
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/ValueChunks.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
 using namespace Orvel::Support;
@@ -79,8 +84,10 @@ void BulkConversionListener::ForgetRows()
 }
 
 BlockColumnConverter::BlockColumnConverter(uint16_t columnIndex, AutoPtr<SqlToCBulkConverter> converter,
-                                           HandleDiagnostics* diagnostics, bool truncationAsPieces)
-    : m_columnIndex(columnIndex), m_converter(std::move(converter)), m_rowCounter(1), m_rowsConverted(0),
+                                           const CDataWrapper& binding, HandleDiagnostics* diagnostics,
+                                           bool truncationAsPieces)
+    : m_columnIndex(columnIndex), m_converter(std::move(converter)), m_binding(binding),
+      m_diagnostics(diagnostics), m_rowCounter(1), m_rowsConverted(0),
       m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics, truncationAsPieces)
 {}
 
@@ -167,6 +174,34 @@ void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
     }
     m_rowCounter = counterBefore + static_cast<uint64_t>(stored);
     m_rowsConverted += stored;
+}
+
+void BlockColumnConverter::ConvertRowValue(SqlData& value)
+{
+    if (static_cast<size_t>(m_rowsConverted) >= m_sourceLengths.size())
+    {
+        return;
+    }
+    const int64_t row = m_rowsConverted;
+    // The row's element, as the row path's wrapper of the binding points at it.
+    CDataWrapper target(m_binding.Metadata->m_cType);
+    *target.Metadata = *m_binding.Metadata;
+    target.Data = (nullptr == m_target.m_base) ? nullptr : m_target.m_base + row * m_target.m_dataStride;
+    target.HasBuffer = nullptr != target.Data;
+    const AutoPtr<ISqlToCConverter> converter =
+        SqlConverterFactory::GetInstance()->CreateSqlToCConverter(value, target, m_diagnostics);
+    const AutoPtr<ConversionResult> result(converter->Convert(value, target));
+    const size_t errorsBefore = m_listener.GetErrorRows().size();
+    if (!result.IsNull())
+    {
+        m_listener.PostResult(*result);
+    }
+    if (errorsBefore == m_listener.GetErrorRows().size())
+    {
+        StoreLengths(row, target.IsNull ? NULL_SOURCE_LENGTH : target.OutputLength);
+    }
+    ++m_rowCounter;
+    ++m_rowsConverted;
 }
 
 void BlockColumnConverter::SkipRowWithError(const ErrorException& error)

@@ -10,6 +10,7 @@
 
 namespace Orvel {
 namespace Support {
+class CDataWrapper;
 class SqlToCBulkConverter;
 } // namespace Support
 
@@ -66,13 +67,17 @@ struct BlockColumnTarget
 class BlockColumnConverter : public DSI::IBlockColumnConverter
 {
 public:
+    // binding: the column's bound C type and length (the application's
+    // descriptor record's, which outlives the converter).
     BlockColumnConverter(uint16_t columnIndex, Support::AutoPtr<Support::SqlToCBulkConverter> converter,
-                         HandleDiagnostics* diagnostics, bool truncationAsPieces);
+                         const Support::CDataWrapper& binding, HandleDiagnostics* diagnostics,
+                         bool truncationAsPieces);
     ~BlockColumnConverter() override;
 
     uint16_t GetColumnIndex() const override { return m_columnIndex; }
     void ConvertBlock(const Support::BulkDataBlock& block) override;
     void SkipRowWithError(const Support::ErrorException& error) override;
+    void ConvertRowValue(Support::SqlData& value) override;
 
     // A new fetch of at most rowCapacity rows into the target: counters back
     // to the first row, no warning or error rows.
@@ -85,6 +90,8 @@ private:
 
     uint16_t m_columnIndex;
     Support::AutoPtr<Support::SqlToCBulkConverter> m_converter;
+    const Support::CDataWrapper& m_binding;
+    HandleDiagnostics* m_diagnostics;
     BlockColumnTarget m_target;
     uint64_t m_rowCounter;
     int64_t m_rowsConverted;

@@ -16,7 +16,11 @@ namespace ODBC {
 ResultColumnSource::ResultColumnSource(DSI::IResult* result, SqlTypeMetadata* metadata, uint16_t columnIndex)
     : m_result(result), m_data(SqlDataFactory::GetInstance()->MakeNewSqlData(metadata)),
       m_columnIndex(columnIndex)
-{}
+{
+    // The value only goes into the application's buffers: a number too long
+    // for its record still converts from its digits.
+    m_data->AcceptLongNumbers();
+}
 
 void ResultColumnSource::SetSqlData(SqlData*)
 {

@@ -411,8 +411,10 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
                                       orvel_wstring(u"InvalidColumnNum"),
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
-    return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
-                                             m_scanContext);
+    return CassandraValueConverter::KeepingLongNumbers(data, [&]() {
+        return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
+                                                 m_scanContext);
+    });
 }
 
 void COTable::DoCloseCursor()

@@ -11,7 +11,9 @@
 #include "DSI/IBlockColumnConverter.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -214,10 +216,50 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
     for (const auto& [row, error] : m_failedRows)
     {
         ConvertRows(converter, column, first, row);
-        converter.SkipRowWithError(error);
+        if (!ConvertLongNumber(converter, column, cqlType, values[row], sizes[row]))
+        {
+            converter.SkipRowWithError(error);
+        }
         first = row + 1;
     }
     ConvertRows(converter, column, first, rows);
+}
+
+bool CQLBlockReader::ConvertLongNumber(DSI::IBlockColumnConverter& converter, const Column& column,
+                                       int32_t cqlType, const cass_byte_t* bytes, int32_t size)
+{
+    const CassandraValueConverter::CellPlan plan = CassandraValueConverter::PlanCell(column.m_sqlType);
+    if (column.m_isBytes || (size < 0) || (nullptr == plan.m_readRecord))
+    {
+        return false;
+    }
+    if (m_longNumberHolder.IsNull() || (m_longNumberType->GetSqlType() != column.m_sqlType))
+    {
+        m_longNumberHolder.Reset(nullptr);
+        m_longNumberType = Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+            column.m_sqlType, false, 0);
+        m_longNumberHolder = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_longNumberType.Get());
+        m_longNumberHolder->AcceptLongNumbers();
+    }
+    try
+    {
+        plan.m_readRecord(cqlType, bytes, static_cast<size_t>(size), m_longNumberHolder->GetBuffer());
+        return false;
+    }
+    catch (const LongNumberError& error)
+    {
+        if (!m_longNumberHolder->SetLongNumber(error.GetNumber()))
+        {
+            return false;
+        }
+    }
+    catch (const Support::ErrorException&)
+    {
+        return false;
+    }
+    m_longNumberHolder->SetNull(false);
+    converter.ConvertRowValue(*m_longNumberHolder);
+    return true;
 }
 
 void CQLBlockReader::KeptAt(size_t row, size_t start)

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "Support/AutoPtr.h"
 #include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "cassandra.h"
 
@@ -66,6 +69,11 @@ private:
     // sizes (-1 for null).
     void ConvertColumn(DSI::IBlockColumnConverter& converter, const cass_byte_t* const* values,
                        const int32_t* sizes, size_t rows);
+    // A value of a record column that failed as a number no record holds
+    // goes to the converter whole, in a holder that keeps it; false, nothing
+    // converted, for any other failure.
+    bool ConvertLongNumber(DSI::IBlockColumnConverter& converter, const Column& column, int32_t cqlType,
+                           const cass_byte_t* bytes, int32_t size);
     // Takes the block's text from start on as row's value.
     void KeptAt(size_t row, size_t start);
     // Hands the converter rows [first, end) of the block just read.
@@ -91,6 +99,9 @@ private:
     std::string m_scratch;
     std::vector<size_t> m_copiedRows; // rows whose pair points into m_text (offset in m_value)
     CassandraValueConverter::RecordFailures m_failedRows;
+    // ConvertLongNumber's holder, made for the SQL type of the last such value.
+    Support::AutoPtr<Support::SqlTypeMetadata> m_longNumberType;
+    Support::AutoPtr<Support::SqlData> m_longNumberHolder;
 };
 
 } // namespace CassandraODBC

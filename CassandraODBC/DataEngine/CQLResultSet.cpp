@@ -317,12 +317,14 @@ inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType
 
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
-    if (IsPlannedColumn(column))
-    {
-        return CassandraValueConverter::ReadRowCell(
-            CurrentRow(), column, PlanOf(column, data->GetMetadata()->GetSqlType()), data, offset, maxSize);
-    }
-    return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+    return CassandraValueConverter::KeepingLongNumbers(data, [&]() {
+        if (IsPlannedColumn(column))
+        {
+            return CassandraValueConverter::ReadRowCell(
+                CurrentRow(), column, PlanOf(column, data->GetMetadata()->GetSqlType()), data, offset, maxSize);
+        }
+        return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+    });
 }
 
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,

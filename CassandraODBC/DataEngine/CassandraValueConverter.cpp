@@ -19,6 +19,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/DecimalDigits.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -425,14 +426,13 @@ size_t SignificantVarintBytes(const uint8_t* bytes, size_t count)
     return count - start;
 }
 
-// The number unscaled × 10^-scale as text, whatever its length: plain with
-// its fraction digits for scales from 0 to 1000, else digits, "E" and the
-// exponent. For messages about numbers no record holds.
-std::string VarintText(const uint8_t* bytes, size_t count, int32_t scale)
+// unscaled × 10^-scale, the varint's digits counted in base 10^9 limbs.
+Support::TDWLongNumber LongNumberOf(const uint8_t* bytes, size_t count, int32_t scale)
 {
+    Support::TDWLongNumber number;
     std::vector<uint8_t> magnitude(bytes, bytes + count);
-    const bool negative = (0 != count) && (0 != (bytes[0] & 0x80));
-    if (negative)
+    number.m_isNegative = (0 != count) && (0 != (bytes[0] & 0x80));
+    if (number.m_isNegative)
     {
         unsigned carry = 1;
         for (size_t i = magnitude.size(); i-- > 0;)
@@ -458,36 +458,21 @@ std::string VarintText(const uint8_t* bytes, size_t count, int32_t scale)
             limbs.push_back(static_cast<uint32_t>(carry));
         }
     }
-    std::string digits = limbs.empty() ? "0" : std::to_string(limbs.back());
+    std::string& digits = number.m_digits;
+    digits = limbs.empty() ? "0" : std::to_string(limbs.back());
     for (size_t i = limbs.size() > 1 ? limbs.size() - 1 : 0; i-- > 0;)
     {
         const std::string limb = std::to_string(limbs[i]);
         digits.append(9 - limb.size(), '0').append(limb);
     }
-    std::string text = negative ? "-" : "";
-    if ((scale < 0) || (scale > 1000))
-    {
-        return text + digits + "E" + std::to_string(-static_cast<int64_t>(scale));
-    }
-    const size_t fraction = static_cast<size_t>(scale);
-    if (digits.size() <= fraction)
-    {
-        digits.insert(0, fraction - digits.size() + 1, '0');
-    }
-    text += digits.substr(0, digits.size() - fraction);
-    if (0 != fraction)
-    {
-        text += "." + digits.substr(digits.size() - fraction);
-    }
-    return text;
+    number.m_exponent = -static_cast<int64_t>(scale);
+    return number;
 }
 
-// A Cassandra number that no exact numeric record holds: out of range,
-// naming the number.
+// A Cassandra number that no exact numeric record holds.
 [[noreturn]] void ThrowNumberOverflow(const uint8_t* varint, size_t count, int32_t scale)
 {
-    ThrowCassandraError(Support::DIAG_22003, u"CONumberOverflow",
-                        {Support::orvel_wstring::FromUtf8(VarintText(varint, count, scale))});
+    throw LongNumberError(LongNumberOf(varint, count, scale));
 }
 
 void AppendExactNumeric(const uint8_t* bytes, size_t count, int32_t scale, std::string& text)
@@ -1247,6 +1232,13 @@ RecordReaders RecordReadersOf(int16_t sqlType)
 }
 
 } // namespace
+
+LongNumberError::LongNumberError(Support::TDWLongNumber number)
+    : Support::ErrorException(
+          Support::DIAG_22003, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CONumberOverflow"),
+          {orvel_wstring::FromUtf8(Support::ConversionUtilities::LongNumberText(number))}),
+      m_number(std::move(number))
+{}
 
 bool CassandraValueConverter::IsByteSqlType(int16_t sqlType)
 {

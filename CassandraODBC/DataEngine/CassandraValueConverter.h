@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "cassandra.h"
@@ -21,6 +22,19 @@ namespace Orvel {
 namespace CassandraODBC {
 
 class CQLQueryContext;
+
+// What the readers of decimals and varints raise for a number that no exact
+// numeric record holds: 22003 "CONumberOverflow" naming the number, with the
+// number itself for a holder that takes it whole.
+class LongNumberError : public Support::ErrorException
+{
+public:
+    explicit LongNumberError(Support::TDWLongNumber number);
+    const Support::TDWLongNumber& GetNumber() const noexcept { return m_number; }
+
+private:
+    Support::TDWLongNumber m_number;
+};
 
 // Turns client-library values into the engine's SQL data and SQL data into
 // statement parameters and collection elements, and gives the text forms of
@@ -255,6 +269,27 @@ public:
     // as they are (no quotes), every other type as ElementText gives it.
     static void ScalarText(const CassValue* value, size_t maximum, std::string& text);
 
+    // read(), a read of a cell into the output that answers as ReadCell: a
+    // number no record holds goes whole into an output that takes it
+    // (SqlData::SetLongNumber), which is then not NULL; into any other the
+    // error goes on.
+    template <typename Read> static bool KeepingLongNumbers(Support::SqlData* output, const Read& read)
+    {
+        try
+        {
+            return read();
+        }
+        catch (const LongNumberError& error)
+        {
+            if (!output->SetLongNumber(error.GetNumber()))
+            {
+                throw;
+            }
+            output->SetNull(false);
+            return false;
+        }
+    }
+
     // A copy of the value in a holder of its own (same type, null flag, tag,
     // bytes and length), for values kept beyond the engine's row.
     static Support::AutoPtr<Support::SqlData> CopyValue(const Support::SqlData& value);
@@ -283,7 +318,7 @@ public:
 
     // A big-endian two's-complement integer of at most 30 significant bytes
     // (redundant sign bytes do not count) as an exact numeric at exponent 0;
-    // "CONumberOverflow" when larger.
+    // LongNumberError when larger.
     static Support::TDWExactNumericType VarintToExactNumeric(const uint8_t* bytes, size_t count);
     // The mantissa as the shortest big-endian two's-complement integer. With
     // fractions allowed the exponent is left to the caller (a decimal's scale

@@ -6,6 +6,7 @@ namespace Orvel {
 namespace Support {
 
 class SqlTypeMetadata;
+struct TDWLongNumber;
 
 // Holds one SQL value: a column value, a parameter value, a literal or an
 // intermediate result. It knows the value's type, whether it is SQL NULL, its
@@ -44,6 +45,22 @@ public:
     // SQL NULL; independent of the bytes and length held.
     bool IsNull() const noexcept { return m_isNull; }
     void SetNull(bool isNull) noexcept { m_isNull = isNull; }
+    // An exact number too long for the type's record, for a holder whose
+    // user converts the value only into application buffers and accepted
+    // such numbers (AcceptLongNumbers; exact numeric holders only): the
+    // number is kept beside the record, which is marked
+    // TDWExactNumericType::LONG_NUMBER; true. Any other holder keeps nothing:
+    // false, and the reader raises as for any value its type cannot hold.
+    virtual void AcceptLongNumbers() {}
+    virtual bool SetLongNumber(const TDWLongNumber& number)
+    {
+        (void)number;
+        return false;
+    }
+    // The number SetLongNumber kept last (null when none): the value only
+    // while the record is marked.
+    virtual const TDWLongNumber* GetLongNumber() const { return nullptr; }
+
     // A 64-bit field for the holder's users: the converters keep the full
     // byte length of the value they last wrote here. 0 at creation; whoever
     // copies a holder's value copies it too.

@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWIntervals.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWType.h"
@@ -166,6 +167,29 @@ SqlFixedLengthType::SqlFixedLengthType(SqlTypeMetadata* metadata) : SqlData(meta
 SqlFixedLengthType::~SqlFixedLengthType() = default;
 
 void SqlFixedLengthType::SetLength(uint32_t) {}
+
+void SqlFixedLengthType::AcceptLongNumbers()
+{
+    const int32_t type = m_metadata->GetTDWType();
+    m_acceptsLongNumbers = (TDW_SQL_NUMERIC == type) || (TDW_SQL_DECIMAL == type);
+}
+
+bool SqlFixedLengthType::SetLongNumber(const TDWLongNumber& number)
+{
+    if (!m_acceptsLongNumbers)
+    {
+        return false;
+    }
+    if (!m_longNumber)
+    {
+        m_longNumber = std::make_unique<TDWLongNumber>();
+    }
+    *m_longNumber = number;
+    TDWExactNumericType marked;
+    marked.IsInvalid = TDWExactNumericType::LONG_NUMBER;
+    std::memcpy(m_value, &marked, sizeof(marked));
+    return true;
+}
 
 void SqlFixedLengthType::AttachBuffer(void*, uint32_t)
 {

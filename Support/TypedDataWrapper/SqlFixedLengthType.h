@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -29,10 +30,17 @@ public:
     // The record size of a type id; 0 for an id without a fixed-length record.
     static uint32_t GetRecordSize(int32_t tdwType);
 
+    void AcceptLongNumbers() override;
+    bool SetLongNumber(const TDWLongNumber& number) override;
+    const TDWLongNumber* GetLongNumber() const override { return m_longNumber.get(); }
+
 private:
     // Room for the largest record (the 38-byte exact numeric), aligned for
     // the 64-bit numbers.
     alignas(8) unsigned char m_value[40];
+    bool m_acceptsLongNumbers = false;
+    // Made by the first long number, then reused.
+    std::unique_ptr<TDWLongNumber> m_longNumber;
 };
 
 } // namespace Support

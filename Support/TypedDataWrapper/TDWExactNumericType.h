@@ -34,6 +34,10 @@ public:
     static constexpr int32_t MAX_PARSE_DIGITS = 72;
     // Exponent bound of every operation that rescales the mantissa.
     static constexpr int32_t MAX_SCALED_EXPONENT = 8191;
+    // IsInvalid of a record that stands for a number no record holds, kept
+    // beside it by its holder (SqlData::SetLongNumber); its words are the
+    // invalid zero's, so that nothing computes with it.
+    static constexpr int16_t LONG_NUMBER = 2;
 
     int16_t IsInvalid;
     int16_t Exponent;

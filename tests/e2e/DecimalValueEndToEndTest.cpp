@@ -285,9 +285,8 @@ TEST_F(DecimalValueEndToEndTest, IntervalSecondsPostFractionalTruncationOnlyForD
 }
 
 // Cassandra holds decimals of any length: one beyond the described
-// precision reads whole as text and converts where the C type holds it; one
-// beyond what the driver's exact numbers hold is out of range (22003), never
-// read as another value.
+// precision, or beyond what the driver's exact numbers hold, reads whole as
+// text and converts where the C type holds it, never as another value.
 TEST_F(DecimalValueEndToEndTest, LongerDecimalsReadWholeOrFailWithADiagnostic)
 {
     m_table = Table(TestTableName());
@@ -309,8 +308,9 @@ TEST_F(DecimalValueEndToEndTest, LongerDecimalsReadWholeOrFailWithADiagnostic)
             {1, SQL_C_DOUBLE, ""},
             {1, SQL_C_NUMERIC, "22003"},
             {1, SQL_C_SBIGINT, "22003"},
-            {2, SQL_C_CHAR, "22003"},
-            {2, SQL_C_DOUBLE, "22003"},
+            {2, SQL_C_CHAR, ""},
+            {2, SQL_C_DOUBLE, ""},
+            {2, SQL_C_SBIGINT, "22003"},
         };
         for (const auto& c : cases)
         {
@@ -327,7 +327,7 @@ TEST_F(DecimalValueEndToEndTest, LongerDecimalsReadWholeOrFailWithADiagnostic)
             {
                 double value = 0;
                 std::memcpy(&value, buffer, sizeof(value));
-                EXPECT_EQ(std::strtod(longer.c_str(), nullptr), value);
+                EXPECT_EQ(std::strtod((1 == c.m_key) ? longer.c_str() : "1E100", nullptr), value);
             }
         }
         SQLFreeStmt(m_statement, SQL_CLOSE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingConverter.h"
@@ -160,6 +161,24 @@ public:
     // The same text in the encoding's code units, with a zero unit.
     static void ExactNumericToWChar(const class TDWExactNumericType& value, void* target, int64_t& length,
                                     EncodingType encoding, IConversionListener& listener);
+    // A number no record holds (TDWLongNumber) as ExactNumericToChar or
+    // ExactNumericToWChar writes a record's value, by the same rules: plain
+    // while its exponent is one a record may have, else Cassandra's
+    // scientific form ("-1.5E+9000"), written whole or not at all.
+    static void LongNumberToText(const struct TDWLongNumber& number, void* target, int64_t& length,
+                                 EncodingType encoding, IConversionListener& listener);
+    // The whole text LongNumberToText writes (for messages naming the number).
+    static std::string LongNumberText(const struct TDWLongNumber& number);
+    // A record that stands in for the number where its sign and its integer
+    // part are what matter (integers, bits, C NUMERIC, intervals): the same
+    // integer part, and a fraction cut to what the record holds that is zero
+    // only when the number's is (a cut non-zero tail leaves a last digit 1).
+    // False when the integer part has more digits than a record holds.
+    static bool LongNumberToExactNumeric(const struct TDWLongNumber& number, class TDWExactNumericType& standIn);
+    // The nearest float or double; outOfRange when it is infinite (a number
+    // too small for the type is its zero).
+    template <typename Floating>
+    static Floating LongNumberToFloating(const struct TDWLongNumber& number, bool& outOfRange);
     // The text of a value of at most 64 bits and 19 fraction digits into a
     // target that holds it whole with its NUL, in UTF-8 (ExactNumericToChar)
     // or UTF-16 (ExactNumericToWChar): true, with the length in bytes, when

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "Support/AutoByteArray.h"
 #include "Support/EncodingRegistry.h"
@@ -20,6 +22,7 @@
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -83,22 +86,22 @@ bool DropDigits(Magnitude& m, int32_t count)
     return lost;
 }
 
-char* CopyChars(char* out, const char* chars, int32_t count)
+char* CopyChars(char* out, const char* chars, int64_t count)
 {
     if (count > 0)
     {
         std::memcpy(out, chars, static_cast<size_t>(count));
     }
-    return out + std::max(count, 0);
+    return out + std::max<int64_t>(count, 0);
 }
 
-char* FillChars(char* out, char c, int32_t count)
+char* FillChars(char* out, char c, int64_t count)
 {
     if (count > 0)
     {
         std::memset(out, c, static_cast<size_t>(count));
     }
-    return out + std::max(count, 0);
+    return out + std::max<int64_t>(count, 0);
 }
 
 // "00" to "99".
@@ -419,39 +422,40 @@ public:
             digits[0] = '0';
             digitCount = 1;
         }
-        // A zero keeps no trailing zeros: 0 × 10^2 is "0", not "000".
-        const int32_t trailingZeros = (exponent > 0 && '0' != digits[0]) ? exponent : 0;
-        const int32_t fractionDigits = exponent < 0 ? -exponent : 0;
-        const int32_t allDigits = digitCount + trailingZeros;
-        const int32_t leftPad = std::max(0, fractionDigits - allDigits);
-        const int32_t integerDigits = std::max(0, allDigits - fractionDigits);
-        const bool loneLeadingZero =
-            (0 == integerDigits) && (ConversionTextSettings::ExactNumericLeadingZero() || zeroWithDigit);
+        ComposePlain(digits, digitCount, negative, exponent, zeroWithDigit);
+    }
 
-        const size_t length = (negative ? 1 : 0) + integerDigits + (loneLeadingZero ? 1 : 0) +
-                              (fractionDigits > 0 ? 1 + fractionDigits : 0);
-        char* out = Allocate(length);
-        if (negative)
+    // A number no record holds: the same plain text while its exponent is
+    // one a record may have, else Cassandra's own scientific form (one digit,
+    // the point and the others, "E" and the signed exponent), which has no
+    // fraction digits to cut.
+    ExactNumericText(const TDWLongNumber& number, char* direct, int64_t directCapacity)
+        : m_direct(direct), m_directCapacity((nullptr == direct) ? 0 : std::max<int64_t>(directCapacity, 0))
+    {
+        const char* const digits = number.m_digits.data();
+        const int64_t digitCount = static_cast<int64_t>(number.m_digits.size());
+        if ((number.m_exponent >= -TDWExactNumericType::MAX_SCALED_EXPONENT) &&
+            (number.m_exponent <= TDWExactNumericType::MAX_SCALED_EXPONENT))
+        {
+            ComposePlain(digits, digitCount, number.m_isNegative, number.m_exponent, false);
+            return;
+        }
+        const int64_t adjusted = number.m_exponent + digitCount - 1;
+        const std::string exponent = (adjusted < 0 ? "E" : "E+") + std::to_string(adjusted);
+        char* out = Allocate(static_cast<size_t>((number.m_isNegative ? 1 : 0) + digitCount +
+                                                 (digitCount > 1 ? 1 : 0)) +
+                             exponent.size());
+        if (number.m_isNegative)
         {
             *out++ = '-';
         }
-        if (loneLeadingZero)
-        {
-            *out++ = '0';
-        }
-        // The digit string is digits, then trailingZeros "0"s, padded on the
-        // left with leftPad "0"s; the point goes before its last fractionDigits
-        // (there are no trailing zeros then).
-        const int32_t digitsBeforePoint = digitCount - std::min(digitCount, fractionDigits);
-        out = CopyChars(out, digits, digitsBeforePoint);
-        out = FillChars(out, '0', trailingZeros);
-        if (fractionDigits > 0)
+        *out++ = digits[0];
+        if (digitCount > 1)
         {
             *out++ = '.';
-            out = FillChars(out, '0', leftPad);
-            CopyChars(out, digits + digitsBeforePoint, digitCount - digitsBeforePoint);
+            out = CopyChars(out, digits + 1, digitCount - 1);
         }
-        m_fractionDigits = static_cast<size_t>(fractionDigits);
+        std::memcpy(out, exponent.data(), exponent.size());
     }
 
     ExactNumericText(const ExactNumericText&) = delete;
@@ -492,6 +496,46 @@ public:
 
 private:
     static constexpr size_t LOCAL_CAPACITY = 200;
+
+    // The digits (at least one; "0" for zero) times 10^exponent: "-", the
+    // integer digits ("0" below one by the leading-zero switch, or for a
+    // zero with its digit), "." and exactly -exponent fraction digits.
+    void ComposePlain(const char* digits, int64_t digitCount, bool negative, int64_t exponent, bool zeroWithDigit)
+    {
+        // A zero keeps no trailing zeros: 0 × 10^2 is "0", not "000".
+        const int64_t trailingZeros = (exponent > 0 && '0' != digits[0]) ? exponent : 0;
+        const int64_t fractionDigits = exponent < 0 ? -exponent : 0;
+        const int64_t allDigits = digitCount + trailingZeros;
+        const int64_t leftPad = std::max<int64_t>(0, fractionDigits - allDigits);
+        const int64_t integerDigits = std::max<int64_t>(0, allDigits - fractionDigits);
+        const bool loneLeadingZero =
+            (0 == integerDigits) && (ConversionTextSettings::ExactNumericLeadingZero() || zeroWithDigit);
+
+        const size_t length = static_cast<size_t>((negative ? 1 : 0) + integerDigits + (loneLeadingZero ? 1 : 0) +
+                                                  (fractionDigits > 0 ? 1 + fractionDigits : 0));
+        char* out = Allocate(length);
+        if (negative)
+        {
+            *out++ = '-';
+        }
+        if (loneLeadingZero)
+        {
+            *out++ = '0';
+        }
+        // The digit string is digits, then trailingZeros "0"s, padded on the
+        // left with leftPad "0"s; the point goes before its last fractionDigits
+        // (there are no trailing zeros then).
+        const int64_t digitsBeforePoint = digitCount - std::min(digitCount, fractionDigits);
+        out = CopyChars(out, digits, digitsBeforePoint);
+        out = FillChars(out, '0', trailingZeros);
+        if (fractionDigits > 0)
+        {
+            *out++ = '.';
+            out = FillChars(out, '0', leftPad);
+            CopyChars(out, digits + digitsBeforePoint, digitCount - digitsBeforePoint);
+        }
+        m_fractionDigits = static_cast<size_t>(fractionDigits);
+    }
 
     // The usual case (LoadSmall): the text composed on the stack, then
     // copied to the direct buffer when that holds any such text.
@@ -540,14 +584,12 @@ private:
 
 // The exact-number text into code units of the encoding: the room in units
 // is the byte length over the unit width. Returns the full length in bytes.
-int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
-                              EncodingType encoding, IConversionListener& listener)
+// The text of a record or of a long number (ExactNumericText) into code
+// units of the encoding, for WriteExactNumericText.
+template <typename Number>
+int64_t WriteNumberText(const Number& value, void* target, int64_t byteLength, EncodingType encoding,
+                        IConversionListener& listener)
 {
-    int64_t wholeLength = 0;
-    if (ConversionUtilities::ExactNumericToWholeText(value, target, byteLength, encoding, wholeLength))
-    {
-        return wholeLength;
-    }
     const int64_t width = (ENC_UTF16_LE == encoding) ? 2 : EncodingRegistry::GetCodeUnitWidth(encoding);
     const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
     const int64_t fullLength = static_cast<int64_t>(text.Length()) * width;
@@ -589,6 +631,17 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
         listener.PostResult(ConversionResult::GetStrRightTrunc());
     }
     return fullLength;
+}
+
+int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
+                              EncodingType encoding, IConversionListener& listener)
+{
+    int64_t wholeLength = 0;
+    if (ConversionUtilities::ExactNumericToWholeText(value, target, byteLength, encoding, wholeLength))
+    {
+        return wholeLength;
+    }
+    return WriteNumberText(value, target, byteLength, encoding, listener);
 }
 
 // Reads an application's C NUMERIC structure: sign byte 0 is negative, the
@@ -840,6 +893,97 @@ void ConversionUtilities::ExactNumericToWChar(const TDWExactNumericType& value, 
 {
     length = WriteExactNumericText(value, target, length, encoding, listener);
 }
+
+void ConversionUtilities::LongNumberToText(const TDWLongNumber& number, void* target, int64_t& length,
+                                           EncodingType encoding, IConversionListener& listener)
+{
+    length = WriteNumberText(number, target, length, encoding, listener);
+}
+
+std::string ConversionUtilities::LongNumberText(const TDWLongNumber& number)
+{
+    const ExactNumericText text(number, nullptr, 0);
+    return std::string(text.Data(), text.Length());
+}
+
+bool ConversionUtilities::LongNumberToExactNumeric(const TDWLongNumber& number, TDWExactNumericType& standIn)
+{
+    // One digit of the parser's is kept for the mark of a cut fraction.
+    constexpr int64_t KEPT_DIGITS = TDWExactNumericType::MAX_PARSE_DIGITS - 1;
+    const std::string& digits = number.m_digits;
+    const int64_t count = static_cast<int64_t>(digits.size());
+    const int64_t wholeDigits = count + number.m_exponent;
+    if (wholeDigits > KEPT_DIGITS)
+    {
+        return false;
+    }
+    std::string text = number.m_isNegative ? "-" : "";
+    if (wholeDigits > 0)
+    {
+        text.append(digits, 0, static_cast<size_t>(std::min(wholeDigits, count)));
+        text.append(static_cast<size_t>(std::max<int64_t>(wholeDigits - count, 0)), '0');
+    }
+    else
+    {
+        text += '0';
+    }
+    // The fraction's first digits, then a 1 for any non-zero digit cut
+    // after them: the stand-in lies strictly between the same integers as
+    // the number, or is the same integer.
+    const int64_t room = KEPT_DIGITS - std::max<int64_t>(wholeDigits, 0);
+    const int64_t leadingZeros = std::min(std::max<int64_t>(-wholeDigits, 0), room);
+    const int64_t fractionStart = std::max<int64_t>(wholeDigits, 0);
+    const int64_t fractionDigits =
+        std::min(std::max<int64_t>(count - fractionStart, 0), room - leadingZeros);
+    const bool isCut = (wholeDigits < count) && (digits.find_first_not_of(
+                                                     '0', static_cast<size_t>(fractionStart + fractionDigits)) !=
+                                                 std::string::npos);
+    if ((fractionDigits > 0) || isCut)
+    {
+        text += '.';
+        text.append(static_cast<size_t>(leadingZeros), '0');
+        text.append(digits, static_cast<size_t>(fractionStart), static_cast<size_t>(fractionDigits));
+        if (isCut)
+        {
+            text += '1';
+        }
+    }
+    standIn.Parse(text.data(), text.size(), true);
+    return true;
+}
+
+template <typename Floating>
+Floating ConversionUtilities::LongNumberToFloating(const TDWLongNumber& number, bool& outOfRange)
+{
+    // Beyond these powers of ten every double is infinite or zero.
+    constexpr int64_t BEYOND_DOUBLE = 400;
+    const int64_t magnitude = static_cast<int64_t>(number.m_digits.size()) + number.m_exponent;
+    const Floating sign = number.m_isNegative ? Floating(-1) : Floating(1);
+    outOfRange = false;
+    if (magnitude > BEYOND_DOUBLE)
+    {
+        outOfRange = true;
+        return sign * std::numeric_limits<Floating>::infinity();
+    }
+    if (magnitude < -BEYOND_DOUBLE)
+    {
+        return sign * Floating(0);
+    }
+    const std::string text = number.m_digits + "E" + std::to_string(number.m_exponent);
+    Floating result = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (std::errc::result_out_of_range == read.ec)
+    {
+        // The text's sign tells overflow from underflow: see its magnitude.
+        outOfRange = magnitude > 0;
+        return sign * (outOfRange ? std::numeric_limits<Floating>::infinity() : Floating(0));
+    }
+    outOfRange = std::isinf(result);
+    return sign * result;
+}
+
+template float ConversionUtilities::LongNumberToFloating<float>(const TDWLongNumber&, bool&);
+template double ConversionUtilities::LongNumberToFloating<double>(const TDWLongNumber&, bool&);
 
 void ConversionUtilities::ExactNumericToCInterval(CIntervalType kind, const TDWExactNumericType& value,
                                                   void* target, int64_t& length, uint64_t leadingPrecision,

@@ -6,6 +6,7 @@
 
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 
 namespace Orvel {
 namespace Support {
@@ -21,6 +22,30 @@ TDWExactNumericType ReadExactNumeric(SqlData& source)
     return value;
 }
 
+// The number the source's holder keeps beside a marked record
+// (SqlData::SetLongNumber); null for any other value.
+const TDWLongNumber* LongNumberOf(const TDWExactNumericType& value, const SqlData& source)
+{
+    return (TDWExactNumericType::LONG_NUMBER == value.IsInvalid) ? source.GetLongNumber() : nullptr;
+}
+
+// ReadExactNumeric for the targets that need the integer part and the sign:
+// a long number's stand-in (LongNumberToExactNumeric). False, after posting
+// "NumericValOutOfRange" by sign, when its integer part is beyond any record
+// and so beyond every such target.
+bool ReadExactNumeric(SqlData& source, TDWExactNumericType& value, IConversionListener& listener)
+{
+    value = ReadExactNumeric(source);
+    const TDWLongNumber* number = LongNumberOf(value, source);
+    if ((nullptr != number) && !ConversionUtilities::LongNumberToExactNumeric(*number, value))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(
+            number->m_isNegative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
+        return false;
+    }
+    return true;
+}
+
 // A negative leading precision from the application allows no digit.
 uint64_t LeadingPrecisionOf(const SqlToCConverterSettings& settings)
 {
@@ -33,7 +58,11 @@ template <typename Integer>
 int64_t ExactNumericToCIntegerBody<Integer>::Convert(const SqlToCConverterSettings&, SqlData& source, void* target,
                                                      IConversionListener& listener)
 {
-    const TDWExactNumericType value = ReadExactNumeric(source);
+    TDWExactNumericType value;
+    if (!ReadExactNumeric(source, value, listener))
+    {
+        return sizeof(Integer);
+    }
     bool outOfRange = false;
     Integer result = 0;
     if constexpr (std::is_same<Integer, int8_t>::value)
@@ -96,9 +125,14 @@ int64_t ExactNumericToCFloatingBody<Floating>::Convert(const SqlToCConverterSett
                                                        IConversionListener& listener)
 {
     const TDWExactNumericType value = ReadExactNumeric(source);
+    const TDWLongNumber* number = LongNumberOf(value, source);
     bool outOfRange = false;
     Floating result = 0;
-    if constexpr (std::is_same<Floating, float>::value)
+    if (nullptr != number)
+    {
+        result = ConversionUtilities::LongNumberToFloating<Floating>(*number, outOfRange);
+    }
+    else if constexpr (std::is_same<Floating, float>::value)
     {
         result = value.GetSingle(&outOfRange);
     }
@@ -108,8 +142,9 @@ int64_t ExactNumericToCFloatingBody<Floating>::Convert(const SqlToCConverterSett
     }
     if (outOfRange || std::isinf(result))
     {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(
-            value.IsNegative() ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
+        const bool negative = (nullptr != number) ? number->m_isNegative : value.IsNegative();
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(negative ? CONV_OVERFLOW_BELOW_MINIMUM
+                                                                               : CONV_OVERFLOW_ABOVE_MAXIMUM));
     }
     if (nullptr != target)
     {
@@ -125,8 +160,12 @@ template <CIntervalType KIND>
 int64_t ExactNumericToCIntervalBody<KIND>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
                                                    void* target, IConversionListener& listener)
 {
-    const TDWExactNumericType value = ReadExactNumeric(source);
+    TDWExactNumericType value;
     int64_t length = 0;
+    if (!ReadExactNumeric(source, value, listener))
+    {
+        return length;
+    }
     if constexpr (C_IS_SECOND == KIND)
     {
         ConversionUtilities::ExactNumericToCIntervalSecond(value, target, length, settings.FractionalPrecision,
@@ -151,7 +190,9 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_BINARY>::Convert(const SqlToCConverter
                                                            SqlData& source, void* target,
                                                            IConversionListener& listener)
 {
-    if (settings.BufferLength < EXACT_NUMERIC_RECORD_SIZE)
+    // A long number has no record to copy: no buffer holds it.
+    if ((settings.BufferLength < EXACT_NUMERIC_RECORD_SIZE) ||
+        (nullptr != LongNumberOf(ReadExactNumeric(source), source)))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         // A negative length would read as an indicator value.
@@ -167,7 +208,11 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_BINARY>::Convert(const SqlToCConverter
 int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_BIT>::Convert(const SqlToCConverterSettings&, SqlData& source,
                                                         void* target, IConversionListener& listener)
 {
-    ConversionUtilities::ExactNumericToBit(ReadExactNumeric(source), static_cast<uint8_t*>(target), listener);
+    TDWExactNumericType value;
+    if (ReadExactNumeric(source, value, listener))
+    {
+        ConversionUtilities::ExactNumericToBit(value, static_cast<uint8_t*>(target), listener);
+    }
     return 1;
 }
 
@@ -176,8 +221,13 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::Convert(const SqlToCConverterSe
                                                          IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
-    ConversionUtilities::ExactNumericToChar(ReadExactNumeric(source), static_cast<char*>(target), length,
-                                            listener);
+    const TDWExactNumericType value = ReadExactNumeric(source);
+    if (const TDWLongNumber* number = LongNumberOf(value, source))
+    {
+        ConversionUtilities::LongNumberToText(*number, target, length, ENC_UTF8, listener);
+        return length;
+    }
+    ConversionUtilities::ExactNumericToChar(value, static_cast<char*>(target), length, listener);
     return length;
 }
 
@@ -186,8 +236,13 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterS
                                                           IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
-    ConversionUtilities::ExactNumericToWChar(ReadExactNumeric(source), target, length, settings.TargetEncoding,
-                                             listener);
+    const TDWExactNumericType value = ReadExactNumeric(source);
+    if (const TDWLongNumber* number = LongNumberOf(value, source))
+    {
+        ConversionUtilities::LongNumberToText(*number, target, length, settings.TargetEncoding, listener);
+        return length;
+    }
+    ConversionUtilities::ExactNumericToWChar(value, target, length, settings.TargetEncoding, listener);
     return length;
 }
 
@@ -209,7 +264,11 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_NUMERIC>::Convert(const SqlToCConverte
                                                             SqlData& source, void* target,
                                                             IConversionListener& listener)
 {
-    const TDWExactNumericType value = ReadExactNumeric(source);
+    TDWExactNumericType value;
+    if (!ReadExactNumeric(source, value, listener))
+    {
+        return sizeof(CNumericStruct);
+    }
     // The column's declared precision bounds its values' digits only when
     // the data store honours it: the value's own count keeps the check sound.
     const int32_t digitCount = std::max<int32_t>(settings.SourcePrecision, value.GetPrecision());

@@ -339,6 +339,66 @@ TEST(CassandraValueConverterTest, DecimalColumnsReadAsTheirExactText)
     }
 }
 
+// A decimal or varint no exact numeric record holds raises 22003 naming it;
+// a holder that takes such numbers receives it whole instead, marked.
+TEST(CassandraValueConverterTest, NumbersNoRecordHoldsGoWholeOnlyIntoHoldersThatTakeThem)
+{
+    Support::ConversionTextSettings::ResetToDefaults();
+    const Bytes longVarint = Join({Bytes{0xC1}, Bytes(40, 0x23)});
+    const struct
+    {
+        const char* m_cqlType;
+        Bytes m_bytes;
+        int16_t m_sqlType;
+        std::string m_digits;
+        int64_t m_exponent;
+        std::string m_text;
+    } cases[] = {
+        {"decimal", Join({BigEndian(50, 4), longVarint}), SQL_DECIMAL, DecimalTextOf(0, longVarint).substr(1), -50,
+         DecimalTextOf(50, longVarint)},
+        {"decimal", Join({BigEndian(uint32_t(-9000), 4), Bytes{0x0F}}), SQL_DECIMAL, "15", 9000, "1.5E+9001"},
+        {"decimal", Join({BigEndian(10000, 4), Bytes{0x01}}), SQL_DECIMAL, "1", -10000, "1E-10000"},
+        {"varint", longVarint, SQL_NUMERIC, DecimalTextOf(0, longVarint).substr(1), 0, DecimalTextOf(0, longVarint)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_text);
+        const HeldValue value(CqlType(c.m_cqlType), c.m_bytes, false);
+        const auto read = [&](Holder& holder) {
+            return CassandraValueConverter::KeepingLongNumbers(holder.m_data.Get(), [&]() {
+                return CassandraValueConverter::ReadValue(CqlType(c.m_cqlType)->type, value.Handle(), c.m_sqlType,
+                                                          holder.m_data.Get(), 0, -1);
+            });
+        };
+        Holder refusing(c.m_sqlType);
+        try
+        {
+            read(refusing);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const Support::ErrorException& error)
+        {
+            EXPECT_EQ(Support::DIAG_22003, error.GetDiagState());
+            EXPECT_EQ("CONumberOverflow", error.GetMessageKey().ToUtf8String());
+            ASSERT_EQ(1u, error.GetMessageParameters().size());
+            EXPECT_EQ(c.m_text, error.GetMessageParameters()[0].ToUtf8String());
+        }
+        Holder taking(c.m_sqlType);
+        taking.m_data->AcceptLongNumbers();
+        taking.m_data->SetNull(true);
+        EXPECT_FALSE(read(taking));
+        EXPECT_FALSE(taking.m_data->IsNull());
+        Support::TDWExactNumericType record;
+        std::memcpy(&record, taking.m_data->GetBuffer(), sizeof(record));
+        EXPECT_EQ(Support::TDWExactNumericType::LONG_NUMBER, record.IsInvalid);
+        const Support::TDWLongNumber* number = taking.m_data->GetLongNumber();
+        ASSERT_NE(nullptr, number);
+        EXPECT_EQ('-' == c.m_text[0], number->m_isNegative);
+        EXPECT_EQ(c.m_digits, number->m_digits);
+        EXPECT_EQ(c.m_exponent, number->m_exponent);
+    }
+}
+
 TEST(CassandraValueConverterTest, AbsentValueIsNullAndTextIsDeliveredInPieces)
 {
     Holder holder(SQL_VARCHAR);

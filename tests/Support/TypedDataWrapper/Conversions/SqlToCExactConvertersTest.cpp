@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 #include <sqlext.h>
 
 #include "Support/TypedDataWrapper/Conversions/SqlToCExactConverters.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "tests/Support/TypedDataWrapper/Conversions/NumericsTestSupport.h"
 
 namespace Orvel {
@@ -30,6 +32,27 @@ public:
 class SqlToCExactConvertersTest : public TextSwitchesTest
 {
 };
+
+// A float, double or bit target holds the value (NaN: nothing stored).
+void ExpectStored(TargetBuffer& buffer, int16_t cType, double stored)
+{
+    if (std::isnan(stored))
+    {
+        EXPECT_TRUE(buffer.IsUntouched());
+    }
+    else if (SQL_C_FLOAT == cType)
+    {
+        EXPECT_EQ(static_cast<float>(stored), ReadAt<float>(buffer.Bytes()));
+    }
+    else if (SQL_C_DOUBLE == cType)
+    {
+        EXPECT_EQ(stored, ReadAt<double>(buffer.Bytes()));
+    }
+    else
+    {
+        EXPECT_EQ(stored, buffer.Bytes()[0]);
+    }
+}
 
 TEST_F(SqlToCExactConvertersTest, IntegersOfEveryWidth)
 {
@@ -230,22 +253,7 @@ TEST_F(SqlToCExactConvertersTest, FloatDoubleAndBit)
         AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
         ExpectResult(result.Get(), c.m_result);
         EXPECT_EQ(c.m_outputLength, target.OutputLength);
-        if (std::isnan(c.m_stored))
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else if (SQL_C_FLOAT == c.m_cType)
-        {
-            EXPECT_EQ(static_cast<float>(c.m_stored), ReadAt<float>(buffer.Bytes()));
-        }
-        else if (SQL_C_DOUBLE == c.m_cType)
-        {
-            EXPECT_EQ(c.m_stored, ReadAt<double>(buffer.Bytes()));
-        }
-        else
-        {
-            EXPECT_EQ(c.m_stored, buffer.Bytes()[0]);
-        }
+        ExpectStored(buffer, c.m_cType, c.m_stored);
     }
 }
 
@@ -304,6 +312,188 @@ TEST_F(SqlToCExactConvertersTest, SingleFieldIntervals)
 
 // A NULL value sets only the null flag; without a buffer every check runs
 // and only the length is given back.
+// A holder that keeps a number no record holds beside its marked record.
+class LongSource : public SourceValue
+{
+public:
+    LongSource(bool negative, const std::string& digits, int64_t exponent) : SourceValue(SQL_DECIMAL)
+    {
+        Data().AcceptLongNumbers();
+        TDWLongNumber number;
+        number.m_isNegative = negative;
+        number.m_digits = digits;
+        number.m_exponent = exponent;
+        EXPECT_TRUE(Data().SetLongNumber(number));
+    }
+};
+
+std::string Digits(size_t count)
+{
+    std::string digits;
+    for (size_t i = 0; i < count; ++i)
+    {
+        digits.push_back(static_cast<char>('1' + i % 9));
+    }
+    return digits;
+}
+
+// Only a holder that accepted long numbers keeps one.
+TEST_F(SqlToCExactConvertersTest, LongNumbersAreKeptOnlyWhereAccepted)
+{
+    ExactSource source("1.5", SQL_DECIMAL);
+    TDWLongNumber number;
+    number.m_digits = Digits(100);
+    EXPECT_FALSE(source.Data().SetLongNumber(number));
+    EXPECT_EQ(nullptr, source.Data().GetLongNumber());
+    ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, source, SQL_C_CHAR, ENC_UTF8, 8, "1.5", 3, CLEAN);
+}
+
+// The text of a long number follows a record's rules (plain, the fraction
+// cut, 22003 when the integer digits do not fit, the leading-zero switch);
+// beyond a record's exponents it is scientific and written whole or not at
+// all.
+TEST_F(SqlToCExactConvertersTest, LongNumbersAsText)
+{
+    const std::string hundred = Digits(100);
+    const std::string mixed = "-" + hundred.substr(0, 50) + "." + hundred.substr(50);
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        EncodingType m_encoding;
+        int64_t m_bufferLength;
+        bool m_negative;
+        int64_t m_exponent;
+        bool m_leadingZero;
+        std::string m_text; // "": nothing written
+        int64_t m_outputLength;
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 101, false, 0, false, hundred, 100, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 100, false, 0, false, "", 100, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 103, true, -50, false, mixed, 102, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 60, true, -50, false, mixed.substr(0, 59), 102, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 53, true, -50, false, mixed.substr(0, 51), 102, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 52, true, -50, false, mixed.substr(0, 51), 102, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 51, true, -50, false, "", 102, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -100, false, "." + hundred, 101, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -100, true, "0." + hundred, 102, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -102, false, ".00" + hundred, 103, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, 2, false, hundred + "00", 102, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, true, 8200, false,
+         "-1." + hundred.substr(1) + "E+8299", 108, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -9000, false,
+         "1." + hundred.substr(1) + "E-8901", 107, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 107, false, -9000, false, "", 107, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 206, true, -50, false, mixed, 204, CLEAN},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 120, true, -50, false, mixed.substr(0, 59), 204,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 240, true, -50, false, mixed.substr(0, 59), 408,
+         STRING_CUT},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "exponent " << c.m_exponent << " encoding " << c.m_encoding
+                                          << " into " << c.m_bufferLength);
+        ConversionTextSettings::SetExactNumericLeadingZero(c.m_leadingZero);
+        LongSource source(c.m_negative, hundred, c.m_exponent);
+        ExpectTextConversion(c.m_create, source, c.m_cType, c.m_encoding, c.m_bufferLength,
+                             c.m_text.empty() ? nullptr : c.m_text.c_str(), c.m_outputLength, c.m_result);
+    }
+}
+
+// Floating targets take the nearest value; integers, bits, C NUMERIC and
+// intervals the integer part with the fraction cut, as for a record.
+TEST_F(SqlToCExactConvertersTest, LongNumbersAsNumbers)
+{
+    const std::string hundred = Digits(100);
+    const std::string twelve = "12" + std::string(98, '0');
+    const std::string tail = "15" + std::string(98, '0') + "1";
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        bool m_negative;
+        std::string m_digits;
+        int64_t m_exponent;
+        const char* m_stored; // nullptr: nothing stored
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, false, hundred, 0, nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, true, hundred, 0, nullptr, OUT_OF_RANGE_BELOW},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, false, twelve, -98, "12", CLEAN},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, true, tail, -100, "-1", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, true, "1", -10000, "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, false, hundred, -100, "0", FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, false, "15", 9000, nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_UTINYINT>, SQL_C_UTINYINT, false, hundred, -97, "123", FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_UTINYINT>, SQL_C_UTINYINT, false, hundred, -96, nullptr, OUT_OF_RANGE_ABOVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_digits.size() << " digits, exponent " << c.m_exponent
+                                          << " into C type " << c.m_cType);
+        LongSource source(c.m_negative, c.m_digits, c.m_exponent);
+        const size_t width = (SQL_C_SBIGINT == c.m_cType) ? 8 : (SQL_C_SLONG == c.m_cType) ? 4 : 1;
+        ExpectIntegerConversion(c.m_create, source, c.m_cType, width, SQL_C_UTINYINT != c.m_cType, c.m_stored,
+                                c.m_result);
+    }
+
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        bool m_negative;
+        std::string m_digits;
+        int64_t m_exponent;
+        double m_stored; // NaN: nothing stored
+        Expected m_result;
+    } others[] = {
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, false, hundred, 0, std::strtod(hundred.c_str(), nullptr), CLEAN},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, true, hundred, -150,
+         -std::strtod((hundred + "E-150").c_str(), nullptr), CLEAN},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, true, "15", 8999, -HUGE_VAL, OUT_OF_RANGE_BELOW},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, false, hundred, 210, HUGE_VAL, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, false, "1", -10000, 0, CLEAN},
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, false, hundred, -70, std::strtof((hundred + "E-70").c_str(), nullptr),
+         CLEAN},
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, false, hundred, 0, HUGE_VAL, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, false, tail, -100, 1, FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, false, hundred, -100, 0, FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, true, "1", -10000, NAN, OUT_OF_RANGE_BELOW},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, false, hundred, 0, NAN, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_BINARY>, SQL_C_BINARY, false, hundred, 0, NAN, OUT_OF_RANGE_NO_SIDE},
+    };
+    for (const auto& c : others)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_digits.size() << " digits, exponent " << c.m_exponent
+                                          << " into C type " << c.m_cType);
+        LongSource source(c.m_negative, c.m_digits, c.m_exponent);
+        CDataWrapper target(c.m_cType);
+        target.Metadata->m_octetLength = 40;
+        TargetBuffer buffer(40);
+        buffer.Bind(target);
+        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
+        ExpectResult(result.Get(), c.m_result);
+        ExpectStored(buffer, c.m_cType, c.m_stored);
+    }
+
+    // C NUMERIC at the application's precision and scale.
+    LongSource fraction(false, tail, -100);
+    CDataWrapper target(SQL_C_NUMERIC);
+    target.Metadata->m_precision = 38;
+    target.Metadata->m_scale = 2;
+    TargetBuffer buffer(19);
+    buffer.Bind(target);
+    AutoPtr<ConversionResult> result = ConvertWith(NUMERIC_TO<TDW_C_NUMERIC>, fraction, target);
+    ExpectResult(result.Get(), FRACTION_POSITIVE);
+    EXPECT_EQ(1, buffer.Bytes()[2]);
+    EXPECT_EQ(150u, ReadAt<uint32_t>(buffer.Bytes(), 3));
+    LongSource whole(false, hundred, 0);
+    result = ConvertWith(NUMERIC_TO<TDW_C_NUMERIC>, whole, target);
+    ExpectResult(result.Get(), OUT_OF_RANGE_ABOVE);
+}
+
 TEST_F(SqlToCExactConvertersTest, NullSourceAndNoBuffer)
 {
     const struct
