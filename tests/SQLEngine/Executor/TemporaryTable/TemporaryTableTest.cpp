@@ -28,10 +28,11 @@ constexpr int32_t RELATIVE = TemporaryTable::DIRECTION_RELATIVE;
 struct TableFixture
 {
     TableFixture(const std::vector<ColumnType>& columnTypes, ETRelationalExpr* source, bool forceCache = false,
-                 uint64_t limit = 64 << 20, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT)
+                 uint64_t limit = 64 << 20, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT, bool isPacked = false,
+                 uint64_t residentLimit = 4)
         : m_manager(MakeMemoryManager(limit, strategy)), m_columns(MakeColumns(columnTypes)),
           m_table(new ETTemporaryTableInfo(m_columns.get(), source, forceCache, m_manager.get()), source, 4096, 1,
-                  new ETMSSwapAssistant(4, m_manager.get()), m_manager.get())
+                  new ETMSSwapAssistant(residentLimit, m_manager.get()), m_manager.get(), isPacked)
     {}
 
     Support::AutoPtr<Support::SqlData> Holder(uint16_t column) { return MakeHolder(m_columns->GetColumn(column)); }
@@ -219,6 +220,94 @@ TEST(TemporaryTableTest, ValuesLongerThanTheirCellsAreKeptWhole)
     EXPECT_EQ("<NULL>", fixture.ReadText(1));
 }
 
+// Whole values past their cells in several columns, beside NULLs, empty
+// values and values that fill their cells, in rows of full width and packed
+// rows, in memory and written to swap.
+TEST(TemporaryTableTest, OverflowingValuesOfSeveralColumnsComeBackWhole)
+{
+    const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"; // 14 bytes
+    // VARCHAR(3) (12 bytes), VARBINARY(2) (room for a reference only), VARCHAR(40).
+    const std::vector<std::vector<std::string>> values = {
+        {"abc", "\x01", "short"},
+        {"abcdefghijkl", "\x01\x02\x03\x04\x05\x06\x07\x08", Repeat("x", 160)},
+        {"abcdefghijklm", "\x01\x02\x03\x04\x05\x06\x07\x08\x09", Repeat("y", 161)},
+        {accents, "", "<NULL>"},
+        {"<NULL>", Repeat("\xFF", 300), ""},
+        {Repeat("0123456789", 50), "<NULL>", Repeat("z\xC3\xA9", 1000)},
+        {"", Repeat("\x00", 40), accents},
+    };
+    struct Case
+    {
+        uint64_t m_limit;
+        bool m_isPacked;
+    };
+    for (const Case& test : {Case{64 << 20, false}, Case{64 << 20, true}, Case{48 << 10, false}, Case{48 << 10, true}})
+    {
+        const bool isSpilled = test.m_limit < (1 << 20);
+        TableFixture fixture({{12, 3}, {-3, 2}, {12, 40}}, nullptr, false, test.m_limit, DSI::MEMORY_STRATEGY_DEFAULT,
+                             test.m_isPacked, isSpilled ? 4 : 0);
+        const size_t rowCount = 2100;
+        for (size_t row = 0; row < rowCount; ++row)
+        {
+            fixture.m_table.AppendRow(true);
+            for (uint16_t column = 0; column < 3; ++column)
+            {
+                const std::string& value = values[row % values.size()][column];
+                Support::AutoPtr<Support::SqlData> holder = fixture.Holder(column);
+                if ("<NULL>" == value)
+                {
+                    holder->SetNull(true);
+                }
+                else
+                {
+                    SetText(*holder, value);
+                }
+                EXPECT_FALSE(fixture.m_table.WriteData(column, holder.Get(), 0));
+            }
+        }
+        EXPECT_EQ(isSpilled, 0 != fixture.m_table.GetStore().GetSwapBytesWritten());
+        ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+        for (size_t row = 0; row < rowCount; ++row)
+        {
+            for (uint16_t column = 0; column < 3; ++column)
+            {
+                const std::string& value = values[row % values.size()][column];
+                ASSERT_EQ(value, fixture.ReadText(column)) << row << " " << column << " " << test.m_isPacked;
+                ASSERT_EQ(value, fixture.ReadText(column, 7)) << row << " " << column;
+            }
+            ASSERT_EQ(row + 1 < rowCount, fixture.m_table.Move(NEXT, 0));
+        }
+    }
+}
+
+// Rows whose values fit their cells take their cells' bytes and nothing more:
+// only long values read again from a source keep a hidden key per row.
+TEST(TemporaryTableTest, RowsOfFittingValuesTakeOnlyTheirCells)
+{
+    TableFixture fixture({{4, 0}, {12, 10}, {-3, 20}}, nullptr, false, 64 << 20, DSI::MEMORY_STRATEGY_DEFAULT, true);
+    EXPECT_EQ(nullptr, fixture.m_table.GetInfo().GetHiddenKeyColumn());
+    const DSI::RowBlockLayout& layout = fixture.m_table.GetStore().GetLayout();
+    ASSERT_EQ(3u, layout.m_columnSlots.size());
+    // The row header, the INTEGER cell and two packed cells' headers.
+    EXPECT_EQ(32u, layout.m_rowSize);
+    fixture.m_table.AppendRow(true);
+    Support::AutoPtr<Support::SqlData> number = fixture.Holder(0);
+    SetValue<int32_t>(*number, 7);
+    fixture.m_table.WriteData(0, number.Get(), 0);
+    fixture.WriteText(1, "abcdefghij");
+    fixture.WriteText(2, "\x01\x02\x03");
+    DSI::RowBlock* cursor = nullptr;
+    fixture.m_table.GetStore().GetRow(cursor, 0);
+    EXPECT_EQ(32u + 10 + 3, cursor->GetRowLength(cursor->GetCurrentRowOffset()));
+    fixture.m_table.GetStore().ReleaseReadBlock(cursor);
+
+    FakeRelation source(8);
+    TableFixture longData({{4, 0}, {-1, 0}, {12, 10}}, &source);
+    EXPECT_NE(nullptr, longData.m_table.GetInfo().GetHiddenKeyColumn());
+    EXPECT_FALSE(longData.m_table.GetInfo().IsLongDataCached());
+    EXPECT_EQ(4u, longData.m_table.GetStore().GetLayout().m_columnSlots.size());
+}
+
 TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
 {
     FakeRelation source(8);
@@ -226,7 +315,6 @@ TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
     source.AddRow({{false, "short"}, {false, longValue}});
     source.AddRow({{false, "null"}, {true, ""}});
     source.AddRow({{false, "mid"}, {false, Repeat("x", 200)}});
-    // Beside an integer: text beside long data would put both in a cache.
     TableFixture fixture({{4, 0}, {-1, 0}}, &source);
     for (size_t row = 0; row < 3; ++row)
     {
