@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DSI/DSIDefaultCollation.h"
 #include "DSI/DSIException.h"
 #include "DSI/MemoryFile.h"
+#include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
@@ -276,6 +278,70 @@ TEST(TemporaryTableTest, OverflowingValuesOfSeveralColumnsComeBackWhole)
                 ASSERT_EQ(value, fixture.ReadText(column, 7)) << row << " " << column;
             }
             ASSERT_EQ(row + 1 < rowCount, fixture.m_table.Move(NEXT, 0));
+        }
+    }
+}
+
+// An indexed table (the inner side of a join) gives its overflowing keys and
+// payloads back whole at each seek, within the memory limit and past it.
+TEST(TemporaryTableTest, OverflowingValuesComeBackWholeFromAnIndexedTable)
+{
+    for (uint64_t limit : {uint64_t{64} << 20, uint64_t{256} << 10})
+    {
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(limit);
+        // INTEGER a, VARCHAR(2) b (8 bytes), VARCHAR(2) payload; indexed on (a, b).
+        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 2}, {12, 2}});
+        ETIndexedTemporaryTable table(new ETTemporaryTableInfo(columns.get(), nullptr, false, manager.get()), nullptr,
+                                      new ETMSSwapAssistant(16, manager.get()), manager.get());
+        table.CreateIndex({columns->GetColumn(0)->GetMetadata(), columns->GetColumn(1)->GetMetadata()},
+                          {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 0);
+        Support::AutoPtr<Support::SqlData> number = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+        const auto keyText = [](int32_t i) {
+            return Repeat("k", static_cast<size_t>(i % 5) * 7) + std::to_string(i % 3);
+        };
+        const auto payload = [](int32_t i) { return "payload of row " + std::to_string(i) + Repeat(".", 40); };
+        const int32_t rowCount = 6000;
+        for (int32_t i = 0; i < rowCount; ++i)
+        {
+            table.AppendRow(true);
+            SetValue(*number, i % 100);
+            table.WriteData(0, number.Get(), 0);
+            table.SetKeyValue(0, number.Get());
+            SetText(*text, keyText(i));
+            EXPECT_FALSE(table.WriteData(1, text.Get(), 0));
+            table.SetKeyValue(1, text.Get());
+            SetText(*text, payload(i));
+            EXPECT_FALSE(table.WriteData(2, text.Get(), 0));
+        }
+        table.InsertPendingKey();
+        EXPECT_EQ(limit < (1 << 20), 0 != table.GetStore().GetSwapBytesWritten()) << limit;
+        for (int32_t sought : {0, 1, 7, 29, 58, 99})
+        {
+            ETIndexKey key(2);
+            key[0].m_isNull = false;
+            key[0].m_bytes.resize(sizeof(sought));
+            std::memcpy(key[0].m_bytes.data(), &sought, sizeof(sought));
+            key[1].m_isNull = false;
+            const std::string soughtText = keyText(sought);
+            key[1].m_bytes.assign(soughtText.begin(), soughtText.end());
+            std::vector<std::string> expected;
+            for (int32_t i = sought; i < rowCount; i += 100)
+            {
+                if (keyText(i) == soughtText)
+                {
+                    expected.push_back(payload(i));
+                }
+            }
+            std::vector<std::string> found;
+            for (bool isOnRow = table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow; isOnRow = table.MoveWithinKey())
+            {
+                table.RetrieveData(1, text.Get(), 0, -1);
+                EXPECT_EQ(soughtText, GetText(*text));
+                table.RetrieveData(2, text.Get(), 0, -1);
+                found.push_back(GetText(*text));
+            }
+            EXPECT_EQ(expected, found) << sought << " " << limit;
         }
     }
 }
