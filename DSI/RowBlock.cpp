@@ -228,6 +228,23 @@ bool RowBlock::SetData(uint16_t column, const void* bytes, uint32_t length, int6
     return cut;
 }
 
+void RowBlock::SetReferencedData(uint16_t column, const void* bytes, uint32_t length, const unsigned char* reference)
+{
+    const RowBlockColumnSlot& slot = m_layout->m_columnSlots[column];
+    if (!slot.m_variableLength || (static_cast<uint64_t>(length) + VARIABLE_CELL_REFERENCE_SIZE > Capacity(slot)))
+    {
+        RaiseInvalidOffset(); // the reference would not fit its cell
+    }
+    std::vector<unsigned char> stored(length + VARIABLE_CELL_REFERENCE_SIZE);
+    if (0 != length)
+    {
+        std::memcpy(stored.data(), bytes, length);
+    }
+    std::memcpy(stored.data() + length, reference, VARIABLE_CELL_REFERENCE_SIZE);
+    SetData(column, stored.data(), static_cast<uint32_t>(stored.size()), 0);
+    GetCell(column)[0] = CELL_REFERENCED_VALUE;
+}
+
 bool RowBlock::SetPackedData(unsigned char* cell, const RowBlockColumnSlot& slot, const void* bytes,
                              uint32_t length, uint32_t start)
 {
@@ -364,7 +381,12 @@ bool RowBlock::GetData(uint16_t column, SqlData* data, int64_t offset, int64_t m
     }
     // A stored length is never trusted beyond the cell: swapped-in bytes may be damaged.
     const uint32_t stored = ReadStoredLength(cell);
-    const uint32_t length = (stored > capacity) ? capacity : stored;
+    uint32_t length = (stored > capacity) ? capacity : stored;
+    if (CELL_REFERENCED_VALUE == cell[0])
+    {
+        // The reference is no part of the value.
+        length = (length > VARIABLE_CELL_REFERENCE_SIZE) ? length - VARIABLE_CELL_REFERENCE_SIZE : 0;
+    }
     const unsigned char* value = GetVariableCellData(cell);
     if ((static_cast<uint64_t>(offset) > length) ||
         (static_cast<uint64_t>(value - m_data) + length > m_layout->m_blockSize))

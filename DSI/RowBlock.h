@@ -10,10 +10,11 @@ namespace DSI {
 
 // A fixed-size byte area holding a run of consecutive rows of one layout: the
 // row-offset table, then the rows, each cell at its slot's offset. A cell is a
-// presence byte (0 NULL, 1 a value), three unused bytes, then either the
-// value (fixed-length slots) or an unsigned 32-bit little-endian stored length
-// followed by up to width - 8 data bytes (variable-length slots; in a
-// packed layout the data follows the row's fixed part, see RowBlockLayout).
+// presence byte (CELL_NULL, CELL_VALUE, CELL_REFERENCED_VALUE), three unused
+// bytes, then either the value (fixed-length slots) or an unsigned 32-bit
+// little-endian stored length followed by up to width - 8 data bytes
+// (variable-length slots; in a packed layout the data follows the row's
+// fixed part, see RowBlockLayout).
 // The used part of the data area is swapped out and in as it is.
 //
 // Made and released by the memory manager; used by one table at a time.
@@ -47,6 +48,11 @@ public:
     // when cut). Nothing changes when it throws.
     bool SetData(uint16_t column, const void* bytes, uint32_t length, int64_t offset);
     bool SetDataFromSqlData(uint16_t column, Support::SqlData* data, int64_t offset);
+    // Writes the current row's variable-length cell as a referenced value:
+    // its first length bytes, then the reference (see CELL_REFERENCED_VALUE),
+    // which reads do not return. DSIException "SwapInvalidOffset" when both
+    // do not fit the cell.
+    void SetReferencedData(uint16_t column, const void* bytes, uint32_t length, const unsigned char* reference);
     // The current row's cell of the column, as stored; DSIException
     // "SwapInvalidOffset" as the reads.
     const unsigned char* GetCurrentCell(uint16_t column) const { return GetCell(column); }

@@ -46,6 +46,14 @@ struct RowBlockLayout
     static constexpr uint64_t PACKED_DATA_LIMIT = 1u << 24;
 };
 
+// A cell's presence byte: NULL, a value, or (variable-length cells only) a
+// value held elsewhere whole: the cell's stored bytes are its first bytes
+// followed by a VARIABLE_CELL_REFERENCE_SIZE-byte reference to where it lies.
+constexpr unsigned char CELL_NULL = 0;
+constexpr unsigned char CELL_VALUE = 1;
+constexpr unsigned char CELL_REFERENCED_VALUE = 2;
+constexpr uint32_t VARIABLE_CELL_REFERENCE_SIZE = 8;
+
 // The data of a variable-length cell holding a value. The three bytes after
 // the presence byte give its distance from the cell (little-endian); zero
 // means right after the 8-byte header, as in layouts that are not packed.
@@ -57,12 +65,22 @@ inline const unsigned char* GetVariableCellData(const unsigned char* cell) noexc
 }
 
 // The stored length of a variable-length cell holding a value (a negative
-// one is none).
+// one is none); of a referenced value, the length of its first bytes.
 inline uint32_t GetVariableCellLength(const unsigned char* cell) noexcept
 {
     int32_t length = 0;
     std::memcpy(&length, cell + 4, sizeof(length));
+    if (CELL_REFERENCED_VALUE == cell[0])
+    {
+        length -= static_cast<int32_t>(VARIABLE_CELL_REFERENCE_SIZE);
+    }
     return (length < 0) ? 0 : static_cast<uint32_t>(length);
+}
+
+// The reference a cell holding a referenced value keeps after its bytes.
+inline const unsigned char* GetVariableCellReference(const unsigned char* cell) noexcept
+{
+    return GetVariableCellData(cell) + GetVariableCellLength(cell);
 }
 
 } // namespace DSI

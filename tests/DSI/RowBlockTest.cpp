@@ -256,6 +256,38 @@ TEST_F(PackedRowBlockTest, ShortValuesTakeTheirRealSize)
     }
 }
 
+// A referenced value keeps its first bytes and a reference in its cell:
+// reads give the bytes, the reference lies after them, and a later value
+// replaces both; in rows of full width and packed rows.
+TEST_F(PackedRowBlockTest, ReferencedValuesKeepTheirReferenceBesideTheirFirstBytes)
+{
+    const unsigned char reference[VARIABLE_CELL_REFERENCE_SIZE] = {1, 2, 3, 4, 5, 6, 7, 8};
+    RowBlock* full = m_manager.AllocateBlock(1, m_layout);
+    for (RowBlock* block : {full, m_block})
+    {
+        const uint16_t column = (block == full) ? 1 : 2;
+        ASSERT_TRUE(block->AppendRow(0));
+        block->SetReferencedData(column, "abcdefgh", 8, reference);
+        const unsigned char* cell = block->GetCurrentCell(column);
+        EXPECT_EQ(CELL_REFERENCED_VALUE, cell[0]);
+        EXPECT_EQ(8u, GetVariableCellLength(cell));
+        EXPECT_EQ(0, std::memcmp(reference, GetVariableCellReference(cell), sizeof(reference)));
+        Holder holder(SQL_TYPE_VARBINARY);
+        EXPECT_FALSE(block->GetData(column, holder.m_data.Get(), 0, -1));
+        EXPECT_EQ("abcdefgh", holder.Bytes());
+        EXPECT_TRUE(block->GetData(column, holder.m_data.Get(), 2, 3));
+        EXPECT_EQ("cde", holder.Bytes());
+        // The bytes and the reference must fit the cell's 16 bytes.
+        EXPECT_EQ("SwapInvalidOffset",
+                  KeyOf([&]() { block->SetReferencedData(column, "abcdefghi", 9, reference); }));
+        block->SetData(column, "xyz", 3, 0);
+        EXPECT_EQ(CELL_VALUE, block->GetCurrentCell(column)[0]);
+        EXPECT_FALSE(block->GetData(column, holder.m_data.Get(), 0, -1));
+        EXPECT_EQ("xyz", holder.Bytes());
+    }
+    m_manager.ReleaseBlock(full);
+}
+
 TEST_F(PackedRowBlockTest, TheLastRowsValuesAreRewrittenGrownAndCut)
 {
     ASSERT_TRUE(m_block->AppendRow(0));

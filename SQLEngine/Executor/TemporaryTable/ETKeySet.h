@@ -60,9 +60,10 @@ struct ETKeyColumn
     uint8_t m_valueWidth;
     // A long-data column's cells hold only the first bytes of a value (its
     // kind is then CALL_COMPARATOR; m_longKind keeps the classified one): a
-    // cell of at least m_longCellLimit bytes may be cut short, and the
-    // comparisons that its bytes cannot decide read the whole values of
-    // column m_longColumn through the reader (not owned). Null otherwise.
+    // cell of at least m_longCellLimit bytes, or referencing its value, may be
+    // cut short, and the comparisons that its bytes cannot decide read the
+    // whole values of column m_longColumn through the reader (not owned).
+    // Null otherwise.
     ILongValueReader* m_longValues = nullptr;
     uint16_t m_longColumn = 0;
     ETKeyValueKind m_longKind = ETKeyValueKind::CALL_COMPARATOR;

@@ -141,7 +141,8 @@ int32_t CompareValues(const ETKeyColumn& key, ETKeyValueKind kind, const unsigne
                                      static_cast<int32_t>(rightLength));
 }
 
-// Cells of a long-data key, which may hold only a value's first bytes. Where
+// Cells of a long-data key, which may hold only a value's first bytes (as
+// does a cell referencing its value). Where
 // both hold whole values, or (in a plain byte order) their bytes differ where
 // both values go on, the cells decide; otherwise the whole values do. The
 // row is the cell less its offset.
@@ -151,8 +152,8 @@ int32_t CompareLongCells(const ETKeyColumn& key, const unsigned char* left, cons
     const unsigned char* rightData = DSI::GetVariableCellData(right);
     uint32_t leftLength = DSI::GetVariableCellLength(left);
     uint32_t rightLength = DSI::GetVariableCellLength(right);
-    const bool isLeftWhole = leftLength < key.m_longCellLimit;
-    const bool isRightWhole = rightLength < key.m_longCellLimit;
+    const bool isLeftWhole = (leftLength < key.m_longCellLimit) && (DSI::CELL_REFERENCED_VALUE != left[0]);
+    const bool isRightWhole = (rightLength < key.m_longCellLimit) && (DSI::CELL_REFERENCED_VALUE != right[0]);
     const ETKeyValueKind kind = key.m_longKind;
     if (!isLeftWhole || !isRightWhole)
     {

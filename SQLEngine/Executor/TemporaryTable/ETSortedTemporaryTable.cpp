@@ -20,7 +20,6 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.cpp";
 constexpr uint64_t BLOCK_QUOTA = 3;
-constexpr uint32_t VARIABLE_CELL_HEADER = 8;
 
 DSI::MemoryManager* ManagerOrDefault(DSI::MemoryManager* memoryManager)
 {
@@ -80,7 +79,7 @@ void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& so
     for (size_t key = 0; key < sortColumns.size(); ++key)
     {
         m_sortKeyColumns.push_back(sortColumns[key].m_column);
-        if (m_info->IsLongDataColumn(sortColumns[key].m_column))
+        if (m_info->IsLongDataCached() && m_info->IsLongDataColumn(sortColumns[key].m_column))
         {
             m_keySet->SetLongValueReader(key, this, sortColumns[key].m_column, LONG_DATA_INLINE_SIZE);
         }
@@ -91,14 +90,14 @@ void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& so
 void ETSortedTemporaryTable::OnValueOverflowed(uint16_t column)
 {
     // Keys compare their cells in place until a value of theirs overflows;
-    // from then on cut cells compare whole values (rows sorted before hold
-    // whole values in theirs, which compare alike).
+    // from then on referenced cells compare whole values (rows sorted before
+    // hold whole values in theirs, which compare alike). Only those lack
+    // their value's end: no cell length marks a cut one.
     for (size_t key = 0; key < m_sortKeyColumns.size(); ++key)
     {
         if ((column == m_sortKeyColumns[key]) && (nullptr == m_keySet->GetKeyColumns()[key].m_longValues))
         {
-            const uint32_t room = m_store->GetLayout().m_columnSlots[column].m_width - VARIABLE_CELL_HEADER;
-            m_keySet->SetLongValueReader(key, this, column, room);
+            m_keySet->SetLongValueReader(key, this, column, UINT32_MAX);
             m_merger->StopGroupingUnlessPossible();
         }
     }
@@ -109,9 +108,21 @@ const unsigned char* ETSortedTemporaryTable::ReadWholeValue(uint32_t side, const
 {
     const DSI::RowBlockLayout& layout = m_store->GetLayout();
     const unsigned char* cell = row + layout.m_columnSlots[column].m_offset;
-    const unsigned char* key = row + layout.m_columnSlots[m_info->GetKeyColumnIndex()].m_offset;
+    // A long value's cache row is the row's hidden key; an overflowing
+    // value's, the reference its cell keeps.
+    const unsigned char* reference = nullptr;
+    if (DSI::CELL_REFERENCED_VALUE == cell[0])
+    {
+        reference = DSI::GetVariableCellReference(cell);
+    }
+    else if (m_info->IsLongDataColumn(column))
+    {
+        const unsigned char* key = row + layout.m_columnSlots[m_info->GetKeyColumnIndex()].m_offset;
+        reference = (DSI::CELL_NULL == key[0]) ? nullptr : DSI::GetVariableCellData(key);
+    }
     LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if ((0 == key[0]) || (nullptr == cache) || !cache->GotoBookmark(DSI::GetVariableCellData(key)) || !cache->HasStoredValue(column))
+    if ((nullptr == reference) || (nullptr == cache) || !cache->GotoBookmark(reference) ||
+        !cache->HasStoredValue(column))
     {
         length = DSI::GetVariableCellLength(cell);
         return DSI::GetVariableCellData(cell);

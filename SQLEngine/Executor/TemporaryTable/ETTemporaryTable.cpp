@@ -31,7 +31,8 @@ void ETTemporaryTable::WriteLongData(uint16_t column, uint16_t sourceColumn, Sup
     }
     // The cache is the same object as the info's: it is an ETLongDataCacheTable
     // whenever this table made it.
-    ETLongDataCacheTable* cache = static_cast<ETLongDataCacheTable*>(m_info->ObtainLongDataCache());
+    ETLongDataCacheTable* cache =
+        m_info->IsLongDataCached() ? static_cast<ETLongDataCacheTable*>(m_info->ObtainLongDataCache()) : nullptr;
     if (nullptr != cache)
     {
         KeyRowInCache(*cache);

@@ -45,18 +45,19 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalE
             canOverflow = true;
         }
     }
-    const bool keepsLongData = hasLongData && (nullptr != source);
-    if (!keepsLongData && !canOverflow)
+    // Overflowing values come from the written data, not the source: they
+    // always go to the cache, made when a value first needs it (most tables
+    // never do).
+    m_hasLongDataCache = canOverflow;
+    if (!hasLongData || (nullptr == source))
     {
         return;
     }
-    // Overflowing values come from the written data, not the source: they
-    // always go to the cache.
-    uint32_t keyLength = keepsLongData ? source->GetBookmarkSize() : 0;
-    if (canOverflow || forceCache || (0 == keyLength))
+    uint32_t keyLength = source->GetBookmarkSize();
+    if (forceCache || (0 == keyLength))
     {
-        // Made when a value first needs it: most tables never do.
         m_hasLongDataCache = true;
+        m_isLongDataCached = true;
         keyLength = LongDataCacheTable::BOOKMARK_SIZE;
     }
     MakeHiddenKeyColumn(static_cast<uint16_t>(keyLength));

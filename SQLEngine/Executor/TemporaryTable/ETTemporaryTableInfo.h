@@ -15,8 +15,8 @@ class ETRelationalExpr;
 // source row when the source can be repositioned, else (or when caching is
 // forced) of the row of a long-data cache that holds the whole values. Other
 // text and binary columns are overflow columns (their declared length does
-// not bound their values): a table with one always keeps a cache, made when
-// a value first needs it, and long values then go to it too.
+// not bound their values): a table with one keeps a cache, made when a value
+// first needs it, whose rows the overflowing cells reference.
 class ETTemporaryTableInfo : public TemporaryTableInfo
 {
 public:

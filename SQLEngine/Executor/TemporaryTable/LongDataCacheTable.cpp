@@ -128,13 +128,6 @@ void LongDataCacheTable::StoreValue(uint16_t column, const SqlData& value)
     FinishValue(column, value.GetLength(), start);
 }
 
-void LongDataCacheTable::ForgetValue(uint16_t column)
-{
-    m_pairHolder->SetNull(true);
-    TemporaryTable::WriteData(GetCacheColumn(column), m_pairHolder.Get(), 0);
-    m_pairHolder->SetNull(false);
-}
-
 bool LongDataCacheTable::HasStoredValue(uint16_t column)
 {
     TemporaryTable::RetrieveData(GetCacheColumn(column), m_pairHolder.Get(), 0, -1);

@@ -12,12 +12,12 @@ namespace Orvel {
 namespace SQLEngine {
 
 // The companion of a temporary table whose long values cannot be read again
-// from their source, or whose values overflowed their cells: one row per
-// table row that keeps such a value (appended when the row first does), one
-// cell per long-data or overflow column, each cell the pair {total length,
-// file offset} of the whole value in a cache file where values lie end to
-// end (made when the first value is stored). Its bookmark is the 8-byte row
-// number. Made and owned by the table's description.
+// from their source, or whose values overflowed their cells: a row per table
+// row that keeps long values (appended when the row first does) and a row per
+// overflowing value, one cell per long-data or overflow column, each cell the
+// pair {total length, file offset} of the whole value in a cache file where
+// values lie end to end (made when the first value is stored). Its bookmark
+// is the 8-byte row number. Made and owned by the table's description.
 class LongDataCacheTable : public TemporaryTable, public DSI::IBookmarkable
 {
 public:
@@ -47,8 +47,6 @@ public:
     // Stores the whole value for owning-table column j in the current cache
     // row.
     void StoreValue(uint16_t column, const Support::SqlData& value);
-    // The current cache row keeps no value of owning-table column j.
-    void ForgetValue(uint16_t column);
 
     // The cache file: a memory file under the memory-only strategy, else a
     // swap file in the swap directory.

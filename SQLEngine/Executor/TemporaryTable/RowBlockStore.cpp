@@ -42,8 +42,11 @@ uint64_t RoundUpTo8(uint64_t value)
     return (value + 7) & ~static_cast<uint64_t>(7);
 }
 
+// A variable-length cell has room for at least a reference to a value kept
+// elsewhere (DSI::CELL_REFERENCED_VALUE).
 uint32_t VariableWidth(uint64_t dataBytes)
 {
+    dataBytes = std::max<uint64_t>(dataBytes, DSI::VARIABLE_CELL_REFERENCE_SIZE);
     return static_cast<uint32_t>(std::min<uint64_t>(VARIABLE_HEADER + std::min(dataBytes, MAX_CELL_WIDTH),
                                                     MAX_CELL_WIDTH));
 }

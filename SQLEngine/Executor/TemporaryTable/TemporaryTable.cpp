@@ -4,7 +4,6 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/RowBlock.h"
 #include "DSI/RowBlockLayout.h"
-#include "SQLEngine/Executor/TemporaryTable/ILongValueReader.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "Support/InvalidArgumentException.h"
 
@@ -60,6 +59,22 @@ void TemporaryTable::CheckCellAccess(uint16_t column) const
     }
 }
 
+uint32_t TemporaryTable::GetFittingLength(const SqlData& data, uint64_t room)
+{
+    const uint32_t length = data.GetLength();
+    if (length <= room)
+    {
+        return length;
+    }
+    const Support::SqlTypeMetadata* metadata = data.GetMetadata();
+    if ((nullptr == metadata) || !metadata->IsCharacterOrWide())
+    {
+        return static_cast<uint32_t>(room);
+    }
+    return DSI::DSITypeUtilities::GetWholeCharacterPrefix(static_cast<const unsigned char*>(data.GetBuffer()),
+                                                          static_cast<uint32_t>(room), length, metadata->m_encoding);
+}
+
 bool TemporaryTable::WriteCell(uint16_t column, SqlData* data, int64_t offset)
 {
     if (data->IsNull())
@@ -75,15 +90,35 @@ bool TemporaryTable::WriteCell(uint16_t column, SqlData* data, int64_t offset)
         const uint64_t room = (slot.m_width > VARIABLE_HEADER + static_cast<uint64_t>(offset))
                                   ? slot.m_width - VARIABLE_HEADER - static_cast<uint64_t>(offset)
                                   : 0;
-        if (length > room)
-        {
-            length = DSI::DSITypeUtilities::GetWholeCharacterPrefix(
-                static_cast<const unsigned char*>(data->GetBuffer()), static_cast<uint32_t>(room), length,
-                metadata->m_encoding);
-            isClipped = true;
-        }
+        length = GetFittingLength(*data, room);
+        isClipped = length < data->GetLength();
     }
     return m_currentBlock->SetData(column, data->GetBuffer(), length, offset) || isClipped;
+}
+
+bool TemporaryTable::WriteOverflowingCell(uint16_t column, SqlData* data)
+{
+    const uint32_t width = m_store->GetLayout().m_columnSlots[column].m_width;
+    const uint32_t room = (width > VARIABLE_HEADER) ? width - VARIABLE_HEADER : 0;
+    if ((data->GetLength() <= room) || (room < DSI::VARIABLE_CELL_REFERENCE_SIZE))
+    {
+        return false;
+    }
+    LongDataCacheTable* cache = m_info->ObtainLongDataCache();
+    if (nullptr == cache)
+    {
+        return false;
+    }
+    // The whole value gets a cache row of its own, which the cell references
+    // after the first bytes that fit beside the reference.
+    cache->AppendRow(true);
+    cache->StoreValue(column, *data);
+    unsigned char reference[DSI::VARIABLE_CELL_REFERENCE_SIZE];
+    cache->GetBookmark(reference);
+    const uint32_t kept = GetFittingLength(*data, room - DSI::VARIABLE_CELL_REFERENCE_SIZE);
+    m_currentBlock->SetReferencedData(column, data->GetBuffer(), kept, reference);
+    OnValueOverflowed(column);
+    return true;
 }
 
 void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
@@ -106,23 +141,13 @@ void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
 
 LongDataCacheTable* TemporaryTable::FindOverflowValue(uint16_t column)
 {
-    // Without a cache no value has overflowed.
     LongDataCacheTable* cache = m_info->GetLongDataCache();
-    SqlData* key = m_info->GetKeyHolder();
-    if ((nullptr == cache) || (nullptr == key))
+    if (nullptr == cache)
     {
-        return nullptr;
+        return nullptr; // no value has overflowed
     }
-    // A cell cut between characters ends at most a few bytes short of its
-    // room: a shorter one holds its whole value.
     const unsigned char* cell = m_currentBlock->GetCurrentCell(column);
-    const uint32_t width = m_store->GetLayout().m_columnSlots[column].m_width;
-    if ((0 == cell[0]) || (DSI::GetVariableCellLength(cell) + VARIABLE_HEADER + ILongValueReader::MAX_CUT_SHORTFALL < width))
-    {
-        return nullptr;
-    }
-    m_currentBlock->GetData(m_info->GetKeyColumnIndex(), key, 0, m_info->GetHiddenKeyLength());
-    if (key->IsNull() || !cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())) ||
+    if ((DSI::CELL_REFERENCED_VALUE != cell[0]) || !cache->GotoBookmark(DSI::GetVariableCellReference(cell)) ||
         !cache->HasStoredValue(column))
     {
         return nullptr;
@@ -145,32 +170,11 @@ bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
         // Without a key the inline prefix is all the table keeps.
         return (nullptr == m_info->GetKeyHolder()) && isClipped;
     }
-    const bool isClipped = WriteCell(column, data, offset);
-    if ((0 != offset) || !m_info->IsOverflowColumn(column))
+    if ((0 == offset) && !data->IsNull() && m_info->IsOverflowColumn(column) && WriteOverflowingCell(column, data))
     {
-        return isClipped;
-    }
-    if (!isClipped)
-    {
-        // The cell holds the value: a whole value kept for the row before
-        // (only a table that keeps some can have one) is dropped.
-        LongDataCacheTable* cache = m_info->GetLongDataCache();
-        if ((nullptr != cache) && (0 != m_currentBlock->GetCurrentCell(m_info->GetKeyColumnIndex())[0]))
-        {
-            KeyRowInCache(*cache);
-            cache->ForgetValue(column);
-        }
         return false;
     }
-    LongDataCacheTable* cache = m_info->ObtainLongDataCache();
-    if (nullptr == cache)
-    {
-        return isClipped;
-    }
-    KeyRowInCache(*cache);
-    cache->StoreValue(column, *data);
-    OnValueOverflowed(column);
-    return false;
+    return WriteCell(column, data, offset);
 }
 
 bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
@@ -220,7 +224,7 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     {
         return false; // the value was never written past its prefix
     }
-    if (m_info->HasLongDataCache())
+    if (m_info->IsLongDataCached())
     {
         LongDataCacheTable* cache = m_info->GetLongDataCache();
         if ((nullptr == cache) || !cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))

@@ -19,9 +19,10 @@ class LongDataCacheTable;
 // The engine's scratch result: rows in a row-block store, read back by
 // position in any direction. Long-data columns keep a prefix of
 // LONG_DATA_INLINE_SIZE bytes in the row; the rest is found through the
-// row's hidden key. A value of an overflow column longer than its cell
-// keeps what fits in the cell and lies whole in the long-data cache, found
-// the same way. Used by the one thread that executes its statement.
+// row's hidden key. A value of an overflow column longer than its cell lies
+// whole in a row of the long-data cache; its cell keeps the first bytes that
+// fit beside a reference to that row (DSI::CELL_REFERENCED_VALUE). Used by
+// the one thread that executes its statement.
 class TemporaryTable : public ITemporaryTable
 {
 public:
@@ -87,9 +88,14 @@ protected:
     // Writes the cell, clipped to its capacity on a character boundary for
     // text; true when clipped.
     bool WriteCell(uint16_t column, Support::SqlData* data, int64_t offset);
+    // The bytes of the value that fit room bytes: whole characters of text.
+    static uint32_t GetFittingLength(const Support::SqlData& data, uint64_t room);
+    // A value of an overflow column longer than its cell goes to the cache
+    // and the cell references it; false (nothing written) when it fits.
+    bool WriteOverflowingCell(uint16_t column, Support::SqlData* data);
     void CheckCellAccess(uint16_t column) const;
-    // Gives the current row a cache row and keeps its bookmark in the row's
-    // hidden key, once per row.
+    // Gives the current row a cache row for its long values and keeps its
+    // bookmark in the row's hidden key, once per row.
     void KeyRowInCache(LongDataCacheTable& cache);
     // The cache positioned on the row that keeps the current row's whole
     // value of the overflow column; null when its cell holds the value.

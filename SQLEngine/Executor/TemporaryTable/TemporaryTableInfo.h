@@ -17,8 +17,9 @@ class LongDataCacheTable;
 // The column description of a temporary table: its visible columns, which of
 // them hold long data, which may overflow their cells (text and binary whose
 // values can exceed the declared length), and the hidden key column that
-// keeps, per row, the bookmark through which the rest of a long or
-// overflowing value is found again.
+// keeps, per row, the bookmark through which the rest of a long value is
+// found again. An overflowing value's cell references its cache row itself,
+// so that rows whose values fit carry nothing for it.
 class TemporaryTableInfo
 {
 public:
@@ -49,9 +50,12 @@ public:
     // Null when the table keeps no bookmarks.
     Support::SqlData* GetKeyHolder() const noexcept { return m_keyHolder.Get(); }
     DSI::IColumn* GetHiddenKeyColumn() const noexcept { return m_hiddenKeyColumn.Get(); }
-    // Whether long and overflowing values are kept in a long-data cache
-    // (else long values are read again from the source).
+    // Whether the table keeps a long-data cache (for overflowing values, and
+    // long values where IsLongDataCached).
     bool HasLongDataCache() const noexcept { return m_hasLongDataCache; }
+    // Whether long values are kept in the cache, the hidden key being the
+    // cache's bookmark (else they are read again from the source).
+    bool IsLongDataCached() const noexcept { return m_isLongDataCached; }
     // The cache; null until a value is first kept in it.
     LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
     // The cache, made on the first call; null without one.
@@ -75,6 +79,7 @@ protected:
     std::vector<uint8_t> m_longDataFlags;
     std::vector<uint8_t> m_overflowFlags;
     bool m_hasLongDataCache = false;
+    bool m_isLongDataCached = false;
     std::unique_ptr<LongDataCacheTable> m_longDataCache;
 };
 

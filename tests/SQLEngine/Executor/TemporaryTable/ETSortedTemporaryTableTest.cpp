@@ -266,6 +266,94 @@ TEST(ETSortedTemporaryTableTest, LongKeysOrderByTheirWholeValues)
     }
 }
 
+// Keys longer than their cells (VARCHAR(3): 12 bytes; VARBINARY(2): room for
+// a reference only) sort and fall together by their whole values, and the
+// rows' other overflowing values come back whole: in memory and through
+// runs and merges, in rows of full width and packed rows.
+TEST(ETSortedTemporaryTableTest, OverflowingKeysOrderByTheirWholeValues)
+{
+    std::vector<std::string> values = {"", "a", "abcdefghijk", "abcdefghijkl", "abcdefghijklm", "abcdefghijklmn"};
+    for (size_t count : {4, 5, 6, 7, 20, 300})
+    {
+        std::string start;
+        for (size_t i = 0; i < count; ++i)
+        {
+            start += "\xc3\xa9";
+        }
+        values.push_back(start);
+        values.push_back(start + "x");
+        values.push_back(std::string(2 * count, 'b') + "y");
+        values.push_back(std::string(2 * count, 'b') + "z");
+    }
+    // The payload column keeps a value of its own per key.
+    const auto payload = [](const std::string& key) { return std::string(key.rbegin(), key.rend()) + "#payload"; };
+    struct Case
+    {
+        int16_t m_sqlType;
+        uint32_t m_length;
+        bool m_isAscending;
+        uint64_t m_limit;
+        bool m_isPacked;
+    };
+    for (const Case& test : {Case{12, 3, true, 1 << 24, false}, Case{12, 3, false, 1 << 24, true},
+                             Case{12, 3, true, 96 << 10, false}, Case{12, 3, true, 96 << 10, true},
+                             Case{-3, 2, false, 96 << 10, true}, Case{-3, 2, true, 1 << 24, false}})
+    {
+        std::mt19937 random(static_cast<uint32_t>(test.m_limit + test.m_length));
+        std::vector<std::string> rows;
+        for (int copy = 0; copy < 40; ++copy)
+        {
+            rows.insert(rows.end(), values.begin(), values.end());
+        }
+        std::shuffle(rows.begin(), rows.end(), random);
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(test.m_limit);
+        std::unique_ptr<DSI::DSIResultSetColumns> columns =
+            MakeColumns({{test.m_sqlType, test.m_length}, {12, 3}, {-5, 0}});
+        ETSortedTemporaryTable table({{0, test.m_isAscending}},
+                                     new ETTemporaryTableInfo(columns.get(), nullptr, false, manager.get()), nullptr,
+                                     4096, (test.m_limit < (1 << 20)) ? 8 : 1 << 16, nullptr, nullptr,
+                                     ETKeySet::NULL_COLLATION_LOW, manager.get(), test.m_isPacked);
+        EXPECT_EQ(nullptr, table.GetInfo().GetHiddenKeyColumn());
+        Support::AutoPtr<Support::SqlData> key = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> other = MakeHolder(columns->GetColumn(1));
+        Support::AutoPtr<Support::SqlData> nulls = MakeHolder(columns->GetColumn(2));
+        nulls->SetNull(true);
+        for (const std::string& value : rows)
+        {
+            table.AppendRow(true);
+            SetText(*key, value);
+            SetText(*other, payload(value));
+            ASSERT_FALSE(table.WriteData(0, key.Get(), 0));
+            ASSERT_FALSE(table.WriteData(1, other.Get(), 0));
+            table.WriteData(2, nulls.Get(), 0);
+        }
+        std::vector<std::string> expected = rows;
+        std::sort(expected.begin(), expected.end());
+        if (!test.m_isAscending)
+        {
+            std::reverse(expected.begin(), expected.end());
+        }
+        const auto read = [&]() {
+            std::vector<std::string> keys;
+            while (table.Move(NEXT, 0))
+            {
+                table.RetrieveData(0, key.Get(), 0, -1);
+                keys.push_back(GetText(*key));
+                table.RetrieveData(1, other.Get(), 0, -1);
+                EXPECT_EQ(payload(keys.back()), GetText(*other));
+            }
+            return keys;
+        };
+        table.Sort();
+        EXPECT_EQ(expected, read()) << test.m_sqlType << " " << test.m_limit << " " << test.m_isPacked;
+        EXPECT_EQ(test.m_limit < (1 << 20), 0 != table.GetSwapBytesWritten()) << test.m_limit;
+        table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
+        table.Sort();
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(expected, read()) << test.m_sqlType << " " << test.m_limit << " " << test.m_isPacked;
+    }
+}
+
 TEST(ETSortedTemporaryTableTest, NullsAndNaNFollowTheNullCollationAndNumberOrder)
 {
     SortFixture fixture({{1, true}, {0, false}}, SMALL_BLOCK, 4, 1 << 20, ETKeySet::NULL_COLLATION_HIGH);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DSI/DSIDefaultCollation.h"
 #include "DSI/DSIException.h"
 #include "DSI/MemoryFile.h"
+#include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
@@ -28,10 +30,11 @@ constexpr int32_t RELATIVE = TemporaryTable::DIRECTION_RELATIVE;
 struct TableFixture
 {
     TableFixture(const std::vector<ColumnType>& columnTypes, ETRelationalExpr* source, bool forceCache = false,
-                 uint64_t limit = 64 << 20, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT)
+                 uint64_t limit = 64 << 20, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT, bool isPacked = false,
+                 uint64_t residentLimit = 4)
         : m_manager(MakeMemoryManager(limit, strategy)), m_columns(MakeColumns(columnTypes)),
           m_table(new ETTemporaryTableInfo(m_columns.get(), source, forceCache, m_manager.get()), source, 4096, 1,
-                  new ETMSSwapAssistant(4, m_manager.get()), m_manager.get())
+                  new ETMSSwapAssistant(residentLimit, m_manager.get()), m_manager.get(), isPacked)
     {}
 
     Support::AutoPtr<Support::SqlData> Holder(uint16_t column) { return MakeHolder(m_columns->GetColumn(column)); }
@@ -219,6 +222,158 @@ TEST(TemporaryTableTest, ValuesLongerThanTheirCellsAreKeptWhole)
     EXPECT_EQ("<NULL>", fixture.ReadText(1));
 }
 
+// Whole values past their cells in several columns, beside NULLs, empty
+// values and values that fill their cells, in rows of full width and packed
+// rows, in memory and written to swap.
+TEST(TemporaryTableTest, OverflowingValuesOfSeveralColumnsComeBackWhole)
+{
+    const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"; // 14 bytes
+    // VARCHAR(3) (12 bytes), VARBINARY(2) (room for a reference only), VARCHAR(40).
+    const std::vector<std::vector<std::string>> values = {
+        {"abc", "\x01", "short"},
+        {"abcdefghijkl", "\x01\x02\x03\x04\x05\x06\x07\x08", Repeat("x", 160)},
+        {"abcdefghijklm", "\x01\x02\x03\x04\x05\x06\x07\x08\x09", Repeat("y", 161)},
+        {accents, "", "<NULL>"},
+        {"<NULL>", Repeat("\xFF", 300), ""},
+        {Repeat("0123456789", 50), "<NULL>", Repeat("z\xC3\xA9", 1000)},
+        {"", Repeat("\x00", 40), accents},
+    };
+    struct Case
+    {
+        uint64_t m_limit;
+        bool m_isPacked;
+    };
+    for (const Case& test : {Case{64 << 20, false}, Case{64 << 20, true}, Case{48 << 10, false}, Case{48 << 10, true}})
+    {
+        const bool isSpilled = test.m_limit < (1 << 20);
+        TableFixture fixture({{12, 3}, {-3, 2}, {12, 40}}, nullptr, false, test.m_limit, DSI::MEMORY_STRATEGY_DEFAULT,
+                             test.m_isPacked, isSpilled ? 4 : 0);
+        const size_t rowCount = 2100;
+        for (size_t row = 0; row < rowCount; ++row)
+        {
+            fixture.m_table.AppendRow(true);
+            for (uint16_t column = 0; column < 3; ++column)
+            {
+                const std::string& value = values[row % values.size()][column];
+                Support::AutoPtr<Support::SqlData> holder = fixture.Holder(column);
+                if ("<NULL>" == value)
+                {
+                    holder->SetNull(true);
+                }
+                else
+                {
+                    SetText(*holder, value);
+                }
+                EXPECT_FALSE(fixture.m_table.WriteData(column, holder.Get(), 0));
+            }
+        }
+        EXPECT_EQ(isSpilled, 0 != fixture.m_table.GetStore().GetSwapBytesWritten());
+        ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+        for (size_t row = 0; row < rowCount; ++row)
+        {
+            for (uint16_t column = 0; column < 3; ++column)
+            {
+                const std::string& value = values[row % values.size()][column];
+                ASSERT_EQ(value, fixture.ReadText(column)) << row << " " << column << " " << test.m_isPacked;
+                ASSERT_EQ(value, fixture.ReadText(column, 7)) << row << " " << column;
+            }
+            ASSERT_EQ(row + 1 < rowCount, fixture.m_table.Move(NEXT, 0));
+        }
+    }
+}
+
+// An indexed table (the inner side of a join) gives its overflowing keys and
+// payloads back whole at each seek, within the memory limit and past it.
+TEST(TemporaryTableTest, OverflowingValuesComeBackWholeFromAnIndexedTable)
+{
+    for (uint64_t limit : {uint64_t{64} << 20, uint64_t{256} << 10})
+    {
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(limit);
+        // INTEGER a, VARCHAR(2) b (8 bytes), VARCHAR(2) payload; indexed on (a, b).
+        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 2}, {12, 2}});
+        ETIndexedTemporaryTable table(new ETTemporaryTableInfo(columns.get(), nullptr, false, manager.get()), nullptr,
+                                      new ETMSSwapAssistant(16, manager.get()), manager.get());
+        table.CreateIndex({columns->GetColumn(0)->GetMetadata(), columns->GetColumn(1)->GetMetadata()},
+                          {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 0);
+        Support::AutoPtr<Support::SqlData> number = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+        const auto keyText = [](int32_t i) {
+            return Repeat("k", static_cast<size_t>(i % 5) * 7) + std::to_string(i % 3);
+        };
+        const auto payload = [](int32_t i) { return "payload of row " + std::to_string(i) + Repeat(".", 40); };
+        const int32_t rowCount = 6000;
+        for (int32_t i = 0; i < rowCount; ++i)
+        {
+            table.AppendRow(true);
+            SetValue(*number, i % 100);
+            table.WriteData(0, number.Get(), 0);
+            table.SetKeyValue(0, number.Get());
+            SetText(*text, keyText(i));
+            EXPECT_FALSE(table.WriteData(1, text.Get(), 0));
+            table.SetKeyValue(1, text.Get());
+            SetText(*text, payload(i));
+            EXPECT_FALSE(table.WriteData(2, text.Get(), 0));
+        }
+        table.InsertPendingKey();
+        EXPECT_EQ(limit < (1 << 20), 0 != table.GetStore().GetSwapBytesWritten()) << limit;
+        for (int32_t sought : {0, 1, 7, 29, 58, 99})
+        {
+            ETIndexKey key(2);
+            key[0].m_isNull = false;
+            key[0].m_bytes.resize(sizeof(sought));
+            std::memcpy(key[0].m_bytes.data(), &sought, sizeof(sought));
+            key[1].m_isNull = false;
+            const std::string soughtText = keyText(sought);
+            key[1].m_bytes.assign(soughtText.begin(), soughtText.end());
+            std::vector<std::string> expected;
+            for (int32_t i = sought; i < rowCount; i += 100)
+            {
+                if (keyText(i) == soughtText)
+                {
+                    expected.push_back(payload(i));
+                }
+            }
+            std::vector<std::string> found;
+            for (bool isOnRow = table.Seek(key, ITemporaryIndex::SEEK_EQUAL); isOnRow; isOnRow = table.MoveWithinKey())
+            {
+                table.RetrieveData(1, text.Get(), 0, -1);
+                EXPECT_EQ(soughtText, GetText(*text));
+                table.RetrieveData(2, text.Get(), 0, -1);
+                found.push_back(GetText(*text));
+            }
+            EXPECT_EQ(expected, found) << sought << " " << limit;
+        }
+    }
+}
+
+// Rows whose values fit their cells take their cells' bytes and nothing more:
+// only long values read again from a source keep a hidden key per row.
+TEST(TemporaryTableTest, RowsOfFittingValuesTakeOnlyTheirCells)
+{
+    TableFixture fixture({{4, 0}, {12, 10}, {-3, 20}}, nullptr, false, 64 << 20, DSI::MEMORY_STRATEGY_DEFAULT, true);
+    EXPECT_EQ(nullptr, fixture.m_table.GetInfo().GetHiddenKeyColumn());
+    const DSI::RowBlockLayout& layout = fixture.m_table.GetStore().GetLayout();
+    ASSERT_EQ(3u, layout.m_columnSlots.size());
+    // The row header, the INTEGER cell and two packed cells' headers.
+    EXPECT_EQ(32u, layout.m_rowSize);
+    fixture.m_table.AppendRow(true);
+    Support::AutoPtr<Support::SqlData> number = fixture.Holder(0);
+    SetValue<int32_t>(*number, 7);
+    fixture.m_table.WriteData(0, number.Get(), 0);
+    fixture.WriteText(1, "abcdefghij");
+    fixture.WriteText(2, "\x01\x02\x03");
+    DSI::RowBlock* cursor = nullptr;
+    fixture.m_table.GetStore().GetRow(cursor, 0);
+    EXPECT_EQ(32u + 10 + 3, cursor->GetRowLength(cursor->GetCurrentRowOffset()));
+    fixture.m_table.GetStore().ReleaseReadBlock(cursor);
+
+    FakeRelation source(8);
+    TableFixture longData({{4, 0}, {-1, 0}, {12, 10}}, &source);
+    EXPECT_NE(nullptr, longData.m_table.GetInfo().GetHiddenKeyColumn());
+    EXPECT_FALSE(longData.m_table.GetInfo().IsLongDataCached());
+    EXPECT_EQ(4u, longData.m_table.GetStore().GetLayout().m_columnSlots.size());
+}
+
 TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
 {
     FakeRelation source(8);
@@ -226,7 +381,6 @@ TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
     source.AddRow({{false, "short"}, {false, longValue}});
     source.AddRow({{false, "null"}, {true, ""}});
     source.AddRow({{false, "mid"}, {false, Repeat("x", 200)}});
-    // Beside an integer: text beside long data would put both in a cache.
     TableFixture fixture({{4, 0}, {-1, 0}}, &source);
     for (size_t row = 0; row < 3; ++row)
     {
