@@ -227,8 +227,12 @@ ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetada
     {
         throw SEInvalidArgumentException("MakeNewComparison", SOURCE_UNIT, __LINE__);
     }
+    // A data store's functor compares values of the metadata's type, not
+    // sides held in types of their own.
+    const bool hasSideTypes = (nullptr != leftType) || (nullptr != rightType);
     AutoPtr<ETComparison> custom =
-        MakeNewCustomComparison(comparisonOperator, metadata, collation, left, right, functorFactory);
+        hasSideTypes ? AutoPtr<ETComparison>()
+                     : MakeNewCustomComparison(comparisonOperator, metadata, collation, left, right, functorFactory);
     if (!custom.IsNull())
     {
         return custom;
@@ -310,8 +314,11 @@ ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata, SharedPtr<DSI
     {
         throw SEInvalidArgumentException("MakeNewInPredicate", SOURCE_UNIT, __LINE__);
     }
-    AutoPtr<IComparisonFunctor> functor =
-        functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
+    AutoPtr<IComparisonFunctor> functor;
+    if ((nullptr == leftType) && (nullptr == rightType))
+    {
+        functor = functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
+    }
     if (!functor.IsNull())
     {
         return AutoPtr<ETInSQPredicate>(

@@ -99,7 +99,8 @@ public:
     // "InvalidSqlDataType" (HY004); an operator outside 0..5 "InvalidArgument"
     // (the type is judged first). A side's type, when given (see
     // MakeExactOperandType), is the one its value is fetched in: an integer
-    // against a floating value then compares by their exact values.
+    // against a floating value then compares by their exact values, and the
+    // functor factory is not asked (its functors compare the metadata's type).
     static Support::AutoPtr<ETComparison>
     MakeNewComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                       Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,

@@ -562,6 +562,21 @@ TEST(ComparisonFactoryTest, AsksTheFunctorFactoryFirst)
                                                    ValueOf(&one), &declining, false);
     EXPECT_EQ(typeid(ETComparisonT<ETLEFunctorT<int>>), typeid(*plain));
     EXPECT_EQ((std::vector<int32_t>{SE_COMP_LE}), declining.m_operators);
+    // A side held in a type of its own is compared by the engine: the data
+    // store's functors read the comparison's type.
+    AutoPtr<Support::SqlTypeMetadata> floating = TypeOf(SQL_DOUBLE);
+    AutoPtr<Support::SqlTypeMetadata> bigint = TypeOf(SQL_BIGINT);
+    const std::string big = TestValue::BytesOf<int64_t>(9007199254740993);
+    const std::string half = TestValue::BytesOf<double>(9007199254740992.0);
+    plain = ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, floating.Get(), collation, ValueOf(&big),
+                                                   ValueOf(&half), &offering, false, bigint.Get());
+    EXPECT_EQ(typeid(ETComparisonT<ETEQFunctorT<long long, double>>), typeid(*plain));
+    in = ETComparisonFactory::MakeNewInPredicate(floating.Get(), collation, ValueOf(&big), RowsOf({&half}),
+                                                 &offering, false, bigint.Get());
+    EXPECT_EQ(typeid(ETInSQPredicateT<ETEQFunctorT<long long, double>>), typeid(*in));
+    in->Open();
+    EXPECT_EQ(ET_FALSE, in->Evaluate());
+    EXPECT_EQ((std::vector<int32_t>{SE_COMP_GT, SE_COMP_EQ}), offering.m_operators);
 }
 
 } // namespace
