@@ -102,6 +102,34 @@ void IntegerLessThan(benchmark::State& state)
 }
 BENCHMARK(IntegerLessThan);
 
+template <typename T> std::string BytesOf(T value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// A BIGINT against a DOUBLE: compared exactly, the BIGINT held as itself
+// (sideTypes 1), against the baseline of both held as DOUBLE (0), as they
+// were compared before.
+void BigintAgainstDoubleLessThan(benchmark::State& state)
+{
+    const bool exact = (1 == state.range(0));
+    Support::AutoPtr<Support::SqlTypeMetadata> type = TypeOf(SQL_DOUBLE);
+    Support::AutoPtr<Support::SqlTypeMetadata> bigint = TypeOf(SQL_BIGINT);
+    Support::SharedPtr<DSI::ICollation> collation;
+    DSIExtFunctorFactory functors;
+    Support::AutoPtr<ETComparison> node = ETComparisonFactory::MakeNewComparison(
+        SE_COMP_LT, type.Get(), collation,
+        Support::SharedPtr<ETValueExpr>(new ConstantValue(exact ? BytesOf<int64_t>(9007199254740993)
+                                                                : BytesOf<double>(9007199254740992.0))),
+        Support::SharedPtr<ETValueExpr>(new ConstantValue(BytesOf<double>(9007199254740994.0))), &functors,
+        false, exact ? bigint.Get() : nullptr, nullptr);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(node->Evaluate());
+    }
+}
+BENCHMARK(BigintAgainstDoubleLessThan)->ArgName("exact")->Arg(0)->Arg(1);
+
 void VarcharEquals(benchmark::State& state)
 {
     Support::AutoPtr<Support::SqlTypeMetadata> type = TypeOf(SQL_VARCHAR);

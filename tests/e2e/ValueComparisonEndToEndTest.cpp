@@ -93,6 +93,8 @@ struct ComparisonCase
     // What SQLite answers the rows with where it reads the literal as a
     // double and so disagrees; empty for the literal itself.
     std::string m_oracle = {};
+    // The table whose operations m_notSent is checked against.
+    std::string m_audited = TABLE;
 };
 
 class ValueComparisonEndToEndTest : public KeyspaceEndToEndTest
@@ -170,6 +172,20 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("inlist_other") + values));
         oracle.Execute(std::string("INSERT INTO inlist_other") + values);
     }
+    // Integers next to doubles near them: 2^53 + 1 and 2^63 - 1 are no
+    // doubles, 16777217 is no float.
+    ASSERT_NO_FATAL_FAILURE(CreateTable(
+        "intdbl_big", "(k bigint, c bigint, b bigint, f double, r float, PRIMARY KEY (k, c))"));
+    oracle.Execute("CREATE TABLE intdbl_big (k INTEGER, c INTEGER, b INTEGER, f REAL, r REAL)");
+    for (const char* row :
+         {"1, 1, 9007199254740993, 9007199254740992.0, 16777216", "1, 2, 9007199254740992, 9007199254740994.0, 2.5",
+          "2, 1, 9223372036854775807, 9223372036854775808.0, 3",
+          "2, 2, -9223372036854775808, -9223372036854775808.0, 0", "3, 1, 2, 2.5, 2", "3, 2, 16777217, 3.0, 16777216"})
+    {
+        const std::string values = std::string(" (k, c, b, f, r) VALUES (") + row + ")";
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("intdbl_big") + values));
+        oracle.Execute(std::string("INSERT INTO intdbl_big") + values);
+    }
     // 2.5 at scale 1, 2.50 at scale 2 (more digits than the column's type).
     const Parameter textHalf = Text("2.5");
     const Parameter doubleHalf = Double(2.5, "2.5");
@@ -190,6 +206,14 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
     const std::string longLiteral = "SELECT k, c FROM @inlist_values WHERE v IN (2.5, 3" + longList + ")";
     const std::string longBigLiteral =
         "SELECT k, c FROM @inlist_values WHERE v IN (4294967298, 3" + longList + ")";
+    // As pyodbc binds a Python float.
+    const Parameter double2p53 = Double(9007199254740992.0, "2^53");
+    const Parameter double2p63 = Double(9223372036854775808.0, "2^63");
+    std::string longDoubles;
+    for (int i = 100; i < 170; ++i)
+    {
+        longDoubles += ", " + std::to_string(i) + ".5E0";
+    }
     const std::vector<ComparisonCase> cases = {
         {"SELECT k, c FROM @inlist_values WHERE v IN (?, 3)", textHalf,
          "SELECT k, c FROM @inlist_values WHERE v IN (2.5, 3)"},
@@ -427,6 +451,88 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
          "SELECT id FROM @inlist_other WHERE ti = 300"},
         {"SELECT id FROM @inlist_other WHERE f IN (?, 3)", textHalf,
          "SELECT id FROM @inlist_other WHERE f IN (2.5, 3)"},
+        // An integer compared with a double or a float, exactly.
+        {"SELECT k, c FROM @intdbl_big WHERE b = ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b = 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b <> ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b <> 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b < ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b < 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b <= ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b <= 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b > ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b > 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b >= ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b >= 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b IN (?, 2)", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b IN (9007199254740992E0, 2)"},
+        {"SELECT k, c FROM @intdbl_big WHERE b NOT IN (?, 2)", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b NOT IN (9007199254740992E0, 2)"},
+        {"SELECT k, c FROM @intdbl_big WHERE b IN (?, 2" + longDoubles + ")", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b IN (9007199254740992E0, 2" + longDoubles + ")"},
+        {"SELECT k, c FROM @intdbl_big WHERE b BETWEEN 9007199254740992 AND ?", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE b BETWEEN 9007199254740992 AND 9007199254740992E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE CASE b WHEN ? THEN 1 ELSE 0 END = 1", double2p53,
+         "SELECT k, c FROM @intdbl_big WHERE CASE b WHEN 9007199254740992E0 THEN 1 ELSE 0 END = 1"},
+        {"SELECT k, c FROM @intdbl_big WHERE b = ?", double2p63,
+         "SELECT k, c FROM @intdbl_big WHERE b = 9223372036854775808E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b < ?", double2p63,
+         "SELECT k, c FROM @intdbl_big WHERE b < 9223372036854775808E0"},
+        {"SELECT k, c FROM @intdbl_big WHERE b IN (?, 2)", double2p63,
+         "SELECT k, c FROM @intdbl_big WHERE b IN (9223372036854775808E0, 2)"},
+        {"SELECT k, c FROM @intdbl_big WHERE k = ?",
+         doubleHalf,
+         "SELECT k, c FROM @intdbl_big WHERE k = 2.5",
+         {"\"k\" = 2"},
+         {},
+         "intdbl_big"},
+        {"SELECT k, c FROM @intdbl_big WHERE k = ?",
+         double2p63,
+         "SELECT k, c FROM @intdbl_big WHERE k = 9223372036854775808E0",
+         {"9223372036854775807", "-9223372036854775808"},
+         {},
+         "intdbl_big"},
+        {"SELECT k, c FROM @intdbl_big WHERE k = 1 AND c < ?",
+         double2p63,
+         "SELECT k, c FROM @intdbl_big WHERE k = 1 AND c < 9223372036854775808E0",
+         {"-9223372036854775808"},
+         {},
+         "intdbl_big"},
+        {"SELECT k, c FROM @intdbl_big WHERE k = 1 AND c IN (?, 2)",
+         doubleHalf,
+         "SELECT k, c FROM @intdbl_big WHERE k = 1 AND c IN (2.5, 2)",
+         {"\"c\" IN (2, 2)", "\"c\" = 2 "},
+         {},
+         "intdbl_big"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b = f"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b <> f"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b < f"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE f >= b"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b = f * 1"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b = r"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b BETWEEN f AND f"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE CASE b WHEN f THEN 1 ELSE 0 END = 1"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t JOIN @intdbl_big o ON t.b = o.f"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t JOIN @intdbl_big o ON o.f = t.b"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t LEFT JOIN @intdbl_big o ON t.b = o.f"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t JOIN @intdbl_big o ON t.b <= o.f"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t, @intdbl_big o WHERE t.b = o.f"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b IN (SELECT f FROM @intdbl_big)"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE b NOT IN (SELECT f FROM @intdbl_big)"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE f IN (SELECT b FROM @intdbl_big)"},
+        {"",
+         {},
+         "SELECT k, c FROM @intdbl_big WHERE b = ANY (SELECT f FROM @intdbl_big)",
+         {},
+         "SELECT k, c FROM intdbl_big WHERE b IN (SELECT f FROM intdbl_big)"},
+        {"",
+         {},
+         "SELECT k, c FROM @intdbl_big WHERE b < ALL (SELECT f FROM @intdbl_big WHERE k = 1)",
+         {},
+         "SELECT k, c FROM intdbl_big WHERE b < 9007199254740992E0"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @intdbl_big t WHERE EXISTS (SELECT o.k FROM @intdbl_big o WHERE o.f = t.b)"},
     };
     AuditLog audit;
     ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
@@ -449,7 +555,7 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
             if (!c.m_notSent.empty())
             {
                 std::string sent;
-                for (const std::string& operation : audit.OperationsSinceMark(TABLE))
+                for (const std::string& operation : audit.OperationsSinceMark(c.m_audited))
                 {
                     sent += operation + "\n";
                 }
@@ -466,7 +572,8 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
 }
 
 // Text that is no number at all, compared with an integer column: a
-// parameter is refused when it is compared (22018), in a list as alone.
+// parameter is refused when it is compared (22018) naming the column, in a
+// list as alone.
 TEST_F(ValueComparisonEndToEndTest, TextThatIsNoNumberAgainstAnIntegerIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("inlist_text", "(k int, c int, v int, PRIMARY KEY (k, c))"));
@@ -492,6 +599,10 @@ TEST_F(ValueComparisonEndToEndTest, TextThatIsNoNumberAgainstAnIntegerIsRefused)
             const std::string diagnostics = StatementDiagnostics();
             EXPECT_NE(std::string::npos, diagnostics.find("22018")) << mode << " " << sql << "\n"
                                                                     << diagnostics;
+            // The column the text was compared with is named.
+            const char* const column = (nullptr != std::strstr(sql, "WHERE k")) ? "column k" : "column v";
+            EXPECT_NE(std::string::npos, diagnostics.find(column)) << mode << " " << sql << "\n"
+                                                                   << diagnostics;
         }
     }
 }

@@ -88,6 +88,55 @@ AutoPtr<ETBooleanExpr> HoldLeftOfSet(AutoPtr<ETBooleanExpr> in, AEValueExpr* lef
     return in;
 }
 
+// The types the two sides of a comparison are fetched in: each side's own
+// where it is compared exactly in it (an integer against floating values,
+// see MakeExactOperandType), else the comparison type.
+class SideTypes
+{
+public:
+    SideTypes(const SqlTypeMetadata& left, const SqlTypeMetadata& right, SqlTypeMetadata* type)
+        : m_left(ETComparisonFactory::MakeExactOperandType(left, *type)),
+          m_right(ETComparisonFactory::MakeExactOperandType(right, *type)), m_type(type)
+    {}
+
+    // Whether a side has a type of its own: a set or an index of the
+    // comparison type would round it.
+    bool IsExact() const { return !m_left.IsNull() || !m_right.IsNull(); }
+    // The side's own type, or null for the comparison type (as the factory
+    // takes them).
+    SqlTypeMetadata* Own(bool isLeft) const { return (isLeft ? m_left : m_right).Get(); }
+    // The type the side is fetched in.
+    SqlTypeMetadata* Fetched(bool isLeft) const
+    {
+        SqlTypeMetadata* own = Own(isLeft);
+        return (nullptr == own) ? m_type : own;
+    }
+
+private:
+    AutoPtr<SqlTypeMetadata> m_left;
+    AutoPtr<SqlTypeMetadata> m_right;
+    SqlTypeMetadata* m_type;
+};
+
+// Whether the left value or one of the list's is compared in its own type
+// (an integer against floating values): a set of the comparison type would
+// round it.
+bool HasValueInOwnType(AEValueExpr* leftNode, AENode* list, SqlTypeMetadata* type)
+{
+    if (ETComparisonFactory::IsComparedInOwnType(*leftNode->GetMetadata(), *type))
+    {
+        return true;
+    }
+    for (const SharedPtr<AEValueExpr>& model : list->GetAsLiteralList()->GetValues().GetModels())
+    {
+        if (ETComparisonFactory::IsComparedInOwnType(*model->GetMetadata(), *type))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ETComparisonMaterializer::ETComparisonMaterializer(ETOrvelMaterializer* materializer)
@@ -106,12 +155,13 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     SharedPtr<ETValueExpr> left = ETValueExprMaterializer(m_materializer).Materialize(leftNode);
     SharedPtr<ETValueExpr> right = ETValueExprMaterializer(m_materializer).Materialize(rightNode);
     SqlTypeMetadata* type = node->GetMetadata();
-    left = m_materializer->CoerceOperand(leftNode, left, type);
-    right = m_materializer->CoerceOperand(rightNode, right, type);
+    const SideTypes sides(*leftNode->GetMetadata(), *rightNode->GetMetadata(), type);
+    left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
+    right = m_materializer->CoerceOperand(rightNode, right, sides.Fetched(false));
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
     AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(
         node->GetComparisonOp(), type, collation, left, right, m_materializer->GetFunctorFactory(),
-        m_materializer->IsTreatNullAsEmpty());
+        m_materializer->IsTreatNullAsEmpty(), sides.Own(true), sides.Own(false));
     ETMaterializerUtils::HoldRowIndependentOperands(*comparison, leftNode, rightNode);
     return AutoPtr<ETBooleanExpr>(comparison.Detach());
 }
@@ -121,15 +171,17 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     AEValueExpr* leftNode = SingleValue(node->GetLeftOperand());
     SharedPtr<ETValueExpr> left = ETValueExprMaterializer(m_materializer).Materialize(leftNode);
     SqlTypeMetadata* type = node->GetMetadata();
-    AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(node->GetRightOperand(), type);
-    left = m_materializer->CoerceOperand(leftNode, left, type);
+    AERelationalExpr* rightNode = node->GetRightOperand();
+    const SideTypes sides(*leftNode->GetMetadata(), *rightNode->GetColumn(0)->GetMetadata(), type);
+    AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(rightNode, sides.Fetched(false));
+    left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
     // "= ANY" is IN; "<> ALL" is NOT IN, NULLs and empty sub-query alike.
     const int32_t quantifier = node->GetQuantifier();
     const int32_t comparison = node->GetComparisonOp();
     const bool isIn = (SE_QUANT_ANY == quantifier) && (SE_COMP_EQ == comparison);
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
-    if ((isIn || isNotIn) && CanProbeSet(node->GetRightOperand(), type, collation))
+    if ((isIn || isNotIn) && !sides.IsExact() && CanProbeSet(rightNode, type, collation))
     {
         AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(
             type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false)));
@@ -138,7 +190,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     }
     AutoPtr<ETBooleanExpr> quantified = ETComparisonFactory::MakeNewQuantifiedComparison(
         node->GetQuantifier(), node->GetComparisonOp(), type, collation, left, std::move(subQuery),
-        m_materializer->IsTreatNullAsEmpty());
+        m_materializer->IsTreatNullAsEmpty(), sides.Own(true), sides.Own(false));
     // Every quantified comparison the factory makes compares against its
     // sub-query's rows.
     AutoPtr<ETComplexBooleanExpr> complex(static_cast<ETComplexBooleanExpr*>(quantified.Detach()));
@@ -150,33 +202,36 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
     AEValueExpr* leftNode = SingleValue(node->GetLeftOperand());
     SharedPtr<ETValueExpr> left = ETValueExprMaterializer(m_materializer).Materialize(leftNode);
     SqlTypeMetadata* type = node->GetMetadata();
-    left = m_materializer->CoerceOperand(leftNode, left, type);
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
     AENode* right = node->GetRightOperand();
     const AENodeType rightType = (nullptr == right) ? AE_NT_VALUE_LIST : right->GetNodeType();
     if ((AE_NT_SUBQUERY == rightType) || (AE_NT_TABLE == rightType))
     {
-        AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(right->GetAsRelationalExpr(), type);
+        AERelationalExpr* rightNode = right->GetAsRelationalExpr();
+        const SideTypes sides(*leftNode->GetMetadata(), *rightNode->GetColumn(0)->GetMetadata(), type);
+        left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
+        AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(rightNode, sides.Fetched(false));
         AutoPtr<ETComplexBooleanExpr> in;
-        if (CanProbeSet(right, type, collation))
+        if (!sides.IsExact() && CanProbeSet(right, type, collation))
         {
             in.Reset(new ETInSetSQPredicate(type, left, std::move(subQuery),
                                             MakeBuiltInCellComparator(*type, collation, false)));
         }
         else
         {
-            in = ETComparisonFactory::MakeNewInPredicate(type, collation, left, std::move(subQuery),
-                                                         m_materializer->GetFunctorFactory(),
-                                                         m_materializer->IsTreatNullAsEmpty());
+            in = ETComparisonFactory::MakeNewInPredicate(
+                type, collation, left, std::move(subQuery), m_materializer->GetFunctorFactory(),
+                m_materializer->IsTreatNullAsEmpty(), sides.Own(true), sides.Own(false));
         }
         return HoldLeftOperand(std::move(in), leftNode);
     }
+    left = m_materializer->CoerceOperand(leftNode, left, type);
     AutoPtr<IComparisonFunctor> functor;
     if (IFunctorFactory* factory = m_materializer->GetFunctorFactory())
     {
         functor = factory->CreateComparisonFunctor(0, type, collation);
     }
-    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull())
+    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull() && !HasValueInOwnType(leftNode, right, type))
     {
         AutoPtr<ETBooleanExpr> set = ETMaterializerUtils::MaterializeLiteralListAsSet(
             m_materializer, right->GetAsLiteralList(), left, type, collation);

@@ -469,15 +469,26 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
         return AutoPtr<ETBooleanExpr>();
     }
     AutoPtr<ETValueList> values(new ETValueList());
+    // An integer against floating values compares exactly, in its own type:
+    // a set of the comparison type would round it.
+    AutoPtr<SqlTypeMetadata> leftType =
+        ETComparisonFactory::MakeExactOperandType(*leftNode->GetMetadata(), *comparisonType);
+    AutoVector<SqlTypeMetadata> valueTypes;
     bool readsNoRow = true;
+    bool isExact = !leftType.IsNull();
     for (uint64_t i = 0; i < count; ++i)
     {
         AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
         SharedPtr<ETValueExpr> value = ETValueExprMaterializer(materializer).Materialize(item);
-        values->AddElement(materializer->CoerceOperand(item, value, comparisonType));
+        valueTypes.push_back(
+            ETComparisonFactory::MakeExactOperandType(*item->GetMetadata(), *comparisonType).Detach());
+        SqlTypeMetadata* valueType = valueTypes.back();
+        isExact = isExact || (nullptr != valueType);
+        values->AddElement(
+            materializer->CoerceOperand(item, value, (nullptr == valueType) ? comparisonType : valueType));
         readsNoRow = readsNoRow && ETMaterializerUtils::IsRowIndependent(item);
     }
-    if (readsNoRow && AllowsValueSet(materializer, *comparisonType))
+    if (readsNoRow && !isExact && AllowsValueSet(materializer, *comparisonType))
     {
         AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
             comparisonType, std::move(left), std::move(values),
@@ -495,7 +506,7 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
     {
         AutoPtr<ETComparison> equality = ETComparisonFactory::MakeNewComparison(
             0, comparisonType, collation, left, SharedPtr<ETValueExpr>(values->GetElement(i)),
-            materializer->GetFunctorFactory(), materializer->IsTreatNullAsEmpty());
+            materializer->GetFunctorFactory(), materializer->IsTreatNullAsEmpty(), leftType.Get(), valueTypes[i]);
         HoldRowIndependentOperands(*equality, leftNode, list->GetChild(i)->GetAsValueExpr());
         equalities.push_back(AutoPtr<ETBooleanExpr>(equality.Detach()));
     }

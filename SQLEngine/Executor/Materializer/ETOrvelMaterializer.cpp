@@ -43,6 +43,7 @@
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
@@ -534,6 +535,7 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleCase(AESimpleCase* 
             CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
     }
     std::vector<SqlTypeMetadata*> comparisonTypes;
+    std::vector<SqlTypeMetadata*> whenTypes;
     std::vector<SharedPtr<DSI::ICollation>> collations;
     AEValueList* whenList = node->GetWhenList();
     const Support::AutoVector<DSI::DSIColumnMetadata>& columns = node->GetWhenComparisonColumns();
@@ -541,12 +543,13 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleCase(AESimpleCase* 
     {
         AESimpleWhenClause* clause = whenList->GetChild(i)->GetAsValueExpr()->GetAsSimpleWhenClause();
         comparisonTypes.push_back(clause->GetComparisonMetadata());
+        whenTypes.push_back(clause->GetLeftOperand()->GetMetadata());
         collations.push_back((i < columns.size()) && (nullptr != columns[i]) ? columns[i]->GetCollation()
                                                                              : SharedPtr<DSI::ICollation>());
     }
     return SharedPtr<ETValueExpr>(new ETSimpleCase(
         operand, std::move(clauses), elseValue, GetWarningListener(), m_functorFactory, IsTreatNullAsEmpty(),
-        operandNode->GetMetadata(), comparisonTypes, std::move(collations)));
+        operandNode->GetMetadata(), comparisonTypes, std::move(collations), whenTypes));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleWhenClause(AESimpleWhenClause* node)
@@ -559,7 +562,9 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleWhenClause(AESimple
     // WHEN NULL is tested as IS NULL, so its value needs no conversion.
     if (nullptr == dynamic_cast<ETNull*>(whenValue.Get()))
     {
-        whenValue = CoerceOperand(whenNode, whenValue, node->GetComparisonMetadata());
+        AutoPtr<SqlTypeMetadata> exact =
+            ETComparisonFactory::MakeExactOperandType(*whenNode->GetMetadata(), *node->GetComparisonMetadata());
+        whenValue = CoerceOperand(whenNode, whenValue, exact.IsNull() ? node->GetComparisonMetadata() : exact.Get());
     }
     return SharedPtr<ETValueExpr>(new ETSimpleWhenClause(whenValue, result));
 }

@@ -14,8 +14,11 @@ template <typename F> class ETAnyQuantifiedComparisonT : public ETQuantifiedComp
 {
 public:
     ETAnyQuantifiedComparisonT(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
-                               Support::AutoPtr<ETRelationalExpr> subQuery)
-        : ETQuantifiedComparison(ET_QUANTIFIER_ANY, metadata, std::move(left), std::move(subQuery)),
+                               Support::AutoPtr<ETRelationalExpr> subQuery,
+                               Support::SqlTypeMetadata* leftType = nullptr,
+                               Support::SqlTypeMetadata* rightType = nullptr)
+        : ETQuantifiedComparison(ET_QUANTIFIER_ANY, metadata, std::move(left), std::move(subQuery), leftType,
+                                 rightType),
           m_functor(&m_leftRequest, &m_rightRequest)
     {}
 

@@ -11,13 +11,18 @@ namespace SQLEngine {
 
 namespace {
 
-// The column an operand reads, converted or not; null for any other operand.
+// The column an operand reads, converted or not, or through the cache of a
+// simple CASE; null for any other operand.
 DSI::IColumn* ComparedColumn(ETValueExpr& operand)
 {
     ETValueExpr* value = &operand;
     if (ET_NT_CONVERT == value->GetNodeType())
     {
         value = static_cast<ETConvert*>(value)->GetOperand();
+    }
+    if (ET_NT_CACHED_VALUE_EXPR == value->GetNodeType())
+    {
+        value = static_cast<ETValueExpr*>(value->GetChild(0));
     }
     if (ET_NT_COLUMN_REF != value->GetNodeType())
     {
@@ -57,9 +62,12 @@ void RetrieveComparedValue(ETValueExpr& operand, ETDataRequest& request, ETValue
 
 ETComparison::ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                            Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
-                           Support::AutoPtr<IComparisonFunctor> functor)
-    : ETBinaryExprT(std::move(left), std::move(right)), m_leftRequest(metadata, true),
-      m_rightRequest(metadata, true), m_operator(comparisonOperator), m_customComparator(std::move(functor))
+                           Support::AutoPtr<IComparisonFunctor> functor, Support::SqlTypeMetadata* leftType,
+                           Support::SqlTypeMetadata* rightType)
+    : ETBinaryExprT(std::move(left), std::move(right)),
+      m_leftRequest((nullptr == leftType) ? metadata : leftType, true),
+      m_rightRequest((nullptr == rightType) ? metadata : rightType, true), m_operator(comparisonOperator),
+      m_customComparator(std::move(functor))
 {
     m_leftRequest.SetMaxSize(-1);
     m_rightRequest.SetMaxSize(-1);

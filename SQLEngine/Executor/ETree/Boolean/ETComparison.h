@@ -31,10 +31,13 @@ public:
     // The operator is an SEComparisonType code, kept for the log. The functor
     // may be null (the derived nodes compare themselves); its requests are
     // pointed at the node's. Absent operands or metadata raise
-    // "InvalidArgument".
+    // "InvalidArgument". A side's own type, when given, is the type its
+    // value is fetched in instead of the comparison's (an integer compared
+    // exactly with a floating value).
     ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                  Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
-                 Support::AutoPtr<IComparisonFunctor> functor);
+                 Support::AutoPtr<IComparisonFunctor> functor, Support::SqlTypeMetadata* leftType = nullptr,
+                 Support::SqlTypeMetadata* rightType = nullptr);
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }

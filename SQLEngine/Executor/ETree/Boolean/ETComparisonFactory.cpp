@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 
+#include <sqlext.h>
+
 #include "DSI/DSIDefaultCollation.h"
 #include "DSI/DSIDefaultComparator.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -10,6 +12,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -24,30 +27,69 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.cpp";
 
 using PlainBuilder = AutoPtr<ETComparison> (*)(int32_t, SqlTypeMetadata*, SharedPtr<ETValueExpr>,
-                                               SharedPtr<ETValueExpr>);
+                                               SharedPtr<ETValueExpr>, SqlTypeMetadata*, SqlTypeMetadata*);
 using QuantifiedBuilder = AutoPtr<ETBooleanExpr> (*)(int32_t, SqlTypeMetadata*, SharedPtr<ETValueExpr>,
-                                                     AutoPtr<ETRelationalExpr>);
-using InBuilder = AutoPtr<ETInSQPredicate> (*)(SqlTypeMetadata*, SharedPtr<ETValueExpr>,
-                                               AutoPtr<ETRelationalExpr>);
+                                                     AutoPtr<ETRelationalExpr>, SqlTypeMetadata*, SqlTypeMetadata*);
+using InBuilder = AutoPtr<ETInSQPredicate> (*)(SqlTypeMetadata*, SharedPtr<ETValueExpr>, AutoPtr<ETRelationalExpr>,
+                                               SqlTypeMetadata*, SqlTypeMetadata*);
 
-// The typed builders, indexed by ETComparisonValueType.
-#define ET_PLAIN_BUILDER(Name, Type) &ETComparisonFactory::MakeNewComparisonT<Type>,
-const PlainBuilder PLAIN_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_PLAIN_BUILDER)};
-#undef ET_PLAIN_BUILDER
+// The typed builders of one pair of value types.
+struct TypedBuilders
+{
+    PlainBuilder m_plain;
+    QuantifiedBuilder m_any;
+    QuantifiedBuilder m_all;
+    InBuilder m_in;
+};
 
-#define ET_ANY_BUILDER(Name, Type)                                                                           \
-    &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type>,
-const QuantifiedBuilder ANY_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_ANY_BUILDER)};
-#undef ET_ANY_BUILDER
+#define ET_MIXED_TYPED_BUILDERS(Type, RightType)                                                             \
+    {                                                                                                        \
+        &ETComparisonFactory::MakeNewComparisonT<Type, RightType>,                                           \
+            &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type, RightType>, \
+            &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type, RightType>, \
+            &ETComparisonFactory::MakeNewInPredicateT<Type, RightType>                                       \
+    }
 
-#define ET_ALL_BUILDER(Name, Type)                                                                           \
-    &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type>,
-const QuantifiedBuilder ALL_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_ALL_BUILDER)};
-#undef ET_ALL_BUILDER
+// Indexed by ETComparisonValueType.
+#define ET_TYPED_BUILDERS(Name, Type) ET_MIXED_TYPED_BUILDERS(Type, Type),
+const TypedBuilders BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_TYPED_BUILDERS)};
+#undef ET_TYPED_BUILDERS
 
-#define ET_IN_BUILDER(Name, Type) &ETComparisonFactory::MakeNewInPredicateT<Type>,
-const InBuilder IN_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_IN_BUILDER)};
-#undef ET_IN_BUILDER
+struct MixedBuilders
+{
+    ETComparisonValueType m_left;
+    ETComparisonValueType m_right;
+    TypedBuilders m_builders;
+};
+
+#define ET_MIXED_BUILDERS(Name, Type, RightName, RightType)                                                  \
+    {ET_VT_##Name, ET_VT_##RightName, ET_MIXED_TYPED_BUILDERS(Type, RightType)},
+const MixedBuilders MIXED_BUILDERS[] = {ET_COMPARISON_EXACT_MIXED_TYPES(ET_MIXED_BUILDERS)};
+#undef ET_MIXED_BUILDERS
+#undef ET_MIXED_TYPED_BUILDERS
+
+// The builders of a comparison of the value type whose sides are held in
+// the types given (the metadata's when null).
+const TypedBuilders& FindBuilders(ETComparisonValueType valueType, const SqlTypeMetadata* leftType,
+                                  const SqlTypeMetadata* rightType, const char* method)
+{
+    const ETComparisonValueType left =
+        (nullptr == leftType) ? valueType : ETComparisonFactory::GetValueType(*leftType);
+    const ETComparisonValueType right =
+        (nullptr == rightType) ? valueType : ETComparisonFactory::GetValueType(*rightType);
+    if ((left == right) && (left < ET_VT_COUNT))
+    {
+        return BUILDERS[left];
+    }
+    for (const MixedBuilders& mixed : MIXED_BUILDERS)
+    {
+        if ((mixed.m_left == left) && (mixed.m_right == right))
+        {
+            return mixed.m_builders;
+        }
+    }
+    throw SEInvalidArgumentException(method, SOURCE_UNIT, __LINE__);
+}
 
 // Text and binary values go through a comparator of bytes; a binary NULL is
 // never an empty value.
@@ -178,14 +220,19 @@ AutoPtr<ETComparison>
 ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
                                        SharedPtr<DSI::ICollation>& collation, SharedPtr<ETValueExpr> left,
                                        SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory,
-                                       bool nullEqualsEmpty)
+                                       bool nullEqualsEmpty, SqlTypeMetadata* leftType,
+                                       SqlTypeMetadata* rightType)
 {
     if (left.IsNull() || right.IsNull() || (nullptr == metadata))
     {
         throw SEInvalidArgumentException("MakeNewComparison", SOURCE_UNIT, __LINE__);
     }
+    // A data store's functor compares values of the metadata's type, not
+    // sides held in types of their own.
+    const bool hasSideTypes = (nullptr != leftType) || (nullptr != rightType);
     AutoPtr<ETComparison> custom =
-        MakeNewCustomComparison(comparisonOperator, metadata, collation, left, right, functorFactory);
+        hasSideTypes ? AutoPtr<ETComparison>()
+                     : MakeNewCustomComparison(comparisonOperator, metadata, collation, left, right, functorFactory);
     if (!custom.IsNull())
     {
         return custom;
@@ -201,13 +248,41 @@ ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetada
     {
         RaiseUnsupportedType(*metadata);
     }
-    return PLAIN_BUILDERS[valueType](comparisonOperator, metadata, std::move(left), std::move(right));
+    return FindBuilders(valueType, leftType, rightType, "MakeNewComparison")
+        .m_plain(comparisonOperator, metadata, std::move(left), std::move(right), leftType, rightType);
+}
+
+bool ETComparisonFactory::IsComparedInOwnType(const SqlTypeMetadata& own, const SqlTypeMetadata& comparison)
+{
+    // A double holds every integer of 53 bits, a float of 24: smaller
+    // integers convert exactly and keep the common type (and its sets and
+    // indexes).
+    switch (own.GetSqlType())
+    {
+    case SQL_BIGINT:
+        return SqlDataTypeUtilities::GetInstance()->IsApproximateNumeric(comparison.GetSqlType());
+    case SQL_INTEGER:
+        return SQL_REAL == comparison.GetSqlType();
+    default:
+        return false;
+    }
+}
+
+AutoPtr<SqlTypeMetadata> ETComparisonFactory::MakeExactOperandType(const SqlTypeMetadata& own,
+                                                                   const SqlTypeMetadata& comparison)
+{
+    if (!IsComparedInOwnType(own, comparison))
+    {
+        return AutoPtr<SqlTypeMetadata>();
+    }
+    return SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        SQL_BIGINT, own.m_isUnsigned && (SQL_BIGINT == own.GetSqlType()), 0);
 }
 
 AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
     int32_t quantifier, int32_t comparisonOperator, SqlTypeMetadata* metadata,
     SharedPtr<DSI::ICollation>& collation, SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
-    bool nullEqualsEmpty)
+    bool nullEqualsEmpty, SqlTypeMetadata* leftType, SqlTypeMetadata* rightType)
 {
     if (left.IsNull() || subQuery.IsNull() || (nullptr == metadata))
     {
@@ -224,21 +299,26 @@ AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
     {
         RaiseUnsupportedType(*metadata);
     }
-    const QuantifiedBuilder* builders = (ET_QUANTIFIER_ANY == quantifier) ? ANY_BUILDERS : ALL_BUILDERS;
-    return builders[valueType](comparisonOperator, metadata, std::move(left), std::move(subQuery));
+    const TypedBuilders& builders = FindBuilders(valueType, leftType, rightType, "MakeNewQuantifiedComparison");
+    const QuantifiedBuilder builder = (ET_QUANTIFIER_ANY == quantifier) ? builders.m_any : builders.m_all;
+    return builder(comparisonOperator, metadata, std::move(left), std::move(subQuery), leftType, rightType);
 }
 
 AutoPtr<ETInSQPredicate>
 ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata, SharedPtr<DSI::ICollation>& collation,
                                         SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
-                                        IFunctorFactory* functorFactory, bool nullEqualsEmpty)
+                                        IFunctorFactory* functorFactory, bool nullEqualsEmpty,
+                                        SqlTypeMetadata* leftType, SqlTypeMetadata* rightType)
 {
     if (left.IsNull() || subQuery.IsNull() || (nullptr == metadata) || (nullptr == functorFactory))
     {
         throw SEInvalidArgumentException("MakeNewInPredicate", SOURCE_UNIT, __LINE__);
     }
-    AutoPtr<IComparisonFunctor> functor =
-        functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
+    AutoPtr<IComparisonFunctor> functor;
+    if ((nullptr == leftType) && (nullptr == rightType))
+    {
+        functor = functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
+    }
     if (!functor.IsNull())
     {
         return AutoPtr<ETInSQPredicate>(
@@ -255,7 +335,8 @@ ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata, SharedPtr<DSI
     {
         RaiseUnsupportedType(*metadata);
     }
-    return IN_BUILDERS[valueType](metadata, std::move(left), std::move(subQuery));
+    return FindBuilders(valueType, leftType, rightType, "MakeNewInPredicate")
+        .m_in(metadata, std::move(left), std::move(subQuery), leftType, rightType);
 }
 
 } // namespace SQLEngine

@@ -49,6 +49,20 @@ class IFunctorFactory;
     X(HOUR_SECOND_INTERVAL, Support::TDWHourSecondInterval)                                                  \
     X(MINUTE_SECOND_INTERVAL, Support::TDWMinuteSecondInterval)                                              \
     X(SECOND_INTERVAL, Support::TDWSecondInterval)
+// The pairs of value types compared by their exact values (an integer and a
+// floating value, or 64-bit integers of either signedness), as
+// X(LEFT_NAME, left type, RIGHT_NAME, right type).
+#define ET_COMPARISON_EXACT_MIXED_TYPES(X)                                                                   \
+    X(LONG_LONG, long long, UNSIGNED_LONG_LONG, unsigned long long)                                          \
+    X(UNSIGNED_LONG_LONG, unsigned long long, LONG_LONG, long long)                                          \
+    X(LONG_LONG, long long, FLOAT, float)                                                                    \
+    X(LONG_LONG, long long, DOUBLE, double)                                                                  \
+    X(UNSIGNED_LONG_LONG, unsigned long long, FLOAT, float)                                                  \
+    X(UNSIGNED_LONG_LONG, unsigned long long, DOUBLE, double)                                                \
+    X(FLOAT, float, LONG_LONG, long long)                                                                    \
+    X(DOUBLE, double, LONG_LONG, long long)                                                                  \
+    X(FLOAT, float, UNSIGNED_LONG_LONG, unsigned long long)                                                  \
+    X(DOUBLE, double, UNSIGNED_LONG_LONG, unsigned long long)
 #define ET_COMPARISON_VALUE_TYPES(X)                                                                         \
     ET_COMPARISON_NUMBER_TYPES(X) ET_COMPARISON_RECORD_TYPES(X) ET_COMPARISON_INTERVAL_TYPES(X)
 
@@ -83,19 +97,38 @@ public:
     // 24 value types get a typed node. Absent operands or metadata raise
     // "InvalidArgument" before anything else; other types
     // "InvalidSqlDataType" (HY004); an operator outside 0..5 "InvalidArgument"
-    // (the type is judged first).
+    // (the type is judged first). A side's type, when given (see
+    // MakeExactOperandType), is the one its value is fetched in: an integer
+    // against a floating value then compares by their exact values, and the
+    // functor factory is not asked (its functors compare the metadata's type).
     static Support::AutoPtr<ETComparison>
     MakeNewComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                       Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
                       Support::SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory,
-                      bool nullEqualsEmpty);
+                      bool nullEqualsEmpty, Support::SqlTypeMetadata* leftType = nullptr,
+                      Support::SqlTypeMetadata* rightType = nullptr);
+
+    // The type a value of type own is fetched in to be compared under the
+    // comparison type: an integer compared as a floating value (REAL, FLOAT,
+    // DOUBLE) that may not hold it exactly (a BIGINT, an INTEGER against
+    // REAL) keeps its exact value as BIGINT, unsigned for an unsigned
+    // BIGINT; empty when the comparison type serves. Converted to DOUBLE,
+    // 2^53 + 1 would equal 2^53.
+    static Support::AutoPtr<Support::SqlTypeMetadata> MakeExactOperandType(const Support::SqlTypeMetadata& own,
+                                                                           const Support::SqlTypeMetadata& comparison);
+    // Whether MakeExactOperandType gives a type of its own for the value:
+    // a set or an index keyed by the comparison type would round it.
+    static bool IsComparedInOwnType(const Support::SqlTypeMetadata& own,
+                                    const Support::SqlTypeMetadata& comparison);
 
     // value op ANY (quantifier 1) or ALL (any other quantifier) (sub-query),
-    // without a data store's functor; otherwise as MakeNewComparison.
+    // without a data store's functor; otherwise as MakeNewComparison (the
+    // right type is the sub-query's values').
     static Support::AutoPtr<ETBooleanExpr> MakeNewQuantifiedComparison(
         int32_t quantifier, int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
         Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
-        Support::AutoPtr<ETRelationalExpr> subQuery, bool nullEqualsEmpty);
+        Support::AutoPtr<ETRelationalExpr> subQuery, bool nullEqualsEmpty,
+        Support::SqlTypeMetadata* leftType = nullptr, Support::SqlTypeMetadata* rightType = nullptr);
 
     // value IN (sub-query): the data store's equality functor when its
     // factory has one, else as MakeNewComparison with EQ. A null functor
@@ -103,7 +136,8 @@ public:
     static Support::AutoPtr<ETInSQPredicate>
     MakeNewInPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<DSI::ICollation>& collation,
                        Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery,
-                       IFunctorFactory* functorFactory, bool nullEqualsEmpty);
+                       IFunctorFactory* functorFactory, bool nullEqualsEmpty,
+                       Support::SqlTypeMetadata* leftType = nullptr, Support::SqlTypeMetadata* rightType = nullptr);
 
     // The character builders: an empty comparator, then an operator outside
     // 0..5, raise "InvalidArgument".
@@ -123,21 +157,26 @@ public:
 
     // The typed builders, one instance per value type (instantiated in the
     // ETComparisonFactory*.cpp sources); an operator outside 0..5 raises
-    // "InvalidArgument".
-    template <typename T>
+    // "InvalidArgument". A plain comparison's right value is of type R: not
+    // T only for an integer against a floating value, the sides' types then
+    // given.
+    template <typename T, typename R = T>
     static Support::AutoPtr<ETComparison>
     MakeNewComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                       Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right);
+                       Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
+                       Support::SqlTypeMetadata* leftType = nullptr, Support::SqlTypeMetadata* rightType = nullptr);
     // Node is ETAnyQuantifiedComparisonT or ETAllQuantifiedComparisonT.
-    template <template <typename> class Node, typename T>
+    template <template <typename> class Node, typename T, typename R = T>
     static Support::AutoPtr<ETBooleanExpr>
     MakeNewQuantifiedComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                                 Support::SharedPtr<ETValueExpr> left,
-                                 Support::AutoPtr<ETRelationalExpr> subQuery);
-    template <typename T>
-    static Support::AutoPtr<ETInSQPredicate> MakeNewInPredicateT(Support::SqlTypeMetadata* metadata,
-                                                                 Support::SharedPtr<ETValueExpr> left,
-                                                                 Support::AutoPtr<ETRelationalExpr> subQuery);
+                                 Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery,
+                                 Support::SqlTypeMetadata* leftType = nullptr,
+                                 Support::SqlTypeMetadata* rightType = nullptr);
+    template <typename T, typename R = T>
+    static Support::AutoPtr<ETInSQPredicate>
+    MakeNewInPredicateT(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
+                        Support::AutoPtr<ETRelationalExpr> subQuery, Support::SqlTypeMetadata* leftType = nullptr,
+                        Support::SqlTypeMetadata* rightType = nullptr);
 
     [[noreturn]] static void RaiseInvalidOperator(const char* method);
 

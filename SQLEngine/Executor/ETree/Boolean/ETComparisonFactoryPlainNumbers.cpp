@@ -6,6 +6,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 ET_COMPARISON_NUMBER_TYPES(ET_INSTANTIATE_COMPARISON_T)
+ET_COMPARISON_EXACT_MIXED_TYPES(ET_INSTANTIATE_MIXED_COMPARISON_T)
 
 } // namespace SQLEngine
 } // namespace Orvel

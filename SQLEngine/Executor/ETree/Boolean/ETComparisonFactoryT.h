@@ -19,38 +19,37 @@
 namespace Orvel {
 namespace SQLEngine {
 
-template <typename T>
-Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT(int32_t comparisonOperator,
-                                                                       Support::SqlTypeMetadata* metadata,
-                                                                       Support::SharedPtr<ETValueExpr> left,
-                                                                       Support::SharedPtr<ETValueExpr> right)
+template <typename T, typename R>
+Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT(
+    int32_t comparisonOperator, Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
+    Support::SharedPtr<ETValueExpr> right, Support::SqlTypeMetadata* leftType, Support::SqlTypeMetadata* rightType)
 {
     ETComparison* node = nullptr;
     switch (comparisonOperator)
     {
     case SE_COMP_EQ:
-        node = new ETComparisonT<ETEQFunctorT<T>>(comparisonOperator, metadata, std::move(left),
-                                                  std::move(right));
+        node = new ETComparisonT<ETEQFunctorT<T, R>>(comparisonOperator, metadata, std::move(left),
+                                                     std::move(right), leftType, rightType);
         break;
     case SE_COMP_NE:
-        node = new ETComparisonT<ETNEFunctorT<T>>(comparisonOperator, metadata, std::move(left),
-                                                  std::move(right));
+        node = new ETComparisonT<ETNEFunctorT<T, R>>(comparisonOperator, metadata, std::move(left),
+                                                     std::move(right), leftType, rightType);
         break;
     case SE_COMP_GT:
-        node = new ETComparisonT<ETGTFunctorT<T>>(comparisonOperator, metadata, std::move(left),
-                                                  std::move(right));
+        node = new ETComparisonT<ETGTFunctorT<T, R>>(comparisonOperator, metadata, std::move(left),
+                                                     std::move(right), leftType, rightType);
         break;
     case SE_COMP_GE:
-        node = new ETComparisonT<ETGEFunctorT<T>>(comparisonOperator, metadata, std::move(left),
-                                                  std::move(right));
+        node = new ETComparisonT<ETGEFunctorT<T, R>>(comparisonOperator, metadata, std::move(left),
+                                                     std::move(right), leftType, rightType);
         break;
     case SE_COMP_LT:
-        node = new ETComparisonT<ETLTFunctorT<T>>(comparisonOperator, metadata, std::move(left),
-                                                  std::move(right));
+        node = new ETComparisonT<ETLTFunctorT<T, R>>(comparisonOperator, metadata, std::move(left),
+                                                     std::move(right), leftType, rightType);
         break;
     case SE_COMP_LE:
-        node = new ETComparisonT<ETLEFunctorT<T>>(comparisonOperator, metadata, std::move(left),
-                                                  std::move(right));
+        node = new ETComparisonT<ETLEFunctorT<T, R>>(comparisonOperator, metadata, std::move(left),
+                                                     std::move(right), leftType, rightType);
         break;
     default:
         RaiseInvalidOperator("MakeNewComparisonT");
@@ -58,31 +57,32 @@ Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT(int32_t c
     return Support::AutoPtr<ETComparison>(node);
 }
 
-template <template <typename> class Node, typename T>
+template <template <typename> class Node, typename T, typename R>
 Support::AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparisonT(
     int32_t comparisonOperator, Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
-    Support::AutoPtr<ETRelationalExpr> subQuery)
+    Support::AutoPtr<ETRelationalExpr> subQuery, Support::SqlTypeMetadata* leftType,
+    Support::SqlTypeMetadata* rightType)
 {
     ETBooleanExpr* node = nullptr;
     switch (comparisonOperator)
     {
     case SE_COMP_EQ:
-        node = new Node<ETEQFunctorT<T>>(metadata, std::move(left), std::move(subQuery));
+        node = new Node<ETEQFunctorT<T, R>>(metadata, std::move(left), std::move(subQuery), leftType, rightType);
         break;
     case SE_COMP_NE:
-        node = new Node<ETNEFunctorT<T>>(metadata, std::move(left), std::move(subQuery));
+        node = new Node<ETNEFunctorT<T, R>>(metadata, std::move(left), std::move(subQuery), leftType, rightType);
         break;
     case SE_COMP_GT:
-        node = new Node<ETGTFunctorT<T>>(metadata, std::move(left), std::move(subQuery));
+        node = new Node<ETGTFunctorT<T, R>>(metadata, std::move(left), std::move(subQuery), leftType, rightType);
         break;
     case SE_COMP_GE:
-        node = new Node<ETGEFunctorT<T>>(metadata, std::move(left), std::move(subQuery));
+        node = new Node<ETGEFunctorT<T, R>>(metadata, std::move(left), std::move(subQuery), leftType, rightType);
         break;
     case SE_COMP_LT:
-        node = new Node<ETLTFunctorT<T>>(metadata, std::move(left), std::move(subQuery));
+        node = new Node<ETLTFunctorT<T, R>>(metadata, std::move(left), std::move(subQuery), leftType, rightType);
         break;
     case SE_COMP_LE:
-        node = new Node<ETLEFunctorT<T>>(metadata, std::move(left), std::move(subQuery));
+        node = new Node<ETLEFunctorT<T, R>>(metadata, std::move(left), std::move(subQuery), leftType, rightType);
         break;
     default:
         RaiseInvalidOperator("MakeNewQuantifiedComparisonT");
@@ -90,33 +90,38 @@ Support::AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison
     return Support::AutoPtr<ETBooleanExpr>(node);
 }
 
-template <typename T>
+template <typename T, typename R>
 Support::AutoPtr<ETInSQPredicate>
-ETComparisonFactory::MakeNewInPredicateT(Support::SqlTypeMetadata* metadata,
-                                         Support::SharedPtr<ETValueExpr> left,
-                                         Support::AutoPtr<ETRelationalExpr> subQuery)
+ETComparisonFactory::MakeNewInPredicateT(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
+                                         Support::AutoPtr<ETRelationalExpr> subQuery,
+                                         Support::SqlTypeMetadata* leftType, Support::SqlTypeMetadata* rightType)
 {
-    return Support::AutoPtr<ETInSQPredicate>(
-        new ETInSQPredicateT<ETEQFunctorT<T>>(metadata, std::move(left), std::move(subQuery)));
+    return Support::AutoPtr<ETInSQPredicate>(new ETInSQPredicateT<ETEQFunctorT<T, R>>(
+        metadata, std::move(left), std::move(subQuery), leftType, rightType));
 }
 
 } // namespace SQLEngine
 } // namespace Orvel
 
-#define ET_INSTANTIATE_COMPARISON_T(Name, Type)                                                              \
-    template Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT<Type>(                   \
-        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>,                                 \
-        Support::SharedPtr<ETValueExpr>);
-#define ET_INSTANTIATE_ANY_COMPARISON_T(Name, Type)                                                          \
+#define ET_INSTANTIATE_COMPARISON_T(Name, Type) ET_INSTANTIATE_MIXED_COMPARISON_T(Name, Type, Name, Type)
+#define ET_INSTANTIATE_MIXED_COMPARISON_T(Name, Type, RightName, RightType)                                  \
+    template Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT<Type, RightType>(        \
+        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>, \
+        Support::SqlTypeMetadata*, Support::SqlTypeMetadata*);
+#define ET_INSTANTIATE_ANY_COMPARISON_T(Name, Type) ET_INSTANTIATE_MIXED_ANY_COMPARISON_T(Name, Type, Name, Type)
+#define ET_INSTANTIATE_MIXED_ANY_COMPARISON_T(Name, Type, RightName, RightType)                              \
     template Support::AutoPtr<ETBooleanExpr>                                                                 \
-    ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type>(                     \
-        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>,                                 \
-        Support::AutoPtr<ETRelationalExpr>);
-#define ET_INSTANTIATE_ALL_COMPARISON_T(Name, Type)                                                          \
+    ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type, RightType>(          \
+        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>, \
+        Support::SqlTypeMetadata*, Support::SqlTypeMetadata*);
+#define ET_INSTANTIATE_ALL_COMPARISON_T(Name, Type) ET_INSTANTIATE_MIXED_ALL_COMPARISON_T(Name, Type, Name, Type)
+#define ET_INSTANTIATE_MIXED_ALL_COMPARISON_T(Name, Type, RightName, RightType)                              \
     template Support::AutoPtr<ETBooleanExpr>                                                                 \
-    ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type>(                     \
-        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>,                                 \
-        Support::AutoPtr<ETRelationalExpr>);
-#define ET_INSTANTIATE_IN_PREDICATE_T(Name, Type)                                                            \
-    template Support::AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewInPredicateT<Type>(               \
-        Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>);
+    ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type, RightType>(          \
+        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>, \
+        Support::SqlTypeMetadata*, Support::SqlTypeMetadata*);
+#define ET_INSTANTIATE_IN_PREDICATE_T(Name, Type) ET_INSTANTIATE_MIXED_IN_PREDICATE_T(Name, Type, Name, Type)
+#define ET_INSTANTIATE_MIXED_IN_PREDICATE_T(Name, Type, RightName, RightType)                                \
+    template Support::AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewInPredicateT<Type, RightType>(    \
+        Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>,      \
+        Support::SqlTypeMetadata*, Support::SqlTypeMetadata*);

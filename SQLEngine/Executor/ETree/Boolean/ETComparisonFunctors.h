@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "SQLEngine/AETree/SEUtils.h"
@@ -41,6 +42,19 @@ template <typename T> inline std::enable_if_t<std::is_arithmetic<T>::value, bool
 {
     return left == right;
 }
+
+// An integer and a floating value compare by their exact values, as in
+// long double: its 64-bit significand holds every 64-bit integer and every
+// double, where a double would round the integer (2^53 + 1 would equal 2^53).
+template <typename L, typename R>
+using ETExactMixedOperands = std::enable_if_t<std::is_arithmetic<L>::value && std::is_arithmetic<R>::value &&
+                                                  !std::is_same<L, R>::value,
+                                              bool>;
+template <typename L, typename R> inline ETExactMixedOperands<L, R> ETEquals(L left, R right)
+{
+    static_assert(std::numeric_limits<long double>::digits >= 64, "long double must hold a 64-bit integer");
+    return static_cast<long double>(left) == static_cast<long double>(right);
+}
 bool ETEquals(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
 bool ETEquals(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETEquals(const Support::TDWTime& left, const Support::TDWTime& right);
@@ -59,6 +73,10 @@ bool ETEquals(const Support::TDWSecondInterval& left, const Support::TDWSecondIn
 template <typename T> inline std::enable_if_t<std::is_arithmetic<T>::value, bool> ETLess(T left, T right)
 {
     return left < right;
+}
+template <typename L, typename R> inline ETExactMixedOperands<L, R> ETLess(L left, R right)
+{
+    return static_cast<long double>(left) < static_cast<long double>(right);
 }
 bool ETLess(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
 bool ETLess(const Support::TDWDate& left, const Support::TDWDate& right);
@@ -85,79 +103,82 @@ inline ETBoolean ToETBoolean(bool holds) noexcept
 // holders live as long as the node and are written in place). Knows nothing
 // of NULL: the node calls a functor only with two present values, and it
 // answers TRUE or FALSE, the left value always the first operand.
-template <typename T> class ETValueFunctorT
+// The right value is of type R: another type only where an integer is
+// compared with a floating value (each then held in its own type).
+template <typename T, typename R = T> class ETValueFunctorT
 {
 public:
     using ValueType = T;
+    using RightValueType = R;
 
     ETValueFunctorT(ETDataRequest* leftRequest, ETDataRequest* rightRequest)
         : m_leftRequest(leftRequest), m_rightRequest(rightRequest),
           m_leftValue(static_cast<const T*>(leftRequest->GetData()->GetBuffer())),
-          m_rightValue(static_cast<const T*>(rightRequest->GetData()->GetBuffer()))
+          m_rightValue(static_cast<const R*>(rightRequest->GetData()->GetBuffer()))
     {}
 
 protected:
     ETDataRequest* m_leftRequest;
     ETDataRequest* m_rightRequest;
     const T* m_leftValue;
-    const T* m_rightValue;
+    const R* m_rightValue;
 };
 
-template <typename T> class ETEQFunctorT : public ETValueFunctorT<T>
+template <typename T, typename R = T> class ETEQFunctorT : public ETValueFunctorT<T, R>
 {
 public:
     static constexpr int32_t OPERATOR = SE_COMP_EQ;
-    using ETValueFunctorT<T>::ETValueFunctorT;
+    using ETValueFunctorT<T, R>::ETValueFunctorT;
     ETBoolean operator()() const { return ToETBoolean(ETEquals(*this->m_leftValue, *this->m_rightValue)); }
 };
 
-template <typename T> class ETNEFunctorT : public ETValueFunctorT<T>
+template <typename T, typename R = T> class ETNEFunctorT : public ETValueFunctorT<T, R>
 {
 public:
     static constexpr int32_t OPERATOR = SE_COMP_NE;
-    using ETValueFunctorT<T>::ETValueFunctorT;
+    using ETValueFunctorT<T, R>::ETValueFunctorT;
     ETBoolean operator()() const { return ToETBoolean(!ETEquals(*this->m_leftValue, *this->m_rightValue)); }
 };
 
-template <typename T> class ETGTFunctorT : public ETValueFunctorT<T>
+template <typename T, typename R = T> class ETGTFunctorT : public ETValueFunctorT<T, R>
 {
 public:
     static constexpr int32_t OPERATOR = SE_COMP_GT;
-    using ETValueFunctorT<T>::ETValueFunctorT;
+    using ETValueFunctorT<T, R>::ETValueFunctorT;
     ETBoolean operator()() const { return ToETBoolean(ETLess(*this->m_rightValue, *this->m_leftValue)); }
 };
 
 // EQ or GT (never a negated LT: a NaN must give FALSE).
-template <typename T> class ETGEFunctorT : public ETValueFunctorT<T>
+template <typename T, typename R = T> class ETGEFunctorT : public ETValueFunctorT<T, R>
 {
 public:
     static constexpr int32_t OPERATOR = SE_COMP_GE;
-    using ETValueFunctorT<T>::ETValueFunctorT;
+    using ETValueFunctorT<T, R>::ETValueFunctorT;
     ETBoolean operator()() const
     {
         const T& left = *this->m_leftValue;
-        const T& right = *this->m_rightValue;
+        const R& right = *this->m_rightValue;
         return ToETBoolean(ETEquals(left, right) || ETLess(right, left));
     }
 };
 
-template <typename T> class ETLTFunctorT : public ETValueFunctorT<T>
+template <typename T, typename R = T> class ETLTFunctorT : public ETValueFunctorT<T, R>
 {
 public:
     static constexpr int32_t OPERATOR = SE_COMP_LT;
-    using ETValueFunctorT<T>::ETValueFunctorT;
+    using ETValueFunctorT<T, R>::ETValueFunctorT;
     ETBoolean operator()() const { return ToETBoolean(ETLess(*this->m_leftValue, *this->m_rightValue)); }
 };
 
-template <typename T> class ETLEFunctorT : public ETValueFunctorT<T>
+template <typename T, typename R = T> class ETLEFunctorT : public ETValueFunctorT<T, R>
 {
 public:
     static constexpr int32_t OPERATOR = SE_COMP_LE;
-    using ETValueFunctorT<T>::ETValueFunctorT;
+    using ETValueFunctorT<T, R>::ETValueFunctorT;
     ETBoolean operator()() const
     {
         const T& left = *this->m_leftValue;
-        const T& right = *this->m_rightValue;
+        const R& right = *this->m_rightValue;
         return ToETBoolean(ETEquals(left, right) || ETLess(left, right));
     }
 };

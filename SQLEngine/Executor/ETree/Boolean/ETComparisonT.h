@@ -12,12 +12,13 @@ namespace SQLEngine {
 template <typename F> class ETComparisonT : public ETComparison
 {
 public:
-    // The metadata's values must be F's value type (the factory's dispatch
-    // sees to it).
+    // The sides' types (the metadata's unless given) must be F's value
+    // types (the factory's dispatch sees to it).
     ETComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                  Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right)
+                  Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
+                  Support::SqlTypeMetadata* leftType = nullptr, Support::SqlTypeMetadata* rightType = nullptr)
         : ETComparison(comparisonOperator, metadata, std::move(left), std::move(right),
-                       Support::AutoPtr<IComparisonFunctor>()),
+                       Support::AutoPtr<IComparisonFunctor>(), leftType, rightType),
           m_functor(&m_leftRequest, &m_rightRequest)
     {}
 

@@ -7,9 +7,11 @@ namespace SQLEngine {
 
 ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata,
                                            Support::SharedPtr<ETValueExpr> left,
-                                           Support::AutoPtr<ETRelationalExpr> subQuery)
-    : ETBinaryExprT(std::move(left), std::move(subQuery)), m_leftRequest(metadata, true),
-      m_rightRequest(metadata, true)
+                                           Support::AutoPtr<ETRelationalExpr> subQuery,
+                                           Support::SqlTypeMetadata* leftType, Support::SqlTypeMetadata* rightType)
+    : ETBinaryExprT(std::move(left), std::move(subQuery)),
+      m_leftRequest((nullptr == leftType) ? metadata : leftType, true),
+      m_rightRequest((nullptr == rightType) ? metadata : rightType, true)
 {
     m_leftRequest.SetMaxSize(-1);
     m_rightRequest.SetMaxSize(-1);

@@ -40,8 +40,12 @@ protected:
     // Both requests of the comparison's type, each with its own copy of the
     // type and a holder that lives as long as the node. Absent operands or
     // metadata raise "InvalidArgument".
+    // A side's type, when given, is the one its values are fetched in
+    // instead of the metadata (an integer compared exactly with floating
+    // values).
     ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
-                         Support::AutoPtr<ETRelationalExpr> subQuery);
+                         Support::AutoPtr<ETRelationalExpr> subQuery, Support::SqlTypeMetadata* leftType = nullptr,
+                         Support::SqlTypeMetadata* rightType = nullptr);
 
     // Clears the right holder, resets the sub-query and fetches the left
     // value (unless held and still standing); true when it is NULL.

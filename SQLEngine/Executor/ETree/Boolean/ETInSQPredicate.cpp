@@ -7,8 +7,9 @@ namespace SQLEngine {
 
 ETInSQPredicate::ETInSQPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                                  Support::AutoPtr<ETRelationalExpr> subQuery,
-                                 Support::AutoPtr<IComparisonFunctor> functor)
-    : ETComplexBooleanExpr(metadata, std::move(left), std::move(subQuery)),
+                                 Support::AutoPtr<IComparisonFunctor> functor, Support::SqlTypeMetadata* leftType,
+                                 Support::SqlTypeMetadata* rightType)
+    : ETComplexBooleanExpr(metadata, std::move(left), std::move(subQuery), leftType, rightType),
       m_customComparator(std::move(functor))
 {
     if (!m_customComparator.IsNull())

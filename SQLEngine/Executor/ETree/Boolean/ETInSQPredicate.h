@@ -15,8 +15,8 @@ public:
     // The functor may be empty (the derived nodes compare themselves); its
     // requests are pointed at the node's.
     ETInSQPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
-                    Support::AutoPtr<ETRelationalExpr> subQuery,
-                    Support::AutoPtr<IComparisonFunctor> functor);
+                    Support::AutoPtr<ETRelationalExpr> subQuery, Support::AutoPtr<IComparisonFunctor> functor,
+                    Support::SqlTypeMetadata* leftType = nullptr, Support::SqlTypeMetadata* rightType = nullptr);
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_IN_SQ_PREDICATE; }

@@ -15,9 +15,10 @@ template <typename F> class ETInSQPredicateT : public ETInSQPredicate
 {
 public:
     ETInSQPredicateT(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
-                     Support::AutoPtr<ETRelationalExpr> subQuery)
-        : ETInSQPredicate(metadata, std::move(left), std::move(subQuery),
-                          Support::AutoPtr<IComparisonFunctor>()),
+                     Support::AutoPtr<ETRelationalExpr> subQuery, Support::SqlTypeMetadata* leftType = nullptr,
+                     Support::SqlTypeMetadata* rightType = nullptr)
+        : ETInSQPredicate(metadata, std::move(left), std::move(subQuery), Support::AutoPtr<IComparisonFunctor>(),
+                          leftType, rightType),
           m_functor(&m_leftRequest, &m_rightRequest)
     {}
 

@@ -29,8 +29,10 @@ public:
 
 protected:
     ETQuantifiedComparison(int32_t quantifier, Support::SqlTypeMetadata* metadata,
-                           Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery)
-        : ETComplexBooleanExpr(metadata, std::move(left), std::move(subQuery)), m_quantifier(quantifier)
+                           Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery,
+                           Support::SqlTypeMetadata* leftType = nullptr, Support::SqlTypeMetadata* rightType = nullptr)
+        : ETComplexBooleanExpr(metadata, std::move(left), std::move(subQuery), leftType, rightType),
+          m_quantifier(quantifier)
     {}
 
     // "<className> ALL" or "<className> ANY".

@@ -16,6 +16,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedJoinProbe.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
@@ -82,6 +83,16 @@ uint32_t SidesOf(const AENode* node, const JoinKeyAnalysis& analysis)
     return sides;
 }
 
+// Whether the comparison holds a side in a type of its own (an integer
+// against a floating value, compared exactly): an index of the comparison's
+// type would round the integer.
+bool IsComparedApart(AEComparison& comparison, AEValueExpr& probe, AEValueExpr& key)
+{
+    const Support::SqlTypeMetadata& common = *comparison.GetMetadata();
+    return ETComparisonFactory::IsComparedInOwnType(*probe.GetMetadata(), common) ||
+           ETComparisonFactory::IsComparedInOwnType(*key.GetMetadata(), common);
+}
+
 bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
 {
     const SEComparisonType op = comparison->GetComparisonOp();
@@ -115,6 +126,10 @@ bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
         }
         AEValueExpr* probe = isMirrored ? rightExpr : leftExpr;
         AEValueExpr* key = isMirrored ? leftExpr : rightExpr;
+        if (IsComparedApart(*comparison, *probe, *key))
+        {
+            return false;
+        }
         if (isEquality)
         {
             analysis.m_probeEqualities.push_back(probe);
@@ -276,7 +291,7 @@ void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalEx
     const Support::SqlTypeMetadata* common = comparison->GetMetadata();
     if ((nullptr == common) || !ETIndexUtils::ConvertsWithoutFailure(*key->GetMetadata(), *common) ||
         !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common) ||
-        !isIndexable(comparison))
+        IsComparedApart(*comparison, *probe, *key) || !isIndexable(comparison))
     {
         return;
     }

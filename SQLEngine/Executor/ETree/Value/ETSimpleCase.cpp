@@ -21,12 +21,14 @@ ETSimpleCase::ETSimpleCase(Support::SharedPtr<ETValueExpr> operand, Support::Aut
                            IFunctorFactory* functorFactory, bool treatNullAsEmpty,
                            Support::SqlTypeMetadata* operandType,
                            const std::vector<Support::SqlTypeMetadata*>& comparisonTypes,
-                           std::vector<Support::SharedPtr<DSI::ICollation>> collations)
+                           std::vector<Support::SharedPtr<DSI::ICollation>> collations,
+                           const std::vector<Support::SqlTypeMetadata*>& whenTypes)
     : m_else(std::move(elseValue)), m_whenClauses(std::move(whenClauses)), m_cache(nullptr)
 {
     if (operand.IsNull() || m_whenClauses.IsNull() || (nullptr == operandType) ||
         (comparisonTypes.size() != m_whenClauses->GetChildCount()) ||
-        (collations.size() != comparisonTypes.size()))
+        (collations.size() != comparisonTypes.size()) ||
+        (!whenTypes.empty() && (whenTypes.size() != comparisonTypes.size())))
     {
         RaiseInvalidArgument("ETSimpleCase", SOURCE_UNIT, __LINE__);
     }
@@ -43,15 +45,22 @@ ETSimpleCase::ETSimpleCase(Support::SharedPtr<ETValueExpr> operand, Support::Aut
             m_conditions.emplace_back(new ETNullPredicate(type, m_cachedOperand, false));
             continue;
         }
-        // The operand is read converted when its type is not the comparison's.
+        // The operand is read converted when its type is not the one it is
+        // compared in.
+        Support::AutoPtr<Support::SqlTypeMetadata> leftType =
+            ETComparisonFactory::MakeExactOperandType(*operandType, *type);
+        Support::AutoPtr<Support::SqlTypeMetadata> rightType =
+            whenTypes.empty() ? Support::AutoPtr<Support::SqlTypeMetadata>()
+                              : ETComparisonFactory::MakeExactOperandType(*whenTypes[i], *type);
         Support::SharedPtr<ETValueExpr> left =
-            operandType->IsEqual(*type) ? m_cachedOperand
-                                        : CreateConvertNode(operandType, m_cachedOperand, listener);
-        m_conditions.emplace_back(
-            ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, type, collations[i], left,
-                                                   Support::SharedPtr<ETValueExpr>(whenValue), functorFactory,
-                                                   treatNullAsEmpty)
-                .Detach());
+            operandType->IsEqual(leftType.IsNull() ? *type : *leftType)
+                ? m_cachedOperand
+                : CreateConvertNode(operandType, m_cachedOperand, listener);
+        m_conditions.emplace_back(ETComparisonFactory::MakeNewComparison(
+                                      SE_COMP_EQ, type, collations[i], left,
+                                      Support::SharedPtr<ETValueExpr>(whenValue), functorFactory,
+                                      treatNullAsEmpty, leftType.Get(), rightType.Get())
+                                      .Detach());
     }
     if (m_else.IsNull())
     {

@@ -27,15 +27,18 @@ class ETSimpleCase : public ETValueExpr
 {
 public:
     // The list holds simple WHEN clauses; per clause, the type in which the
-    // operand is compared with its value and that comparison's collation.
-    // The listener, the functor factory and treat-null-as-empty are the
-    // statement's. Mismatched lists raise "InvalidArgument".
+    // operand is compared with its value and that comparison's collation,
+    // and, when given, the WHEN value's own type (an integer against a
+    // floating value compares exactly, each in its own type). The listener,
+    // the functor factory and treat-null-as-empty are the statement's.
+    // Mismatched lists raise "InvalidArgument".
     ETSimpleCase(Support::SharedPtr<ETValueExpr> operand, Support::AutoPtr<ETValueList> whenClauses,
                  Support::SharedPtr<ETValueExpr> elseValue, Support::IWarningListener* listener,
                  IFunctorFactory* functorFactory, bool treatNullAsEmpty,
                  Support::SqlTypeMetadata* operandType,
                  const std::vector<Support::SqlTypeMetadata*>& comparisonTypes,
-                 std::vector<Support::SharedPtr<DSI::ICollation>> collations);
+                 std::vector<Support::SharedPtr<DSI::ICollation>> collations,
+                 const std::vector<Support::SqlTypeMetadata*>& whenTypes = {});
     ~ETSimpleCase() override;
 
     void Accept(ETNodeVisitor* visitor) override;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 #include <sqlext.h>
 #include <typeinfo>
 
@@ -292,6 +293,127 @@ TEST(ComparisonFactoryTest, ChoosesTheValueTypeBySqlTypeAndSignedness)
     EXPECT_NE(nullptr, dynamic_cast<ETInSQPredicateT<ETEQFunctorT<unsigned int>>*>(in.Get()));
 }
 
+// An integer against a floating value, each held in its own type, compares
+// by their exact values in every node kind and orientation, as SQLite does:
+// converted to the floating type the integer would round (2^53 + 1 would
+// equal 2^53, 2^63 - 1 would equal 2^63).
+TEST(ComparisonFactoryTest, IntegersAgainstFloatingValuesCompareExactly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Row
+    {
+        const char* m_name;
+        int16_t m_integerType;
+        bool m_isUnsigned;
+        std::string m_integer;
+        int16_t m_floatingType;
+        std::string m_floating;
+        // The integer's order against the floating value; 2 for unordered.
+        int32_t m_order;
+    };
+    const Row rows[] = {
+        {"2^53 + 1 vs 2^53", SQL_BIGINT, false, Bytes<int64_t>(9007199254740993), SQL_DOUBLE,
+         Bytes<double>(9007199254740992.0), 1},
+        {"2^53 vs 2^53", SQL_BIGINT, false, Bytes<int64_t>(9007199254740992), SQL_DOUBLE,
+         Bytes<double>(9007199254740992.0), 0},
+        {"-2^53 - 1 vs -2^53", SQL_BIGINT, false, Bytes<int64_t>(-9007199254740993), SQL_DOUBLE,
+         Bytes<double>(-9007199254740992.0), -1},
+        {"2^63 - 1 vs 2^63", SQL_BIGINT, false, Bytes<int64_t>(INT64_MAX), SQL_DOUBLE,
+         Bytes<double>(9223372036854775808.0), -1},
+        {"-2^63 vs -2^63", SQL_BIGINT, false, Bytes<int64_t>(INT64_MIN), SQL_DOUBLE,
+         Bytes<double>(-9223372036854775808.0), 0},
+        {"3 vs 2.5", SQL_BIGINT, false, Bytes<int64_t>(3), SQL_DOUBLE, Bytes<double>(2.5), 1},
+        {"0 vs -0", SQL_BIGINT, false, Bytes<int64_t>(0), SQL_DOUBLE, Bytes<double>(-0.0), 0},
+        {"max vs infinity", SQL_BIGINT, false, Bytes<int64_t>(INT64_MAX), SQL_DOUBLE, Bytes<double>(infinity),
+         -1},
+        {"min vs -infinity", SQL_BIGINT, false, Bytes<int64_t>(INT64_MIN), SQL_DOUBLE,
+         Bytes<double>(-infinity), 1},
+        {"1 vs NaN", SQL_BIGINT, false, Bytes<int64_t>(1), SQL_DOUBLE, Bytes<double>(nan), 2},
+        {"unsigned 2^64 - 1 vs 2^64", SQL_BIGINT, true, Bytes<uint64_t>(UINT64_MAX), SQL_DOUBLE,
+         Bytes<double>(18446744073709551616.0), -1},
+        {"unsigned 2^63 vs 2^63", SQL_BIGINT, true, Bytes<uint64_t>(1ull << 63), SQL_DOUBLE,
+         Bytes<double>(9223372036854775808.0), 0},
+        {"2^24 + 1 vs REAL 2^24", SQL_BIGINT, false, Bytes<int64_t>(16777217), SQL_REAL,
+         Bytes<float>(16777216.0f), 1},
+    };
+    SharedPtr<DSI::ICollation> collation;
+    DSIExtFunctorFactory functors;
+    for (const Row& row : rows)
+    {
+        AutoPtr<Support::SqlTypeMetadata> comparison = TypeOf(row.m_floatingType);
+        AutoPtr<Support::SqlTypeMetadata> integer = TypeOf(row.m_integerType, row.m_isUnsigned);
+        AutoPtr<Support::SqlTypeMetadata> own = ETComparisonFactory::MakeExactOperandType(*integer, *comparison);
+        ASSERT_FALSE(own.IsNull()) << row.m_name;
+        for (int32_t op = SE_COMP_EQ; op <= SE_COMP_LE; ++op)
+        {
+            for (const bool integerLeft : {true, false})
+            {
+                SCOPED_TRACE(std::string(row.m_name) + " op " + std::to_string(op) +
+                             (integerLeft ? " integer left" : " integer right"));
+                const int32_t order = (2 == row.m_order) ? 2 : (integerLeft ? row.m_order : -row.m_order);
+                const ETBoolean expected = (2 == order) ? ToResult(SE_COMP_NE == op) : ToResult(Holds(op, order));
+                const std::string* left = integerLeft ? &row.m_integer : &row.m_floating;
+                const std::string* right = integerLeft ? &row.m_floating : &row.m_integer;
+                Support::SqlTypeMetadata* leftType = integerLeft ? own.Get() : nullptr;
+                Support::SqlTypeMetadata* rightType = integerLeft ? nullptr : own.Get();
+                AutoPtr<ETComparison> plain =
+                    ETComparisonFactory::MakeNewComparison(op, comparison.Get(), collation, ValueOf(left),
+                                                           ValueOf(right), &functors, false, leftType, rightType);
+                plain->Open();
+                EXPECT_EQ(expected, plain->Evaluate());
+                AutoPtr<ETBooleanExpr> any = ETComparisonFactory::MakeNewQuantifiedComparison(
+                    1, op, comparison.Get(), collation, ValueOf(left), RowsOf({right}), false, leftType,
+                    rightType);
+                any->Open();
+                EXPECT_EQ(expected, any->Evaluate());
+                AutoPtr<ETBooleanExpr> all = ETComparisonFactory::MakeNewQuantifiedComparison(
+                    0, op, comparison.Get(), collation, ValueOf(left), RowsOf({right}), false, leftType,
+                    rightType);
+                all->Open();
+                EXPECT_EQ(expected, all->Evaluate());
+            }
+        }
+        AutoPtr<ETInSQPredicate> in =
+            ETComparisonFactory::MakeNewInPredicate(comparison.Get(), collation, ValueOf(&row.m_integer),
+                                                    RowsOf({&row.m_floating}), &functors, false, own.Get());
+        in->Open();
+        EXPECT_EQ(ToResult(0 == row.m_order), in->Evaluate()) << row.m_name;
+    }
+}
+
+// Only an integer the comparison's floating type may not hold exactly keeps
+// a type of its own (BIGINT, unsigned for an unsigned BIGINT).
+TEST(ComparisonFactoryTest, OnlyIntegersAFloatingTypeMayRoundKeepTheirOwnType)
+{
+    struct Row
+    {
+        int16_t m_own;
+        bool m_isUnsigned;
+        int16_t m_comparison;
+        bool m_isOwn;
+    };
+    const Row rows[] = {
+        {SQL_BIGINT, false, SQL_DOUBLE, true},   {SQL_BIGINT, true, SQL_FLOAT, true},
+        {SQL_BIGINT, false, SQL_REAL, true},     {SQL_INTEGER, true, SQL_REAL, true},
+        {SQL_INTEGER, false, SQL_DOUBLE, false}, {SQL_SMALLINT, false, SQL_REAL, false},
+        {SQL_BIGINT, false, SQL_NUMERIC, false}, {SQL_BIGINT, false, SQL_BIGINT, false},
+        {SQL_DOUBLE, false, SQL_DOUBLE, false},
+    };
+    for (const Row& row : rows)
+    {
+        AutoPtr<Support::SqlTypeMetadata> own = TypeOf(row.m_own, row.m_isUnsigned);
+        AutoPtr<Support::SqlTypeMetadata> comparison = TypeOf(row.m_comparison);
+        AutoPtr<Support::SqlTypeMetadata> exact = ETComparisonFactory::MakeExactOperandType(*own, *comparison);
+        EXPECT_EQ(row.m_isOwn, !exact.IsNull()) << row.m_own << " against " << row.m_comparison;
+        if (!exact.IsNull())
+        {
+            EXPECT_EQ(SQL_BIGINT, exact->GetSqlType());
+            EXPECT_EQ(row.m_isUnsigned && (SQL_BIGINT == row.m_own), exact->m_isUnsigned);
+        }
+    }
+}
+
 // The message key of what a call raises, with its first parameter after a
 // blank ("" when it raises nothing).
 template <typename Call> std::string RaisedBy(Call call)
@@ -440,6 +562,21 @@ TEST(ComparisonFactoryTest, AsksTheFunctorFactoryFirst)
                                                    ValueOf(&one), &declining, false);
     EXPECT_EQ(typeid(ETComparisonT<ETLEFunctorT<int>>), typeid(*plain));
     EXPECT_EQ((std::vector<int32_t>{SE_COMP_LE}), declining.m_operators);
+    // A side held in a type of its own is compared by the engine: the data
+    // store's functors read the comparison's type.
+    AutoPtr<Support::SqlTypeMetadata> floating = TypeOf(SQL_DOUBLE);
+    AutoPtr<Support::SqlTypeMetadata> bigint = TypeOf(SQL_BIGINT);
+    const std::string big = TestValue::BytesOf<int64_t>(9007199254740993);
+    const std::string half = TestValue::BytesOf<double>(9007199254740992.0);
+    plain = ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, floating.Get(), collation, ValueOf(&big),
+                                                   ValueOf(&half), &offering, false, bigint.Get());
+    EXPECT_EQ(typeid(ETComparisonT<ETEQFunctorT<long long, double>>), typeid(*plain));
+    in = ETComparisonFactory::MakeNewInPredicate(floating.Get(), collation, ValueOf(&big), RowsOf({&half}),
+                                                 &offering, false, bigint.Get());
+    EXPECT_EQ(typeid(ETInSQPredicateT<ETEQFunctorT<long long, double>>), typeid(*in));
+    in->Open();
+    EXPECT_EQ(ET_FALSE, in->Evaluate());
+    EXPECT_EQ((std::vector<int32_t>{SE_COMP_GT, SE_COMP_EQ}), offering.m_operators);
 }
 
 } // namespace
