@@ -268,11 +268,7 @@ void CassandraClient::Connect()
     try
     {
         ConnectCluster();
-        std::string cqlVersion;
-        std::string releaseVersion;
-        GetVersions(cqlVersion, releaseVersion);
-        m_cqlVersion = SplitVersionString(cqlVersion);
-        m_releaseVersion = SplitVersionString(releaseVersion);
+        ReadLocalNode();
         ChooseSchemaTables();
         MarkKeyspacesStale();
         RefreshKeyspaces();
@@ -1037,18 +1033,11 @@ void CassandraClient::ForEachRow(const std::string& text, const std::function<vo
     } while (FetchNextPage(context));
 }
 
-std::string CassandraClient::GetReleaseVersion()
+void CassandraClient::ReadLocalNode()
 {
     std::string cqlVersion;
-    std::string releaseVersion;
-    GetVersions(cqlVersion, releaseVersion);
-    return releaseVersion;
-}
-
-void CassandraClient::GetVersions(std::string& cqlVersion, std::string& releaseVersion)
-{
     bool isFirst = true;
-    ForEachRow("SELECT cql_version, release_version FROM system.local", [&](const CassRow* row) {
+    ForEachRow("SELECT cql_version, release_version, partitioner FROM system.local", [&](const CassRow* row) {
         if (!isFirst)
         {
             return;
@@ -1056,30 +1045,20 @@ void CassandraClient::GetVersions(std::string& cqlVersion, std::string& releaseV
         isFirst = false;
         const CassValue* cql = cass_row_get_column(row, 0);
         const CassValue* release = cass_row_get_column(row, 1);
+        const CassValue* partitioner = cass_row_get_column(row, 2);
         if (!IsNullCell(cql))
         {
             cqlVersion = ValueText(cql);
         }
         if (!IsNullCell(release))
         {
-            releaseVersion = ValueText(release);
+            m_releaseVersionText = ValueText(release);
         }
+        m_isByteOrdered = !IsNullCell(partitioner) &&
+                          (std::string::npos != ValueText(partitioner).find("ByteOrderedPartitioner"));
     });
-}
-
-bool CassandraClient::IsByteOrderedPartitioner()
-{
-    bool isFirst = true;
-    bool isByteOrdered = false;
-    ForEachRow("SELECT partitioner FROM system.local", [&](const CassRow* row) {
-        if (isFirst)
-        {
-            isFirst = false;
-            isByteOrdered =
-                std::string::npos != ValueText(cass_row_get_column(row, 0)).find("ByteOrderedPartitioner");
-        }
-    });
-    return isByteOrdered;
+    m_cqlVersion = SplitVersionString(cqlVersion);
+    m_releaseVersion = SplitVersionString(m_releaseVersionText);
 }
 
 std::string CassandraClient::SchemaTableName(const orvel_wstring& table) const

@@ -133,10 +133,11 @@ public:
                                Support::AutoVector<Support::SqlData>& values, CQLQueryContext& context,
                                size_t column);
 
+    // The node's release version and partitioner, read once at connect:
+    // neither changes while the session lasts.
+    const std::string& GetReleaseVersion() const noexcept { return m_releaseVersionText; }
+    bool IsByteOrderedPartitioner() const noexcept { return m_isByteOrdered; }
     // System queries; every page is read.
-    std::string GetReleaseVersion();
-    void GetVersions(std::string& cqlVersion, std::string& releaseVersion);
-    bool IsByteOrderedPartitioner();
     std::vector<Support::orvel_wstring> ListKeyspaces();
     // Re-reads the keyspace list when it is stale.
     void RefreshKeyspaces();
@@ -221,6 +222,8 @@ public:
 private:
     void Connect();
     void ConnectCluster();
+    // The versions and the partitioner of the node the session reached.
+    void ReadLocalNode();
     void SetUpSsl();
     void ChooseSchemaTables();
     void ApplyDefaultKeyspace();
@@ -253,6 +256,8 @@ private:
     Support::orvel_wstring m_password;
     bool m_isKeyspaceListStale;
     ServerVersion m_releaseVersion;
+    std::string m_releaseVersionText;
+    bool m_isByteOrdered = false;
     std::vector<Support::orvel_wstring> m_keyspaces;
     Support::orvel_wstring m_columnsTable;
     Support::CriticalSection m_lock;
