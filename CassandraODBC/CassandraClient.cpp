@@ -226,6 +226,7 @@ void CassandraClient::Disconnect()
         // A new session counts its schema versions from the start again.
         CriticalSectionLock lock(m_keptLock);
         m_keptPrepared.clear();
+        m_schemaTables.reset();
     }
     m_cluster.Reset();
     // Freeing the session closes it.
@@ -1345,8 +1346,30 @@ void CassandraClient::ReadSchema(CassandraTableMap& tables, const orvel_wstring&
     if (!IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
     {
         SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
-        reader.ReadSnapshot(schema.Get(), tables);
-        reader.Finish(tables);
+        if (!tables.empty())
+        {
+            reader.ReadSnapshot(schema.Get(), tables);
+            reader.Finish(tables);
+            return;
+        }
+        // A snapshot is never changed: the tables read from it once serve
+        // until the session takes in a new one.
+        const uint32_t version = cass_schema_meta_snapshot_version(schema.Get());
+        {
+            CriticalSectionLock lock(m_keptLock);
+            if ((nullptr != m_schemaTables) && (version == m_schemaTablesVersion))
+            {
+                tables = *m_schemaTables;
+                return;
+            }
+        }
+        auto read = std::make_shared<CassandraTableMap>();
+        reader.ReadSnapshot(schema.Get(), *read);
+        reader.Finish(*read);
+        tables = *read;
+        CriticalSectionLock lock(m_keptLock);
+        m_schemaTables = std::move(read);
+        m_schemaTablesVersion = version;
         return;
     }
     // Only the servers below 3.0 take the restrictions, as literals.

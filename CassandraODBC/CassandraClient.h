@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -276,6 +277,11 @@ private:
     std::map<std::string, FutureHolder> m_keptPrepared;
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
+    // ReadSchema's tables of the whole snapshot of version
+    // m_schemaTablesVersion (servers from 3.0 on), under m_keptLock: every
+    // statement reads the schema, which changes rarely.
+    std::shared_ptr<const CassandraTableMap> m_schemaTables;
+    uint32_t m_schemaTablesVersion = 0;
 };
 
 } // namespace CassandraODBC
