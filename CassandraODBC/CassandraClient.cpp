@@ -226,6 +226,7 @@ void CassandraClient::Disconnect()
         // A new session counts its schema versions from the start again.
         CriticalSectionLock lock(m_keptLock);
         m_keptPrepared.clear();
+        m_schemaTables.reset();
     }
     m_cluster.Reset();
     // Freeing the session closes it.
@@ -268,11 +269,7 @@ void CassandraClient::Connect()
     try
     {
         ConnectCluster();
-        std::string cqlVersion;
-        std::string releaseVersion;
-        GetVersions(cqlVersion, releaseVersion);
-        m_cqlVersion = SplitVersionString(cqlVersion);
-        m_releaseVersion = SplitVersionString(releaseVersion);
+        ReadLocalNode();
         ChooseSchemaTables();
         MarkKeyspacesStale();
         RefreshKeyspaces();
@@ -1037,18 +1034,11 @@ void CassandraClient::ForEachRow(const std::string& text, const std::function<vo
     } while (FetchNextPage(context));
 }
 
-std::string CassandraClient::GetReleaseVersion()
+void CassandraClient::ReadLocalNode()
 {
     std::string cqlVersion;
-    std::string releaseVersion;
-    GetVersions(cqlVersion, releaseVersion);
-    return releaseVersion;
-}
-
-void CassandraClient::GetVersions(std::string& cqlVersion, std::string& releaseVersion)
-{
     bool isFirst = true;
-    ForEachRow("SELECT cql_version, release_version FROM system.local", [&](const CassRow* row) {
+    ForEachRow("SELECT cql_version, release_version, partitioner FROM system.local", [&](const CassRow* row) {
         if (!isFirst)
         {
             return;
@@ -1056,30 +1046,20 @@ void CassandraClient::GetVersions(std::string& cqlVersion, std::string& releaseV
         isFirst = false;
         const CassValue* cql = cass_row_get_column(row, 0);
         const CassValue* release = cass_row_get_column(row, 1);
+        const CassValue* partitioner = cass_row_get_column(row, 2);
         if (!IsNullCell(cql))
         {
             cqlVersion = ValueText(cql);
         }
         if (!IsNullCell(release))
         {
-            releaseVersion = ValueText(release);
+            m_releaseVersionText = ValueText(release);
         }
+        m_isByteOrdered = !IsNullCell(partitioner) &&
+                          (std::string::npos != ValueText(partitioner).find("ByteOrderedPartitioner"));
     });
-}
-
-bool CassandraClient::IsByteOrderedPartitioner()
-{
-    bool isFirst = true;
-    bool isByteOrdered = false;
-    ForEachRow("SELECT partitioner FROM system.local", [&](const CassRow* row) {
-        if (isFirst)
-        {
-            isFirst = false;
-            isByteOrdered =
-                std::string::npos != ValueText(cass_row_get_column(row, 0)).find("ByteOrderedPartitioner");
-        }
-    });
-    return isByteOrdered;
+    m_cqlVersion = SplitVersionString(cqlVersion);
+    m_releaseVersion = SplitVersionString(m_releaseVersionText);
 }
 
 std::string CassandraClient::SchemaTableName(const orvel_wstring& table) const
@@ -1366,8 +1346,30 @@ void CassandraClient::ReadSchema(CassandraTableMap& tables, const orvel_wstring&
     if (!IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
     {
         SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
-        reader.ReadSnapshot(schema.Get(), tables);
-        reader.Finish(tables);
+        if (!tables.empty())
+        {
+            reader.ReadSnapshot(schema.Get(), tables);
+            reader.Finish(tables);
+            return;
+        }
+        // A snapshot is never changed: the tables read from it once serve
+        // until the session takes in a new one.
+        const uint32_t version = cass_schema_meta_snapshot_version(schema.Get());
+        {
+            CriticalSectionLock lock(m_keptLock);
+            if ((nullptr != m_schemaTables) && (version == m_schemaTablesVersion))
+            {
+                tables = *m_schemaTables;
+                return;
+            }
+        }
+        auto read = std::make_shared<CassandraTableMap>();
+        reader.ReadSnapshot(schema.Get(), *read);
+        reader.Finish(*read);
+        tables = *read;
+        CriticalSectionLock lock(m_keptLock);
+        m_schemaTables = std::move(read);
+        m_schemaTablesVersion = version;
         return;
     }
     // Only the servers below 3.0 take the restrictions, as literals.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,10 +134,11 @@ public:
                                Support::AutoVector<Support::SqlData>& values, CQLQueryContext& context,
                                size_t column);
 
+    // The node's release version and partitioner, read once at connect:
+    // neither changes while the session lasts.
+    const std::string& GetReleaseVersion() const noexcept { return m_releaseVersionText; }
+    bool IsByteOrderedPartitioner() const noexcept { return m_isByteOrdered; }
     // System queries; every page is read.
-    std::string GetReleaseVersion();
-    void GetVersions(std::string& cqlVersion, std::string& releaseVersion);
-    bool IsByteOrderedPartitioner();
     std::vector<Support::orvel_wstring> ListKeyspaces();
     // Re-reads the keyspace list when it is stale.
     void RefreshKeyspaces();
@@ -221,6 +223,8 @@ public:
 private:
     void Connect();
     void ConnectCluster();
+    // The versions and the partitioner of the node the session reached.
+    void ReadLocalNode();
     void SetUpSsl();
     void ChooseSchemaTables();
     void ApplyDefaultKeyspace();
@@ -253,6 +257,8 @@ private:
     Support::orvel_wstring m_password;
     bool m_isKeyspaceListStale;
     ServerVersion m_releaseVersion;
+    std::string m_releaseVersionText;
+    bool m_isByteOrdered = false;
     std::vector<Support::orvel_wstring> m_keyspaces;
     Support::orvel_wstring m_columnsTable;
     Support::CriticalSection m_lock;
@@ -271,6 +277,11 @@ private:
     std::map<std::string, FutureHolder> m_keptPrepared;
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
+    // ReadSchema's tables of the whole snapshot of version
+    // m_schemaTablesVersion (servers from 3.0 on), under m_keptLock: every
+    // statement reads the schema, which changes rarely.
+    std::shared_ptr<const CassandraTableMap> m_schemaTables;
+    uint32_t m_schemaTablesVersion = 0;
 };
 
 } // namespace CassandraODBC

@@ -366,13 +366,9 @@ CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstri
                     SQLEngine::TABLE_OPEN_READ_ONLY == openType, m_isCqlFallback));
 }
 
-bool CODataEngine::IsByteOrderedPartitioner()
+bool CODataEngine::IsByteOrderedPartitioner() const
 {
-    if (m_isByteOrdered < 0)
-    {
-        m_isByteOrdered = m_client->IsByteOrderedPartitioner() ? 1 : 0;
-    }
-    return 1 == m_isByteOrdered;
+    return m_client->IsByteOrderedPartitioner();
 }
 
 const CODataEngine::TableIndexes& CODataEngine::GetIndexes(const orvel_wstring& keyspace, const orvel_wstring& table)

@@ -75,7 +75,7 @@ public:
     // The statement's time-out and cancel; NULL for a statement of another driver class.
     RequestControl* GetRequestControl() const noexcept { return m_requestControl; }
     // Asked of the server on first use.
-    bool IsByteOrderedPartitioner();
+    bool IsByteOrderedPartitioner() const;
     // Column name to index name of the table's secondary indexes, asked of the
     // server on the table's first use since the last Prepare.
     const std::map<Support::orvel_wstring, Support::orvel_wstring>&
@@ -102,8 +102,6 @@ private:
     // Handed to every table opened: true after a fall-back to CQL and for
     // catalog calls, false while the SQL engine prepares.
     bool m_isCqlFallback;
-    // -1 until asked, then 0 or 1.
-    int m_isByteOrdered = -1;
     // By (keyspace, table).
     struct TableIndexes
     {

@@ -198,10 +198,12 @@ ScriptedServer::Action ScriptedServer::answer(const Frame& request) {
     return {frame(request, 0x02, {}), false};
   case 0x07: // QUERY
     // What the ODBC driver asks of a node first.
-    if (request.query == "SELECT cql_version, release_version FROM system.local")
+    if (request.query == "SELECT cql_version, release_version, partitioner FROM system.local")
       return {frame(request, 0x08,
-                    rows({{"cql_version", option(0x0D)}, {"release_version", option(0x0D)}},
-                         {{text("3.4.7"), text("5.0.9")}})),
+                    rows({{"cql_version", option(0x0D)},
+                          {"release_version", option(0x0D)},
+                          {"partitioner", option(0x0D)}},
+                         {{text("3.4.7"), text("5.0.9"), text("org.apache.cassandra.dht.Murmur3Partitioner")}})),
               false};
     if (request.query.find("FROM system.local") != std::string::npos)
       return {frame(request, 0x08,
