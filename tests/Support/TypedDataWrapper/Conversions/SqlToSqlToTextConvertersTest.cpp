@@ -328,6 +328,15 @@ TEST(SqlToSqlToTextConvertersTest, ShortTargets)
 class SqlToSqlExactTextTest : public TextSwitchesTest
 {
 protected:
+    // The narrow class into VARCHAR or the wide one into WVARCHAR.
+    static AutoPtr<ISqlToSqlConverter> Converter(bool wide, SqlValue& source, SqlValue& target)
+    {
+        return wide ? SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_WCHAR>::Create(source.Metadata(),
+                                                                                target.Metadata())
+                    : SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_CHAR>::Create(source.Metadata(),
+                                                                               target.Metadata());
+    }
+
     // The value through the narrow class into VARCHAR or the wide class into
     // WVARCHAR (UTF-16LE) of the declared length.
     void Expect(const char* value, bool wide, int64_t declared, const char* text, int64_t dataLength,
@@ -338,12 +347,7 @@ protected:
         source.Set(NumericsTest::Exact(value));
         const EncodingType encoding = wide ? ENC_UTF16_LE : ENC_UTF8;
         SqlValue target(wide ? SQL_WVARCHAR : SQL_VARCHAR, encoding, declared);
-        AutoPtr<ISqlToSqlConverter> converter =
-            wide ? SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_WCHAR>::Create(source.Metadata(),
-                                                                             target.Metadata())
-                 : SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_CHAR>::Create(source.Metadata(),
-                                                                            target.Metadata());
-        ExpectOwnedResult(converter->Convert(source.Data(), target.Data()), expected);
+        ExpectOwnedResult(Converter(wide, source, target)->Convert(source.Data(), target.Data()), expected);
         if (nullptr != text)
         {
             EXPECT_EQ(Units(text, encoding), target.Bytes());
@@ -429,12 +433,7 @@ TEST_F(SqlToSqlExactTextTest, LongNumbersAreWrittenWhole)
             ASSERT_TRUE(source.Data().SetLongNumber(number));
             const EncodingType encoding = wide ? ENC_UTF16_LE : ENC_UTF8;
             SqlValue target(wide ? SQL_WVARCHAR : SQL_VARCHAR, encoding, 20);
-            AutoPtr<ISqlToSqlConverter> converter =
-                wide ? SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_WCHAR>::Create(source.Metadata(),
-                                                                                 target.Metadata())
-                     : SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_CHAR>::Create(source.Metadata(),
-                                                                                target.Metadata());
-            ExpectOwnedResult(converter->Convert(source.Data(), target.Data()), CLEAN);
+            ExpectOwnedResult(Converter(wide, source, target)->Convert(source.Data(), target.Data()), CLEAN);
             EXPECT_EQ(Units(row.m_text.c_str(), encoding), target.Bytes());
         }
     }
