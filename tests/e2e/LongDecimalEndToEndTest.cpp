@@ -385,6 +385,115 @@ TEST_F(LongDecimalEndToEndTest, ComputingWithTheValueIsOutOfRangeNamingIt)
     }
 }
 
+// Rows of (k, g, d) for the queries that only carry or test such values: two
+// too long for the exact numbers, an ordinary one and a NULL.
+class LongDecimalCarriedEndToEndTest : public LongDecimalEndToEndTest
+{
+protected:
+    void FillCarried()
+    {
+        const std::string name = "bigdec2_" + TestTableName().substr(0, 40);
+        m_table = Table(name);
+        ASSERT_NO_FATAL_FAILURE(CreateTable(name, "(k int PRIMARY KEY, g int, d decimal)"));
+        const std::string rows[] = {"1, 1, " + StoredValues()[1].m_literal, "2, 1, 1.5", "3, 2, NULL",
+                                    "4, 2, " + HUNDRED};
+        for (const std::string& row : rows)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_table + " (k, g, d) VALUES (" + row + ")"));
+        }
+    }
+
+    // The query with "#" for the table: its rows, in order when sorted.
+    TextRows Rows(std::string query, bool sorted)
+    {
+        query.replace(query.find('#'), 1, m_table);
+        const TextRows rows = Query(query);
+        return sorted ? Sorted(rows) : rows;
+    }
+
+    // The SQLSTATE the query fails with at execution or at a read ("" when
+    // it does not).
+    std::string FailureState(std::string query)
+    {
+        query.replace(query.find('#'), 1, m_table);
+        SQLRETURN result = ExecDirect(query);
+        while (SQL_SUCCEEDED(result) && SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+        {
+            char buffer[512];
+            SQLLEN indicator = 0;
+            result = SQLGetData(m_statement, 1, SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
+        }
+        if (SQL_ERROR != result)
+        {
+            return "";
+        }
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(SQL_HANDLE_STMT, m_statement, 1, state, &native, nullptr, 0, &length);
+        return reinterpret_cast<char*>(state);
+    }
+};
+
+// COUNT of the column and IS [NOT] NULL need only whether a cell is NULL.
+TEST_F(LongDecimalCarriedEndToEndTest, CountsAndNullTestsAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(FillCarried());
+    const struct
+    {
+        const char* m_query;
+        bool m_sorted;
+        TextRows m_rows;
+    } cases[] = {
+        {"SELECT COUNT(d) FROM #", false, {{"3"}}},
+        {"SELECT g, COUNT(d) FROM # GROUP BY g", true, {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k FROM # WHERE d IS NULL", true, {{"3"}}},
+        {"SELECT k FROM # WHERE d IS NOT NULL", true, {{"1"}, {"2"}, {"4"}}},
+        {"SELECT COUNT(*) FROM # WHERE d IS NOT NULL AND k > 1", false, {{"2"}}},
+    };
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.m_query) + " in QueryMode " + std::to_string(mode));
+            EXPECT_EQ(c.m_rows, Rows(c.m_query, c.m_sorted));
+        }
+    }
+}
+
+// A cast to text gives the text a read as SQL_C_CHAR gives, fitted to the
+// type as any number's text is: CHAR pads, a text too long fails as an
+// ordinary decimal's does.
+TEST_F(LongDecimalCarriedEndToEndTest, CastsToTextGiveTheExactText)
+{
+    ASSERT_NO_FATAL_FAILURE(FillCarried());
+    const std::string negative = StoredValues()[1].m_text;
+    const struct
+    {
+        std::string m_query;
+        std::string m_text;
+    } cases[] = {
+        {"SELECT CAST(d AS VARCHAR(200)) FROM # WHERE k = 1", negative},
+        {"SELECT CAST(d AS CHAR(110)) FROM # WHERE k = 1", negative + std::string(110 - negative.size(), ' ')},
+        {"SELECT {fn CONVERT(d, SQL_VARCHAR)} FROM # WHERE k = 4", HUNDRED},
+        {"SELECT {fn CONVERT(d, SQL_WVARCHAR)} FROM # WHERE k = 1", negative},
+        {"SELECT CAST(d AS VARCHAR(200)) FROM # WHERE k = 2", "1.5"},
+    };
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.m_query + " in QueryMode " + std::to_string(mode));
+            EXPECT_EQ(TextRows({{c.m_text}}), Rows(c.m_query, false));
+        }
+        const std::string ordinary = FailureState("SELECT CAST(d AS VARCHAR(2)) FROM # WHERE k = 2");
+        EXPECT_EQ("22001", ordinary);
+        EXPECT_EQ(ordinary, FailureState("SELECT CAST(d AS VARCHAR(101)) FROM # WHERE k = 1"));
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -169,6 +169,9 @@ public:
                                  EncodingType encoding, IConversionListener& listener);
     // The whole text LongNumberToText writes (for messages naming the number).
     static std::string LongNumberText(const struct TDWLongNumber& number);
+    // The number an exact numeric holder keeps beside its marked record
+    // (SqlData::SetLongNumber); null for any other value.
+    static const struct TDWLongNumber* LongNumberOf(const class SqlData& source);
     // A record that stands in for the number where its sign and its integer
     // part are what matter (integers, bits, C NUMERIC, intervals): the same
     // integer part, and a fraction cut to what the record holds that is zero

@@ -20,6 +20,7 @@
 #include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWLongNumber.h"
@@ -904,6 +905,18 @@ std::string ConversionUtilities::LongNumberText(const TDWLongNumber& number)
 {
     const ExactNumericText text(number, nullptr, 0);
     return std::string(text.Data(), text.Length());
+}
+
+const TDWLongNumber* ConversionUtilities::LongNumberOf(const SqlData& source)
+{
+    const TDWLongNumber* number = source.GetLongNumber();
+    if (nullptr == number)
+    {
+        return nullptr;
+    }
+    TDWExactNumericType value;
+    std::memcpy(static_cast<void*>(&value), source.GetBuffer(), sizeof(value));
+    return (TDWExactNumericType::LONG_NUMBER == value.IsInvalid) ? number : nullptr;
 }
 
 bool ConversionUtilities::LongNumberToExactNumeric(const TDWLongNumber& number, TDWExactNumericType& standIn)

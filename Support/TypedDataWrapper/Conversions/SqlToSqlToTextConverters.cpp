@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 
 namespace Orvel {
@@ -345,6 +346,13 @@ template struct BitToTextBody<true>;
 template <bool WIDE>
 void ExactToTextBody<WIDE>::Convert(SqlData& source, SqlData& target, IConversionListener& listener)
 {
+    if (const TDWLongNumber* number = ConversionUtilities::LongNumberOf(source))
+    {
+        // Whole, as an application reads it: a cast fits it to its type.
+        const std::string text = ConversionUtilities::LongNumberText(*number);
+        WriteText(text.data(), text.size(), target, WIDE, false, listener);
+        return;
+    }
     if constexpr (WIDE)
     {
         WriteWideExactText(ReadSqlValue<TDWExactNumericType>(source), target, listener);

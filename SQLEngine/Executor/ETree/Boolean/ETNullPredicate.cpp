@@ -10,6 +10,9 @@ ETNullPredicate::ETNullPredicate(Support::SqlTypeMetadata* operandType,
     : ETUnaryExprT(std::move(operand)), m_request(operandType, true), m_treatNullAsEmpty(treatNullAsEmpty)
 {
     m_request.SetMaxSize(-1);
+    // Only the null flag is read: a number too long for its record is
+    // kept rather than refused.
+    m_request.GetData()->AcceptLongNumbers();
 }
 
 void ETNullPredicate::Accept(ETNodeVisitor* visitor)

@@ -140,6 +140,12 @@ ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPt
 {
     m_converted.SetMetadata(castTarget, true);
     m_isCast = true;
+    if (castTarget->IsCharacterOrWide())
+    {
+        // Text is written from a number too long for its record as from
+        // any other.
+        m_request.GetData()->AcceptLongNumbers();
+    }
 }
 
 void ETConvert::Accept(ETNodeVisitor* visitor)

@@ -10,6 +10,7 @@
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 
 namespace Orvel {
@@ -327,6 +328,15 @@ TEST(SqlToSqlToTextConvertersTest, ShortTargets)
 class SqlToSqlExactTextTest : public TextSwitchesTest
 {
 protected:
+    // The narrow class into VARCHAR or the wide one into WVARCHAR.
+    static AutoPtr<ISqlToSqlConverter> Converter(bool wide, SqlValue& source, SqlValue& target)
+    {
+        return wide ? SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_WCHAR>::Create(source.Metadata(),
+                                                                                target.Metadata())
+                    : SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_CHAR>::Create(source.Metadata(),
+                                                                               target.Metadata());
+    }
+
     // The value through the narrow class into VARCHAR or the wide class into
     // WVARCHAR (UTF-16LE) of the declared length.
     void Expect(const char* value, bool wide, int64_t declared, const char* text, int64_t dataLength,
@@ -337,12 +347,7 @@ protected:
         source.Set(NumericsTest::Exact(value));
         const EncodingType encoding = wide ? ENC_UTF16_LE : ENC_UTF8;
         SqlValue target(wide ? SQL_WVARCHAR : SQL_VARCHAR, encoding, declared);
-        AutoPtr<ISqlToSqlConverter> converter =
-            wide ? SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_WCHAR>::Create(source.Metadata(),
-                                                                             target.Metadata())
-                 : SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_CHAR>::Create(source.Metadata(),
-                                                                            target.Metadata());
-        ExpectOwnedResult(converter->Convert(source.Data(), target.Data()), expected);
+        ExpectOwnedResult(Converter(wide, source, target)->Convert(source.Data(), target.Data()), expected);
         if (nullptr != text)
         {
             EXPECT_EQ(Units(text, encoding), target.Bytes());
@@ -393,6 +398,45 @@ TEST_F(SqlToSqlExactTextTest, NarrowTextFitsOneHundredTwentyEightCharacters)
     // "." and 130 fraction digits: cut to 127 of them; the data length stays full.
     Expect("1E-130", false, 0, ("." + std::string(127, '0')).c_str(), 131, STRING_CUT);
     Expect("1E+130", false, 0, nullptr, 131, OUT_OF_RANGE_NO_SIDE);
+}
+
+// A number no record holds, kept beside its holder's marked record, is
+// written whole by both classes, whatever the room: a cast fits it to its
+// type afterwards.
+TEST_F(SqlToSqlExactTextTest, LongNumbersAreWrittenWhole)
+{
+    std::string digits;
+    for (int i = 0; i < 150; ++i)
+    {
+        digits.push_back(static_cast<char>('1' + i % 9));
+    }
+    const struct
+    {
+        bool m_negative;
+        int64_t m_exponent;
+        std::string m_text;
+    } rows[] = {
+        {true, -50, "-" + digits.substr(0, 100) + "." + digits.substr(100)},
+        {false, 9000, "1.23456789" + digits.substr(9) + "E+9149"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.m_text);
+        for (bool wide : {false, true})
+        {
+            SqlValue source(SQL_DECIMAL);
+            source.Data().AcceptLongNumbers();
+            TDWLongNumber number;
+            number.m_isNegative = row.m_negative;
+            number.m_digits = digits;
+            number.m_exponent = row.m_exponent;
+            ASSERT_TRUE(source.Data().SetLongNumber(number));
+            const EncodingType encoding = wide ? ENC_UTF16_LE : ENC_UTF8;
+            SqlValue target(wide ? SQL_WVARCHAR : SQL_VARCHAR, encoding, 20);
+            ExpectOwnedResult(Converter(wide, source, target)->Convert(source.Data(), target.Data()), CLEAN);
+            EXPECT_EQ(Units(row.m_text.c_str(), encoding), target.Bytes());
+        }
+    }
 }
 
 // A NULL source sets only the target's null flag, on both roads of every class.

@@ -11,7 +11,11 @@ namespace SQLEngine {
 ETCountAggrFn::ETCountAggrFn(Support::SharedPtr<ETValueExpr> operand,
                              Support::SqlTypeMetadata* operandMetadata)
     : ETAggregateFn(std::move(operand), operandMetadata, SE_FUNCT_COUNT, 0)
-{}
+{
+    // Only the null flag counts: a number too long for its record is kept
+    // rather than refused.
+    GetOperandRequest().GetData()->AcceptLongNumbers();
+}
 
 Support::orvel_wstring ETCountAggrFn::GetLogString() const
 {
