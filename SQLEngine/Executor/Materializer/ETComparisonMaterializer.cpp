@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <sqlext.h>
+
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
@@ -27,6 +29,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -119,6 +122,28 @@ private:
     SqlTypeMetadata* m_type;
 };
 
+// Whether a set of the comparison type may hold the sub-query's values:
+// they are of that type, or BIGINT compared exactly with floating values,
+// which SetValuesOf delivers exactly.
+bool IsSetExact(AERelationalExpr* node, const SideTypes& sides)
+{
+    return !sides.IsRightExact() || (SQL_BIGINT == node->GetColumn(0)->GetMetadata()->GetSqlType());
+}
+
+// The sub-query as a set of the comparison type reads it (see IsSetExact):
+// a BIGINT value the floating type does not hold exactly comes as NaN,
+// which the set leaves out.
+AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, AERelationalExpr* node,
+                                      const SideTypes& sides, Support::IWarningListener* listener)
+{
+    if (!sides.IsRightExact())
+    {
+        return subQuery;
+    }
+    return AutoPtr<ETRelationalExpr>(
+        new ETRelationalConvert(std::move(subQuery), {node->GetColumn(0)->GetMetadata()}, listener, true));
+}
+
 // Whether one of the list's values is compared in its own type (an integer
 // against floating values): a set of the comparison type would hold it
 // rounded.
@@ -185,10 +210,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     const int32_t comparison = node->GetComparisonOp();
     const bool isIn = (SE_QUANT_ANY == quantifier) && (SE_COMP_EQ == comparison);
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
-    if ((isIn || isNotIn) && !sides.IsRightExact() && CanProbeSet(rightNode, type, collation))
+    if ((isIn || isNotIn) && IsSetExact(rightNode, sides) && CanProbeSet(rightNode, type, collation))
     {
         AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(
-            type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type), std::move(subQuery),
+            type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
+            SetValuesOf(std::move(subQuery), rightNode, sides, m_materializer->GetWarningListener()),
             MakeBuiltInCellComparator(*type, collation, false)));
         AutoPtr<ETBooleanExpr> in = HoldLeftOperand(std::move(set), leftNode);
         return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
@@ -217,10 +243,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(rightNode, sides.Fetched(false));
         AutoPtr<ETComplexBooleanExpr> in;
-        if (!sides.IsRightExact() && CanProbeSet(right, type, collation))
+        if (IsSetExact(rightNode, sides) && CanProbeSet(right, type, collation))
         {
             in.Reset(new ETInSetSQPredicate(type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
-                                            std::move(subQuery),
+                                            SetValuesOf(std::move(subQuery), rightNode, sides,
+                                                        m_materializer->GetWarningListener()),
                                             MakeBuiltInCellComparator(*type, collation, false)));
         }
         else

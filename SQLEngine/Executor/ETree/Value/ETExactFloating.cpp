@@ -21,28 +21,48 @@ template <typename F, typename I> F ExactOrNaN(I integer)
                : std::numeric_limits<F>::quiet_NaN();
 }
 
+bool IsFloating(const Support::SqlData& holder)
+{
+    const int16_t type = holder.GetMetadata()->GetSqlType();
+    return (7 == type) || (6 == type) || (8 == type); // REAL, FLOAT, DOUBLE
+}
+
 template <typename F> void Deliver(F value, Support::SqlData& target)
 {
     std::memcpy(target.GetBuffer(), &value, sizeof(value));
     target.SetLength(sizeof(value));
 }
 
-template <typename I> void DeliverAs(I integer, Support::SqlData& target)
+} // namespace
+
+bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& target)
 {
-    if (7 == target.GetMetadata()->GetSqlType()) // REAL
+    if (!IsFloating(target))
     {
-        Deliver(ExactOrNaN<float>(integer), target);
+        return false;
+    }
+    const bool isReal = (7 == target.GetMetadata()->GetSqlType());
+    target.SetNull(integer.IsNull());
+    if (integer.IsNull())
+    {
+        return true;
+    }
+    uint64_t bits = 0;
+    std::memcpy(&bits, integer.GetBuffer(), sizeof(bits));
+    if (integer.GetMetadata()->m_isUnsigned)
+    {
+        isReal ? Deliver(ExactOrNaN<float>(bits), target) : Deliver(ExactOrNaN<double>(bits), target);
     }
     else
     {
-        Deliver(ExactOrNaN<double>(integer), target);
+        const int64_t number = static_cast<int64_t>(bits);
+        isReal ? Deliver(ExactOrNaN<float>(number), target) : Deliver(ExactOrNaN<double>(number), target);
     }
+    return true;
 }
 
-} // namespace
-
 ETExactFloating::ETExactFloating(Support::SqlTypeMetadata* integerType, Support::SharedPtr<ETValueExpr> operand)
-    : m_request(integerType, true), m_isUnsigned(integerType->m_isUnsigned), m_operand(std::move(operand))
+    : m_request(integerType, true), m_operand(std::move(operand))
 {}
 
 ETNode* ETExactFloating::GetChild(uint64_t index)
@@ -61,32 +81,13 @@ Support::orvel_wstring ETExactFloating::GetLogString() const
 
 bool ETExactFloating::RetrieveData(ETDataRequest& request)
 {
-    const int16_t targetType = request.GetData()->GetMetadata()->GetSqlType();
-    if ((7 != targetType) && (6 != targetType) && (8 != targetType)) // REAL, FLOAT, DOUBLE
+    if (!IsFloating(*request.GetData()))
     {
         return m_operand->RetrieveData(request);
     }
-    Support::SqlData& source = *m_request.GetData();
-    source.SetNull(false);
+    m_request.GetData()->SetNull(false);
     m_operand->RetrieveData(m_request);
-    Support::SqlData& target = *request.GetData();
-    target.SetNull(source.IsNull());
-    if (source.IsNull())
-    {
-        return false;
-    }
-    if (m_isUnsigned)
-    {
-        uint64_t integer = 0;
-        std::memcpy(&integer, source.GetBuffer(), sizeof(integer));
-        DeliverAs(integer, target);
-    }
-    else
-    {
-        int64_t integer = 0;
-        std::memcpy(&integer, source.GetBuffer(), sizeof(integer));
-        DeliverAs(integer, target);
-    }
+    DeliverExactFloating(*m_request.GetData(), *request.GetData());
     return false;
 }
 

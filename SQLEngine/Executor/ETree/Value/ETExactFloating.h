@@ -7,6 +7,12 @@
 namespace Orvel {
 namespace SQLEngine {
 
+// Delivers the integer (a BIGINT, unsigned as its type says, or NULL) into
+// the holder of a floating type (REAL, FLOAT, DOUBLE): as NaN where that type
+// does not hold it exactly. False, delivering nothing, for a holder of any
+// other type.
+bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& target);
+
 // An integer (read as BIGINT, signed or not) delivered as the floating type
 // of the caller's holder (REAL, FLOAT or DOUBLE) only where that type holds
 // it exactly; any other integer is delivered as NaN, which equals nothing.
@@ -36,7 +42,6 @@ public:
 
 private:
     ETDataRequest m_request;
-    bool m_isUnsigned;
     Support::SharedPtr<ETValueExpr> m_operand;
 };
 

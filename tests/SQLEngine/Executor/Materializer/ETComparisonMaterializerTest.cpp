@@ -149,8 +149,8 @@ TEST_F(ETComparisonMaterializerTest, InSubQueryAnswersAsSqlite)
 // A BIGINT against DOUBLE values compares exactly: where the values are the
 // doubles, IN, NOT IN and their ANY and ALL forms look the integer up in a
 // set of doubles, found only when a double holds it exactly (2^53 + 1 and
-// 2^53 + 3 round to 2^53 and 2^53 + 4, yet equal neither). Where the values
-// are the integers, they compare row by row.
+// 2^53 + 3 round to 2^53 and 2^53 + 4, yet equal neither); integers a
+// sub-query gives go into the set only when a double holds them exactly.
 TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
 {
     const std::string big = "CAST(t.a + 9007199254740992 AS BIGINT)";
@@ -172,7 +172,13 @@ TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
          "", true},
         {big + " IN (CAST(9007199254740993 AS DOUBLE), CAST(9007199254740996 AS DOUBLE), NULL)", "", true},
         {"CAST(t.a + 9007199254740992 AS DOUBLE) IN (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u)", "",
-         false},
+         true},
+        {"CAST(t.a + 9007199254740992 AS DOUBLE) <> ALL (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u "
+         "WHERE a IS NOT NULL)",
+         "CAST(t.a + 9007199254740992 AS DOUBLE) NOT IN (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u "
+         "WHERE a IS NOT NULL)",
+         true},
+        {"CAST(t.c AS REAL) IN (SELECT a FROM u)", "", false},
     };
     for (const Case& entry : cases)
     {
