@@ -533,6 +533,29 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
         {"",
          {},
          "SELECT t.k, t.c FROM @intdbl_big t WHERE EXISTS (SELECT o.k FROM @intdbl_big o WHERE o.f = t.b)"},
+        // Equalities sought in sets and indexes of doubles: an integer a
+        // double cannot hold is found in none, a NULL in the set kept.
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE NOT (b IN (9007199254740992E0, 9223372036854775808E0, 2.5))"},
+        {"", {}, "SELECT k, c FROM @intdbl_big WHERE f IN (9007199254740993, 9223372036854775807, 2)"},
+        {"",
+         {},
+         "SELECT k, c FROM @intdbl_big WHERE b <> ALL (SELECT f FROM @intdbl_big)",
+         {},
+         "SELECT k, c FROM intdbl_big WHERE b NOT IN (SELECT f FROM intdbl_big)"},
+        {"",
+         {},
+         "SELECT k, c FROM @intdbl_big WHERE b NOT IN (SELECT CASE WHEN k = 3 THEN NULL ELSE f END FROM "
+         "@intdbl_big)"},
+        {"",
+         {},
+         "SELECT k, c FROM @intdbl_big WHERE NOT (b IN (SELECT CASE WHEN k = 3 THEN NULL ELSE f END FROM "
+         "@intdbl_big WHERE k <> 2))"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t JOIN @intdbl_big o ON t.b = o.r"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t RIGHT JOIN @intdbl_big o ON t.f = o.b"},
+        {"", {}, "SELECT t.k, t.c, o.k, o.c FROM @intdbl_big t JOIN @intdbl_big o ON t.f = o.b AND t.k = o.k"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @intdbl_big t WHERE EXISTS (SELECT o.k FROM @intdbl_big o WHERE o.b = t.f)"},
     };
     AuditLog audit;
     ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";

@@ -86,6 +86,7 @@ enum ETNodeType : int32_t
     ET_NT_SEARCHED_UPDATE = 84,
     ET_NT_IN_LIST_PREDICATE = 85,
     ET_NT_HASH_GROUPS = 86,
+    ET_NT_EXACT_FLOATING = 87,
 };
 
 } // namespace SQLEngine

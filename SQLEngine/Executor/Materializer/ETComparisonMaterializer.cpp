@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <sqlext.h>
+
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
@@ -27,6 +29,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -99,9 +102,10 @@ public:
           m_right(ETComparisonFactory::MakeExactOperandType(right, *type)), m_type(type)
     {}
 
-    // Whether a side has a type of its own: a set or an index of the
-    // comparison type would round it.
-    bool IsExact() const { return !m_left.IsNull() || !m_right.IsNull(); }
+    // Whether the right side has a type of its own: a set of the comparison
+    // type would hold it rounded (a left integer probes it exactly, see
+    // ETMaterializerUtils::MakeSetProbe).
+    bool IsRightExact() const { return !m_right.IsNull(); }
     // The side's own type, or null for the comparison type (as the factory
     // takes them).
     SqlTypeMetadata* Own(bool isLeft) const { return (isLeft ? m_left : m_right).Get(); }
@@ -118,15 +122,33 @@ private:
     SqlTypeMetadata* m_type;
 };
 
-// Whether the left value or one of the list's is compared in its own type
-// (an integer against floating values): a set of the comparison type would
-// round it.
-bool HasValueInOwnType(AEValueExpr* leftNode, AENode* list, SqlTypeMetadata* type)
+// Whether a set of the comparison type may hold the sub-query's values:
+// they are of that type, or BIGINT compared exactly with floating values,
+// which SetValuesOf delivers exactly.
+bool IsSetExact(AERelationalExpr* node, const SideTypes& sides)
 {
-    if (ETComparisonFactory::IsComparedInOwnType(*leftNode->GetMetadata(), *type))
+    return !sides.IsRightExact() || (SQL_BIGINT == node->GetColumn(0)->GetMetadata()->GetSqlType());
+}
+
+// The sub-query as a set of the comparison type reads it (see IsSetExact):
+// a BIGINT value the floating type does not hold exactly comes as NaN,
+// which the set leaves out.
+AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, AERelationalExpr* node,
+                                      const SideTypes& sides, Support::IWarningListener* listener)
+{
+    if (!sides.IsRightExact())
     {
-        return true;
+        return subQuery;
     }
+    return AutoPtr<ETRelationalExpr>(
+        new ETRelationalConvert(std::move(subQuery), {node->GetColumn(0)->GetMetadata()}, listener, true));
+}
+
+// Whether one of the list's values is compared in its own type (an integer
+// against floating values): a set of the comparison type would hold it
+// rounded.
+bool HasValueInOwnType(AENode* list, SqlTypeMetadata* type)
+{
     for (const SharedPtr<AEValueExpr>& model : list->GetAsLiteralList()->GetValues().GetModels())
     {
         if (ETComparisonFactory::IsComparedInOwnType(*model->GetMetadata(), *type))
@@ -158,6 +180,13 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     const SideTypes sides(*leftNode->GetMetadata(), *rightNode->GetMetadata(), type);
     left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
     right = m_materializer->CoerceOperand(rightNode, right, sides.Fetched(false));
+    if (SE_COMP_EQ == node->GetComparisonOp())
+    {
+        // A join or correlated index of the comparison type reads its key
+        // and probe through the comparison's operands.
+        left = ETMaterializerUtils::MakeSetProbe(leftNode, left, type);
+        right = ETMaterializerUtils::MakeSetProbe(rightNode, right, type);
+    }
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
     AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(
         node->GetComparisonOp(), type, collation, left, right, m_materializer->GetFunctorFactory(),
@@ -181,10 +210,12 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     const int32_t comparison = node->GetComparisonOp();
     const bool isIn = (SE_QUANT_ANY == quantifier) && (SE_COMP_EQ == comparison);
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
-    if ((isIn || isNotIn) && !sides.IsExact() && CanProbeSet(rightNode, type, collation))
+    if ((isIn || isNotIn) && IsSetExact(rightNode, sides) && CanProbeSet(rightNode, type, collation))
     {
         AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(
-            type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false)));
+            type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
+            SetValuesOf(std::move(subQuery), rightNode, sides, m_materializer->GetWarningListener()),
+            MakeBuiltInCellComparator(*type, collation, false)));
         AutoPtr<ETBooleanExpr> in = HoldLeftOperand(std::move(set), leftNode);
         return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
     }
@@ -212,9 +243,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(rightNode, sides.Fetched(false));
         AutoPtr<ETComplexBooleanExpr> in;
-        if (!sides.IsExact() && CanProbeSet(right, type, collation))
+        if (IsSetExact(rightNode, sides) && CanProbeSet(right, type, collation))
         {
-            in.Reset(new ETInSetSQPredicate(type, left, std::move(subQuery),
+            in.Reset(new ETInSetSQPredicate(type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
+                                            SetValuesOf(std::move(subQuery), rightNode, sides,
+                                                        m_materializer->GetWarningListener()),
                                             MakeBuiltInCellComparator(*type, collation, false)));
         }
         else
@@ -231,10 +264,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
     {
         functor = factory->CreateComparisonFunctor(0, type, collation);
     }
-    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull() && !HasValueInOwnType(leftNode, right, type))
+    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull() && !HasValueInOwnType(right, type))
     {
         AutoPtr<ETBooleanExpr> set = ETMaterializerUtils::MaterializeLiteralListAsSet(
-            m_materializer, right->GetAsLiteralList(), left, type, collation);
+            m_materializer, right->GetAsLiteralList(), ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
+            type, collation);
         if (!set.IsNull())
         {
             return HoldLeftOfSet(std::move(set), leftNode);

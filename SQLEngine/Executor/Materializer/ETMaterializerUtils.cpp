@@ -28,6 +28,7 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -424,6 +425,18 @@ bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
     }
 }
 
+SharedPtr<ETValueExpr> ETMaterializerUtils::MakeSetProbe(AEValueExpr* leftNode, SharedPtr<ETValueExpr> left,
+                                                         SqlTypeMetadata* comparisonType)
+{
+    AutoPtr<SqlTypeMetadata> own =
+        ETComparisonFactory::MakeExactOperandType(*leftNode->GetMetadata(), *comparisonType);
+    if (own.IsNull())
+    {
+        return left;
+    }
+    return SharedPtr<ETValueExpr>(new ETExactFloating(own.Get(), std::move(left)));
+}
+
 bool ETMaterializerUtils::AllowsValueSet(ETOrvelMaterializer* materializer,
                                          const SqlTypeMetadata& comparisonType)
 {
@@ -475,7 +488,9 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
         ETComparisonFactory::MakeExactOperandType(*leftNode->GetMetadata(), *comparisonType);
     AutoVector<SqlTypeMetadata> valueTypes;
     bool readsNoRow = true;
-    bool isExact = !leftType.IsNull();
+    // The left integer probes a set exactly (MakeSetProbe); an integer value
+    // would be held rounded.
+    bool isExact = false;
     for (uint64_t i = 0; i < count; ++i)
     {
         AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
@@ -491,7 +506,7 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
     if (readsNoRow && !isExact && AllowsValueSet(materializer, *comparisonType))
     {
         AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
-            comparisonType, std::move(left), std::move(values),
+            comparisonType, MakeSetProbe(leftNode, std::move(left), comparisonType), std::move(values),
             MakeBuiltInCellComparator(*comparisonType, collation, false)));
         for (uint64_t i = 0; i < count; ++i)
         {

@@ -50,6 +50,14 @@ public:
     // Whether values of the comparison type may go into a sorted set or
     // index in the engine's order: HasSetOrder, and not text whose NULL the
     // materializer treats as the empty value.
+    // An operand of an equality (read in the comparison type) as a set or
+    // an index of the comparison type is probed with or keyed by it: an
+    // integer compared exactly with floating values (see ETComparisonFactory::
+    // IsComparedInOwnType) goes through ETExactFloating, equal to a floating
+    // key only when the type holds it exactly, and still read as itself by
+    // the exact comparison; any other operand as it is.
+    static Support::SharedPtr<ETValueExpr> MakeSetProbe(AEValueExpr* leftNode, Support::SharedPtr<ETValueExpr> left,
+                                                        Support::SqlTypeMetadata* comparisonType);
     static bool AllowsValueSet(ETOrvelMaterializer* materializer,
                                const Support::SqlTypeMetadata& comparisonType);
 

@@ -11,11 +11,16 @@ namespace SQLEngine {
 
 namespace {
 
-// The column an operand reads, converted or not, or through the cache of a
-// simple CASE; null for any other operand.
+// The column an operand reads, converted or not (exactly into a floating
+// type too), or through the cache of a simple CASE; null for any other
+// operand.
 DSI::IColumn* ComparedColumn(ETValueExpr& operand)
 {
     ETValueExpr* value = &operand;
+    if (ET_NT_EXACT_FLOATING == value->GetNodeType())
+    {
+        value = static_cast<ETValueExpr*>(value->GetChild(0));
+    }
     if (ET_NT_CONVERT == value->GetNodeType())
     {
         value = static_cast<ETConvert*>(value)->GetOperand();

@@ -84,13 +84,18 @@ uint32_t SidesOf(const AENode* node, const JoinKeyAnalysis& analysis)
 }
 
 // Whether the comparison holds a side in a type of its own (an integer
-// against a floating value, compared exactly): an index of the comparison's
-// type would round the integer.
+// against a floating value, compared exactly) and so cannot be sought in an
+// index of the comparison's type, which holds the integer rounded. An
+// equality can: rounding keeps equal values equal, so a seek finds every row
+// that equals the probe (next to 2^53, a few more), and the whole condition,
+// tested on every row found, keeps only the exact ones. A range cannot: the
+// rounded integer may fall on the wrong side of its bound.
 bool IsComparedApart(AEComparison& comparison, AEValueExpr& probe, AEValueExpr& key)
 {
     const Support::SqlTypeMetadata& common = *comparison.GetMetadata();
-    return ETComparisonFactory::IsComparedInOwnType(*probe.GetMetadata(), common) ||
-           ETComparisonFactory::IsComparedInOwnType(*key.GetMetadata(), common);
+    return (SE_COMP_EQ != comparison.GetComparisonOp()) &&
+           (ETComparisonFactory::IsComparedInOwnType(*probe.GetMetadata(), common) ||
+            ETComparisonFactory::IsComparedInOwnType(*key.GetMetadata(), common));
 }
 
 bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
@@ -532,7 +537,7 @@ void ETIndexUtils::GetValueExprsAndMetadata(const std::vector<AEValueExpr*>& exp
             (1 == list->GetNumChildren()))
         {
             ETNode* operand = compiled->GetChild((list == comparison->GetLeftOperand()) ? 0 : 1);
-            if (ET_NT_CONVERT == operand->GetNodeType())
+            if ((ET_NT_CONVERT == operand->GetNodeType()) || (ET_NT_EXACT_FLOATING == operand->GetNodeType()))
             {
                 value = static_cast<ETValueExpr*>(operand);
             }

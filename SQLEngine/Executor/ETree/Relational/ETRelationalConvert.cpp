@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 
@@ -13,9 +14,10 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETRelationa
 
 ETRelationalConvert::ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> operand,
                                          const std::vector<Support::SqlTypeMetadata*>& sourceTypes,
-                                         Support::IWarningListener* listener)
+                                         Support::IWarningListener* listener, bool isExactFloating)
     : ETUnaryRelationalExpr(std::move(operand)), m_convertedValues(sourceTypes.size()),
-      m_isConvertedValid(sourceTypes.size(), false), m_converters(sourceTypes.size()), m_listener(listener)
+      m_isConvertedValid(sourceTypes.size(), false), m_converters(sourceTypes.size()), m_listener(listener),
+      m_isExactFloating(isExactFloating)
 {
     for (Support::SqlTypeMetadata* type : sourceTypes)
     {
@@ -80,6 +82,16 @@ bool ETRelationalConvert::RetrieveData(uint16_t column, ETDataRequest& request)
     if (nullptr == m_sourceRequests[column])
     {
         return GetOperand()->RetrieveData(column, request);
+    }
+    ETDataRequest& source = *m_sourceRequests[column];
+    if (m_isExactFloating && (-5 == source.GetData()->GetMetadata()->GetSqlType())) // BIGINT
+    {
+        source.GetData()->SetNull(false);
+        GetOperand()->RetrieveData(column, source);
+        if (DeliverExactFloating(*source.GetData(), *request.GetData()))
+        {
+            return false;
+        }
     }
     const Support::SqlTypeMetadata* target = request.GetData()->GetMetadata();
     const bool isPieced = (target->m_isBinary || target->IsCharacterOrWide()) &&

@@ -24,10 +24,12 @@ class ETRelationalConvert : public ETUnaryRelationalExpr
 {
 public:
     // One entry per output column: the operand's type of a converted column
-    // (not owned), or null for a column that passes unconverted.
+    // (not owned), or null for a column that passes unconverted. With
+    // isExactFloating, BIGINT columns read as a floating type are delivered
+    // exactly or as NaN (see DeliverExactFloating).
     ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> operand,
                         const std::vector<Support::SqlTypeMetadata*>& sourceTypes,
-                        Support::IWarningListener* listener);
+                        Support::IWarningListener* listener, bool isExactFloating = false);
     ~ETRelationalConvert() override;
 
     void Accept(ETNodeVisitor* visitor) override;
@@ -60,6 +62,7 @@ private:
     std::vector<bool> m_isConvertedValid;
     std::vector<Support::AutoPtr<Support::ISqlToSqlConverter>> m_converters;
     Support::IWarningListener* m_listener;
+    bool m_isExactFloating;
 };
 
 } // namespace SQLEngine

@@ -16,6 +16,8 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/ETTreeWalker.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
@@ -28,6 +30,19 @@ namespace Test {
 namespace {
 
 const std::vector<std::vector<const char*>> s_uRows = {{"1", "one"}, {"3", "three"}, {nullptr, "nil"}, {"12", "x"}};
+
+// Whether a node of the query's execution tree passes the test.
+template <typename Test> bool HasNode(ETStatement& statement, Test test)
+{
+    for (ETTreeWalker walker(statement.GetAsQuery()->GetTop()); walker.HasMore();)
+    {
+        if (test(walker.GetNext()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -125,14 +140,82 @@ TEST_F(ETComparisonMaterializerTest, InSubQueryAnswersAsSqlite)
                        "SELECT t.a FROM t WHERE NOT (" + other + ")");
 
         Support::AutoPtr<ETStatement> statement = MaterializeQuery("SELECT t.a FROM t WHERE " + condition);
-        bool usesSet = false;
-        for (ETTreeWalker walker(statement->GetAsQuery()->GetTop()); walker.HasMore();)
-        {
-            const bool isSetNode = nullptr != dynamic_cast<ETInSetSQPredicate*>(walker.GetNext());
-            usesSet = usesSet || isSetNode;
-        }
+        const bool usesSet =
+            HasNode(*statement, [](ETNode* node) { return nullptr != dynamic_cast<ETInSetSQPredicate*>(node); });
         EXPECT_EQ(entry.usesSet, usesSet) << condition;
     }
+}
+
+// A BIGINT against DOUBLE values compares exactly: where the values are the
+// doubles, IN, NOT IN and their ANY and ALL forms look the integer up in a
+// set of doubles, found only when a double holds it exactly (2^53 + 1 and
+// 2^53 + 3 round to 2^53 and 2^53 + 4, yet equal neither); integers a
+// sub-query gives go into the set only when a double holds them exactly.
+TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
+{
+    const std::string big = "CAST(t.a + 9007199254740992 AS BIGINT)";
+    const std::string doubles = "(SELECT CAST(a + 9007199254740992 AS DOUBLE) FROM u";
+    struct Case
+    {
+        std::string condition;
+        std::string sqliteCondition; // when SQLite's syntax differs
+        bool usesSet;
+    };
+    const Case cases[] = {
+        {big + " IN " + doubles + ")", "", true},
+        {big + " IN " + doubles + " WHERE a IS NOT NULL)", "", true},
+        {big + " = ANY " + doubles + ")", big + " IN " + doubles + ")", true},
+        {big + " <> ALL " + doubles + " WHERE a IS NOT NULL)", big + " NOT IN " + doubles + " WHERE a IS NOT NULL)",
+         true},
+        {big + " IN (CAST(9007199254740992 AS DOUBLE), CAST(9007199254740996 AS DOUBLE), CAST(9007199254741004 AS "
+               "DOUBLE))",
+         "", true},
+        {big + " IN (CAST(9007199254740993 AS DOUBLE), CAST(9007199254740996 AS DOUBLE), NULL)", "", true},
+        {"CAST(t.a + 9007199254740992 AS DOUBLE) IN (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u)", "",
+         true},
+        {"CAST(t.a + 9007199254740992 AS DOUBLE) <> ALL (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u "
+         "WHERE a IS NOT NULL)",
+         "CAST(t.a + 9007199254740992 AS DOUBLE) NOT IN (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u "
+         "WHERE a IS NOT NULL)",
+         true},
+        {"CAST(t.c AS REAL) IN (SELECT a FROM u)", "", false},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::string& condition = entry.condition;
+        const std::string& other = entry.sqliteCondition.empty() ? condition : entry.sqliteCondition;
+        ExpectSameRows("SELECT t.a FROM t WHERE " + condition, false, "SELECT t.a FROM t WHERE " + other);
+        ExpectSameRows("SELECT t.a FROM t WHERE NOT (" + condition + ")", false,
+                       "SELECT t.a FROM t WHERE NOT (" + other + ")");
+        Support::AutoPtr<ETStatement> statement = MaterializeQuery("SELECT t.a FROM t WHERE " + condition);
+        const bool usesSet = HasNode(*statement, [](ETNode* node) {
+            const ETInListPredicate* list = dynamic_cast<ETInListPredicate*>(node);
+            return (nullptr != dynamic_cast<ETInSetSQPredicate*>(node)) || ((nullptr != list) && list->UsesSet());
+        });
+        EXPECT_EQ(entry.usesSet, usesSet) << condition;
+    }
+}
+
+// A join or correlated equality of a BIGINT with a DOUBLE seeks an index of
+// doubles and keeps the rows whose values are equal exactly.
+TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesJoinExactly)
+{
+    const std::string big = "CAST(u.a + 9007199254740992 AS BIGINT)";
+    const std::string dbl = "CAST(t.a + 9007199254740992 AS DOUBLE)";
+    for (const std::string& sql :
+         {"SELECT t.a, u.a FROM t JOIN u ON " + dbl + " = " + big,
+          "SELECT t.a, u.a FROM t LEFT JOIN u ON " + big + " = " + dbl})
+    {
+        ExpectSameRows(sql, false, sql);
+        Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
+            return (nullptr != dynamic_cast<ETIndexedInnerJoin*>(node)) ||
+                   (nullptr != dynamic_cast<ETIndexedLeftOuterJoin*>(node));
+        })) << sql;
+    }
+    const std::string correlated =
+        "SELECT t.a FROM t WHERE EXISTS (SELECT u.a FROM u WHERE " + big + " = " + dbl + ")";
+    ExpectSameRows(correlated, false, correlated);
 }
 
 // The set is built again at each execution: a parameter of the sub-query

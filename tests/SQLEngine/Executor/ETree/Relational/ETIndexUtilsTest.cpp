@@ -100,6 +100,12 @@ TEST_F(ETIndexUtilsTest, ConditionsAndTheirSeekKinds)
         {"t JOIN u ON t.a = u.a AND t.c > u.a", ITemporaryIndex::SEEK_EQUAL, 1},
         {"t JOIN u ON t.a = u.a AND u.a <= t.c", ITemporaryIndex::SEEK_EQUAL, 1},
         {"t LEFT JOIN u ON t.a = u.a AND t.c > u.a", NOT_INDEXED, 0},
+        // A BIGINT against a DOUBLE compares exactly; the index holds the
+        // integer as a double, so the seek is equal only: the condition
+        // tested on the rows found drops those that only round equal.
+        {"t JOIN u ON t.c = CAST(u.a AS BIGINT)", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t LEFT JOIN u ON CAST(t.a AS BIGINT) = CAST(u.a AS DOUBLE)", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.c < CAST(u.a AS BIGINT)", NOT_INDEXED, 0},
         // Not indexed.
         {"t JOIN u ON t.a < u.a AND t.c > u.a", NOT_INDEXED, 0},
         {"t JOIN u ON t.a = u.a OR t.a = 1", NOT_INDEXED, 0},
