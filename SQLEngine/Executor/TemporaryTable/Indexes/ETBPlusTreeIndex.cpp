@@ -288,6 +288,12 @@ void ETBPlusTreeIndex::Spill()
                 MakeHashEntryKey(m_sourceKey, entryKey);
             });
         }
+        if (nullptr != m_hashed)
+        {
+            m_hashed->ForEach([&](const ETIndexKey& key, int64_t row) {
+                spilled->Append(isHashed ? MakeHashEntryKey(key) : key, row);
+            });
+        }
         // Leaves in key order, rows in insertion order: the entries of a key
         // go out in the order the spilled index keeps.
         for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
@@ -313,6 +319,7 @@ void ETBPlusTreeIndex::Spill()
         return;
     }
     DropHash();
+    m_hashed.reset();
     delete m_root;
     m_root = nullptr;
     m_currentLeaf = nullptr;
@@ -644,23 +651,75 @@ uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, uint64_t hash, con
 void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
 {
     std::unique_ptr<ETIndexKey> owned(key);
+    if (!InsertOutsideTree(*owned, rowNumber))
+    {
+        InsertIntoTree(owned.release(), rowNumber);
+    }
+}
+
+void ETBPlusTreeIndex::Insert(const ETIndexKey& key, int64_t rowNumber)
+{
+    if (!InsertOutsideTree(key, rowNumber))
+    {
+        InsertIntoTree(new ETIndexKey(key), rowNumber);
+    }
+}
+
+bool ETBPlusTreeIndex::InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber)
+{
     if (nullptr != m_spilled)
     {
-        m_spilled->Append((nullptr != m_hashComparator) ? MakeHashEntryKey(*owned) : *owned, rowNumber);
-        return;
+        m_spilled->Append((nullptr != m_hashComparator) ? MakeHashEntryKey(key) : key, rowNumber);
+        return true;
     }
     if (nullptr == m_keyComparator)
     {
         throw SEInvalidOperationException("Insert", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp",
                                           __LINE__);
     }
+    if ((0 == m_keyCount) && (nullptr == m_root) && (nullptr == m_hashed))
+    {
+        // Set once, before the first key.
+        m_isHashOrdered = IsOrderHashable();
+        if (m_isHashOrdered)
+        {
+            m_hashed.reset(new ETHashIndex(*m_keyComparator, m_hashedKeyCount));
+        }
+    }
+    if (nullptr == m_hashed)
+    {
+        return false;
+    }
+    m_hashed->Add(key, GetOrderHash(key), rowNumber);
+    ++m_keyCount;
+    ChargeAndSpill(m_hashed->GetHeldBytes());
+    return true;
+}
+
+void ETBPlusTreeIndex::ChargeAndSpill(uint64_t held)
+{
+    if (held > m_heldBytes)
+    {
+        if (nullptr != m_memoryManager)
+        {
+            m_memoryManager->ChargeHeld(held - m_heldBytes);
+        }
+        m_heldBytes = held;
+    }
+    if ((nullptr != m_memoryManager) &&
+        ((m_heldBytes > m_memoryManager->GetLimit() / TREE_SHARE_OF_LIMIT) ||
+         (m_memoryManager->GetUsed() > m_memoryManager->GetLimit())) &&
+        CanSpill())
+    {
+        Spill();
+    }
+}
+
+void ETBPlusTreeIndex::InsertIntoTree(ETIndexKey* key, int64_t rowNumber)
+{
+    std::unique_ptr<ETIndexKey> owned(key);
     if (nullptr == m_root)
     {
-        if (0 == m_keyCount)
-        {
-            // Set once, before the first key: the order of every node.
-            m_isHashOrdered = IsOrderHashable();
-        }
         LeafNode* leaf = new LeafNode();
         m_root = leaf;
         m_currentLeaf = leaf;
@@ -689,11 +748,6 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
             held += cell.m_bytes.capacity() + ((0 == cell.m_bytes.capacity()) ? 0 : ALLOCATION_OVERHEAD);
         }
     }
-    if (nullptr != m_memoryManager)
-    {
-        m_memoryManager->ChargeHeld(held);
-    }
-    m_heldBytes += held;
     // Keys moved within or between leaves, or a key has one more row: the
     // hash is made again.
     DropHash();
@@ -709,13 +763,7 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         root->m_entryCount = 2;
         m_root = root;
     }
-    if ((nullptr != m_memoryManager) &&
-        ((m_heldBytes > m_memoryManager->GetLimit() / TREE_SHARE_OF_LIMIT) ||
-         (m_memoryManager->GetUsed() > m_memoryManager->GetLimit())) &&
-        CanSpill())
-    {
-        Spill();
-    }
+    ChargeAndSpill(m_heldBytes + held);
 }
 
 ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash,
@@ -865,6 +913,10 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
         }
         return m_spilled->MoveNext(rowNumber) && (!m_isScanBounded || IsInScanHash());
     }
+    if (nullptr != m_hashed)
+    {
+        return m_hashed->MoveNext(rowNumber);
+    }
     while (nullptr != m_currentLeaf)
     {
         if (m_keyPosition < m_currentLeaf->m_entryCount)
@@ -898,6 +950,10 @@ bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
     {
         return m_spilled->MoveNextInKey(rowNumber);
     }
+    if (nullptr != m_hashed)
+    {
+        return m_hashed->MoveNextInKey(rowNumber);
+    }
     // A delivered row leaves the row position past it, on its key.
     if ((nullptr == m_currentLeaf) || (0 == m_rowPosition) || (m_rowPosition >= m_keyRowCount))
     {
@@ -913,6 +969,10 @@ const ETIndexKey* ETBPlusTreeIndex::GetCurrentKey() const
     {
         // A hashed entry does not keep its key.
         return (nullptr != m_hashComparator) ? nullptr : m_spilled->GetCurrentKey();
+    }
+    if (nullptr != m_hashed)
+    {
+        return m_hashed->GetCurrentKey();
     }
     // After a delivery the key position stays on the delivered row's key.
     if ((nullptr == m_currentLeaf) || (m_keyPosition >= m_currentLeaf->m_entryCount) || (0 == m_rowPosition))
@@ -960,6 +1020,17 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         }
     }
     m_isScanBounded = false;
+    if (nullptr != m_hashed)
+    {
+        if ((SEEK_FIRST_NOT_NULL == mode) || (SEEK_LAST == mode))
+        {
+            // Hashes keep no order of the hashed cells.
+            throw SEInvalidOperationException(
+                "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+        }
+        const uint64_t hash = ((SEEK_EQUAL <= mode) && (mode <= SEEK_GREATER_OR_EQUAL)) ? GetOrderHash(key) : 0;
+        return m_hashed->Seek(key, hash, mode, rowNumber);
+    }
     if ((nullptr == m_root) || (nullptr == m_keyComparator))
     {
         return false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETHashIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
@@ -29,12 +30,11 @@ enum class ETIndexCellHashing : uint8_t
 // linked in key order. A separator is the same key object as the first key
 // of the leftmost leaf to its right: keys are never copied inside the tree.
 // When the first key columns are only ever sought equal (SetSpilling) and
-// hash, the tree orders keys by the 64-bit hash of those cells, kept beside
-// each key in its node, and then by the key: inserts and seeks compare
-// numbers, and reach a key only on an equal hash. Keys of equal first cells
-// stay together, in key order; moves after a seek of modes 3 to 5 end with
-// the sought first cells; scans from the first row follow hash order, and
-// modes 1 and 2 raise SEInvalidOperationException.
+// hash, the index keeps its keys in memory as an ETHashIndex in place of the
+// tree: ordered by the 64-bit hash of those cells, then by the key. Keys of
+// equal first cells stay together, in key order; moves after a seek of modes
+// 3 to 5 end with the sought first cells; scans from the first row follow
+// hash order, and modes 1 and 2 raise SEInvalidOperationException.
 class ETBPlusTreeIndex : public ITemporaryIndex
 {
 public:
@@ -48,6 +48,8 @@ public:
 
     // A key equal to one in the index adds its row to that key and is deleted.
     void Insert(ETIndexKey* key, int64_t rowNumber) override;
+    // As Insert, with a copy of the key where the index keeps one.
+    void Insert(const ETIndexKey& key, int64_t rowNumber);
     // Before any seek the scan starts at the first key.
     bool MoveNext(int64_t& rowNumber) override;
     bool MoveNextInKey(int64_t& rowNumber) override;
@@ -67,7 +69,10 @@ public:
     // cells than its key hashes the groups of equal hashed cells instead, for
     // seeks of modes 3 to 5 alike.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
-    bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
+    bool HasEqualityHash() const noexcept
+    {
+        return (nullptr != m_hashBuffer) || ((nullptr != m_hashed) && m_hashed->IsBuilt());
+    }
     // Once it holds a quarter of the manager's limit, or its charge takes the
     // manager past the limit (where swapping is allowed), the index moves its entries to a spilled index and
     // gives its memory back: every operation then goes there. An entry keeps the key, its cells of at most
@@ -125,6 +130,12 @@ private:
         const ETIndexKey* m_key;
     };
 
+    // Inserts where the tree does not serve (spilled, or hash ordered);
+    // false for the tree. Decides the order at the first key.
+    bool InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber);
+    void InsertIntoTree(ETIndexKey* key, int64_t rowNumber);
+    // Charges what the index holds beyond heldBytes, then spills when due.
+    void ChargeAndSpill(uint64_t held);
     InsertResult InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash, int64_t rowNumber, bool& isDuplicate);
     InsertResult InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, uint64_t hash, int64_t rowNumber,
                                 bool& isDuplicate);
@@ -223,6 +234,8 @@ private:
     bool m_isHashOrdered = false;
     OrderHasher m_orderHasher = nullptr;
     ETIndexKey m_sourceKey;
+    // The in-memory keys of a hash-ordered index; destroyed before the comparator.
+    std::unique_ptr<ETHashIndex> m_hashed;
     // After Spill; destroyed before the comparators it uses.
     std::unique_ptr<ETSpilledIndex> m_spilled;
 };
