@@ -65,9 +65,8 @@ public:
     // Equality seeks of whole keys then look the key up in a hash of the
     // distinct keys, made at the first such seek after the last new key in a
     // buffer the manager charges; with a column of NONE, or while the manager
-    // refuses the buffer, they descend the tree. A tree hash ordered by fewer
-    // cells than its key hashes the groups of equal hashed cells instead, for
-    // seeks of modes 3 to 5 alike.
+    // refuses the buffer, they descend the tree. A hash-ordered index keeps
+    // its own table (ETHashIndex), also charged.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept
     {
@@ -134,7 +133,9 @@ private:
     // false for the tree. Decides the order at the first key.
     bool InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber);
     void InsertIntoTree(ETIndexKey* key, int64_t rowNumber);
-    // Charges what the index holds beyond heldBytes, then spills when due.
+    // Charges what the index holds beyond the bytes charged (held in all).
+    void Charge(uint64_t held);
+    // Then spills when due.
     void ChargeAndSpill(uint64_t held);
     InsertResult InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash, int64_t rowNumber, bool& isDuplicate);
     InsertResult InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, uint64_t hash, int64_t rowNumber,
@@ -159,8 +160,6 @@ private:
     bool DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t& rowNumber);
     // The equality hash of the whole key.
     uint64_t HashKey(const ETIndexKey& key) const;
-    // Whether the equality hash of a key is its order hash (kept in its leaf).
-    bool IsOrderHashWhole() const noexcept;
     // The hash of the first count cells, by their columns' hashing.
     uint64_t HashCells(const ETIndexKey& key, size_t count) const;
     // The key's length plus 1 when its slot holds its value; else 0.
@@ -168,16 +167,6 @@ private:
     // Whether equality seeks of the key can use the hash, made if need be.
     bool IsHashUsable(const ETIndexKey& key);
     bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
-    // Whether the hash holds groups of keys of equal hashed cells, for a
-    // tree hash ordered by fewer cells than its key.
-    bool IsGroupHashed() const noexcept;
-    // Whether the key at the position has the hashed cells of the one at the first position.
-    bool IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
-                     uint16_t firstPosition) const;
-    uint64_t CountGroups() const;
-    // Seeks of modes 3 to 5 through the hash of groups, the scan bound set:
-    // false, with nothing done, for a group too large to walk.
-    bool SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound);
     void DropHash() noexcept;
     // Moves every entry to a spilled index; the tree stays when that fails.
     void Spill();
@@ -187,9 +176,6 @@ private:
     bool IsOrderHashable() const;
     // After a move of a bounded scan: whether the entry has the sought hash.
     bool IsInScanHash();
-    // In a bounded scan of the hash-ordered tree: whether the scan's key has
-    // the sought first cells.
-    bool IsInScanGroup() const;
     // The entry key of a hashed spilled index: the key's hash, 8 bytes
     // ordered as the number.
     const ETIndexKey& MakeHashEntryKey(const ETIndexKey& key);
@@ -227,9 +213,6 @@ private:
     std::vector<unsigned char> m_scanHash;
     bool m_isScanBounded = false;
     bool m_isInScanHash = false;
-    // After a seek of the hash-ordered tree: moves end with these first cells.
-    uint64_t m_scanGroupHash = 0;
-    ETIndexKey m_scanGroupKey;
     ETSpilledIndex::EntrySource m_keySource;
     bool m_isHashOrdered = false;
     OrderHasher m_orderHasher = nullptr;
