@@ -17,6 +17,8 @@ constexpr size_t BLOCK_SIZE = 65536;
 // A packed key: its cell count, then per cell its length (-1: NULL) and bytes.
 constexpr int32_t NULL_LENGTH = -1;
 constexpr uint8_t SAME_KEY = 1;
+// Groups of at most this many entries are sorted by insertion.
+constexpr size_t SMALL_GROUP = 16;
 // The fewest slots; there are at least half as many slots again as groups.
 constexpr size_t MIN_SLOTS = 16;
 
@@ -249,11 +251,26 @@ void ETHashIndex::Build()
     for (size_t first = 0; first < count; first = m_groupEnds[first])
     {
         const size_t end = m_groupEnds[first];
-        if (!isKeyGrouped && (end - first > 1))
+        const auto isBefore = [this](uint32_t left, uint32_t right) {
+            return Compare(m_entries[left].m_key, m_entries[right].m_key, SIZE_MAX, m_groupCellCount) < 0;
+        };
+        if (!isKeyGrouped && (end - first <= SMALL_GROUP))
         {
-            std::stable_sort(m_order.begin() + first, m_order.begin() + end, [this](uint32_t left, uint32_t right) {
-                return Compare(m_entries[left].m_key, m_entries[right].m_key, SIZE_MAX, m_groupCellCount) < 0;
-            });
+            // In place and stable, without the merge sort's buffer.
+            for (size_t position = first + 1; position < end; ++position)
+            {
+                const uint32_t entry = m_order[position];
+                size_t place = position;
+                for (; (place > first) && isBefore(entry, m_order[place - 1]); --place)
+                {
+                    m_order[place] = m_order[place - 1];
+                }
+                m_order[place] = entry;
+            }
+        }
+        else if (!isKeyGrouped)
+        {
+            std::stable_sort(m_order.begin() + first, m_order.begin() + end, isBefore);
         }
         for (size_t position = first; position + 1 < end; ++position)
         {
