@@ -16,9 +16,8 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/Indexes/ETHas
 constexpr size_t BLOCK_SIZE = 65536;
 // A packed key: its cell count, then per cell its length (-1: NULL) and bytes.
 constexpr int32_t NULL_LENGTH = -1;
-constexpr uint8_t SAME_KEY = 1;
-// Groups of at most this many entries are sorted by insertion.
-constexpr size_t SMALL_GROUP = 16;
+constexpr uint8_t SAME_GROUP = 1;
+constexpr uint8_t SAME_KEY = 2;
 // The fewest slots; there are at least half as many slots again as groups.
 constexpr size_t MIN_SLOTS = 16;
 
@@ -45,18 +44,11 @@ int32_t CompareCells(ICellComparator& comparator, const unsigned char* left, int
 } // namespace
 
 ETHashIndex::ETHashIndex(const ETIndexKeyComparator& comparator, uint16_t groupCellCount)
-    : m_comparator(comparator), m_groupCellCount(groupCellCount), m_blockUsed(0), m_blockSize(0), m_blockBytes(0),
+    : m_comparator(comparator), m_groupCellCount(groupCellCount), m_blockUsed(0), m_blockSize(0), m_heldBytes(0),
       m_isBuilt(false), m_next(0), m_scanEnd(SIZE_MAX), m_current(SIZE_MAX), m_unpacked(SIZE_MAX)
 {}
 
 ETHashIndex::~ETHashIndex() {}
-
-uint64_t ETHashIndex::GetHeldBytes() const noexcept
-{
-    return m_blockBytes + m_entries.capacity() * sizeof(Entry) +
-           (m_order.capacity() + m_groupEnds.capacity()) * sizeof(uint32_t) + m_links.capacity() +
-           m_slots.capacity() * sizeof(uint64_t);
-}
 
 unsigned char* ETHashIndex::Allocate(size_t length)
 {
@@ -64,7 +56,7 @@ unsigned char* ETHashIndex::Allocate(size_t length)
     {
         const size_t size = std::max(length, BLOCK_SIZE);
         m_blocks.emplace_back(new unsigned char[size]);
-        m_blockBytes += size;
+        m_heldBytes += size;
         m_blockSize = size;
         m_blockUsed = 0;
     }
@@ -100,8 +92,10 @@ void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber)
             packed += cellLength;
         }
     }
+    const size_t capacity = m_entries.capacity();
     m_entries.push_back(entry);
-    // Grouped again, with a new table, at the next seek; the scan restarts.
+    m_heldBytes += (m_entries.capacity() - capacity) * (sizeof(Entry) + sizeof(uint8_t));
+    // Sorted again, with a new table, at the next seek; the scan restarts.
     m_isBuilt = false;
     m_next = 0;
     m_scanEnd = SIZE_MAX;
@@ -169,124 +163,68 @@ void ETHashIndex::Unpack(const unsigned char* packed, ETIndexKey& key)
     }
 }
 
-size_t ETHashIndex::GetSlotCount(size_t count)
-{
-    size_t slotCount = MIN_SLOTS;
-    while (slotCount < count + count / 2)
-    {
-        slotCount *= 2;
-    }
-    return slotCount;
-}
-
 void ETHashIndex::Build()
 {
     if (m_isBuilt)
     {
         return;
     }
-    const size_t count = m_entries.size();
-    // Each entry's group (the number of its first entry) and each group's
-    // size, through a table of first entries sized for every entry.
-    std::vector<uint32_t> groups(count);
-    std::vector<uint32_t> sizes(count, 0);
-    size_t groupCount = 0;
-    {
-        std::vector<uint64_t> firsts(GetSlotCount(count), 0);
-        const size_t mask = firsts.size() - 1;
-        for (size_t i = 0; i < count; ++i)
+    // Rows of one key stay in arrival order.
+    std::stable_sort(m_entries.begin(), m_entries.end(), [this](const Entry& left, const Entry& right) {
+        if (left.m_hash != right.m_hash)
         {
-            const Entry& entry = m_entries[i];
-            const uint64_t tag = entry.m_hash >> 32;
-            size_t slot = entry.m_hash & mask;
-            for (; 0 != firsts[slot]; slot = (slot + 1) & mask)
-            {
-                const size_t first = static_cast<size_t>(firsts[slot] & UINT32_MAX) - 1;
-                if (((firsts[slot] >> 32) == tag) && (m_entries[first].m_hash == entry.m_hash) &&
-                    (0 == Compare(m_entries[first].m_key, entry.m_key, m_groupCellCount)))
-                {
-                    break;
-                }
-            }
-            if (0 == firsts[slot])
-            {
-                firsts[slot] = (tag << 32) | (i + 1);
-                ++groupCount;
-            }
-            groups[i] = static_cast<uint32_t>((firsts[slot] & UINT32_MAX) - 1);
-            ++sizes[groups[i]];
+            return left.m_hash < right.m_hash;
         }
-    }
-    // Runs in the order the groups' first keys came; sizes become the next
-    // position of each group's run.
-    m_order.resize(count);
-    m_groupEnds.assign(count, 0);
-    m_slots.assign(GetSlotCount(groupCount), 0);
-    const size_t mask = m_slots.size() - 1;
-    size_t start = 0;
-    for (size_t i = 0; i < count; ++i)
+        return Compare(left.m_key, right.m_key, SIZE_MAX) < 0;
+    });
+    m_heldBytes -= m_slots.capacity() * sizeof(Slot);
+    m_links.assign(m_entries.size(), 0);
+    size_t groupCount = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i)
     {
-        if (groups[i] != i)
+        const bool isSameGroup = (0 != i) && (m_entries[i - 1].m_hash == m_entries[i].m_hash) &&
+                                 (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, m_groupCellCount));
+        if (!isSameGroup)
         {
+            ++groupCount;
             continue;
         }
-        size_t slot = m_entries[i].m_hash & mask;
-        while (0 != m_slots[slot])
+        m_links[i - 1] = SAME_GROUP;
+        if (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, SIZE_MAX, m_groupCellCount))
+        {
+            m_links[i - 1] |= SAME_KEY;
+        }
+    }
+    size_t slotCount = MIN_SLOTS;
+    while (slotCount < groupCount + groupCount / 2)
+    {
+        slotCount *= 2;
+    }
+    m_slots.assign(slotCount, Slot{0, nullptr, 0, 0});
+    m_heldBytes += m_slots.capacity() * sizeof(Slot);
+    const size_t mask = slotCount - 1;
+    for (size_t first = 0; first < m_entries.size();)
+    {
+        size_t end = first + 1;
+        while (0 != (m_links[end - 1] & SAME_GROUP))
+        {
+            ++end;
+        }
+        size_t slot = m_entries[first].m_hash & mask;
+        while (0 != m_slots[slot].m_end)
         {
             slot = (slot + 1) & mask;
         }
-        m_slots[slot] = ((m_entries[i].m_hash >> 32) << 32) | (start + 1);
-        m_groupEnds[start] = static_cast<uint32_t>(start + sizes[i]);
-        const uint32_t size = sizes[i];
-        sizes[i] = static_cast<uint32_t>(start);
-        start += size;
-    }
-    for (size_t i = 0; i < count; ++i)
-    {
-        m_order[sizes[groups[i]]++] = static_cast<uint32_t>(i);
-    }
-    // Each group in key order, rows of a key in arrival order.
-    m_links.assign(count, 0);
-    const bool isKeyGrouped = (m_groupCellCount >= m_comparator.GetColumnCount());
-    for (size_t first = 0; first < count; first = m_groupEnds[first])
-    {
-        const size_t end = m_groupEnds[first];
-        const auto isBefore = [this](uint32_t left, uint32_t right) {
-            return Compare(m_entries[left].m_key, m_entries[right].m_key, SIZE_MAX, m_groupCellCount) < 0;
-        };
-        if (!isKeyGrouped && (end - first <= SMALL_GROUP))
-        {
-            // In place and stable, without the merge sort's buffer.
-            for (size_t position = first + 1; position < end; ++position)
-            {
-                const uint32_t entry = m_order[position];
-                size_t place = position;
-                for (; (place > first) && isBefore(entry, m_order[place - 1]); --place)
-                {
-                    m_order[place] = m_order[place - 1];
-                }
-                m_order[place] = entry;
-            }
-        }
-        else if (!isKeyGrouped)
-        {
-            std::stable_sort(m_order.begin() + first, m_order.begin() + end, isBefore);
-        }
-        for (size_t position = first; position + 1 < end; ++position)
-        {
-            if (isKeyGrouped || (0 == Compare(EntryAt(position).m_key, EntryAt(position + 1).m_key, SIZE_MAX,
-                                              m_groupCellCount)))
-            {
-                m_links[position] = SAME_KEY;
-            }
-        }
+        m_slots[slot] = Slot{m_entries[first].m_hash, m_entries[first].m_key, static_cast<uint32_t>(first),
+                             static_cast<uint32_t>(end)};
+        first = end;
     }
     m_isBuilt = true;
 }
 
 bool ETHashIndex::Deliver(size_t position, int64_t& rowNumber)
 {
-    if (position >= std::min(m_scanEnd, m_order.size()))
+    if (position >= std::min(m_scanEnd, m_entries.size()))
     {
         m_next = position;
         m_current = SIZE_MAX;
@@ -294,7 +232,7 @@ bool ETHashIndex::Deliver(size_t position, int64_t& rowNumber)
     }
     m_current = position;
     m_next = position + 1;
-    rowNumber = EntryAt(position).m_rowNumber;
+    rowNumber = m_entries[position].m_rowNumber;
     return true;
 }
 
@@ -313,48 +251,38 @@ bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int6
         return false;
     }
     const size_t mask = m_slots.size() - 1;
-    const uint64_t tag = hash >> 32;
-    for (size_t slot = hash & mask; 0 != m_slots[slot]; slot = (slot + 1) & mask)
+    for (size_t slot = hash & mask; 0 != m_slots[slot].m_end; slot = (slot + 1) & mask)
     {
-        if ((m_slots[slot] >> 32) != tag)
+        const Slot& group = m_slots[slot];
+        if (hash != group.m_hash)
         {
             continue;
         }
-        const size_t first = static_cast<size_t>(m_slots[slot] & UINT32_MAX) - 1;
-        const Entry& firstEntry = EntryAt(first);
-        if ((hash != firstEntry.m_hash) || (0 != Compare(firstEntry.m_key, key, m_groupCellCount)))
+        // The entries are read next: their load overlaps the comparison's.
+        __builtin_prefetch(&m_entries[group.m_first]);
+        if (0 != Compare(group.m_key, key, m_groupCellCount))
         {
             continue;
         }
-        const size_t groupEnd = m_groupEnds[first];
         // The group's first key at or past the sought one (past it for
         // SEEK_GREATER); its keys differ only after the group cells.
-        auto found = m_order.begin() + first;
-        const auto end = m_order.begin() + groupEnd;
-        if (key.size() > m_groupCellCount)
+        const auto first = m_entries.begin() + group.m_first;
+        const auto end = m_entries.begin() + group.m_end;
+        const auto found =
+            (ITemporaryIndex::SEEK_GREATER == mode)
+                ? std::upper_bound(first, end, key,
+                                   [this](const ETIndexKey& sought, const Entry& entry) {
+                                       return Compare(entry.m_key, sought, SIZE_MAX, m_groupCellCount) > 0;
+                                   })
+                : std::lower_bound(first, end, key, [this](const Entry& entry, const ETIndexKey& sought) {
+                      return Compare(entry.m_key, sought, SIZE_MAX, m_groupCellCount) < 0;
+                  });
+        if ((ITemporaryIndex::SEEK_EQUAL == mode) && ((end == found) || (0 != Compare(found->m_key, key, SIZE_MAX, m_groupCellCount))))
         {
-            found = (ITemporaryIndex::SEEK_GREATER == mode)
-                        ? std::upper_bound(found, end, key,
-                                           [this](const ETIndexKey& sought, uint32_t entry) {
-                                               return Compare(m_entries[entry].m_key, sought, SIZE_MAX,
-                                                              m_groupCellCount) > 0;
-                                           })
-                        : std::lower_bound(found, end, key, [this](uint32_t entry, const ETIndexKey& sought) {
-                              return Compare(m_entries[entry].m_key, sought, SIZE_MAX, m_groupCellCount) < 0;
-                          });
-            if ((ITemporaryIndex::SEEK_EQUAL == mode) &&
-                ((end == found) || (0 != Compare(m_entries[*found].m_key, key, SIZE_MAX, m_groupCellCount))))
-            {
-                break;
-            }
-        }
-        else if (ITemporaryIndex::SEEK_GREATER == mode)
-        {
-            // Every key of the group equals the sought cells.
             break;
         }
-        m_scanEnd = groupEnd;
-        return Deliver(static_cast<size_t>(found - m_order.begin()), rowNumber);
+        m_scanEnd = group.m_end;
+        return Deliver(static_cast<size_t>(found - m_entries.begin()), rowNumber);
     }
     m_current = SIZE_MAX;
     m_scanEnd = 0;
@@ -384,7 +312,7 @@ const ETIndexKey* ETHashIndex::GetCurrentKey()
     }
     if (m_unpacked != m_current)
     {
-        Unpack(EntryAt(m_current).m_key, m_currentKey);
+        Unpack(m_entries[m_current].m_key, m_currentKey);
         m_unpacked = m_current;
     }
     return &m_currentKey;
@@ -394,10 +322,10 @@ void ETHashIndex::ForEach(const std::function<void(const ETIndexKey& key, int64_
 {
     Build();
     ETIndexKey key;
-    for (size_t position = 0; position < m_order.size(); ++position)
+    for (const Entry& entry : m_entries)
     {
-        Unpack(EntryAt(position).m_key, key);
-        visit(key, EntryAt(position).m_rowNumber);
+        Unpack(entry.m_key, key);
+        visit(key, entry.m_rowNumber);
     }
 }
 
