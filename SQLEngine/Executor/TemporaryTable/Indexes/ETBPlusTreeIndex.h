@@ -97,10 +97,10 @@ public:
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }
 
-    // Whether the tree orders its keys by the hash of the first cells; fixed
-    // at the first key.
+    // Whether the index orders its keys by the hash of the first cells (an
+    // ETHashIndex in place of the tree); fixed at the first key.
     bool IsHashOrdered() const noexcept { return m_isHashOrdered; }
-    // The hash of the first cells that orders the tree, for checks of keys
+    // The hash of the first cells that orders the index, for checks of keys
     // that share one (null: the equality hash). Set before the first key.
     using OrderHasher = uint64_t (*)(const ETIndexKey& key);
     void SetOrderHasher(OrderHasher hasher) noexcept { m_orderHasher = hasher; }
