@@ -10,7 +10,10 @@ and through Python's sqlite3 on an in-memory copy of the rows. The figures are
 the query's CPU time (user + system), its peak resident memory, the bytes it
 wrote (the engine's swap files), and the rows it fetched; the size of the
 rows (ids and texts) is printed beside them. Every result is compared with
-SQLite's (as a multiset); a difference fails the run.
+SQLite's (as a multiset); a difference fails the run. Beside the ratio of
+CPU to SQLite's, in brackets, is the ratio with what the rows cost to arrive
+taken off: the CPU of a query that reads the same columns and only counts
+them, once per reading of the table.
 
 Usage: /usr/bin/python3 bench/large_join_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] [IN_VALUES] (default 200,000 rows and an IN
@@ -75,6 +78,15 @@ def queries(in_values):
         ("union long", "SELECT s FROM {ks}ls UNION SELECT s FROM {ks}ls"),
         ("distinct long", "SELECT DISTINCT CONCAT(s, '') FROM {ks}ls"),
     ]
+
+
+# label: (a query reading the columns the query reads and only counting them, how many times the query reads them).
+ARRIVALS = {
+    "self-join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
+    "sort": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 1),
+    "distinct join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
+    "group join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
+}
 
 
 def load(host, port, rows):
@@ -193,6 +205,14 @@ def main():
             measured[name] = figures
             line += "\n  %-8s %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
                 name, figures["cpu"], figures["peak"], figures["written"], figures["rows"])
+            if label in ARRIVALS:
+                arrival, times = ARRIVALS[label]
+                rows_in = run_child("odbc", name + "_dsn", arrival.format(ks=KEYSPACE + "."), environment)
+                if rows_in is not None:
+                    line += " (%.1fx [%.1fx], arrival %.2f s)" % (
+                        figures["cpu"] / max(expected["cpu"], 1e-3),
+                        max(figures["cpu"] - times * rows_in["cpu"], 0.0) / max(expected["cpu"], 1e-3),
+                        times * rows_in["cpu"])
             if figures["digest"] != expected["digest"]:
                 line += " ROWS DIFFER"
                 mismatches += 1

@@ -86,7 +86,7 @@ ETIndexedTemporaryTable::CreateIndex(const std::vector<const Support::SqlTypeMet
     index->SetSpilling(capacities, hashedKeyCount, m_store.get());
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
     m_index = std::move(index);
-    m_currentKey.reset();
+    m_isKeyPending = false;
     return comparator;
 }
 
@@ -98,7 +98,7 @@ bool ETIndexedTemporaryTable::IsIndexSpilledByHash() const noexcept
 
 void ETIndexedTemporaryTable::SetKeyValue(uint16_t keyPosition, Support::SqlData* data)
 {
-    if (nullptr == m_currentKey)
+    if (!m_isKeyPending)
     {
         throw SEInvalidOperationException("SetKeyValue", SOURCE_UNIT, __LINE__);
     }
@@ -142,11 +142,13 @@ void ETIndexedTemporaryTable::SetKeyReader(std::function<void(ETIndexKey& key)> 
 
 void ETIndexedTemporaryTable::InsertPendingKey()
 {
-    if ((nullptr != m_index) && (nullptr != m_currentKey) && (0 != m_store->GetRowCount()))
+    if ((nullptr != m_index) && m_isKeyPending && (0 != m_store->GetRowCount()))
     {
-        m_index->Insert(m_currentKey.release(), static_cast<int64_t>(m_store->GetRowCount()) - 1);
+        // CreateIndex makes only B+ tree indexes; the index copies what it keeps.
+        static_cast<ETBPlusTreeIndex*>(m_index.get())
+            ->Insert(*m_currentKey, static_cast<int64_t>(m_store->GetRowCount()) - 1);
     }
-    m_currentKey.reset();
+    m_isKeyPending = false;
     // Probes only read the rows: a block they bring back from the swap file
     // is dropped again, not written (the next append ends this).
     m_store->SetReadOnly(true);
@@ -157,7 +159,18 @@ void ETIndexedTemporaryTable::AppendRow(bool moveTo)
     if (nullptr != m_index)
     {
         InsertPendingKey();
-        m_currentKey.reset(new ETIndexKey(m_keyColumnCount));
+        // One key serves every row: its cells keep their buffers.
+        if (nullptr == m_currentKey)
+        {
+            m_currentKey.reset(new ETIndexKey());
+        }
+        m_currentKey->resize(m_keyColumnCount);
+        for (ETIndexKeyCell& cell : *m_currentKey)
+        {
+            cell.m_isNull = true;
+            cell.m_bytes.clear();
+        }
+        m_isKeyPending = true;
     }
     TemporaryTable::AppendRow(moveTo);
 }

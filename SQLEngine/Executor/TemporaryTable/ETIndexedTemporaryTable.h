@@ -74,7 +74,7 @@ public:
     ITemporaryIndex* GetIndex() const noexcept { return m_index.get(); }
     // The key of the row appended last while it is not yet in the index;
     // null otherwise.
-    const ETIndexKey* GetPendingKey() const noexcept { return m_currentKey.get(); }
+    const ETIndexKey* GetPendingKey() const noexcept { return m_isKeyPending ? m_currentKey.get() : nullptr; }
 
 private:
     // DSIException "TempTableTraverseDirNotSupported" for a negative row.
@@ -82,6 +82,8 @@ private:
 
     std::unique_ptr<ITemporaryIndex> m_index;
     std::unique_ptr<ETIndexKey> m_currentKey;
+    // m_currentKey is the key of the row appended last, not yet in the index.
+    bool m_isKeyPending = false;
     uint16_t m_keyColumnCount;
 };
 

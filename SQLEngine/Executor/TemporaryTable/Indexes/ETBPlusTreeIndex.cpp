@@ -24,9 +24,6 @@ constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // The fewest slots of a hash; it has at least half as many slots again as
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
-// A seek walks the keys of a group of equal hashed cells up to this many;
-// the tree finds its place in a larger one.
-constexpr uint64_t GROUP_WALK_LIMIT = 8;
 
 // Long keys (join texts) are hashed once per row and per probe: eight bytes
 // a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
@@ -56,9 +53,7 @@ uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
 // count, the high half of its hash, and the value of a key of one cell hashed
 // by its bytes when it has at most 8 (its length plus 1; 0 otherwise), which
 // then decides equality without reaching the key. A probe of a unique key
-// reads only its slot. A null leaf marks an empty slot. In a tree hash
-// ordered by fewer cells than its key, a slot is a group of keys of equal
-// hashed cells: its first key, and the count of its keys in place of rows.
+// reads only its slot. A null leaf marks an empty slot.
 struct ETBPlusTreeIndexHashSlot
 {
     const void* m_leaf;
@@ -213,12 +208,6 @@ bool ETBPlusTreeIndex::CanSpill() const
             (std::find(m_spillCapacities.begin(), m_spillCapacities.end(), 0) == m_spillCapacities.end()));
 }
 
-bool ETBPlusTreeIndex::IsInScanGroup() const
-{
-    return (m_currentLeaf->m_hashes[m_keyPosition] == m_scanGroupHash) &&
-           (0 == m_keyComparator->Compare(m_scanGroupKey, *m_currentLeaf->m_keys[m_keyPosition]));
-}
-
 bool ETBPlusTreeIndex::IsInScanHash()
 {
     const ETIndexKey* entryKey = m_spilled->GetCurrentKey();
@@ -288,6 +277,12 @@ void ETBPlusTreeIndex::Spill()
                 MakeHashEntryKey(m_sourceKey, entryKey);
             });
         }
+        if (nullptr != m_hashed)
+        {
+            m_hashed->ForEach([&](const ETIndexKey& key, int64_t row) {
+                spilled->Append(isHashed ? MakeHashEntryKey(key) : key, row);
+            });
+        }
         // Leaves in key order, rows in insertion order: the entries of a key
         // go out in the order the spilled index keeps.
         for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
@@ -313,6 +308,7 @@ void ETBPlusTreeIndex::Spill()
         return;
     }
     DropHash();
+    m_hashed.reset();
     delete m_root;
     m_root = nullptr;
     m_currentLeaf = nullptr;
@@ -343,12 +339,7 @@ uint16_t ETBPlusTreeIndex::GetInlineLength(const ETIndexKey& key) const
 
 uint64_t ETBPlusTreeIndex::HashKey(const ETIndexKey& key) const
 {
-    return IsOrderHashWhole() ? GetOrderHash(key) : HashCells(key, m_hashing.size());
-}
-
-bool ETBPlusTreeIndex::IsOrderHashWhole() const noexcept
-{
-    return m_isHashOrdered && (m_hashedKeyCount == m_hashing.size());
+    return HashCells(key, m_hashing.size());
 }
 
 uint64_t ETBPlusTreeIndex::GetOrderHash(const ETIndexKey& key) const
@@ -404,44 +395,9 @@ uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
     return hash;
 }
 
-bool ETBPlusTreeIndex::IsGroupHashed() const noexcept
-{
-    return m_isHashOrdered && (nullptr != m_memoryManager) && (m_hashedKeyCount < m_keyComparator->GetColumnCount());
-}
-
-bool ETBPlusTreeIndex::IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
-                                   uint16_t firstPosition) const
-{
-    return (firstLeaf->m_hashes[firstPosition] == leaf->m_hashes[position]) &&
-           (0 == m_keyComparator->Compare(*firstLeaf->m_keys[firstPosition], *leaf->m_keys[position],
-                                          m_hashedKeyCount));
-}
-
-uint64_t ETBPlusTreeIndex::CountGroups() const
-{
-    uint64_t count = 0;
-    const LeafNode* firstLeaf = nullptr;
-    uint16_t firstPosition = 0;
-    for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
-    {
-        for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
-        {
-            if ((nullptr == firstLeaf) || !IsInGroupOf(leaf, position, firstLeaf, firstPosition))
-            {
-                ++count;
-                firstLeaf = leaf;
-                firstPosition = position;
-            }
-        }
-    }
-    return count;
-}
-
 bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
 {
-    const bool isGroupHashed = IsGroupHashed();
-    if (isGroupHashed ? (key.size() < m_keyComparator->GetColumnCount())
-                      : (m_hashing.empty() || (key.size() < m_hashing.size())))
+    if (m_hashing.empty() || (key.size() < m_hashing.size()))
     {
         return false;
     }
@@ -453,7 +409,7 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     {
         return false;
     }
-    const uint64_t slotCount = isGroupHashed ? CountGroups() : m_keyCount;
+    const uint64_t slotCount = m_keyCount;
     uint64_t slots = MIN_HASH_SLOTS;
     while (slots < slotCount + slotCount / 2)
     {
@@ -467,21 +423,12 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     }
     m_hashMask = slots - 1;
     ETBPlusTreeIndexHashSlot* table = reinterpret_cast<ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
-    ETBPlusTreeIndexHashSlot* group = nullptr;
     for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
     {
         for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
         {
             const ETIndexKey& key = *leaf->m_keys[position];
-            const bool isKeptHash = isGroupHashed || IsOrderHashWhole();
-            const uint64_t hash = isKeptHash ? leaf->m_hashes[position] : HashKey(key);
-            // Keys of one group follow each other.
-            if (isGroupHashed && (nullptr != group) &&
-                IsInGroupOf(leaf, position, static_cast<const LeafNode*>(group->m_leaf), group->m_position))
-            {
-                ++group->m_rowCount;
-                continue;
-            }
+            const uint64_t hash = HashKey(key);
             uint64_t slot = hash & m_hashMask;
             while (nullptr != table[slot].m_leaf)
             {
@@ -490,8 +437,7 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
             ETBPlusTreeIndexHashSlot& entry = table[slot];
             entry.m_leaf = leaf;
             entry.m_firstRow = leaf->m_rowLists[position].front();
-            entry.m_rowCount = isGroupHashed ? 1 : leaf->m_rowLists[position].size();
-            group = &entry;
+            entry.m_rowCount = leaf->m_rowLists[position].size();
             entry.m_position = position;
             entry.m_inlineLength = GetInlineLength(key);
             entry.m_hashTag = static_cast<uint32_t>(hash >> 32);
@@ -536,54 +482,6 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
     }
     m_currentLeaf = nullptr;
     return false;
-}
-
-bool ETBPlusTreeIndex::SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound)
-{
-    const ETBPlusTreeIndexHashSlot* table =
-        reinterpret_cast<const ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
-    const uint64_t hash = m_scanGroupHash;
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    for (uint64_t slot = hash & m_hashMask; nullptr != table[slot].m_leaf; slot = (slot + 1) & m_hashMask)
-    {
-        const ETBPlusTreeIndexHashSlot& entry = table[slot];
-        LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(entry.m_leaf));
-        uint16_t position = entry.m_position;
-        if ((tag != entry.m_hashTag) || (hash != leaf->m_hashes[position]) ||
-            (0 != m_keyComparator->Compare(*leaf->m_keys[position], key, m_hashedKeyCount)))
-        {
-            continue;
-        }
-        if (entry.m_rowCount > GROUP_WALK_LIMIT)
-        {
-            return false;
-        }
-        // The group's first key at or past the sought one; past its last
-        // key the bounded scan ends.
-        int32_t order = -1;
-        for (uint64_t left = entry.m_rowCount; left > 0; --left)
-        {
-            order = m_keyComparator->Compare(*leaf->m_keys[position], key);
-            if ((order > 0) || ((0 == order) && (SEEK_GREATER != mode)))
-            {
-                break;
-            }
-            if ((++position == leaf->m_entryCount) && (left > 1))
-            {
-                leaf = leaf->m_next;
-                position = 0;
-            }
-        }
-        if ((SEEK_EQUAL == mode) && (0 != order))
-        {
-            break;
-        }
-        isFound = DeliverFrom(leaf, position, rowNumber);
-        return true;
-    }
-    m_currentLeaf = nullptr;
-    isFound = false;
-    return true;
 }
 
 void ETBPlusTreeIndex::SetComparators(const std::vector<ICellComparator*>& comparators)
@@ -644,23 +542,80 @@ uint16_t ETBPlusTreeIndex::UpperBound(const InnerNode* inner, uint64_t hash, con
 void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
 {
     std::unique_ptr<ETIndexKey> owned(key);
+    if (!InsertOutsideTree(*owned, rowNumber))
+    {
+        InsertIntoTree(owned.release(), rowNumber);
+    }
+}
+
+void ETBPlusTreeIndex::Insert(const ETIndexKey& key, int64_t rowNumber)
+{
+    if (!InsertOutsideTree(key, rowNumber))
+    {
+        InsertIntoTree(new ETIndexKey(key), rowNumber);
+    }
+}
+
+bool ETBPlusTreeIndex::InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber)
+{
     if (nullptr != m_spilled)
     {
-        m_spilled->Append((nullptr != m_hashComparator) ? MakeHashEntryKey(*owned) : *owned, rowNumber);
-        return;
+        m_spilled->Append((nullptr != m_hashComparator) ? MakeHashEntryKey(key) : key, rowNumber);
+        return true;
     }
     if (nullptr == m_keyComparator)
     {
         throw SEInvalidOperationException("Insert", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp",
                                           __LINE__);
     }
+    if ((0 == m_keyCount) && (nullptr == m_root) && (nullptr == m_hashed))
+    {
+        // Set once, before the first key.
+        m_isHashOrdered = IsOrderHashable();
+        if (m_isHashOrdered)
+        {
+            m_hashed.reset(new ETHashIndex(*m_keyComparator, m_hashedKeyCount));
+        }
+    }
+    if (nullptr == m_hashed)
+    {
+        return false;
+    }
+    m_hashed->Add(key, GetOrderHash(key), rowNumber);
+    ++m_keyCount;
+    ChargeAndSpill(m_hashed->GetHeldBytes());
+    return true;
+}
+
+void ETBPlusTreeIndex::Charge(uint64_t held)
+{
+    if (held > m_heldBytes)
+    {
+        if (nullptr != m_memoryManager)
+        {
+            m_memoryManager->ChargeHeld(held - m_heldBytes);
+        }
+        m_heldBytes = held;
+    }
+}
+
+void ETBPlusTreeIndex::ChargeAndSpill(uint64_t held)
+{
+    Charge(held);
+    if ((nullptr != m_memoryManager) &&
+        ((m_heldBytes > m_memoryManager->GetLimit() / TREE_SHARE_OF_LIMIT) ||
+         (m_memoryManager->GetUsed() > m_memoryManager->GetLimit())) &&
+        CanSpill())
+    {
+        Spill();
+    }
+}
+
+void ETBPlusTreeIndex::InsertIntoTree(ETIndexKey* key, int64_t rowNumber)
+{
+    std::unique_ptr<ETIndexKey> owned(key);
     if (nullptr == m_root)
     {
-        if (0 == m_keyCount)
-        {
-            // Set once, before the first key: the order of every node.
-            m_isHashOrdered = IsOrderHashable();
-        }
         LeafNode* leaf = new LeafNode();
         m_root = leaf;
         m_currentLeaf = leaf;
@@ -689,11 +644,6 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
             held += cell.m_bytes.capacity() + ((0 == cell.m_bytes.capacity()) ? 0 : ALLOCATION_OVERHEAD);
         }
     }
-    if (nullptr != m_memoryManager)
-    {
-        m_memoryManager->ChargeHeld(held);
-    }
-    m_heldBytes += held;
     // Keys moved within or between leaves, or a key has one more row: the
     // hash is made again.
     DropHash();
@@ -709,13 +659,7 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
         root->m_entryCount = 2;
         m_root = root;
     }
-    if ((nullptr != m_memoryManager) &&
-        ((m_heldBytes > m_memoryManager->GetLimit() / TREE_SHARE_OF_LIMIT) ||
-         (m_memoryManager->GetUsed() > m_memoryManager->GetLimit())) &&
-        CanSpill())
-    {
-        Spill();
-    }
+    ChargeAndSpill(m_heldBytes + held);
 }
 
 ETBPlusTreeIndex::InsertResult ETBPlusTreeIndex::InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash,
@@ -865,6 +809,12 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
         }
         return m_spilled->MoveNext(rowNumber) && (!m_isScanBounded || IsInScanHash());
     }
+    if (nullptr != m_hashed)
+    {
+        const bool isFound = m_hashed->MoveNext(rowNumber);
+        Charge(m_hashed->GetHeldBytes());
+        return isFound;
+    }
     while (nullptr != m_currentLeaf)
     {
         if (m_keyPosition < m_currentLeaf->m_entryCount)
@@ -872,11 +822,6 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
             const std::vector<int64_t>& rows = m_currentLeaf->m_rowLists[m_keyPosition];
             if (m_rowPosition < rows.size())
             {
-                if ((0 == m_rowPosition) && m_isScanBounded && !IsInScanGroup())
-                {
-                    m_currentLeaf = nullptr;
-                    return false;
-                }
                 m_keyRowCount = rows.size();
                 rowNumber = rows[m_rowPosition++];
                 return true;
@@ -898,6 +843,10 @@ bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
     {
         return m_spilled->MoveNextInKey(rowNumber);
     }
+    if (nullptr != m_hashed)
+    {
+        return m_hashed->MoveNextInKey(rowNumber);
+    }
     // A delivered row leaves the row position past it, on its key.
     if ((nullptr == m_currentLeaf) || (0 == m_rowPosition) || (m_rowPosition >= m_keyRowCount))
     {
@@ -913,6 +862,10 @@ const ETIndexKey* ETBPlusTreeIndex::GetCurrentKey() const
     {
         // A hashed entry does not keep its key.
         return (nullptr != m_hashComparator) ? nullptr : m_spilled->GetCurrentKey();
+    }
+    if (nullptr != m_hashed)
+    {
+        return m_hashed->GetCurrentKey();
     }
     // After a delivery the key position stays on the delivered row's key.
     if ((nullptr == m_currentLeaf) || (m_keyPosition >= m_currentLeaf->m_entryCount) || (0 == m_rowPosition))
@@ -960,22 +913,23 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         }
     }
     m_isScanBounded = false;
+    if (nullptr != m_hashed)
+    {
+        if ((SEEK_FIRST_NOT_NULL == mode) || (SEEK_LAST == mode))
+        {
+            // Hashes keep no order of the hashed cells.
+            throw SEInvalidOperationException(
+                "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+        }
+        const uint64_t hash = ((SEEK_EQUAL <= mode) && (mode <= SEEK_GREATER_OR_EQUAL)) ? GetOrderHash(key) : 0;
+        const bool isFound = m_hashed->Seek(key, hash, mode, rowNumber);
+        // Its table, made at the first seek after new keys.
+        Charge(m_hashed->GetHeldBytes());
+        return isFound;
+    }
     if ((nullptr == m_root) || (nullptr == m_keyComparator))
     {
         return false;
-    }
-    if (m_isHashOrdered && ((SEEK_FIRST_NOT_NULL == mode) || (SEEK_LAST == mode)))
-    {
-        // Hashes keep no order of the hashed cells.
-        throw SEInvalidOperationException(
-            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
-    }
-    if (m_isHashOrdered && (SEEK_EQUAL <= mode) && (mode <= SEEK_GREATER_OR_EQUAL))
-    {
-        // Keys of other first cells follow in hash order, not in key order.
-        m_scanGroupHash = GetOrderHash(key);
-        m_scanGroupKey.assign(key.begin(), key.begin() + m_hashedKeyCount);
-        m_isScanBounded = true;
     }
     switch (mode)
     {
@@ -995,7 +949,7 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
             return true;
         }
         case SEEK_EQUAL:
-            if (!IsGroupHashed() && IsHashUsable(key))
+            if (IsHashUsable(key))
             {
                 return SeekHashed(key, rowNumber);
             }
@@ -1004,10 +958,6 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         case SEEK_GREATER_OR_EQUAL:
         {
             bool isFound = false;
-            if (IsGroupHashed() && IsHashUsable(key) && SeekInGroup(key, mode, rowNumber, isFound))
-            {
-                return isFound;
-            }
             const uint64_t hash = GetOrderHash(key);
             LeafNode* leaf = const_cast<LeafNode*>(FindLeaf(hash, key));
             uint16_t position = LowerBound(leaf, hash, key, isFound);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETHashIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
@@ -29,12 +30,11 @@ enum class ETIndexCellHashing : uint8_t
 // linked in key order. A separator is the same key object as the first key
 // of the leftmost leaf to its right: keys are never copied inside the tree.
 // When the first key columns are only ever sought equal (SetSpilling) and
-// hash, the tree orders keys by the 64-bit hash of those cells, kept beside
-// each key in its node, and then by the key: inserts and seeks compare
-// numbers, and reach a key only on an equal hash. Keys of equal first cells
-// stay together, in key order; moves after a seek of modes 3 to 5 end with
-// the sought first cells; scans from the first row follow hash order, and
-// modes 1 and 2 raise SEInvalidOperationException.
+// hash, the index keeps its keys in memory as an ETHashIndex in place of the
+// tree: ordered by the 64-bit hash of those cells, then by the key. Keys of
+// equal first cells stay together, in key order; moves after a seek of modes
+// 3 to 5 end with the sought first cells; scans from the first row follow
+// hash order, and modes 1 and 2 raise SEInvalidOperationException.
 class ETBPlusTreeIndex : public ITemporaryIndex
 {
 public:
@@ -48,6 +48,8 @@ public:
 
     // A key equal to one in the index adds its row to that key and is deleted.
     void Insert(ETIndexKey* key, int64_t rowNumber) override;
+    // As Insert, with a copy of the key where the index keeps one.
+    void Insert(const ETIndexKey& key, int64_t rowNumber);
     // Before any seek the scan starts at the first key.
     bool MoveNext(int64_t& rowNumber) override;
     bool MoveNextInKey(int64_t& rowNumber) override;
@@ -63,11 +65,13 @@ public:
     // Equality seeks of whole keys then look the key up in a hash of the
     // distinct keys, made at the first such seek after the last new key in a
     // buffer the manager charges; with a column of NONE, or while the manager
-    // refuses the buffer, they descend the tree. A tree hash ordered by fewer
-    // cells than its key hashes the groups of equal hashed cells instead, for
-    // seeks of modes 3 to 5 alike.
+    // refuses the buffer, they descend the tree. A hash-ordered index keeps
+    // its own table (ETHashIndex), also charged.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
-    bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
+    bool HasEqualityHash() const noexcept
+    {
+        return (nullptr != m_hashBuffer) || ((nullptr != m_hashed) && m_hashed->IsBuilt());
+    }
     // Once it holds a quarter of the manager's limit, or its charge takes the
     // manager past the limit (where swapping is allowed), the index moves its entries to a spilled index and
     // gives its memory back: every operation then goes there. An entry keeps the key, its cells of at most
@@ -93,10 +97,10 @@ public:
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }
 
-    // Whether the tree orders its keys by the hash of the first cells; fixed
-    // at the first key.
+    // Whether the index orders its keys by the hash of the first cells (an
+    // ETHashIndex in place of the tree); fixed at the first key.
     bool IsHashOrdered() const noexcept { return m_isHashOrdered; }
-    // The hash of the first cells that orders the tree, for checks of keys
+    // The hash of the first cells that orders the index, for checks of keys
     // that share one (null: the equality hash). Set before the first key.
     using OrderHasher = uint64_t (*)(const ETIndexKey& key);
     void SetOrderHasher(OrderHasher hasher) noexcept { m_orderHasher = hasher; }
@@ -125,6 +129,14 @@ private:
         const ETIndexKey* m_key;
     };
 
+    // Inserts where the tree does not serve (spilled, or hash ordered);
+    // false for the tree. Decides the order at the first key.
+    bool InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber);
+    void InsertIntoTree(ETIndexKey* key, int64_t rowNumber);
+    // Charges what the index holds beyond the bytes charged (held in all).
+    void Charge(uint64_t held);
+    // Then spills when due.
+    void ChargeAndSpill(uint64_t held);
     InsertResult InsertIntoNode(Node* node, ETIndexKey* key, uint64_t hash, int64_t rowNumber, bool& isDuplicate);
     InsertResult InsertIntoLeaf(LeafNode* leaf, ETIndexKey* key, uint64_t hash, int64_t rowNumber,
                                 bool& isDuplicate);
@@ -148,8 +160,6 @@ private:
     bool DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t& rowNumber);
     // The equality hash of the whole key.
     uint64_t HashKey(const ETIndexKey& key) const;
-    // Whether the equality hash of a key is its order hash (kept in its leaf).
-    bool IsOrderHashWhole() const noexcept;
     // The hash of the first count cells, by their columns' hashing.
     uint64_t HashCells(const ETIndexKey& key, size_t count) const;
     // The key's length plus 1 when its slot holds its value; else 0.
@@ -157,16 +167,6 @@ private:
     // Whether equality seeks of the key can use the hash, made if need be.
     bool IsHashUsable(const ETIndexKey& key);
     bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
-    // Whether the hash holds groups of keys of equal hashed cells, for a
-    // tree hash ordered by fewer cells than its key.
-    bool IsGroupHashed() const noexcept;
-    // Whether the key at the position has the hashed cells of the one at the first position.
-    bool IsInGroupOf(const LeafNode* leaf, uint16_t position, const LeafNode* firstLeaf,
-                     uint16_t firstPosition) const;
-    uint64_t CountGroups() const;
-    // Seeks of modes 3 to 5 through the hash of groups, the scan bound set:
-    // false, with nothing done, for a group too large to walk.
-    bool SeekInGroup(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber, bool& isFound);
     void DropHash() noexcept;
     // Moves every entry to a spilled index; the tree stays when that fails.
     void Spill();
@@ -176,9 +176,6 @@ private:
     bool IsOrderHashable() const;
     // After a move of a bounded scan: whether the entry has the sought hash.
     bool IsInScanHash();
-    // In a bounded scan of the hash-ordered tree: whether the scan's key has
-    // the sought first cells.
-    bool IsInScanGroup() const;
     // The entry key of a hashed spilled index: the key's hash, 8 bytes
     // ordered as the number.
     const ETIndexKey& MakeHashEntryKey(const ETIndexKey& key);
@@ -216,13 +213,12 @@ private:
     std::vector<unsigned char> m_scanHash;
     bool m_isScanBounded = false;
     bool m_isInScanHash = false;
-    // After a seek of the hash-ordered tree: moves end with these first cells.
-    uint64_t m_scanGroupHash = 0;
-    ETIndexKey m_scanGroupKey;
     ETSpilledIndex::EntrySource m_keySource;
     bool m_isHashOrdered = false;
     OrderHasher m_orderHasher = nullptr;
     ETIndexKey m_sourceKey;
+    // The in-memory keys of a hash-ordered index; destroyed before the comparator.
+    std::unique_ptr<ETHashIndex> m_hashed;
     // After Spill; destroyed before the comparators it uses.
     std::unique_ptr<ETSpilledIndex> m_spilled;
 };

@@ -1,0 +1,333 @@
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETHashIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/Indexes/ETHashIndex.cpp";
+// Packed keys share blocks of this size; a longer key has a block of its own.
+constexpr size_t BLOCK_SIZE = 65536;
+// A packed key: its cell count, then per cell its length (-1: NULL) and bytes.
+constexpr int32_t NULL_LENGTH = -1;
+constexpr uint8_t SAME_GROUP = 1;
+constexpr uint8_t SAME_KEY = 2;
+// The fewest slots; there are at least half as many slots again as groups.
+constexpr size_t MIN_SLOTS = 16;
+
+template <typename T>
+T ReadPacked(const unsigned char*& packed)
+{
+    T value;
+    std::memcpy(&value, packed, sizeof(value));
+    packed += sizeof(value);
+    return value;
+}
+
+// A NULL cell sorts before any value and equals another NULL.
+int32_t CompareCells(ICellComparator& comparator, const unsigned char* left, int32_t leftLength,
+                     const unsigned char* right, int32_t rightLength)
+{
+    if ((NULL_LENGTH == leftLength) || (NULL_LENGTH == rightLength))
+    {
+        return (leftLength == rightLength) ? 0 : ((NULL_LENGTH == leftLength) ? -1 : 1);
+    }
+    return comparator.Compare(left, leftLength, right, rightLength);
+}
+
+} // namespace
+
+ETHashIndex::ETHashIndex(const ETIndexKeyComparator& comparator, uint16_t groupCellCount)
+    : m_comparator(comparator), m_groupCellCount(groupCellCount), m_blockUsed(0), m_blockSize(0), m_heldBytes(0),
+      m_isBuilt(false), m_next(0), m_scanEnd(SIZE_MAX), m_current(SIZE_MAX), m_unpacked(SIZE_MAX)
+{}
+
+ETHashIndex::~ETHashIndex() {}
+
+unsigned char* ETHashIndex::Allocate(size_t length)
+{
+    if (m_blockUsed + length > m_blockSize)
+    {
+        const size_t size = std::max(length, BLOCK_SIZE);
+        m_blocks.emplace_back(new unsigned char[size]);
+        m_heldBytes += size;
+        m_blockSize = size;
+        m_blockUsed = 0;
+    }
+    unsigned char* bytes = m_blocks.back().get() + m_blockUsed;
+    m_blockUsed += length;
+    return bytes;
+}
+
+void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber)
+{
+    if ((key.size() > UINT16_MAX) || (m_entries.size() >= UINT32_MAX - 1))
+    {
+        throw SEInvalidArgumentException("Add", SOURCE_UNIT, __LINE__);
+    }
+    size_t length = sizeof(uint16_t);
+    for (const ETIndexKeyCell& cell : key)
+    {
+        length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
+    }
+    unsigned char* packed = Allocate(length);
+    const Entry entry{hash, packed, rowNumber};
+    const uint16_t cellCount = static_cast<uint16_t>(key.size());
+    std::memcpy(packed, &cellCount, sizeof(cellCount));
+    packed += sizeof(cellCount);
+    for (const ETIndexKeyCell& cell : key)
+    {
+        const int32_t cellLength = cell.m_isNull ? NULL_LENGTH : cell.GetLength();
+        std::memcpy(packed, &cellLength, sizeof(cellLength));
+        packed += sizeof(cellLength);
+        if (cellLength > 0)
+        {
+            std::memcpy(packed, cell.m_bytes.data(), static_cast<size_t>(cellLength));
+            packed += cellLength;
+        }
+    }
+    const size_t capacity = m_entries.capacity();
+    m_entries.push_back(entry);
+    m_heldBytes += (m_entries.capacity() - capacity) * (sizeof(Entry) + sizeof(uint8_t));
+    // Sorted again, with a new table, at the next seek; the scan restarts.
+    m_isBuilt = false;
+    m_next = 0;
+    m_scanEnd = SIZE_MAX;
+    m_current = SIZE_MAX;
+    m_unpacked = SIZE_MAX;
+}
+
+int32_t ETHashIndex::Compare(const unsigned char* left, const unsigned char* right, size_t cellCount,
+                             size_t firstCell) const
+{
+    const size_t count = std::min({static_cast<size_t>(ReadPacked<uint16_t>(left)),
+                                   static_cast<size_t>(ReadPacked<uint16_t>(right)), m_comparator.GetColumnCount(),
+                                   cellCount});
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t leftLength = ReadPacked<int32_t>(left);
+        const int32_t rightLength = ReadPacked<int32_t>(right);
+        const int32_t order = (i < firstCell) ? 0
+                                              : CompareCells(*m_comparator.GetComparator(i), left, leftLength,
+                                                             right, rightLength);
+        if (0 != order)
+        {
+            return order;
+        }
+        left += std::max(leftLength, 0);
+        right += std::max(rightLength, 0);
+    }
+    return 0;
+}
+
+int32_t ETHashIndex::Compare(const unsigned char* left, const ETIndexKey& right, size_t cellCount,
+                             size_t firstCell) const
+{
+    const size_t count = std::min(
+        {static_cast<size_t>(ReadPacked<uint16_t>(left)), right.size(), m_comparator.GetColumnCount(), cellCount});
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t leftLength = ReadPacked<int32_t>(left);
+        if (i < firstCell)
+        {
+            left += std::max(leftLength, 0);
+            continue;
+        }
+        const ETIndexKeyCell& cell = right[i];
+        const int32_t order = CompareCells(*m_comparator.GetComparator(i), left, leftLength, cell.GetData(),
+                                           cell.m_isNull ? NULL_LENGTH : cell.GetLength());
+        if (0 != order)
+        {
+            return order;
+        }
+        left += std::max(leftLength, 0);
+    }
+    return 0;
+}
+
+void ETHashIndex::Unpack(const unsigned char* packed, ETIndexKey& key)
+{
+    key.resize(ReadPacked<uint16_t>(packed));
+    for (ETIndexKeyCell& cell : key)
+    {
+        const int32_t length = ReadPacked<int32_t>(packed);
+        cell.m_isNull = (NULL_LENGTH == length);
+        cell.m_bytes.assign(packed, packed + std::max(length, 0));
+        packed += std::max(length, 0);
+    }
+}
+
+void ETHashIndex::Build()
+{
+    if (m_isBuilt)
+    {
+        return;
+    }
+    // Rows of one key stay in arrival order.
+    std::stable_sort(m_entries.begin(), m_entries.end(), [this](const Entry& left, const Entry& right) {
+        if (left.m_hash != right.m_hash)
+        {
+            return left.m_hash < right.m_hash;
+        }
+        return Compare(left.m_key, right.m_key, SIZE_MAX) < 0;
+    });
+    m_heldBytes -= m_slots.capacity() * sizeof(Slot);
+    m_links.assign(m_entries.size(), 0);
+    size_t groupCount = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        const bool isSameGroup = (0 != i) && (m_entries[i - 1].m_hash == m_entries[i].m_hash) &&
+                                 (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, m_groupCellCount));
+        if (!isSameGroup)
+        {
+            ++groupCount;
+            continue;
+        }
+        m_links[i - 1] = SAME_GROUP;
+        if (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, SIZE_MAX, m_groupCellCount))
+        {
+            m_links[i - 1] |= SAME_KEY;
+        }
+    }
+    size_t slotCount = MIN_SLOTS;
+    while (slotCount < groupCount + groupCount / 2)
+    {
+        slotCount *= 2;
+    }
+    m_slots.assign(slotCount, Slot{0, nullptr, 0, 0});
+    m_heldBytes += m_slots.capacity() * sizeof(Slot);
+    const size_t mask = slotCount - 1;
+    for (size_t first = 0; first < m_entries.size();)
+    {
+        size_t end = first + 1;
+        while (0 != (m_links[end - 1] & SAME_GROUP))
+        {
+            ++end;
+        }
+        size_t slot = m_entries[first].m_hash & mask;
+        while (0 != m_slots[slot].m_end)
+        {
+            slot = (slot + 1) & mask;
+        }
+        m_slots[slot] = Slot{m_entries[first].m_hash, m_entries[first].m_key, static_cast<uint32_t>(first),
+                             static_cast<uint32_t>(end)};
+        first = end;
+    }
+    m_isBuilt = true;
+}
+
+bool ETHashIndex::Deliver(size_t position, int64_t& rowNumber)
+{
+    if (position >= std::min(m_scanEnd, m_entries.size()))
+    {
+        m_next = position;
+        m_current = SIZE_MAX;
+        return false;
+    }
+    m_current = position;
+    m_next = position + 1;
+    rowNumber = m_entries[position].m_rowNumber;
+    return true;
+}
+
+bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int64_t& rowNumber)
+{
+    Build();
+    if (ITemporaryIndex::SEEK_FIRST == mode)
+    {
+        m_scanEnd = SIZE_MAX;
+        return Deliver(0, rowNumber);
+    }
+    if ((mode < ITemporaryIndex::SEEK_EQUAL) || (mode > ITemporaryIndex::SEEK_GREATER_OR_EQUAL))
+    {
+        m_current = SIZE_MAX;
+        m_scanEnd = 0;
+        return false;
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; 0 != m_slots[slot].m_end; slot = (slot + 1) & mask)
+    {
+        const Slot& group = m_slots[slot];
+        if (hash != group.m_hash)
+        {
+            continue;
+        }
+        // The entries are read next: their load overlaps the comparison's.
+        __builtin_prefetch(&m_entries[group.m_first]);
+        if (0 != Compare(group.m_key, key, m_groupCellCount))
+        {
+            continue;
+        }
+        // The group's first key at or past the sought one (past it for
+        // SEEK_GREATER); its keys differ only after the group cells.
+        const auto first = m_entries.begin() + group.m_first;
+        const auto end = m_entries.begin() + group.m_end;
+        const auto found =
+            (ITemporaryIndex::SEEK_GREATER == mode)
+                ? std::upper_bound(first, end, key,
+                                   [this](const ETIndexKey& sought, const Entry& entry) {
+                                       return Compare(entry.m_key, sought, SIZE_MAX, m_groupCellCount) > 0;
+                                   })
+                : std::lower_bound(first, end, key, [this](const Entry& entry, const ETIndexKey& sought) {
+                      return Compare(entry.m_key, sought, SIZE_MAX, m_groupCellCount) < 0;
+                  });
+        if ((ITemporaryIndex::SEEK_EQUAL == mode) && ((end == found) || (0 != Compare(found->m_key, key, SIZE_MAX, m_groupCellCount))))
+        {
+            break;
+        }
+        m_scanEnd = group.m_end;
+        return Deliver(static_cast<size_t>(found - m_entries.begin()), rowNumber);
+    }
+    m_current = SIZE_MAX;
+    m_scanEnd = 0;
+    return false;
+}
+
+bool ETHashIndex::MoveNext(int64_t& rowNumber)
+{
+    Build();
+    return Deliver(m_next, rowNumber);
+}
+
+bool ETHashIndex::MoveNextInKey(int64_t& rowNumber)
+{
+    if ((SIZE_MAX == m_current) || !m_isBuilt || (0 == (m_links[m_current] & SAME_KEY)))
+    {
+        return false;
+    }
+    return Deliver(m_current + 1, rowNumber);
+}
+
+const ETIndexKey* ETHashIndex::GetCurrentKey()
+{
+    if ((SIZE_MAX == m_current) || !m_isBuilt)
+    {
+        return nullptr;
+    }
+    if (m_unpacked != m_current)
+    {
+        Unpack(m_entries[m_current].m_key, m_currentKey);
+        m_unpacked = m_current;
+    }
+    return &m_currentKey;
+}
+
+void ETHashIndex::ForEach(const std::function<void(const ETIndexKey& key, int64_t rowNumber)>& visit)
+{
+    Build();
+    ETIndexKey key;
+    for (const Entry& entry : m_entries)
+    {
+        Unpack(entry.m_key, key);
+        visit(key, entry.m_rowNumber);
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKey.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The in-memory entries of an index whose first key cells are only ever
+// sought equal: each row's key packed into blocks of bytes (no allocation per
+// key) beside its hash of those cells, in arrival order. The first seek after
+// new entries sorts them by hash, then key, then arrival, and makes an
+// open-addressing table from each group of equal first cells to its run of
+// entries; seeks then find their group by hash (cells compared only on an
+// equal hash) and their place in it by binary search, and scans end with the
+// group. A scan from the first entry follows hash order.
+class ETHashIndex
+{
+public:
+    // The comparator orders whole keys (not owned); groups share their first
+    // groupCellCount cells.
+    ETHashIndex(const ETIndexKeyComparator& comparator, uint16_t groupCellCount);
+    ~ETHashIndex();
+
+    ETHashIndex(const ETHashIndex&) = delete;
+    ETHashIndex& operator=(const ETHashIndex&) = delete;
+
+    // The key is copied; hash is that of its group cells.
+    void Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber);
+    // Bytes held: entries, packed keys and the table.
+    uint64_t GetHeldBytes() const noexcept { return m_heldBytes; }
+    // Modes 0 (every entry, in hash order), 3 to 5 (ITemporaryIndex), within
+    // the group of the key's first cells, whose hash is given; any other mode
+    // finds nothing. Moves then end with the group.
+    bool Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int64_t& rowNumber);
+    // Before any seek the scan starts at the first entry.
+    bool MoveNext(int64_t& rowNumber);
+    // The next row of the delivered row's key; false after its last.
+    bool MoveNextInKey(int64_t& rowNumber);
+    // The delivered row's key (a copy kept until the next move); null when
+    // none was delivered since the last new entry.
+    const ETIndexKey* GetCurrentKey();
+    // Whether the entries are sorted and the table made since the last new entry.
+    bool IsBuilt() const noexcept { return m_isBuilt; }
+    // Every entry in order (hash, key, arrival); sorts first.
+    void ForEach(const std::function<void(const ETIndexKey& key, int64_t rowNumber)>& visit);
+
+private:
+    struct Entry
+    {
+        uint64_t m_hash;
+        const unsigned char* m_key;
+        int64_t m_rowNumber;
+    };
+    // A group: its hash and first entry's key (a seek compares them without
+    // waiting for the entries), and its run of entries.
+    struct Slot
+    {
+        uint64_t m_hash;
+        const unsigned char* m_key;
+        uint32_t m_first;
+        // Past the group's last entry; 0 marks an empty slot.
+        uint32_t m_end;
+    };
+
+    void Build();
+    // Orders packed keys as the comparator orders keys, over cellCount cells
+    // from firstCell on (the cells before it are known equal).
+    int32_t Compare(const unsigned char* left, const unsigned char* right, size_t cellCount,
+                    size_t firstCell = 0) const;
+    int32_t Compare(const unsigned char* left, const ETIndexKey& right, size_t cellCount, size_t firstCell = 0) const;
+    static void Unpack(const unsigned char* packed, ETIndexKey& key);
+    bool Deliver(size_t position, int64_t& rowNumber);
+    unsigned char* Allocate(size_t length);
+
+    const ETIndexKeyComparator& m_comparator;
+    uint16_t m_groupCellCount;
+    std::vector<Entry> m_entries;
+    // Per entry: bit 0, the next entry is of its group; bit 1, of its key.
+    std::vector<uint8_t> m_links;
+    std::vector<Slot> m_slots;
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    size_t m_blockUsed;
+    size_t m_blockSize;
+    uint64_t m_heldBytes;
+    bool m_isBuilt;
+    // The next entry a move delivers, and where the scan ends.
+    size_t m_next;
+    size_t m_scanEnd;
+    // The entry delivered last (SIZE_MAX: none), and whose key m_currentKey holds.
+    size_t m_current;
+    size_t m_unpacked;
+    ETIndexKey m_currentKey;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

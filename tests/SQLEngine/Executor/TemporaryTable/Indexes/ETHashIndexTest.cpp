@@ -1,0 +1,184 @@
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETHashIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+const int32_t NULL_KEY = INT32_MIN;
+
+ETIndexKey MakeKey(int32_t a, int32_t b)
+{
+    ETIndexKey key(2);
+    const int32_t values[] = {a, b};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        key[i].m_isNull = (NULL_KEY == values[i]);
+        if (!key[i].m_isNull)
+        {
+            key[i].m_bytes.resize(sizeof(int32_t));
+            std::memcpy(key[i].m_bytes.data(), &values[i], sizeof(int32_t));
+        }
+    }
+    return key;
+}
+
+struct Row
+{
+    int32_t m_a;
+    int32_t m_b;
+    int64_t m_row;
+};
+
+// NULL sorts first, as the index orders cells.
+bool IsBefore(int32_t left, int32_t right)
+{
+    return (left != right) && ((NULL_KEY == left) || ((NULL_KEY != right) && (left < right)));
+}
+
+// What a seek of (a, b) must deliver: the group of a in (b, arrival) order,
+// from the first key at or past (b) on; for an equality seek only when that
+// key is (a, b).
+std::vector<int64_t> Expected(const std::vector<Row>& rows, int32_t a, int32_t b, uint32_t mode)
+{
+    std::vector<Row> group;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(group), [a](const Row& row) { return row.m_a == a; });
+    std::stable_sort(group.begin(), group.end(), [](const Row& l, const Row& r) { return IsBefore(l.m_b, r.m_b); });
+    const auto start = std::find_if(group.begin(), group.end(), [b, mode](const Row& row) {
+        return (ITemporaryIndex::SEEK_GREATER == mode) ? IsBefore(b, row.m_b) : !IsBefore(row.m_b, b);
+    });
+    std::vector<int64_t> found;
+    if ((group.end() == start) || ((ITemporaryIndex::SEEK_EQUAL == mode) && (start->m_b != b)))
+    {
+        return found;
+    }
+    std::transform(start, group.end(), std::back_inserter(found), [](const Row& row) { return row.m_row; });
+    return found;
+}
+
+struct HashIndexFixture
+{
+    HashIndexFixture()
+        : m_comparator({new ETCellComparatorT<int32_t>(), new ETCellComparatorT<int32_t>()}),
+          m_index(m_comparator, 1)
+    {}
+
+    // A tiny hash: many groups share one.
+    static uint64_t Hash(int32_t a) { return (NULL_KEY == a) ? 3 : static_cast<uint64_t>((a % 4 + 4) % 4); }
+
+    void Add(int32_t a, int32_t b, int64_t row)
+    {
+        m_index.Add(MakeKey(a, b), Hash(a), row);
+        m_rows.push_back(Row{a, b, row});
+    }
+
+    std::vector<int64_t> Seek(int32_t a, int32_t b, uint32_t mode)
+    {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isFound = m_index.Seek(MakeKey(a, b), Hash(a), mode, row); isFound;
+             isFound = m_index.MoveNext(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    ETIndexKeyComparator m_comparator;
+    ETHashIndex m_index;
+    std::vector<Row> m_rows;
+};
+
+} // namespace
+
+// Groups that share a hash (a tiny one here) are told apart by their cells;
+// NULL cells form groups of their own; a key added many times keeps its rows
+// in arrival order; a large group is sought by halves; a new entry after a
+// seek is found by the next one.
+TEST(ETHashIndexTest, SeeksFindTheirGroupsRowsInKeyOrder)
+{
+    HashIndexFixture fixture;
+    int64_t row = 0;
+    for (int32_t i = 0; i < 3000; ++i)
+    {
+        const int32_t a = (0 == i % 97) ? NULL_KEY : (i * 7) % 40;
+        // The first cell 5 is a group of 750 rows; (5, 9) is one key of 75 rows.
+        const int32_t b = (0 == i % 89) ? NULL_KEY : ((5 == a) ? (i % 10) : (i % 3));
+        fixture.Add(a, b, row++);
+    }
+    fixture.Add(5, 9, row++);
+    const std::vector<int32_t> seconds{NULL_KEY, -1, 0, 1, 2, 3, 8, 9, 10};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int32_t a = -2; a <= 41; ++a)
+        {
+            const int32_t first = (41 == a) ? NULL_KEY : a;
+            for (int32_t b : seconds)
+            {
+                for (uint32_t mode : {ITemporaryIndex::SEEK_EQUAL, ITemporaryIndex::SEEK_GREATER,
+                                      ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
+                {
+                    ASSERT_EQ(Expected(fixture.m_rows, first, b, mode), fixture.Seek(first, b, mode))
+                        << a << "/" << b << " mode " << mode << " pass " << pass;
+                }
+            }
+        }
+        // After a new entry the rows are sorted again.
+        fixture.Add(41, 0, row++);
+        fixture.Add(5, 9, row++);
+        EXPECT_FALSE(fixture.m_index.IsBuilt());
+    }
+    // The rows of one key, key by key, and the key each one carries.
+    int64_t found = -1;
+    ASSERT_TRUE(fixture.m_index.Seek(MakeKey(5, 9), HashIndexFixture::Hash(5), ITemporaryIndex::SEEK_EQUAL, found));
+    std::vector<int64_t> keyRows{found};
+    while (fixture.m_index.MoveNextInKey(found))
+    {
+        keyRows.push_back(found);
+        const ETIndexKey* current = fixture.m_index.GetCurrentKey();
+        ASSERT_NE(nullptr, current);
+        EXPECT_EQ(0, fixture.m_comparator.Compare(*current, MakeKey(5, 9)));
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count_if(fixture.m_rows.begin(), fixture.m_rows.end(),
+                                                 [](const Row& r) { return (5 == r.m_a) && (9 == r.m_b); })),
+              keyRows.size());
+    EXPECT_TRUE(std::is_sorted(keyRows.begin(), keyRows.end()));
+    EXPECT_EQ(row - 1, keyRows.back());
+    // A scan from the first entry delivers every row once.
+    std::vector<int64_t> all;
+    for (bool isFound = fixture.m_index.Seek(ETIndexKey(), 0, ITemporaryIndex::SEEK_FIRST, found); isFound;
+         isFound = fixture.m_index.MoveNext(found))
+    {
+        all.push_back(found);
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(static_cast<size_t>(row), all.size());
+    EXPECT_EQ(row - 1, all.back());
+    EXPECT_LT(uint64_t(0), fixture.m_index.GetHeldBytes());
+}
+
+// An empty index finds nothing, and a scan of it ends at once.
+TEST(ETHashIndexTest, AnEmptyIndexFindsNothing)
+{
+    HashIndexFixture fixture;
+    int64_t row = -1;
+    EXPECT_FALSE(fixture.m_index.Seek(MakeKey(1, 1), 1, ITemporaryIndex::SEEK_EQUAL, row));
+    EXPECT_FALSE(fixture.m_index.Seek(ETIndexKey(), 0, ITemporaryIndex::SEEK_FIRST, row));
+    EXPECT_FALSE(fixture.m_index.MoveNext(row));
+    EXPECT_FALSE(fixture.m_index.MoveNextInKey(row));
+    EXPECT_EQ(nullptr, fixture.m_index.GetCurrentKey());
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
