@@ -28,7 +28,8 @@ class SwapFile;
 // to the run file, in run blocks of a few tens of KiB. The runs are then
 // merged in one pass, each read sequentially through one run block; only
 // runs beyond the fan-in (the blocks memory grants, capped by the fan-in
-// limit) take more passes, merging groups into longer runs. The merge either
+// limit) take more merges first, each of the shortest runs, as few as bring
+// the runs within the fan-in. The merge either
 // hands its rows out one by one (NextRow) or appends them to a store.
 //
 // Merges pick rows through a binary heap of the runs' first key prefixes
@@ -179,6 +180,9 @@ private:
     void LoadRunBlock(MergeCursor& cursor);
     // Opens cursors over runs [first, first + count), one block each.
     void OpenRuns(uint64_t first, uint64_t count);
+    // Merges the count runs of fewest bytes into one run, which takes their
+    // place first of all.
+    void MergeShortestRuns(uint64_t count);
     // Appends a row to the run being written, writing full run blocks out.
     void AppendToRun(SortRun& run, const unsigned char* row, uint64_t length);
     void FlushRunBlock(SortRun& run);
