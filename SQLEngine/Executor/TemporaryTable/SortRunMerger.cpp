@@ -20,8 +20,11 @@ namespace {
 // The most row bytes of a block that SortBlock copies through its scratch.
 constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
 // Row bytes of a run block of packed rows, unless a longest row needs more:
-// the fan-in of a merge is the memory it has over this.
-constexpr uint64_t RUN_BLOCK_ROW_BYTES = 32 << 10;
+// the fan-in of a merge is the memory it has over this. Run blocks are read
+// back from the page cache mostly, where small reads cost little; four times
+// the fan-in of 32 KiB blocks keeps sorts of a few hundred MiB within one
+// merge at a few MiB of memory.
+constexpr uint64_t RUN_BLOCK_ROW_BYTES = 8 << 10;
 // Entries a reading order that grows starts with, at least.
 constexpr uint64_t ORDER_START_ROWS = 4096;
 

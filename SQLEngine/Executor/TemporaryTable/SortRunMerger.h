@@ -25,7 +25,7 @@ class SwapFile;
 // merged into a reading order of row references (RowBlockStore::SetReadOrder),
 // with no second copy of the rows. Rows past memory go to runs: as many rows
 // as memory holds, sorted across their blocks and written once, sequentially,
-// to the run file, in run blocks of a few tens of KiB. The runs are then
+// to the run file, in run blocks of a few KiB. The runs are then
 // merged in one pass, each read sequentially through one run block; only
 // runs beyond the fan-in (the blocks memory grants, capped by the fan-in
 // limit) take more merges first, each of the shortest runs, as few as bring
@@ -166,7 +166,7 @@ private:
     // dropping duplicates) and opens a cursor on it.
     void OpenBlock(DSI::RowBlock* block);
     // Run blocks hold rows of the store's layout in blocks of at most a few
-    // tens of KiB (at least one longest row).
+    // KiB (at least one longest row).
     void PrepareRunLayout(const DSI::RowBlockLayout& layout);
     // Sorts and merges blocks [first, end) of the store, all pinned by
     // m_groupBlocks, into one new run.
