@@ -20,8 +20,11 @@ namespace {
 // The most row bytes of a block that SortBlock copies through its scratch.
 constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
 // Row bytes of a run block of packed rows, unless a longest row needs more:
-// the fan-in of a merge is the memory it has over this.
-constexpr uint64_t RUN_BLOCK_ROW_BYTES = 32 << 10;
+// the fan-in of a merge is the memory it has over this. Run blocks are read
+// back from the page cache mostly, where small reads cost little; four times
+// the fan-in of 32 KiB blocks keeps sorts of a few hundred MiB within one
+// merge at a few MiB of memory.
+constexpr uint64_t RUN_BLOCK_ROW_BYTES = 8 << 10;
 // Entries a reading order that grows starts with, at least.
 constexpr uint64_t ORDER_START_ROWS = 4096;
 
@@ -574,6 +577,56 @@ void SortRunMerger::OpenRuns(uint64_t first, uint64_t count)
     StartHeap();
 }
 
+void SortRunMerger::MergeShortestRuns(uint64_t count)
+{
+    // The chosen runs move to the front, the others keep their order.
+    std::vector<uint64_t> bytes;
+    bytes.reserve(m_runs.size());
+    for (const SortRun& run : m_runs)
+    {
+        uint64_t size = 0;
+        for (const RunBlock& block : run.m_blocks)
+        {
+            size += block.m_size;
+        }
+        bytes.push_back(size);
+    }
+    std::vector<uint64_t> order(m_runs.size());
+    for (uint64_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&bytes](uint64_t a, uint64_t b) { return bytes[a] < bytes[b]; });
+    std::vector<bool> isChosen(m_runs.size(), false);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        isChosen[order[i]] = true;
+    }
+    std::vector<SortRun> runs;
+    runs.reserve(m_runs.size());
+    for (const bool chosen : {true, false})
+    {
+        for (uint64_t i = 0; i < m_runs.size(); ++i)
+        {
+            if (chosen == isChosen[i])
+            {
+                runs.push_back(std::move(m_runs[i]));
+            }
+        }
+    }
+    m_runs.swap(runs);
+    OpenRuns(0, count);
+    SortRun merged{{}, 0};
+    while (MergeCursor* cursor = Step())
+    {
+        AppendToRun(merged, cursor->m_row,
+                    cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
+    }
+    FlushRunBlock(merged);
+    m_runs.erase(m_runs.begin() + 1, m_runs.begin() + static_cast<std::ptrdiff_t>(count));
+    m_runs.front() = std::move(merged);
+}
+
 bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager, RowBlockStore* donor)
 {
     ReleaseReaders();
@@ -610,32 +663,18 @@ bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager, RowBlockStore*
     const uint64_t fanIn = m_readers.size();
     try
     {
-        // Each pass merges groups of fanIn runs into one run each.
+        // Runs beyond the fan-in are merged, the shortest first, until the
+        // fan-in covers them all: the first merge takes just enough runs
+        // that every later one takes fanIn. Runs a little past the fan-in
+        // then write a few of them again, not every row.
         while (m_runs.size() > fanIn)
         {
             if (IsCanceled())
             {
                 return false;
             }
-            std::vector<SortRun> merged;
-            for (uint64_t first = 0; first < m_runs.size(); first += fanIn)
-            {
-                const uint64_t count = std::min<uint64_t>(fanIn, m_runs.size() - first);
-                if (1 == count)
-                {
-                    merged.push_back(m_runs[first]);
-                    continue;
-                }
-                OpenRuns(first, count);
-                merged.push_back(SortRun{{}, 0});
-                while (MergeCursor* cursor = Step())
-                {
-                    AppendToRun(merged.back(), cursor->m_row,
-                                cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
-                }
-                FlushRunBlock(merged.back());
-            }
-            m_runs.swap(merged);
+            const uint64_t extra = (m_runs.size() - 1) % (fanIn - 1);
+            MergeShortestRuns((0 == extra) ? fanIn : extra + 1);
         }
         OpenRuns(0, m_runs.size());
     }

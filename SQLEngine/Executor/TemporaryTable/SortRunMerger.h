@@ -25,10 +25,11 @@ class SwapFile;
 // merged into a reading order of row references (RowBlockStore::SetReadOrder),
 // with no second copy of the rows. Rows past memory go to runs: as many rows
 // as memory holds, sorted across their blocks and written once, sequentially,
-// to the run file, in run blocks of a few tens of KiB. The runs are then
+// to the run file, in run blocks of a few KiB. The runs are then
 // merged in one pass, each read sequentially through one run block; only
 // runs beyond the fan-in (the blocks memory grants, capped by the fan-in
-// limit) take more passes, merging groups into longer runs. The merge either
+// limit) take more merges first, each of the shortest runs, as few as bring
+// the runs within the fan-in. The merge either
 // hands its rows out one by one (NextRow) or appends them to a store.
 //
 // Merges pick rows through a binary heap of the runs' first key prefixes
@@ -165,7 +166,7 @@ private:
     // dropping duplicates) and opens a cursor on it.
     void OpenBlock(DSI::RowBlock* block);
     // Run blocks hold rows of the store's layout in blocks of at most a few
-    // tens of KiB (at least one longest row).
+    // KiB (at least one longest row).
     void PrepareRunLayout(const DSI::RowBlockLayout& layout);
     // Sorts and merges blocks [first, end) of the store, all pinned by
     // m_groupBlocks, into one new run.
@@ -179,6 +180,9 @@ private:
     void LoadRunBlock(MergeCursor& cursor);
     // Opens cursors over runs [first, first + count), one block each.
     void OpenRuns(uint64_t first, uint64_t count);
+    // Merges the count runs of fewest bytes into one run, which takes their
+    // place first of all.
+    void MergeShortestRuns(uint64_t count);
     // Appends a row to the run being written, writing full run blocks out.
     void AppendToRun(SortRun& run, const unsigned char* row, uint64_t length);
     void FlushRunBlock(SortRun& run);

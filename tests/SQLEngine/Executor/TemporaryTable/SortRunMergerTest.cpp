@@ -276,6 +276,45 @@ TEST(SortRunMergerTest, RunsMergeInOnePassUpToTheFanInAndInMorePassesBeyondIt)
     }
 }
 
+// Runs just past the fan-in: only the shortest are merged before the last
+// merge, so that most rows are written once; far past it, the passes still
+// merge every run, in order.
+TEST(SortRunMergerTest, RunsPastTheFanInWriteOnlyTheShortestAgain)
+{
+    struct Case
+    {
+        uint64_t m_fanInLimit;
+        std::vector<uint32_t> m_runLengths;
+        uint32_t m_rewrittenRows; // the fewest rows a merge of that fan-in writes again
+    };
+    for (const Case& test : {Case{5, {12, 12, 12, 12, 4, 12}, 12 + 4}, Case{5, {12, 12, 12, 12, 12}, 0},
+                             Case{3, {8, 4, 8, 8, 8, 4, 8}, 4 + 4 + 8 + 8 + 8 + 8},
+                             Case{2, {4, 4, 4, 4}, 4 + 4 + 4 + 4}})
+    {
+        BookmarkStore fixture(64, DSI::MEMORY_STRATEGY_DEFAULT, test.m_fanInLimit);
+        std::vector<uint32_t> expected;
+        uint32_t next = 0;
+        for (const uint32_t length : test.m_runLengths)
+        {
+            std::vector<uint32_t> values;
+            for (uint32_t i = 0; i < length; ++i, ++next)
+            {
+                values.push_back((next * 7919u) % 1000u);
+            }
+            fixture.WriteRun(values);
+            expected.insert(expected.end(), values.begin(), values.end());
+        }
+        std::sort(expected.begin(), expected.end());
+        const uint64_t written = fixture.m_merger.GetBytesWritten();
+        const double bytesPerRow = static_cast<double>(written) / static_cast<double>(expected.size());
+        ASSERT_TRUE(fixture.m_merger.StartMerge(*fixture.m_manager)) << test.m_fanInLimit;
+        EXPECT_EQ(expected, fixture.ReadMerge()) << test.m_fanInLimit;
+        const double rewritten = static_cast<double>(fixture.m_merger.GetBytesWritten() - written) / bytesPerRow;
+        EXPECT_NEAR(test.m_rewrittenRows, rewritten, 0.5 + test.m_rewrittenRows / 8.0) << test.m_fanInLimit;
+        fixture.m_merger.ClearRuns();
+    }
+}
+
 // Two run blocks are the least a merge goes on with: where the limit (taken
 // by others) leaves room for one, the second is granted past it.
 TEST(SortRunMergerTest, AMergeWithRoomForOneRunBlockTakesTheSecondPastTheLimit)
