@@ -21,7 +21,7 @@ import os
 import sqlite3
 import sys
 
-from sql_mode_sort_join_bench import bench_session, digest, drivers_of, in_child, odbc_query, register
+from sql_mode_sort_join_bench import bench_session, load_table, digest, drivers_of, in_child, odbc_query, register
 
 KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "int_double_equality_bench")
 NEAR = 2 ** 53
@@ -48,15 +48,8 @@ def queries(in_values):
 
 
 def load(host, port, rows):
-    from cassandra.concurrent import execute_concurrent_with_args
     cluster, session = bench_session(host, port, KEYSPACE)
-    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 't'" % KEYSPACE).one()
-    if loaded is None or loaded[0] != len(rows):
-        session.execute("DROP TABLE IF EXISTS %s.t" % KEYSPACE)
-        session.execute("CREATE TABLE %s.t (id int PRIMARY KEY, b bigint, d double, e bigint)" % KEYSPACE)
-        insert = session.prepare("INSERT INTO %s.t (id, b, d, e) VALUES (?, ?, ?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, rows, concurrency=200)
-        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('t', %d)" % (KEYSPACE, len(rows)))
+    load_table(session, KEYSPACE, "t", "id int PRIMARY KEY, b bigint, d double, e bigint", rows)
     cluster.shutdown()
 
 

@@ -31,7 +31,7 @@ import subprocess
 import sys
 import tempfile
 
-from sql_mode_sort_join_bench import bench_session, digest, odbc_query, written_bytes
+from sql_mode_sort_join_bench import bench_session, load_table, digest, odbc_query, written_bytes
 
 # Runs of other row counts at once reload the table: give them keyspaces of their own.
 KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "large_join_bench")
@@ -90,22 +90,9 @@ ARRIVALS = {
 
 
 def load(host, port, rows):
-    from cassandra.concurrent import execute_concurrent_with_args
     cluster, session = bench_session(host, port, KEYSPACE)
-    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'lt'" % KEYSPACE).one()
-    if loaded is None or loaded[0] != len(rows):
-        session.execute("DROP TABLE IF EXISTS %s.lt" % KEYSPACE)
-        session.execute("CREATE TABLE %s.lt (id int PRIMARY KEY, n int, s text)" % KEYSPACE)
-        insert = session.prepare("INSERT INTO %s.lt (id, n, s) VALUES (?, ?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, rows, concurrency=200)
-        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('lt', %d)" % (KEYSPACE, len(rows)))
-    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'ls'" % KEYSPACE).one()
-    if loaded is None or loaded[0] != LONG_TEXTS:
-        session.execute("DROP TABLE IF EXISTS %s.ls" % KEYSPACE)
-        session.execute("CREATE TABLE %s.ls (id int PRIMARY KEY, s text)" % KEYSPACE)
-        insert = session.prepare("INSERT INTO %s.ls (id, s) VALUES (?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, make_long_rows(), concurrency=200)
-        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('ls', %d)" % (KEYSPACE, LONG_TEXTS))
+    load_table(session, KEYSPACE, "lt", "id int PRIMARY KEY, n int, s text", rows)
+    load_table(session, KEYSPACE, "ls", "id int PRIMARY KEY, s text", make_long_rows())
     cluster.shutdown()
 
 

@@ -162,6 +162,21 @@ def bench_session(host, port, keyspace):
     return cluster, session
 
 
+def load_table(session, keyspace, table, columns, rows):
+    """(Re)loads keyspace.table, made with the CQL column list columns, with
+    rows unless the loaded table records that many rows already."""
+    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = '%s'" % (keyspace, table)).one()
+    if loaded is not None and loaded[0] == len(rows):
+        return
+    session.execute("DROP TABLE IF EXISTS %s.%s" % (keyspace, table))
+    session.execute("CREATE TABLE %s.%s (%s)" % (keyspace, table, columns))
+    names = ", ".join(column.split()[0] for column in columns.split(", ") if "PRIMARY KEY (" not in column)
+    insert = session.prepare("INSERT INTO %s.%s (%s) VALUES (%s)"
+                             % (keyspace, table, names, ", ".join("?" * len(names.split(", ")))))
+    execute_concurrent_with_args(session, insert, rows, concurrency=200)
+    session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('%s', %d)" % (keyspace, table, len(rows)))
+
+
 def load(host, port, count, people, cities, teams):
     cluster, session = bench_session(host, port, KEYSPACE)
     loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'people'" % KEYSPACE).one()
