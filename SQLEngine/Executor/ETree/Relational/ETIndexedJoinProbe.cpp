@@ -58,9 +58,7 @@ bool IsInTree(ETNode* node, const ETNode* target)
 
 void ETIndexedJoinProbe::SetResidual(const std::vector<ETBooleanExpr*>& conjuncts)
 {
-    // Only the moves of an equality seek end with its key; the other kinds
-    // walk on and leave the equalities to end the matches.
-    if (m_hasRange || (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode)))
+    if (m_hasRange)
     {
         return;
     }
@@ -131,6 +129,21 @@ bool ETIndexedJoinProbe::IsConditionTrue()
     if (!m_hasResidual || m_inner->MayMatchesInterleave())
     {
         return ET_TRUE == m_condition->Evaluate();
+    }
+    if (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode))
+    {
+        // The other kinds walk on past the sought equal cells: in key order
+        // once the inner side is complete, else in arrival order, where only
+        // the whole condition tells the rows.
+        int32_t order = 0;
+        if (!m_inner->IsComplete() || !m_inner->CompareCurrentKey(m_equalKey, order))
+        {
+            return ET_TRUE == m_condition->Evaluate();
+        }
+        if (0 != order)
+        {
+            return false;
+        }
     }
     for (ETBooleanExpr* conjunct : m_residual)
     {
@@ -203,6 +216,11 @@ bool ETIndexedJoinProbe::SeekFirstMatch(const ETMoveRequest& request)
         // Every probe is an operand of a comparison of the condition, which
         // is not TRUE with NULL; the index finds NULL keys equal.
         return false;
+    }
+    else if (m_hasResidual && (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode)))
+    {
+        // The equal cells, before the inequality's.
+        m_equalKey.assign(m_seekKey.begin(), m_seekKey.end() - 1);
     }
     if (!m_inner->Seek(m_seekKey, static_cast<uint32_t>(m_seekMode)) || IsPastRange())
     {

@@ -61,9 +61,10 @@ public:
     // The conjuncts of the condition left to test on each row a seek finds,
     // those its key already decides exactly dropped (not owned; they belong
     // to the condition). Rows of an index spilled by hash, which may
-    // interleave other keys, are still tested with the whole condition.
-    // Ignored unless the seek is an equality one and each conjunct is a node
-    // of the condition.
+    // interleave other keys, and rows an inequality seek finds before the
+    // inner side is complete are still tested with the whole condition.
+    // Ignored for a range seek, and unless each conjunct is a node of the
+    // condition.
     void SetResidual(const std::vector<ETBooleanExpr*>& conjuncts);
     // Null while the whole condition is tested.
     const std::vector<ETBooleanExpr*>* GetResidual() const noexcept
@@ -98,6 +99,8 @@ private:
     ETDataRequest m_lowerRequest;
     ETDataRequest m_upperRequest;
     ETIndexKey m_endKey;
+    // The sought equal cells, when an inequality follows them.
+    ETIndexKey m_equalKey;
 };
 
 } // namespace SQLEngine

@@ -470,8 +470,7 @@ TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
 // A seek whose key decides an equality exactly leaves only the other
 // conjuncts to test on the rows it finds (NULL keys, which the index finds
 // equal, still join nothing); an equality the index may round (an integer
-// against a floating value) or compare apart, or a seek of a range whose
-// moves the equalities end, keeps the whole condition.
+// against a floating value) or compare apart keeps the whole condition.
 TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
 {
     struct Case
@@ -488,7 +487,7 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", -1},
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON u.a = t.a AND CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", 1},
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON u.a = CAST(t.a AS DOUBLE)", -1},
-        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.a > t.a - 1", -1},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.a > t.a - 1", 1},
     };
     SetIndexedJoins(true);
     for (const Case& test : cases)
