@@ -404,6 +404,21 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
                                                                std::move(operands.m_inner), std::move(condition)));
         break;
     }
+    if (isIndexed)
+    {
+        // Each row a seek finds is tested only with what the seek leaves open.
+        std::vector<ETBooleanExpr*> conjuncts;
+        DSIExtDataEngineContext* engineContext = m_materializer->GetDataEngineContext();
+        if (ETIndexUtils::GetResidualConjuncts(
+                residual, (nullptr == engineContext) ? nullptr : engineContext->GetCustomBehaviorProvider(),
+                conjuncts))
+        {
+            ETIndexedJoinProbe& probe = (AE_INNER_JOIN == joinType)
+                                            ? static_cast<ETIndexedInnerJoin*>(result.Get())->GetProbe()
+                                            : static_cast<ETIndexedLeftOuterJoin*>(result.Get())->GetProbe();
+            probe.SetResidual(conjuncts);
+        }
+    }
     node->SetExecutionNode(result.Get());
     return result;
 }

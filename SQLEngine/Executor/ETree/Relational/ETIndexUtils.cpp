@@ -15,6 +15,8 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/ICellComparatorFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedJoinProbe.h"
@@ -324,7 +326,96 @@ bool SetRangeBound(const CorrelatedComparison& comparison, ETCorrelatedRange& ra
     return true;
 }
 
+// Whether an index seek finds exactly the rows for which the equality is
+// TRUE: its key cells hold the values the comparison compares, in its type,
+// and the index's comparator finds equal what the comparison does. Long
+// values are sought by a prefix; rounded or hashed keys are re-tested.
+bool IsSoughtExactly(AEComparison& comparison, DSIExtCustomBehaviorProvider* customBehavior)
+{
+    AEValueList* left = comparison.GetLeftOperand();
+    AEValueList* right = comparison.GetRightOperand();
+    ETBooleanExpr* compiled = comparison.GetExecutionNode();
+    const Support::SqlTypeMetadata* common = comparison.GetMetadata();
+    if ((SE_COMP_EQ != comparison.GetComparisonOp()) || (1 != left->GetNumChildren()) ||
+        (1 != right->GetNumChildren()) || (nullptr == compiled) || (ET_NT_COMPARISON != compiled->GetNodeType()) ||
+        (nullptr == common) || common->m_isLong)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < 2; ++i)
+    {
+        if (ET_NT_EXACT_FLOATING == compiled->GetChild(i)->GetNodeType())
+        {
+            return false;
+        }
+    }
+    for (AEValueList* side : {left, right})
+    {
+        if (ETComparisonFactory::IsComparedInOwnType(*side->GetChild(0)->GetAsValueExpr()->GetMetadata(), *common))
+        {
+            return false;
+        }
+    }
+    ICellComparatorFactory* factory = (nullptr == customBehavior) ? nullptr : customBehavior->GetCellComparatorFactory();
+    if ((nullptr != factory) && !factory->CreateCellComparator(*common).IsNull())
+    {
+        return false;
+    }
+    switch (common->m_sqlType)
+    {
+    case -6: // TINYINT
+    case 5:  // SMALLINT
+    case 4:  // INTEGER
+    case -5: // BIGINT
+    case 1:  // CHAR
+    case 12: // VARCHAR
+    case -8: // WCHAR
+    case -9: // WVARCHAR
+        return true;
+    default:
+        return false;
+    }
+}
+
+// False when a conjunct is not compiled.
+bool CollectResidual(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
+                     std::vector<ETBooleanExpr*>& residual, bool& hasDropped)
+{
+    if (AE_NT_AND == condition->GetNodeType())
+    {
+        AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
+        return CollectResidual(conjunction->GetLeftOperand(), customBehavior, residual, hasDropped) &&
+               CollectResidual(conjunction->GetRightOperand(), customBehavior, residual, hasDropped);
+    }
+    if ((AE_NT_COMPARISON == condition->GetNodeType()) &&
+        IsSoughtExactly(*condition->GetAsComparison(), customBehavior))
+    {
+        hasDropped = true;
+        return true;
+    }
+    ETBooleanExpr* compiled = condition->GetExecutionNode();
+    if (nullptr == compiled)
+    {
+        return false;
+    }
+    residual.push_back(compiled);
+    return true;
+}
+
 } // namespace
+
+bool ETIndexUtils::GetResidualConjuncts(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
+                                        std::vector<ETBooleanExpr*>& residual)
+{
+    residual.clear();
+    bool hasDropped = false;
+    if ((nullptr == condition) || !CollectResidual(condition, customBehavior, residual, hasDropped) || !hasDropped)
+    {
+        residual.clear();
+        return false;
+    }
+    return true;
+}
 
 bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBooleanExpr* condition,
                                               std::vector<AEValueExpr*>& probeExprs,

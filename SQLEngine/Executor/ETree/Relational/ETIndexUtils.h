@@ -23,6 +23,7 @@ class AEJoin;
 class AERelationalExpr;
 class AEValueExpr;
 class DSIExtCustomBehaviorProvider;
+class ETBooleanExpr;
 class ETIndexedResult;
 class ETRelationalExpr;
 class ETValueExpr;
@@ -116,6 +117,16 @@ public:
     // The range's bounds as a probe seeks them: the values and types of
     // GetValueExprsAndMetadata.
     static ETIndexRange GetIndexRange(const ETCorrelatedRange& range);
+
+    // The compiled conjuncts of a sought join condition (AnalyzeJoinCondition
+    // succeeded) that a seek does not decide exactly: every conjunct but the
+    // single-valued equalities whose index key cells compare as the equality
+    // does (integers, or short text under the comparison's collation, with
+    // the built-in cell comparator, neither side compared in a type of its
+    // own). False, the list empty, when no conjunct is dropped or one is not
+    // compiled.
+    static bool GetResidualConjuncts(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
+                                     std::vector<ETBooleanExpr*>& residual);
 
     // GetValueExprsAndMetadata of the key expressions, given to the result.
     static void SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs);

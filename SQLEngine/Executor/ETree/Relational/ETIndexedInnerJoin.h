@@ -26,6 +26,7 @@ public:
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_INDEXED_INNER_JOIN; }
     int32_t GetSeekMode() const noexcept { return m_probe->GetSeekMode(); }
+    ETIndexedJoinProbe& GetProbe() noexcept { return *m_probe; }
 
 protected:
     bool DoMove(const ETMoveRequest& request) override;

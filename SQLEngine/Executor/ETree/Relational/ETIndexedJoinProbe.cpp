@@ -38,7 +38,40 @@ bool ReadProbe(ETValueExpr* probe, ETDataRequest& request, ETIndexKeyCell& cell)
     return true;
 }
 
+bool IsInTree(ETNode* node, const ETNode* target)
+{
+    if (node == target)
+    {
+        return true;
+    }
+    for (uint64_t i = 0; (nullptr != node) && (i < node->GetChildCount()); ++i)
+    {
+        if (IsInTree(node->GetChild(i), target))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void ETIndexedJoinProbe::SetResidual(const std::vector<ETBooleanExpr*>& conjuncts)
+{
+    if (m_hasRange)
+    {
+        return;
+    }
+    for (const ETBooleanExpr* conjunct : conjuncts)
+    {
+        if (!IsInTree(m_condition, conjunct))
+        {
+            return;
+        }
+    }
+    m_residual = conjuncts;
+    m_hasResidual = true;
+}
 
 ETIndexedJoinProbe::ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* condition,
                                        const std::vector<ETValueExpr*>& probes,
@@ -93,15 +126,43 @@ ETIndexedJoinProbe::ETIndexedJoinProbe(ETRelationalExpr* inner, ETBooleanExpr* c
 
 bool ETIndexedJoinProbe::IsConditionTrue()
 {
-    return ET_TRUE == m_condition->Evaluate();
+    if (!m_hasResidual || m_inner->MayMatchesInterleave())
+    {
+        return ET_TRUE == m_condition->Evaluate();
+    }
+    if (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode))
+    {
+        // The other kinds walk on past the sought equal cells: in key order
+        // once the inner side is complete, else in arrival order, where only
+        // the whole condition tells the rows.
+        int32_t order = 0;
+        if (!m_inner->IsComplete() || !m_inner->CompareCurrentKey(m_equalKey, order))
+        {
+            return ET_TRUE == m_condition->Evaluate();
+        }
+        if (0 != order)
+        {
+            return false;
+        }
+    }
+    for (ETBooleanExpr* conjunct : m_residual)
+    {
+        if (ET_TRUE != conjunct->Evaluate())
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
-void ETIndexedJoinProbe::BuildSeekKey()
+bool ETIndexedJoinProbe::BuildSeekKey()
 {
+    bool hasNull = false;
     for (size_t i = 0; i < m_probes.size(); ++i)
     {
-        ReadProbe(m_probes[i], m_probeRequests[i], m_seekKey[i]);
+        hasNull = !ReadProbe(m_probes[i], m_probeRequests[i], m_seekKey[i]) || hasNull;
     }
+    return !hasNull;
 }
 
 bool ETIndexedJoinProbe::BuildRangeKeys()
@@ -150,9 +211,16 @@ bool ETIndexedJoinProbe::SeekFirstMatch(const ETMoveRequest& request)
             return false;
         }
     }
-    else
+    else if (!BuildSeekKey() && m_hasResidual)
     {
-        BuildSeekKey();
+        // Every probe is an operand of a comparison of the condition, which
+        // is not TRUE with NULL; the index finds NULL keys equal.
+        return false;
+    }
+    else if (m_hasResidual && (ITemporaryIndex::SEEK_EQUAL != static_cast<uint32_t>(m_seekMode)))
+    {
+        // The equal cells, before the inequality's.
+        m_equalKey.assign(m_seekKey.begin(), m_seekKey.end() - 1);
     }
     if (!m_inner->Seek(m_seekKey, static_cast<uint32_t>(m_seekMode)) || IsPastRange())
     {

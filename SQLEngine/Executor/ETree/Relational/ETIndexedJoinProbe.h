@@ -58,11 +58,26 @@ public:
     // the matches (with a range: the first row past its upper end).
     bool MoveToNextMatch(const ETMoveRequest& request);
 
+    // The conjuncts of the condition left to test on each row a seek finds,
+    // those its key already decides exactly dropped (not owned; they belong
+    // to the condition). Rows of an index spilled by hash, which may
+    // interleave other keys, and rows an inequality seek finds before the
+    // inner side is complete are still tested with the whole condition.
+    // Ignored for a range seek, and unless each conjunct is a node of the
+    // condition.
+    void SetResidual(const std::vector<ETBooleanExpr*>& conjuncts);
+    // Null while the whole condition is tested.
+    const std::vector<ETBooleanExpr*>* GetResidual() const noexcept
+    {
+        return m_hasResidual ? &m_residual : nullptr;
+    }
+
     const ETIndexKey& GetSeekKey() const noexcept { return m_seekKey; }
     int32_t GetSeekMode() const noexcept { return m_seekMode; }
 
 private:
-    void BuildSeekKey();
+    // False when a probe is NULL.
+    bool BuildSeekKey();
     // The seek key and the key past which the range ends; false when a
     // probe is NULL.
     bool BuildRangeKeys();
@@ -73,6 +88,8 @@ private:
 
     ETIndexedResult* m_inner;
     ETBooleanExpr* m_condition;
+    std::vector<ETBooleanExpr*> m_residual;
+    bool m_hasResidual = false;
     std::vector<ETDataRequest> m_probeRequests;
     std::vector<ETValueExpr*> m_probes;
     ETIndexKey m_seekKey;
@@ -82,6 +99,8 @@ private:
     ETDataRequest m_lowerRequest;
     ETDataRequest m_upperRequest;
     ETIndexKey m_endKey;
+    // The sought equal cells, when an inequality follows them.
+    ETIndexKey m_equalKey;
 };
 
 } // namespace SQLEngine

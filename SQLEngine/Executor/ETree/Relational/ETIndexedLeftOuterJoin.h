@@ -24,6 +24,7 @@ public:
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_INDEXED_LEFT_OUTER_JOIN; }
     int32_t GetSeekMode() const noexcept { return m_probe->GetSeekMode(); }
+    ETIndexedJoinProbe& GetProbe() noexcept { return *m_probe; }
 
 protected:
     ETIndexedLeftOuterJoin(Support::AutoPtr<ETRelationalExpr> outer, Support::AutoPtr<ETRelationalExpr> inner,

@@ -14,6 +14,8 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -462,6 +464,52 @@ TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
             SCOPED_TRACE(allowed ? "indexed joins" : "plain joins");
             ExpectSameRows(sql, false);
         }
+    }
+}
+
+// A seek whose key decides an equality exactly leaves only the other
+// conjuncts to test on the rows it finds (NULL keys, which the index finds
+// equal, still join nothing); an equality the index may round (an integer
+// against a floating value) or compare apart keeps the whole condition.
+TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
+{
+    struct Case
+    {
+        const char* m_sql;
+        // -1: the whole condition is tested.
+        int m_residualSize;
+    };
+    const Case cases[] = {
+        {"SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON t.a = u.a", 0},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a", 0},
+        {"SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON u.d = t.b", 0},
+        {"SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON t.a = u.a AND CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", 1},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", -1},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON u.a = t.a AND CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", 1},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON u.a = CAST(t.a AS DOUBLE)", -1},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.a > t.a - 1", 1},
+    };
+    SetIndexedJoins(true);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_sql);
+        Prepare(test.m_sql);
+        m_statement->GetReferencedTables();
+        AERelationalExpr* join = TopJoin();
+        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(join, nullptr);
+        ETIndexedJoinProbe* probe = nullptr;
+        if (ET_NT_INDEXED_INNER_JOIN == node->GetNodeType())
+        {
+            probe = &static_cast<ETIndexedInnerJoin*>(node.Get())->GetProbe();
+        }
+        else if (ET_NT_INDEXED_LEFT_OUTER_JOIN == node->GetNodeType())
+        {
+            probe = &static_cast<ETIndexedLeftOuterJoin*>(node.Get())->GetProbe();
+        }
+        ASSERT_NE(nullptr, probe);
+        const std::vector<ETBooleanExpr*>* residual = probe->GetResidual();
+        EXPECT_EQ(test.m_residualSize, (nullptr == residual) ? -1 : static_cast<int>(residual->size()));
+        EXPECT_EQ(m_oracle.QuerySorted(test.m_sql), ReadRows(join, node.Get()));
     }
 }
 
