@@ -72,6 +72,81 @@ protected:
     std::string m_other;
 };
 
+// A sort on other columns, a join, a derived table and UNION ALL keep the
+// value only to hand it on: it reads whole, as a plain read gives it.
+TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadExactly)
+{
+    ASSERT_NO_FATAL_FAILURE(FillTables());
+    const TextRows all = {{"1", NEGATIVE}, {"2", "1.5"}, {"3", "NULL"}, {"4", HUNDRED}, {"5", TINY_TEXT}};
+    const TextRows joined = {{"1", NEGATIVE, "10"}, {"2", "1.5", "20"}, {"4", HUNDRED, "40"}, {"5", TINY_TEXT, "50"}};
+    const struct
+    {
+        const char* m_query;
+        bool m_sorted;
+        TextRows m_rows;
+    } cases[] = {
+        {"SELECT k, d FROM # ORDER BY k", false, all},
+        {"SELECT k, d FROM # ORDER BY k DESC", false, {all[4], all[3], all[2], all[1], all[0]}},
+        {"SELECT g, d FROM # ORDER BY g, k", false,
+         {{"1", "1.5"}, {"1", HUNDRED}, {"2", NEGATIVE}, {"2", "NULL"}, {"3", TINY_TEXT}}},
+        {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k", true, joined},
+        {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k ORDER BY b.v", false, joined},
+        {"SELECT a.k, a.d, b.v FROM $ b LEFT JOIN # a ON a.k = b.k WHERE b.k <> 6", true, joined},
+        {"SELECT s.k, s.d FROM (SELECT TOP 10 k, d FROM # ORDER BY k) s", true, all},
+        {"SELECT k, d FROM # WHERE k < 3 UNION ALL SELECT k, d FROM # WHERE k > 3 ORDER BY 1", false,
+         {all[0], all[1], all[3], all[4]}},
+    };
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const auto& c : cases)
+        {
+            const std::string query = Text(c.m_query);
+            SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
+            TextRows rows = Query(query);
+            EXPECT_EQ(c.m_rows, c.m_sorted ? Sorted(rows) : rows);
+        }
+        // The carried value is the number, not only its text.
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(Text("SELECT k, d FROM # WHERE k IN (1, 4) ORDER BY k DESC"))))
+            << StatementDiagnostics();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+        double value = 0;
+        const CellRead read = GetCell(2, SQL_C_DOUBLE, &value, sizeof(value));
+        EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
+        EXPECT_EQ(std::stod(HUNDRED), value);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// Sorting, DISTINCT and grouping on the value itself still compute with it:
+// out of range, naming it.
+TEST_F(LongDecimalTemporaryEndToEndTest, SortingOnTheValueStaysOutOfRange)
+{
+    ASSERT_NO_FATAL_FAILURE(FillTables());
+    const std::string queries[] = {"SELECT k, d FROM # ORDER BY d", "SELECT DISTINCT g, d FROM #",
+                                   "SELECT d, COUNT(*) FROM # GROUP BY d"};
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const std::string& text : queries)
+        {
+            const std::string query = Text(text);
+            SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
+            SQLRETURN result = ExecDirect(query);
+            while (SQL_SUCCEEDED(result) && SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+            {
+                char buffer[512];
+                SQLLEN indicator = 0;
+                result = SQLGetData(m_statement, 2, SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
+            }
+            EXPECT_EQ(SQL_ERROR, result);
+            const std::string diagnostics = StatementDiagnostics();
+            EXPECT_NE(std::string::npos, diagnostics.find("22003")) << diagnostics;
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // A long decimal or varint inside a collection shows in the collection's
 // text as it reads alone.
 TEST_F(LongDecimalTemporaryEndToEndTest, CollectionsShowLongValuesWhole)

@@ -1,11 +1,20 @@
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 
+#include <cstddef>
+#include <cstring>
+#include <string>
+
 #include "DSI/DSIErrors.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/RowBlock.h"
 #include "DSI/RowBlockLayout.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "Support/InvalidArgumentException.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -16,6 +25,8 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/TemporaryTable.cpp";
 constexpr uint32_t VARIABLE_HEADER = 8;
+// A long number in the cache: a sign byte, the 64-bit exponent, the digits.
+constexpr size_t LONG_NUMBER_DIGITS_AT = 1 + sizeof(int64_t);
 
 } // namespace
 
@@ -121,6 +132,74 @@ bool TemporaryTable::WriteOverflowingCell(uint16_t column, SqlData* data)
     return true;
 }
 
+bool TemporaryTable::WriteLongNumberCell(uint16_t column, SqlData* data)
+{
+    const Support::TDWLongNumber* number =
+        data->IsNull() ? nullptr : Support::ConversionUtilities::LongNumberOf(*data);
+    if (nullptr == number)
+    {
+        return false;
+    }
+    LongDataCacheTable* cache = m_info->ObtainLongDataCache();
+    if (nullptr == cache)
+    {
+        Support::ConversionUtilities::RaiseLongNumberOutOfRange(*number);
+    }
+    std::string bytes(LONG_NUMBER_DIGITS_AT, '\0');
+    bytes[0] = number->m_isNegative ? 1 : 0;
+    std::memcpy(&bytes[1], &number->m_exponent, sizeof(number->m_exponent));
+    bytes += number->m_digits;
+    cache->AppendRow(true);
+    cache->StoreValue(column, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    unsigned char reference[DSI::VARIABLE_CELL_REFERENCE_SIZE];
+    cache->GetBookmark(reference);
+    // The marked record's fields before its words; the words are zero.
+    Support::TDWExactNumericType marked;
+    marked.IsInvalid = Support::TDWExactNumericType::LONG_NUMBER;
+    m_currentBlock->SetReferencedData(column, &marked, offsetof(Support::TDWExactNumericType, Words), reference);
+    return true;
+}
+
+bool TemporaryTable::RetrieveLongNumber(uint16_t column, SqlData* data)
+{
+    const unsigned char* cell = m_currentBlock->GetCurrentCell(column);
+    if (DSI::CELL_REFERENCED_VALUE != cell[0])
+    {
+        return false;
+    }
+    unsigned char reference[DSI::VARIABLE_CELL_REFERENCE_SIZE];
+    std::memcpy(reference,
+                DSI::GetFixedCellReference(cell, m_store->GetLayout().m_columnSlots[column].m_width),
+                sizeof(reference));
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    if ((nullptr == cache) || !cache->GotoBookmark(reference) || !cache->HasStoredValue(column))
+    {
+        Support::RaiseInvalidArgument("TemporaryTable", SOURCE_UNIT, __LINE__);
+    }
+    if (m_longNumberBytes.IsNull())
+    {
+        m_longNumberMetadata = Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(-3, false, 0);
+        m_longNumberBytes = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_longNumberMetadata.Get());
+    }
+    cache->RetrieveData(column, m_longNumberBytes.Get(), 0, -1);
+    const char* bytes = static_cast<const char*>(m_longNumberBytes->GetBuffer());
+    const uint32_t length = m_longNumberBytes->GetLength();
+    if (length <= LONG_NUMBER_DIGITS_AT)
+    {
+        Support::RaiseInvalidArgument("TemporaryTable", SOURCE_UNIT, __LINE__);
+    }
+    Support::TDWLongNumber number;
+    number.m_isNegative = (0 != bytes[0]);
+    std::memcpy(&number.m_exponent, bytes + 1, sizeof(number.m_exponent));
+    number.m_digits.assign(bytes + LONG_NUMBER_DIGITS_AT, length - LONG_NUMBER_DIGITS_AT);
+    data->SetNull(false);
+    if (!data->SetLongNumber(number))
+    {
+        Support::ConversionUtilities::RaiseLongNumberOutOfRange(number);
+    }
+    return true;
+}
+
 void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
 {
     SqlData* key = m_info->GetKeyHolder();
@@ -174,6 +253,10 @@ bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
     {
         return false;
     }
+    if ((0 == offset) && m_info->IsLongNumberColumn(column) && WriteLongNumberCell(column, data))
+    {
+        return false;
+    }
     return WriteCell(column, data, offset);
 }
 
@@ -186,6 +269,10 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
         if (nullptr != cache)
         {
             return cache->RetrieveData(column, data, offset, maxSize);
+        }
+        if (m_info->IsLongNumberColumn(column) && RetrieveLongNumber(column, data))
+        {
+            return false;
         }
         return m_currentBlock->GetData(column, data, offset, maxSize);
     }

@@ -169,6 +169,9 @@ public:
                                  EncodingType encoding, IConversionListener& listener);
     // The whole text LongNumberToText writes (for messages naming the number).
     static std::string LongNumberText(const struct TDWLongNumber& number);
+    // 22003 "TDWLongNumberOutOfRange" naming the number: where a holder that
+    // computes with its value is handed one no record holds.
+    [[noreturn]] static void RaiseLongNumberOutOfRange(const struct TDWLongNumber& number);
     // The number an exact numeric holder keeps beside its marked record
     // (SqlData::SetLongNumber); null for any other value.
     static const struct TDWLongNumber* LongNumberOf(const class SqlData& source);

@@ -13,6 +13,7 @@
 #include "Support/EncodingRegistry.h"
 #include "Support/IcuStringConverter.h"
 #include "Support/NumberConverter.h"
+#include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionConstants.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
@@ -905,6 +906,12 @@ std::string ConversionUtilities::LongNumberText(const TDWLongNumber& number)
 {
     const ExactNumericText text(number, nullptr, 0);
     return std::string(text.Data(), text.Length());
+}
+
+void ConversionUtilities::RaiseLongNumberOutOfRange(const TDWLongNumber& number)
+{
+    throw SupportException(SupportError::TDWLongNumberOutOfRange,
+                           std::vector<orvel_wstring>{orvel_wstring::FromUtf8(LongNumberText(number))});
 }
 
 const TDWLongNumber* ConversionUtilities::LongNumberOf(const SqlData& source)
