@@ -4,6 +4,7 @@
 // them, and inside a collection's text: each reads exactly as a plain read
 // of the value does.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,49 @@ protected:
         return query;
     }
 
+    // A query ("#" for t, "$" for u) and its rows, in order when sorted.
+    struct RowsCase
+    {
+        const char* m_query;
+        bool m_sorted;
+        TextRows m_rows;
+    };
+
+    // Each case's rows in QueryMode 0 and 2; after each mode's cases, then
+    // (may be null) runs on the connection.
+    void ExpectRows(const std::vector<RowsCase>& cases, const std::function<void()>& then = nullptr)
+    {
+        for (int mode : {0, 2})
+        {
+            ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+            for (const RowsCase& c : cases)
+            {
+                const std::string query = Text(c.m_query);
+                SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
+                const TextRows rows = Query(query);
+                EXPECT_EQ(c.m_rows, c.m_sorted ? Sorted(rows) : rows);
+            }
+            if (then)
+            {
+                SCOPED_TRACE("QueryMode " + std::to_string(mode));
+                then();
+            }
+        }
+    }
+
+    // A carried value is the number, not only its text.
+    void ExpectCarriedDouble()
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(Text("SELECT k, d FROM # WHERE k IN (1, 4) ORDER BY k DESC"))))
+            << StatementDiagnostics();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+        double value = 0;
+        const CellRead read = GetCell(2, SQL_C_DOUBLE, &value, sizeof(value));
+        EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
+        EXPECT_EQ(std::stod(HUNDRED), value);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+
     std::string m_table;
     std::string m_other;
 };
@@ -79,43 +123,20 @@ TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadExactly)
     ASSERT_NO_FATAL_FAILURE(FillTables());
     const TextRows all = {{"1", NEGATIVE}, {"2", "1.5"}, {"3", "NULL"}, {"4", HUNDRED}, {"5", TINY_TEXT}};
     const TextRows joined = {{"1", NEGATIVE, "10"}, {"2", "1.5", "20"}, {"4", HUNDRED, "40"}, {"5", TINY_TEXT, "50"}};
-    const struct
-    {
-        const char* m_query;
-        bool m_sorted;
-        TextRows m_rows;
-    } cases[] = {
-        {"SELECT k, d FROM # ORDER BY k", false, all},
-        {"SELECT k, d FROM # ORDER BY k DESC", false, {all[4], all[3], all[2], all[1], all[0]}},
-        {"SELECT g, d FROM # ORDER BY g, k", false,
-         {{"1", "1.5"}, {"1", HUNDRED}, {"2", NEGATIVE}, {"2", "NULL"}, {"3", TINY_TEXT}}},
-        {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k", true, joined},
-        {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k ORDER BY b.v", false, joined},
-        {"SELECT a.k, a.d, b.v FROM $ b LEFT JOIN # a ON a.k = b.k WHERE b.k <> 6", true, joined},
-        {"SELECT s.k, s.d FROM (SELECT TOP 10 k, d FROM # ORDER BY k) s", true, all},
-        {"SELECT k, d FROM # WHERE k < 3 UNION ALL SELECT k, d FROM # WHERE k > 3 ORDER BY 1", false,
-         {all[0], all[1], all[3], all[4]}},
-    };
-    for (int mode : {0, 2})
-    {
-        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
-        for (const auto& c : cases)
+    ExpectRows(
         {
-            const std::string query = Text(c.m_query);
-            SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
-            TextRows rows = Query(query);
-            EXPECT_EQ(c.m_rows, c.m_sorted ? Sorted(rows) : rows);
-        }
-        // The carried value is the number, not only its text.
-        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(Text("SELECT k, d FROM # WHERE k IN (1, 4) ORDER BY k DESC"))))
-            << StatementDiagnostics();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
-        double value = 0;
-        const CellRead read = GetCell(2, SQL_C_DOUBLE, &value, sizeof(value));
-        EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
-        EXPECT_EQ(std::stod(HUNDRED), value);
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-    }
+            {"SELECT k, d FROM # ORDER BY k", false, all},
+            {"SELECT k, d FROM # ORDER BY k DESC", false, {all[4], all[3], all[2], all[1], all[0]}},
+            {"SELECT g, d FROM # ORDER BY g, k", false,
+             {{"1", "1.5"}, {"1", HUNDRED}, {"2", NEGATIVE}, {"2", "NULL"}, {"3", TINY_TEXT}}},
+            {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k", true, joined},
+            {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k ORDER BY b.v", false, joined},
+            {"SELECT a.k, a.d, b.v FROM $ b LEFT JOIN # a ON a.k = b.k WHERE b.k <> 6", true, joined},
+            {"SELECT s.k, s.d FROM (SELECT TOP 10 k, d FROM # ORDER BY k) s", true, all},
+            {"SELECT k, d FROM # WHERE k < 3 UNION ALL SELECT k, d FROM # WHERE k > 3 ORDER BY 1", false,
+             {all[0], all[1], all[3], all[4]}},
+        },
+        [this]() { ExpectCarriedDouble(); });
 }
 
 // Sorting, DISTINCT and grouping on the value itself still compute with it:
@@ -145,6 +166,39 @@ TEST_F(LongDecimalTemporaryEndToEndTest, SortingOnTheValueStaysOutOfRange)
         }
         SQLFreeStmt(m_statement, SQL_CLOSE);
     }
+}
+
+// COUNT(DISTINCT) counts values: a long value is one apart from every other
+// unless it is the same number (trailing zeros of a fraction or of the
+// unscaled integer make no other value).
+TEST_F(LongDecimalTemporaryEndToEndTest, CountDistinctCountsLongValues)
+{
+    m_table = Table("longdec_distinct");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("longdec_distinct", "(k int PRIMARY KEY, g int, d decimal)"));
+    // 10^80 written as unscaled 10^80 is too long for the exact numbers, yet
+    // it is the number 1E+80 is.
+    const std::string power = "1" + std::string(80, '0');
+    const std::string rows[] = {"1, 1, " + HUNDRED,
+                                "2, 1, " + HUNDRED + ".000",
+                                "3, 1, " + NEGATIVE,
+                                "4, 1, " + NEGATIVE + "0",
+                                "5, 2, " + HUNDRED,
+                                "6, 2, 1.5",
+                                "7, 2, 1.50",
+                                "8, 2, NULL",
+                                "9, 3, " + power,
+                                "10, 3, 1E+80",
+                                "11, 3, " + TINY_LITERAL,
+                                "12, 3, " + TINY_LITERAL};
+    for (const std::string& row : rows)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_table + " (k, g, d) VALUES (" + row + ")"));
+    }
+    ExpectRows({
+        {"SELECT COUNT(DISTINCT d) FROM #", false, {{"5"}}},
+        {"SELECT g, COUNT(DISTINCT d) FROM # GROUP BY g", true, {{"1", "2"}, {"2", "2"}, {"3", "2"}}},
+        {"SELECT COUNT(DISTINCT d), COUNT(d), COUNT(*) FROM # WHERE k < 5", false, {{"2", "4", "4"}}},
+    });
 }
 
 // A long decimal or varint inside a collection shows in the collection's

@@ -25,8 +25,6 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/TemporaryTable.cpp";
 constexpr uint32_t VARIABLE_HEADER = 8;
-// A long number in the cache: a sign byte, the 64-bit exponent, the digits.
-constexpr size_t LONG_NUMBER_DIGITS_AT = 1 + sizeof(int64_t);
 
 } // namespace
 
@@ -140,15 +138,13 @@ bool TemporaryTable::WriteLongNumberCell(uint16_t column, SqlData* data)
     {
         return false;
     }
-    LongDataCacheTable* cache = m_info->ObtainLongDataCache();
+    // A compared cell cannot reference its value.
+    LongDataCacheTable* cache = CarriesLongNumbers(column) ? m_info->ObtainLongDataCache() : nullptr;
     if (nullptr == cache)
     {
         Support::ConversionUtilities::RaiseLongNumberOutOfRange(*number);
     }
-    std::string bytes(LONG_NUMBER_DIGITS_AT, '\0');
-    bytes[0] = number->m_isNegative ? 1 : 0;
-    std::memcpy(&bytes[1], &number->m_exponent, sizeof(number->m_exponent));
-    bytes += number->m_digits;
+    const std::string bytes = Support::LongNumberBytes(*number);
     cache->AppendRow(true);
     cache->StoreValue(column, bytes.data(), static_cast<uint32_t>(bytes.size()));
     unsigned char reference[DSI::VARIABLE_CELL_REFERENCE_SIZE];
@@ -182,16 +178,11 @@ bool TemporaryTable::RetrieveLongNumber(uint16_t column, SqlData* data)
         m_longNumberBytes = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_longNumberMetadata.Get());
     }
     cache->RetrieveData(column, m_longNumberBytes.Get(), 0, -1);
-    const char* bytes = static_cast<const char*>(m_longNumberBytes->GetBuffer());
-    const uint32_t length = m_longNumberBytes->GetLength();
-    if (length <= LONG_NUMBER_DIGITS_AT)
+    Support::TDWLongNumber number;
+    if (!Support::LongNumberFromBytes(m_longNumberBytes->GetBuffer(), m_longNumberBytes->GetLength(), number))
     {
         Support::RaiseInvalidArgument("TemporaryTable", SOURCE_UNIT, __LINE__);
     }
-    Support::TDWLongNumber number;
-    number.m_isNegative = (0 != bytes[0]);
-    std::memcpy(&number.m_exponent, bytes + 1, sizeof(number.m_exponent));
-    number.m_digits.assign(bytes + LONG_NUMBER_DIGITS_AT, length - LONG_NUMBER_DIGITS_AT);
     data->SetNull(false);
     if (!data->SetLongNumber(number))
     {

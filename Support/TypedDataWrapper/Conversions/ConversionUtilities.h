@@ -181,6 +181,15 @@ public:
     // only when the number's is (a cut non-zero tail leaves a last digit 1).
     // False when the integer part has more digits than a record holds.
     static bool LongNumberToExactNumeric(const struct TDWLongNumber& number, class TDWExactNumericType& standIn);
+    // The number with its digits' trailing zeros dropped (the exponent raised
+    // by as many): two numbers are equal exactly when these are identical.
+    static struct TDWLongNumber NormalizedLongNumber(const struct TDWLongNumber& number);
+    // The same value as a record, when one holds it exactly (at most
+    // TDWExactNumericType::MAX_PARSE_DIGITS significant digits, zeros added
+    // to bring an exponent beyond MAX_SCALED_EXPONENT down to it); false when
+    // none does. The number is normalized (NormalizedLongNumber).
+    static bool NormalizedLongNumberToRecord(const struct TDWLongNumber& normalized,
+                                             class TDWExactNumericType& record);
     // The nearest float or double; outOfRange when it is infinite (a number
     // too small for the type is its zero).
     template <typename Floating>
