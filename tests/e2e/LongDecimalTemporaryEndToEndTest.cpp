@@ -216,6 +216,12 @@ TEST_F(LongDecimalTemporaryEndToEndTest, CollectionsShowLongValuesWhole)
     const TextRows expected = {{"[1.5, " + NEGATIVE + ", " + TINY_TEXT + ", 0." + HUNDRED + "]",
                                 "{1 : " + HUNDRED + ", 2 : 2.5}", "{-" + HUNDRED + ", 7}", "(3, " + HUNDRED + ")"}};
     EXPECT_EQ(expected, Query("SELECT l, m, s, t FROM " + m_table + " WHERE k = 1"));
+    // In the SQL modes a tuple is text too, and a list a table of its own
+    // whose elements read alone.
+    ASSERT_NO_FATAL_FAILURE(ConnectMode(0));
+    EXPECT_EQ(TextRows({{expected[0][3]}}), Query("SELECT t FROM " + m_table + " WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"3", "." + HUNDRED}, {"2", TINY_TEXT}, {"1", NEGATIVE}, {"0", "1.5"}}),
+              Query("SELECT l_index, l_value FROM " + m_table + "_vt_l ORDER BY l_index DESC"));
 }
 
 } // namespace
