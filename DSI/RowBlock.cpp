@@ -231,16 +231,18 @@ bool RowBlock::SetData(uint16_t column, const void* bytes, uint32_t length, int6
 void RowBlock::SetReferencedData(uint16_t column, const void* bytes, uint32_t length, const unsigned char* reference)
 {
     const RowBlockColumnSlot& slot = m_layout->m_columnSlots[column];
-    if (!slot.m_variableLength || (static_cast<uint64_t>(length) + VARIABLE_CELL_REFERENCE_SIZE > Capacity(slot)))
+    if (static_cast<uint64_t>(length) + VARIABLE_CELL_REFERENCE_SIZE > Capacity(slot))
     {
         RaiseInvalidOffset(); // the reference would not fit its cell
     }
-    std::vector<unsigned char> stored(length + VARIABLE_CELL_REFERENCE_SIZE);
+    // A fixed cell keeps the reference in its last bytes.
+    const uint32_t referenceAt = slot.m_variableLength ? length : Capacity(slot) - VARIABLE_CELL_REFERENCE_SIZE;
+    std::vector<unsigned char> stored(referenceAt + VARIABLE_CELL_REFERENCE_SIZE);
     if (0 != length)
     {
         std::memcpy(stored.data(), bytes, length);
     }
-    std::memcpy(stored.data() + length, reference, VARIABLE_CELL_REFERENCE_SIZE);
+    std::memcpy(stored.data() + referenceAt, reference, VARIABLE_CELL_REFERENCE_SIZE);
     SetData(column, stored.data(), static_cast<uint32_t>(stored.size()), 0);
     GetCell(column)[0] = CELL_REFERENCED_VALUE;
 }

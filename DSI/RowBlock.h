@@ -48,10 +48,11 @@ public:
     // when cut). Nothing changes when it throws.
     bool SetData(uint16_t column, const void* bytes, uint32_t length, int64_t offset);
     bool SetDataFromSqlData(uint16_t column, Support::SqlData* data, int64_t offset);
-    // Writes the current row's variable-length cell as a referenced value:
-    // its first length bytes, then the reference (see CELL_REFERENCED_VALUE),
-    // which reads do not return. DSIException "SwapInvalidOffset" when both
-    // do not fit the cell.
+    // Writes the current row's cell as a referenced value: its first length
+    // bytes, then the reference (see CELL_REFERENCED_VALUE), which reads of a
+    // variable-length cell do not return; a fixed-length cell keeps the
+    // reference in its last bytes (GetFixedCellReference), zeros between.
+    // DSIException "SwapInvalidOffset" when both do not fit the cell.
     void SetReferencedData(uint16_t column, const void* bytes, uint32_t length, const unsigned char* reference);
     // The current row's cell of the column, as stored; DSIException
     // "SwapInvalidOffset" as the reads.

@@ -46,9 +46,10 @@ struct RowBlockLayout
     static constexpr uint64_t PACKED_DATA_LIMIT = 1u << 24;
 };
 
-// A cell's presence byte: NULL, a value, or (variable-length cells only) a
-// value held elsewhere whole: the cell's stored bytes are its first bytes
-// followed by a VARIABLE_CELL_REFERENCE_SIZE-byte reference to where it lies.
+// A cell's presence byte: NULL, a value, or a value held elsewhere whole: a
+// variable-length cell's stored bytes are its first bytes followed by a
+// VARIABLE_CELL_REFERENCE_SIZE-byte reference to where it lies; a fixed-length
+// cell ends with that reference (GetFixedCellReference).
 constexpr unsigned char CELL_NULL = 0;
 constexpr unsigned char CELL_VALUE = 1;
 constexpr unsigned char CELL_REFERENCED_VALUE = 2;
@@ -81,6 +82,13 @@ inline uint32_t GetVariableCellLength(const unsigned char* cell) noexcept
 inline const unsigned char* GetVariableCellReference(const unsigned char* cell) noexcept
 {
     return GetVariableCellData(cell) + GetVariableCellLength(cell);
+}
+
+// The reference a fixed-length cell of the slot's width keeps in its last
+// bytes when it holds a referenced value.
+inline const unsigned char* GetFixedCellReference(const unsigned char* cell, uint32_t width) noexcept
+{
+    return cell + width - VARIABLE_CELL_REFERENCE_SIZE;
 }
 
 } // namespace DSI

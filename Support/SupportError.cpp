@@ -76,6 +76,7 @@ constexpr SupportErrorTableEntry s_supportErrorTable[SUPPORT_ERROR_COUNT] = {
     {64, DIAG_HY000, "FailedToGetUsername"},
     {65, DIAG_HY000, "SecurityContextInProgress"},
     {66, DIAG_HY000, "NoSecurityAPI"},
+    {67, DIAG_22003, "TDWLongNumberOutOfRange"},
 };
 
 } // namespace

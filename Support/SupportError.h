@@ -80,9 +80,10 @@ enum class SupportError : int32_t
     FailedToGetUsername = 64,
     SecurityContextInProgress = 65,
     NoSecurityAPI = 66,
+    TDWLongNumberOutOfRange = 67,
 };
 
-constexpr int32_t SUPPORT_ERROR_COUNT = 67;
+constexpr int32_t SUPPORT_ERROR_COUNT = 68;
 
 // One row of the table; row index equals the code.
 struct SupportErrorTableEntry

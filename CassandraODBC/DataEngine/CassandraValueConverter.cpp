@@ -475,12 +475,22 @@ Support::TDWLongNumber LongNumberOf(const uint8_t* bytes, size_t count, int32_t 
     throw LongNumberError(LongNumberOf(varint, count, scale));
 }
 
+// Text never computes with the number: one no record holds is written whole,
+// as it reads alone, with the zero before a point the others show.
 void AppendExactNumeric(const uint8_t* bytes, size_t count, int32_t scale, std::string& text)
 {
     if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) ||
         (SignificantVarintBytes(bytes, count) > MAX_VARINT_BYTES))
     {
-        ThrowNumberOverflow(bytes, count, scale);
+        const Support::TDWLongNumber number = LongNumberOf(bytes, count, scale);
+        std::string whole = Support::ConversionUtilities::LongNumberText(number);
+        const size_t point = number.m_isNegative ? 1 : 0;
+        if ((point < whole.size()) && ('.' == whole[point]))
+        {
+            whole.insert(point, 1, '0');
+        }
+        text += whole;
+        return;
     }
     Support::TDWExactNumericType number = CassandraValueConverter::VarintToExactNumeric(bytes, count);
     number.Exponent = static_cast<int16_t>(-scale);

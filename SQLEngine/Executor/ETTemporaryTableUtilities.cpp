@@ -83,13 +83,17 @@ Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vec
                                    cancelFlag, provider, nullCollation, manager));
 }
 
-void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests)
+void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests, ITemporaryTable* filled)
 {
     for (uint16_t i = 0; i < requests.size(); ++i)
     {
         Support::SqlTypeMetadata* type = columns->GetColumn(i)->GetMetadata();
         requests[i].SetMetadata(type, false);
         requests[i].SetMaxSize(type->m_isLong ? LONG_DATA_PIECE : -1);
+        if ((nullptr != filled) && filled->CarriesLongNumbers(i))
+        {
+            requests[i].GetData()->AcceptLongNumbers();
+        }
     }
 }
 
@@ -98,7 +102,7 @@ void FillTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, ITempo
 {
     const uint16_t count = columns->GetColumnCount();
     std::vector<ETDataRequest> requests(count);
-    InitializeDataRequests(columns, requests);
+    InitializeDataRequests(columns, requests, table);
     CheckCanceled(cancelFlag);
     ETMoveRequest next;
     next.m_offset = 1;

@@ -45,8 +45,10 @@ uint32_t GetNullCollation(DSIExtDataEngineContext* context);
 
 // One request per column (the vector has the column count): the column's
 // type with a holder of its own, at most 256 bytes at a time for long data,
-// else the whole value.
-void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests);
+// else the whole value. The holders of the columns a table to be filled
+// carries take numbers no exact record holds (ITemporaryTable::CarriesLongNumbers).
+void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests,
+                            ITemporaryTable* filled = nullptr);
 
 // Copies every remaining row of the open source into the table, checking the
 // cancel flag before each row ("OperationCanceled"). Table column j is source

@@ -20,8 +20,10 @@ TEST(SupportErrorTest, RowsAreInCodeOrderWithUniqueKeys)
 
         // Only the two truncations are warnings.
         EXPECT_EQ(code <= 1, IsWarningState(entry.m_diagState)) << code;
-        // An exact result beyond the exact range is a value out of range.
-        if (static_cast<int32_t>(SupportError::TDWNumericArithmeticError) == code)
+        // An exact result beyond the exact range, and a number no record
+        // holds where it is computed with, are values out of range.
+        if ((static_cast<int32_t>(SupportError::TDWNumericArithmeticError) == code) ||
+            (static_cast<int32_t>(SupportError::TDWLongNumberOutOfRange) == code))
         {
             EXPECT_EQ(DIAG_22003, entry.m_diagState);
         }
@@ -53,6 +55,7 @@ TEST(SupportErrorTest, InfoCarriesStateAndKey)
         {SupportError::OutOfMemoryError, DIAG_HY013, u"OutOfMemoryError"},
         {SupportError::OutOfMemToSerialize, DIAG_HY013, u"OutOfMemToSerialize"},
         {SupportError::NoSecurityAPI, DIAG_HY000, u"NoSecurityAPI"},
+        {SupportError::TDWLongNumberOutOfRange, DIAG_22003, u"TDWLongNumberOutOfRange"},
     };
     for (const auto& c : cases)
     {

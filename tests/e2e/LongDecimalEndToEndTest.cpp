@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/LongDecimalDigits.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -20,17 +21,7 @@ namespace {
 
 const char* const KEYSPACE = "bigdec_ks";
 
-std::string Digits(size_t count)
-{
-    std::string digits;
-    for (size_t i = 0; i < count; ++i)
-    {
-        digits.push_back(static_cast<char>('1' + i % 9));
-    }
-    return digits;
-}
-
-const std::string HUNDRED = Digits(100);
+const std::string HUNDRED = LongDigits(100);
 
 // unscaled × 10^-scale as CQL writes it exactly: a literal with an exponent
 // would pass through a double.

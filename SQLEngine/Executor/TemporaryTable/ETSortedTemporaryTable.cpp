@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "DSI/MemoryManager.h"
@@ -72,13 +74,16 @@ void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& so
                                                     sortColumn.m_isAscending));
     }
     m_keySet.reset(new ETKeySet(definitions, provider, nullCollation));
+    for (const ETSortColumn& sortColumn : sortColumns)
+    {
+        m_sortKeyColumns.push_back(sortColumn.m_column);
+    }
     if (!m_info->HasLongDataCache())
     {
         return;
     }
     for (size_t key = 0; key < sortColumns.size(); ++key)
     {
-        m_sortKeyColumns.push_back(sortColumns[key].m_column);
         if (m_info->IsLongDataCached() && m_info->IsLongDataColumn(sortColumns[key].m_column))
         {
             m_keySet->SetLongValueReader(key, this, sortColumns[key].m_column, LONG_DATA_INLINE_SIZE);
@@ -245,6 +250,14 @@ void ETSortedTemporaryTable::MaterializeAtPosition()
         PositionOn(position);
         m_isPositioned = true;
     }
+}
+
+bool ETSortedTemporaryTable::CarriesLongNumbers(uint16_t column)
+{
+    // Keys, and every column where equal rows are dropped, are compared.
+    return !m_isDroppingDuplicates && (MOVE_MODE_DISTINCT != m_moveMode) &&
+           (m_sortKeyColumns.end() == std::find(m_sortKeyColumns.begin(), m_sortKeyColumns.end(), column)) &&
+           TemporaryTable::CarriesLongNumbers(column);
 }
 
 bool ETSortedTemporaryTable::WriteData(uint16_t column, Support::SqlData* data, int64_t offset)

@@ -84,6 +84,8 @@ public:
     // Sort may then keep one row of each run of equal keys (as it does in
     // mode 0); equal keys may still follow each other where it keeps all.
     void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
+    // Columns that are no sort key, while equal rows are kept.
+    bool CarriesLongNumbers(uint16_t column) override;
     bool IsSorted() const noexcept { return m_isSorted; }
     // Bytes written to swap and run files so far.
     uint64_t GetSwapBytesWritten() const noexcept;

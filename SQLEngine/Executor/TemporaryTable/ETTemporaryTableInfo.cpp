@@ -44,6 +44,11 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalE
             m_overflowFlags[i] = 1;
             canOverflow = true;
         }
+        else if (metadata.m_isExactNumeric)
+        {
+            m_longNumberFlags.resize(count, 0);
+            m_longNumberFlags[i] = 1;
+        }
     }
     // Overflowing values come from the written data, not the source: they
     // always go to the cache, made when a value first needs it (most tables
@@ -72,7 +77,7 @@ LongDataCacheTable* ETTemporaryTableInfo::MakeLongDataCache()
     const uint16_t count = m_columns->GetColumnCount();
     for (uint16_t i = 0; i < count; ++i)
     {
-        if (IsLongDataColumn(i) || IsOverflowColumn(i))
+        if (IsLongDataColumn(i) || IsOverflowColumn(i) || IsLongNumberColumn(i))
         {
             columnMap[i] = cacheColumns->GetColumnCount();
             cacheColumns->AddColumn(MakeBinaryColumn(PAIR_LENGTH));

@@ -16,7 +16,8 @@ class ETRelationalExpr;
 // forced) of the row of a long-data cache that holds the whole values. Other
 // text and binary columns are overflow columns (their declared length does
 // not bound their values): a table with one keeps a cache, made when a value
-// first needs it, whose rows the overflowing cells reference.
+// first needs it, whose rows the overflowing cells reference. Exact numeric
+// columns reference numbers no record holds there the same way.
 class ETTemporaryTableInfo : public TemporaryTableInfo
 {
 public:

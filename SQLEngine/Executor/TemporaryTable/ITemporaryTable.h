@@ -25,6 +25,10 @@ public:
     // Keeps what is needed to read a long value again: a bookmark of the
     // source row, or the whole value in a long-data cache.
     virtual void WriteLongData(uint16_t column, uint16_t sourceColumn, Support::SqlData* data, int64_t offset) = 0;
+    // Whether the column only carries its values, so that a number no exact
+    // record holds may be written into it (SqlData::AcceptLongNumbers) and
+    // reads back whole; never for a column the table compares.
+    virtual bool CarriesLongNumbers(uint16_t) { return false; }
 };
 
 } // namespace SQLEngine

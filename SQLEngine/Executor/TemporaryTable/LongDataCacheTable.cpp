@@ -101,10 +101,9 @@ int64_t LongDataCacheTable::StartValue()
     return start;
 }
 
-void LongDataCacheTable::WritePiece(const SqlData& piece)
+void LongDataCacheTable::WritePiece(const void* bytes, uint32_t length)
 {
-    const uint32_t length = piece.GetLength();
-    if ((0 != length) && (length != m_cacheFile->Write(piece.GetBuffer(), length)))
+    if ((0 != length) && (length != m_cacheFile->Write(bytes, length)))
     {
         RaiseInvalidArgument(__LINE__);
     }
@@ -122,10 +121,15 @@ void LongDataCacheTable::FinishValue(uint16_t column, uint64_t totalLength, int6
 
 void LongDataCacheTable::StoreValue(uint16_t column, const SqlData& value)
 {
+    StoreValue(column, value.GetBuffer(), value.GetLength());
+}
+
+void LongDataCacheTable::StoreValue(uint16_t column, const void* bytes, uint32_t length)
+{
     GetCacheColumn(column);
     const int64_t start = StartValue();
-    WritePiece(value);
-    FinishValue(column, value.GetLength(), start);
+    WritePiece(bytes, length);
+    FinishValue(column, length, start);
 }
 
 bool LongDataCacheTable::HasStoredValue(uint16_t column)

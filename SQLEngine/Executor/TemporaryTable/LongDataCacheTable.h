@@ -45,8 +45,9 @@ public:
     // Whether the current cache row keeps a value of owning-table column j.
     bool HasStoredValue(uint16_t column);
     // Stores the whole value for owning-table column j in the current cache
-    // row.
+    // row: the holder's bytes, or length bytes.
     void StoreValue(uint16_t column, const Support::SqlData& value);
+    void StoreValue(uint16_t column, const void* bytes, uint32_t length);
 
     // The cache file: a memory file under the memory-only strategy, else a
     // swap file in the swap directory.
@@ -57,7 +58,8 @@ protected:
     // file), its pieces appended in order, then its pair recorded in the
     // current row's cell of owning-table column j.
     int64_t StartValue();
-    void WritePiece(const Support::SqlData& piece);
+    void WritePiece(const Support::SqlData& piece) { WritePiece(piece.GetBuffer(), piece.GetLength()); }
+    void WritePiece(const void* bytes, uint32_t length);
     void FinishValue(uint16_t column, uint64_t totalLength, int64_t start);
     // The cache column of owning-table column j; InvalidArgumentException
     // when it has none.

@@ -1,11 +1,20 @@
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 
+#include <cstddef>
+#include <cstring>
+#include <string>
+
 #include "DSI/DSIErrors.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/RowBlock.h"
 #include "DSI/RowBlockLayout.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "Support/InvalidArgumentException.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -121,6 +130,67 @@ bool TemporaryTable::WriteOverflowingCell(uint16_t column, SqlData* data)
     return true;
 }
 
+bool TemporaryTable::WriteLongNumberCell(uint16_t column, SqlData* data)
+{
+    const Support::TDWLongNumber* number =
+        data->IsNull() ? nullptr : Support::ConversionUtilities::LongNumberOf(*data);
+    if (nullptr == number)
+    {
+        return false;
+    }
+    // A compared cell cannot reference its value.
+    LongDataCacheTable* cache = CarriesLongNumbers(column) ? m_info->ObtainLongDataCache() : nullptr;
+    if (nullptr == cache)
+    {
+        Support::ConversionUtilities::RaiseLongNumberOutOfRange(*number);
+    }
+    const std::string bytes = Support::LongNumberBytes(*number);
+    cache->AppendRow(true);
+    cache->StoreValue(column, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    unsigned char reference[DSI::VARIABLE_CELL_REFERENCE_SIZE];
+    cache->GetBookmark(reference);
+    // The marked record's fields before its words; the words are zero.
+    Support::TDWExactNumericType marked;
+    marked.IsInvalid = Support::TDWExactNumericType::LONG_NUMBER;
+    m_currentBlock->SetReferencedData(column, &marked, offsetof(Support::TDWExactNumericType, Words), reference);
+    return true;
+}
+
+bool TemporaryTable::RetrieveLongNumber(uint16_t column, SqlData* data)
+{
+    const unsigned char* cell = m_currentBlock->GetCurrentCell(column);
+    if (DSI::CELL_REFERENCED_VALUE != cell[0])
+    {
+        return false;
+    }
+    unsigned char reference[DSI::VARIABLE_CELL_REFERENCE_SIZE];
+    std::memcpy(reference,
+                DSI::GetFixedCellReference(cell, m_store->GetLayout().m_columnSlots[column].m_width),
+                sizeof(reference));
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    if ((nullptr == cache) || !cache->GotoBookmark(reference) || !cache->HasStoredValue(column))
+    {
+        Support::RaiseInvalidArgument("TemporaryTable", SOURCE_UNIT, __LINE__);
+    }
+    if (m_longNumberBytes.IsNull())
+    {
+        m_longNumberMetadata = Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(-3, false, 0);
+        m_longNumberBytes = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_longNumberMetadata.Get());
+    }
+    cache->RetrieveData(column, m_longNumberBytes.Get(), 0, -1);
+    Support::TDWLongNumber number;
+    if (!Support::LongNumberFromBytes(m_longNumberBytes->GetBuffer(), m_longNumberBytes->GetLength(), number))
+    {
+        Support::RaiseInvalidArgument("TemporaryTable", SOURCE_UNIT, __LINE__);
+    }
+    data->SetNull(false);
+    if (!data->SetLongNumber(number))
+    {
+        Support::ConversionUtilities::RaiseLongNumberOutOfRange(number);
+    }
+    return true;
+}
+
 void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
 {
     SqlData* key = m_info->GetKeyHolder();
@@ -174,6 +244,10 @@ bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
     {
         return false;
     }
+    if ((0 == offset) && m_info->IsLongNumberColumn(column) && WriteLongNumberCell(column, data))
+    {
+        return false;
+    }
     return WriteCell(column, data, offset);
 }
 
@@ -186,6 +260,10 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
         if (nullptr != cache)
         {
             return cache->RetrieveData(column, data, offset, maxSize);
+        }
+        if (m_info->IsLongNumberColumn(column) && RetrieveLongNumber(column, data))
+        {
+            return false;
         }
         return m_currentBlock->GetData(column, data, offset, maxSize);
     }

@@ -6,6 +6,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTableInfo.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace DSI {
@@ -21,7 +22,8 @@ class LongDataCacheTable;
 // LONG_DATA_INLINE_SIZE bytes in the row; the rest is found through the
 // row's hidden key. A value of an overflow column longer than its cell lies
 // whole in a row of the long-data cache; its cell keeps the first bytes that
-// fit beside a reference to that row (DSI::CELL_REFERENCED_VALUE). Used by
+// fit beside a reference to that row (DSI::CELL_REFERENCED_VALUE), as does
+// the cell of a number no exact record holds (its record marked). Used by
 // the one thread that executes its statement.
 class TemporaryTable : public ITemporaryTable
 {
@@ -46,6 +48,8 @@ public:
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset) override;
     bool RetrieveLongData(uint16_t, Support::SqlData*, int64_t, int64_t) override { return false; }
     void WriteLongData(uint16_t, uint16_t, Support::SqlData*, int64_t) override {}
+    // Exact numeric columns of a table whose description gives them a cache.
+    bool CarriesLongNumbers(uint16_t column) override { return m_info->IsLongNumberColumn(column); }
 
     // DSIException "FuncNotSupported".
     int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
@@ -53,7 +57,9 @@ public:
     void CloseCursor() override;
     void SetDataNeeded(uint16_t, bool) override {}
     bool IsDataNeeded(uint16_t) override { return true; }
-    // As WriteData for its errors.
+    // As WriteData for its errors. A number no record holds goes to a holder
+    // that accepts it (SqlData::SetLongNumber); into another it is 22003
+    // naming the number.
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     void MarkCell(uint16_t) override {}
     int32_t GetResultType() override { return DSI::RESULT_TYPE_RESULT_SET; }
@@ -100,6 +106,12 @@ protected:
     // The cache positioned on the row that keeps the current row's whole
     // value of the overflow column; null when its cell holds the value.
     LongDataCacheTable* FindOverflowValue(uint16_t column);
+    // A number no record holds goes whole to a cache row of its own, which
+    // its cell references; false (nothing written) for any other value.
+    bool WriteLongNumberCell(uint16_t column, Support::SqlData* data);
+    // Reads the number the cell references into the holder; false when the
+    // cell holds its value.
+    bool RetrieveLongNumber(uint16_t column, Support::SqlData* data);
     // Called when a value of an overflow column did not fit its cell.
     virtual void OnValueOverflowed(uint16_t) {}
 
@@ -110,6 +122,9 @@ protected:
     int64_t m_keyedPosition;
     // The row the current block is positioned on.
     uint64_t m_currentRow;
+    // A long number's cache bytes as read back (made when first needed).
+    Support::AutoPtr<Support::SqlTypeMetadata> m_longNumberMetadata;
+    Support::AutoPtr<Support::SqlData> m_longNumberBytes;
 };
 
 } // namespace SQLEngine

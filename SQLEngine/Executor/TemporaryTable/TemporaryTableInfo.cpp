@@ -18,7 +18,7 @@ TemporaryTableInfo::~TemporaryTableInfo() {}
 
 LongDataCacheTable* TemporaryTableInfo::ObtainLongDataCache()
 {
-    if (!m_longDataCache && m_hasLongDataCache)
+    if (!m_longDataCache && (m_hasLongDataCache || !m_longNumberFlags.empty()))
     {
         m_longDataCache.reset(MakeLongDataCache());
     }

@@ -45,20 +45,28 @@ public:
     {
         return (column < m_overflowFlags.size()) && (0 != m_overflowFlags[column]);
     }
+    // A cell of such a column (exact numeric) may reference a number no
+    // record holds (SqlData::SetLongNumber), kept whole in the long-data
+    // cache.
+    bool IsLongNumberColumn(uint16_t column) const
+    {
+        return (column < m_longNumberFlags.size()) && (0 != m_longNumberFlags[column]);
+    }
     uint16_t GetHiddenKeyLength() const noexcept { return m_hiddenKeyLength; }
     uint16_t GetKeyColumnIndex() const noexcept { return m_keyColumnIndex; }
     // Null when the table keeps no bookmarks.
     Support::SqlData* GetKeyHolder() const noexcept { return m_keyHolder.Get(); }
     DSI::IColumn* GetHiddenKeyColumn() const noexcept { return m_hiddenKeyColumn.Get(); }
     // Whether the table keeps a long-data cache (for overflowing values, and
-    // long values where IsLongDataCached).
+    // long values where IsLongDataCached; long numbers have one besides).
     bool HasLongDataCache() const noexcept { return m_hasLongDataCache; }
     // Whether long values are kept in the cache, the hidden key being the
     // cache's bookmark (else they are read again from the source).
     bool IsLongDataCached() const noexcept { return m_isLongDataCached; }
     // The cache; null until a value is first kept in it.
     LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
-    // The cache, made on the first call; null without one.
+    // The cache, made on the first call; null without one (or long-number
+    // columns).
     LongDataCacheTable* ObtainLongDataCache();
 
     // A VARBINARY column of that length.
@@ -78,6 +86,7 @@ protected:
     DSI::IColumns* m_columns;
     std::vector<uint8_t> m_longDataFlags;
     std::vector<uint8_t> m_overflowFlags;
+    std::vector<uint8_t> m_longNumberFlags;
     bool m_hasLongDataCache = false;
     bool m_isLongDataCached = false;
     std::unique_ptr<LongDataCacheTable> m_longDataCache;

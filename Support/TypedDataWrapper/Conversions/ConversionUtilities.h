@@ -169,6 +169,9 @@ public:
                                  EncodingType encoding, IConversionListener& listener);
     // The whole text LongNumberToText writes (for messages naming the number).
     static std::string LongNumberText(const struct TDWLongNumber& number);
+    // 22003 "TDWLongNumberOutOfRange" naming the number: where a holder that
+    // computes with its value is handed one no record holds.
+    [[noreturn]] static void RaiseLongNumberOutOfRange(const struct TDWLongNumber& number);
     // The number an exact numeric holder keeps beside its marked record
     // (SqlData::SetLongNumber); null for any other value.
     static const struct TDWLongNumber* LongNumberOf(const class SqlData& source);
@@ -178,6 +181,15 @@ public:
     // only when the number's is (a cut non-zero tail leaves a last digit 1).
     // False when the integer part has more digits than a record holds.
     static bool LongNumberToExactNumeric(const struct TDWLongNumber& number, class TDWExactNumericType& standIn);
+    // The number with its digits' trailing zeros dropped (the exponent raised
+    // by as many): two numbers are equal exactly when these are identical.
+    static struct TDWLongNumber NormalizedLongNumber(const struct TDWLongNumber& number);
+    // The same value as a record, when one holds it exactly (at most
+    // TDWExactNumericType::MAX_PARSE_DIGITS significant digits, zeros added
+    // to bring an exponent beyond MAX_SCALED_EXPONENT down to it); false when
+    // none does. The number is normalized (NormalizedLongNumber).
+    static bool NormalizedLongNumberToRecord(const struct TDWLongNumber& normalized,
+                                             class TDWExactNumericType& record);
     // The nearest float or double; outOfRange when it is infinite (a number
     // too small for the type is its zero).
     template <typename Floating>

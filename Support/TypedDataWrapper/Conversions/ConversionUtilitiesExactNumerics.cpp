@@ -13,6 +13,7 @@
 #include "Support/EncodingRegistry.h"
 #include "Support/IcuStringConverter.h"
 #include "Support/NumberConverter.h"
+#include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionConstants.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
@@ -907,6 +908,12 @@ std::string ConversionUtilities::LongNumberText(const TDWLongNumber& number)
     return std::string(text.Data(), text.Length());
 }
 
+void ConversionUtilities::RaiseLongNumberOutOfRange(const TDWLongNumber& number)
+{
+    throw SupportException(SupportError::TDWLongNumberOutOfRange,
+                           std::vector<orvel_wstring>{orvel_wstring::FromUtf8(LongNumberText(number))});
+}
+
 const TDWLongNumber* ConversionUtilities::LongNumberOf(const SqlData& source)
 {
     const TDWLongNumber* number = source.GetLongNumber();
@@ -962,6 +969,33 @@ bool ConversionUtilities::LongNumberToExactNumeric(const TDWLongNumber& number, 
         }
     }
     standIn.Parse(text.data(), text.size(), true);
+    return true;
+}
+
+TDWLongNumber ConversionUtilities::NormalizedLongNumber(const TDWLongNumber& number)
+{
+    TDWLongNumber normalized = number;
+    const size_t last = normalized.m_digits.find_last_not_of('0');
+    const size_t zeros = (std::string::npos == last) ? 0 : normalized.m_digits.size() - last - 1;
+    normalized.m_digits.resize(normalized.m_digits.size() - zeros);
+    normalized.m_exponent += static_cast<int64_t>(zeros);
+    return normalized;
+}
+
+bool ConversionUtilities::NormalizedLongNumberToRecord(const TDWLongNumber& normalized, TDWExactNumericType& record)
+{
+    constexpr int64_t MAX_EXPONENT = TDWExactNumericType::MAX_SCALED_EXPONENT;
+    const int64_t added = std::max<int64_t>(normalized.m_exponent - MAX_EXPONENT, 0);
+    const int64_t digits = static_cast<int64_t>(normalized.m_digits.size()) + added;
+    if ((normalized.m_exponent < -MAX_EXPONENT) || (digits > TDWExactNumericType::MAX_PARSE_DIGITS))
+    {
+        return false;
+    }
+    std::string text = normalized.m_isNegative ? "-" : "";
+    text += normalized.m_digits;
+    text.append(static_cast<size_t>(added), '0');
+    record.Parse(text.data(), text.size(), true);
+    record.Exponent = static_cast<int16_t>(normalized.m_exponent - added);
     return true;
 }
 

@@ -66,10 +66,10 @@ void ETCachedTable::SetUpCache()
     // the row being copied is current. It is no outer-join operand: it must
     // read the row's values, never the NULL-extended side.
     m_longDataSource.reset(new ETTable(GetSharedTable(), false));
-    m_columnRequests = std::vector<ETDataRequest>(cached.size());
-    InitializeDataRequests(m_cachedColumns.get(), m_columnRequests);
     m_cacheTable =
         MakeTemporaryTable(m_cachedColumns.get(), m_longDataSource.get(), BLOCK_SIZE, SWAP_PARAMETER, false);
+    m_columnRequests = std::vector<ETDataRequest>(cached.size());
+    InitializeDataRequests(m_cachedColumns.get(), m_columnRequests, m_cacheTable.Get());
     for (const auto& mapped : m_columnMap)
     {
         if (columns->GetColumn(mapped.first)->GetMetadata()->m_isLong)

@@ -111,7 +111,7 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
     if (m_columnRequests.empty() && !m_neededColumns.empty())
     {
         m_columnRequests = std::vector<ETDataRequest>(m_neededColumns.size());
-        InitializeDataRequests(m_columns.get(), m_columnRequests);
+        InitializeDataRequests(m_columns.get(), m_columnRequests, m_table.Get());
     }
     if (m_keyRequests.size() != m_keyTypes.size())
     {

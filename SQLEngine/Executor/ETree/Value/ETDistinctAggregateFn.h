@@ -43,8 +43,7 @@ public:
     {
         if (FetchOperand())
         {
-            m_store.AppendRow();
-            m_store.WriteData(GetOperandRequest().GetData());
+            m_store.AppendValue(GetOperandRequest().GetData());
         }
     }
     // An error of the replay (a cancel, an arithmetic error) leaves no

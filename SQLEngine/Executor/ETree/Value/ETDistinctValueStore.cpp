@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETDistinctValueStore.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -13,6 +14,10 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTableInfo.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -40,6 +45,7 @@ ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& opera
                (operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary)),
       m_isLongText(operandMetadata.m_isLong && operandMetadata.IsCharacterOrWide()), m_cancelFlag(cancelFlag)
 {
+    m_isExactNumeric = operandMetadata.m_isExactNumeric;
     if (collation.IsNull())
     {
         collation = DSI::GetDefaultCollation();
@@ -97,29 +103,39 @@ bool ETDistinctValueStore::IsCanceled() const noexcept
     return (nullptr != m_cancelFlag) && m_cancelFlag->load();
 }
 
-void ETDistinctValueStore::AppendRow()
+bool ETDistinctValueStore::AppendValue(Support::SqlData* data)
 {
     m_isSorted = false;
+    m_state = STATE_WRITING;
     if (m_isLong)
     {
-        m_longValues.emplace_back();
+        const char* bytes = static_cast<const char*>(data->GetBuffer());
+        m_longValues.emplace_back(bytes, bytes + data->GetLength());
+        return false;
     }
-    else
+    const Support::TDWLongNumber* number =
+        (m_isExactNumeric && !data->IsNull()) ? Support::ConversionUtilities::LongNumberOf(*data) : nullptr;
+    if (nullptr == number)
     {
         m_table->AppendRow(true);
-    }
-    m_state = STATE_WRITING;
-}
-
-bool ETDistinctValueStore::WriteData(Support::SqlData* data)
-{
-    CheckState(STATE_WRITING, "WriteData", __LINE__);
-    if (!m_isLong)
-    {
         return m_table->WriteData(0, data, 0);
     }
-    const char* bytes = static_cast<const char*>(data->GetBuffer());
-    m_longValues.back().assign(bytes, bytes + data->GetLength());
+    const Support::TDWLongNumber normalized = Support::ConversionUtilities::NormalizedLongNumber(*number);
+    Support::TDWExactNumericType record;
+    if (Support::ConversionUtilities::NormalizedLongNumberToRecord(normalized, record))
+    {
+        if (m_recordHolder.IsNull())
+        {
+            m_recordHolder = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+                m_columns->GetColumn(0)->GetMetadata());
+        }
+        m_recordHolder->SetNull(false);
+        std::memcpy(m_recordHolder->GetBuffer(), &record, sizeof(record));
+        m_table->AppendRow(true);
+        return m_table->WriteData(0, m_recordHolder.Get(), 0);
+    }
+    // Normalized numbers are equal exactly when their bytes are.
+    m_longNumbers.push_back(Support::LongNumberBytes(normalized));
     return false;
 }
 
@@ -134,9 +150,32 @@ bool ETDistinctValueStore::MoveToNextValue()
     {
         m_table->Sort();
         m_isSorted = true;
+        m_isOnLongNumber = false;
+        m_longNumberNext = 0;
     }
     m_state = STATE_READING;
-    return m_table->Move(TemporaryTable::DIRECTION_NEXT, 0);
+    if (!m_isOnLongNumber && m_table->Move(TemporaryTable::DIRECTION_NEXT, 0))
+    {
+        return true;
+    }
+    return MoveToNextLongNumber();
+}
+
+bool ETDistinctValueStore::MoveToNextLongNumber()
+{
+    if (!m_isOnLongNumber)
+    {
+        std::sort(m_longNumbers.begin(), m_longNumbers.end());
+        m_longNumbers.erase(std::unique(m_longNumbers.begin(), m_longNumbers.end()), m_longNumbers.end());
+        m_isOnLongNumber = true;
+        m_longNumberNext = 0;
+    }
+    if (m_longNumberNext >= m_longNumbers.size())
+    {
+        return false;
+    }
+    ++m_longNumberNext;
+    return true;
 }
 
 bool ETDistinctValueStore::MoveToNextLongValue()
@@ -176,6 +215,18 @@ bool ETDistinctValueStore::MoveToNextLongValue()
 bool ETDistinctValueStore::RetrieveValue(ETDataRequest& request)
 {
     CheckState(STATE_READING, "RetrieveValue", __LINE__);
+    if (m_isOnLongNumber)
+    {
+        const std::string& bytes = m_longNumbers.at(m_longNumberNext - 1);
+        Support::TDWLongNumber number;
+        Support::LongNumberFromBytes(bytes.data(), bytes.size(), number);
+        request.GetData()->SetNull(false);
+        if (!request.GetData()->SetLongNumber(number))
+        {
+            Support::ConversionUtilities::RaiseLongNumberOutOfRange(number);
+        }
+        return false;
+    }
     if (!m_isLong)
     {
         return m_table->RetrieveData(0, request.GetData(), request.GetOffset(), request.GetMaxSize());
@@ -200,6 +251,9 @@ void ETDistinctValueStore::Clear()
     else
     {
         m_table->CloseCursor();
+        m_longNumbers.clear();
+        m_isOnLongNumber = false;
+        m_longNumberNext = 0;
     }
 }
 

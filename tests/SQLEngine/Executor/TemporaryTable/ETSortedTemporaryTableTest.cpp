@@ -12,6 +12,9 @@
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/FakeRelation.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
@@ -263,6 +266,85 @@ TEST(ETSortedTemporaryTableTest, LongKeysOrderByTheirWholeValues)
         table.Sort();
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         EXPECT_EQ(expected, read()) << test.m_sqlType << " " << test.m_limit;
+    }
+}
+
+// A decimal column that is no key carries numbers no exact record holds
+// through the sort, in memory and through runs and merges; keys, and every
+// column once equal rows fall together, carry none.
+TEST(ETSortedTemporaryTableTest, LongNumbersOfOtherColumnsFollowTheirRows)
+{
+    const auto longNumber = [](int32_t key) {
+        Support::TDWLongNumber number;
+        number.m_isNegative = (0 != key % 2);
+        number.m_digits = std::to_string(key + 1) + std::string(90, '7');
+        number.m_exponent = -key;
+        return number;
+    };
+    struct Case
+    {
+        uint64_t m_limit;
+        bool m_isPacked;
+    };
+    for (const Case& test : {Case{1 << 24, false}, Case{96 << 10, false}, Case{96 << 10, true}})
+    {
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(test.m_limit);
+        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {3, 0}});
+        ETSortedTemporaryTable table({{0, false}}, new ETTemporaryTableInfo(columns.get(), nullptr, false, manager.get()),
+                                     nullptr, 4096, (test.m_limit < (1 << 20)) ? 8 : 1 << 16, nullptr, nullptr,
+                                     ETKeySet::NULL_COLLATION_LOW, manager.get(), test.m_isPacked);
+        EXPECT_FALSE(table.CarriesLongNumbers(0));
+        ASSERT_TRUE(table.CarriesLongNumbers(1));
+        Support::AutoPtr<Support::SqlData> key = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> number = MakeHolder(columns->GetColumn(1));
+        number->AcceptLongNumbers();
+        std::vector<int32_t> keys(4000);
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            keys[i] = static_cast<int32_t>(i);
+        }
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+        for (int32_t value : keys)
+        {
+            table.AppendRow(true);
+            SetValue<int32_t>(*key, value);
+            table.WriteData(0, key.Get(), 0);
+            number->SetNull(false);
+            if (0 == value % 2)
+            {
+                ASSERT_TRUE(number->SetLongNumber(longNumber(value)));
+            }
+            else
+            {
+                *static_cast<Support::TDWExactNumericType*>(number->GetBuffer()) = Support::TDWExactNumericType(value);
+            }
+            table.WriteData(1, number.Get(), 0);
+        }
+        table.Sort();
+        EXPECT_EQ(test.m_limit < (1 << 20), 0 != table.GetSwapBytesWritten()) << test.m_limit;
+        for (int32_t expected = static_cast<int32_t>(keys.size()) - 1; expected >= 0; --expected)
+        {
+            ASSERT_TRUE(table.Move(NEXT, 0));
+            table.RetrieveData(0, key.Get(), 0, -1);
+            ASSERT_EQ(expected, GetValue<int32_t>(*key));
+            table.RetrieveData(1, number.Get(), 0, -1);
+            const Support::TDWLongNumber* read = Support::ConversionUtilities::LongNumberOf(*number);
+            if (0 == expected % 2)
+            {
+                ASSERT_NE(nullptr, read) << expected;
+                EXPECT_EQ(longNumber(expected).m_digits, read->m_digits);
+                EXPECT_EQ(-expected, read->m_exponent);
+            }
+            else
+            {
+                ASSERT_EQ(nullptr, read) << expected;
+                EXPECT_EQ(Support::TDWExactNumericType(expected),
+                          *static_cast<const Support::TDWExactNumericType*>(number->GetBuffer()));
+            }
+        }
+        EXPECT_FALSE(table.Move(NEXT, 0));
+        table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
+        EXPECT_FALSE(table.CarriesLongNumbers(1));
     }
 }
 

@@ -10,6 +10,9 @@
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "Support/InvalidArgumentException.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/FakeRelation.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
@@ -342,6 +345,88 @@ TEST(TemporaryTableTest, OverflowingValuesComeBackWholeFromAnIndexedTable)
                 found.push_back(GetText(*text));
             }
             EXPECT_EQ(expected, found) << sought << " " << limit;
+        }
+    }
+}
+
+// Numbers no exact record holds, in a decimal column that only carries its
+// values, beside ordinary numbers and NULLs, in memory and written to swap:
+// a holder that accepts them reads them whole, any other is 22003 naming the
+// number; an ordinary number read after one is no long number.
+TEST(TemporaryTableTest, LongNumbersComeBackWholeWhereAccepted)
+{
+    const auto longNumber = [](int32_t i) {
+        Support::TDWLongNumber number;
+        number.m_isNegative = (0 != i % 2);
+        number.m_digits = std::to_string(i + 1) + Repeat("123456789", 10);
+        number.m_exponent = (0 == i % 5) ? -10000 : -(i % 40);
+        return number;
+    };
+    for (uint64_t limit : {uint64_t{64} << 20, uint64_t{48} << 10})
+    {
+        TableFixture fixture({{4, 0}, {3, 0}}, nullptr, false, limit, DSI::MEMORY_STRATEGY_DEFAULT, false,
+                             (limit < (1 << 20)) ? 4 : 0);
+        EXPECT_FALSE(fixture.m_table.CarriesLongNumbers(0));
+        ASSERT_TRUE(fixture.m_table.CarriesLongNumbers(1));
+        Support::AutoPtr<Support::SqlData> number = fixture.Holder(1);
+        number->AcceptLongNumbers();
+        const int32_t rowCount = 3000;
+        for (int32_t i = 0; i < rowCount; ++i)
+        {
+            fixture.m_table.AppendRow(true);
+            if (0 == i % 3)
+            {
+                number->SetNull(false);
+                ASSERT_TRUE(number->SetLongNumber(longNumber(i)));
+            }
+            else if (1 == i % 3)
+            {
+                number->SetNull(false);
+                *static_cast<Support::TDWExactNumericType*>(number->GetBuffer()) = Support::TDWExactNumericType(i);
+            }
+            else
+            {
+                number->SetNull(true);
+            }
+            EXPECT_FALSE(fixture.m_table.WriteData(1, number.Get(), 0));
+        }
+        EXPECT_EQ(limit < (1 << 20), 0 != fixture.m_table.GetStore().GetSwapBytesWritten());
+        Support::AutoPtr<Support::SqlData> refusing = fixture.Holder(1);
+        ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+        for (int32_t i = 0; i < rowCount; ++i)
+        {
+            fixture.m_table.RetrieveData(1, number.Get(), 0, -1);
+            const Support::TDWLongNumber* read = Support::ConversionUtilities::LongNumberOf(*number);
+            if (0 == i % 3)
+            {
+                ASSERT_NE(nullptr, read) << i;
+                const Support::TDWLongNumber expected = longNumber(i);
+                EXPECT_EQ(expected.m_isNegative, read->m_isNegative);
+                EXPECT_EQ(expected.m_digits, read->m_digits);
+                EXPECT_EQ(expected.m_exponent, read->m_exponent);
+                try
+                {
+                    fixture.m_table.RetrieveData(1, refusing.Get(), 0, -1);
+                    ADD_FAILURE() << "a holder that computes took a long number";
+                }
+                catch (const Support::ErrorException& error)
+                {
+                    EXPECT_EQ(Support::DIAG_22003, error.GetDiagState());
+                    EXPECT_EQ(Support::ConversionUtilities::LongNumberText(expected),
+                              error.GetMessageParameters().at(0).ToUtf8String());
+                }
+            }
+            else
+            {
+                EXPECT_EQ(nullptr, read) << i;
+                EXPECT_EQ(2 == i % 3, number->IsNull()) << i;
+                if (1 == i % 3)
+                {
+                    EXPECT_EQ(Support::TDWExactNumericType(i),
+                              *static_cast<const Support::TDWExactNumericType*>(number->GetBuffer()));
+                }
+            }
+            ASSERT_EQ(i + 1 < rowCount, fixture.m_table.Move(NEXT, 0));
         }
     }
 }

@@ -12,7 +12,11 @@ ETCountDistinctAggrFn::ETCountDistinctAggrFn(Support::SharedPtr<ETValueExpr> ope
                                              Support::SharedPtr<DSI::ICollation> collation)
     : ETDistinctAggregateFn<uint64_t, uint64_t>(std::move(operand), operandMetadata, operandColumnSize,
                                                 SE_FUNCT_COUNT, cancelFlag, context, std::move(collation))
-{}
+{
+    // Values are only told apart, never computed with: a number too long for
+    // its record counts as itself.
+    GetOperandRequest().GetData()->AcceptLongNumbers();
+}
 
 Support::orvel_wstring ETCountDistinctAggrFn::GetLogString() const
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountDistinctAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETDistinctValueStore.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 #include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
 
@@ -172,20 +176,88 @@ TEST(ETDistinctAggregateFnTest, StoreRefusesMisuse)
     const int value = 7;
     request.WriteValue(&value, sizeof(value));
     EXPECT_EQ("!InvalidOperation", Outcome([&]() {
-                  store.WriteData(request.GetData());
-                  return std::string("written");
-              }));
-    EXPECT_EQ("!InvalidOperation", Outcome([&]() {
                   store.RetrieveValue(request);
                   return std::string("read");
               }));
     EXPECT_FALSE(store.MoveToNextValue()); // empty
-    store.AppendRow();
-    store.WriteData(request.GetData());
+    store.AppendValue(request.GetData());
     EXPECT_TRUE(store.MoveToNextValue());
     EXPECT_FALSE(store.MoveToNextValue());
     store.Clear();
     EXPECT_FALSE(store.MoveToNextValue());
+}
+
+// Numbers no exact record holds count by value: one with trailing zeros is
+// the number without them, one a record holds exactly is that record, and
+// each is one apart from the others. Read back, they go only to a holder
+// that accepts them.
+TEST(ETDistinctAggregateFnTest, StoreCountsLongNumbersByValue)
+{
+    AutoPtr<SqlTypeMetadata> type = MakeType("DECIMAL(38,2)");
+    const auto longNumber = [](bool isNegative, const std::string& digits, int64_t exponent) {
+        Support::TDWLongNumber number;
+        number.m_isNegative = isNegative;
+        number.m_digits = digits;
+        number.m_exponent = exponent;
+        return number;
+    };
+    const std::string hundred = std::string(99, '7') + "1";
+    const Support::TDWLongNumber longs[] = {
+        longNumber(false, hundred, -3),
+        longNumber(false, hundred + "000", -6),          // the same number
+        longNumber(true, hundred, -3),                   // its negation
+        longNumber(false, hundred, -10000),              // beyond the records' exponents
+        longNumber(false, "1" + std::string(80, '0'), 0), // the record 1E+80
+        longNumber(false, "25", 8200),                   // the record 25E+8200 = 25 000 000 000E+8191
+    };
+    Support::TDWExactNumericType records[] = {Support::TDWExactNumericType(int32_t{1}),
+                                              Support::TDWExactNumericType(int32_t{25}),
+                                              Support::TDWExactNumericType(int32_t{25})};
+    records[0].Exponent = 80;
+    records[1].Exponent = 8200 - 8191; // 25E+9: not the long one
+    records[2].Parse("25000000000", 11, true);
+    records[2].Exponent = 8191;
+    ETDistinctValueStore store(*type, 0, nullptr, nullptr);
+    ETDataRequest request(type.Get(), false);
+    request.GetData()->AcceptLongNumbers();
+    for (const Support::TDWLongNumber& number : longs)
+    {
+        request.GetData()->SetNull(false);
+        ASSERT_TRUE(request.GetData()->SetLongNumber(number));
+        store.AppendValue(request.GetData());
+    }
+    for (const Support::TDWExactNumericType& record : records)
+    {
+        request.WriteValue(&record, sizeof(record));
+        store.AppendValue(request.GetData());
+    }
+    // 1E+80 and 25E+8200 twice each, 25E+9, and three long numbers.
+    size_t count = 0;
+    std::vector<std::string> longTexts;
+    ETDataRequest refusing(type.Get(), false);
+    while (store.MoveToNextValue())
+    {
+        ++count;
+        store.RetrieveValue(request);
+        const Support::TDWLongNumber* number = Support::ConversionUtilities::LongNumberOf(*request.GetData());
+        if (nullptr != number)
+        {
+            longTexts.push_back(Support::ConversionUtilities::LongNumberText(*number));
+            EXPECT_EQ("!TDWLongNumberOutOfRange", Outcome([&]() {
+                          store.RetrieveValue(refusing);
+                          return std::string("read");
+                      }));
+        }
+    }
+    EXPECT_EQ(6u, count);
+    std::vector<std::string> expected;
+    for (size_t i : {0, 2, 3})
+    {
+        expected.push_back(Support::ConversionUtilities::LongNumberText(longs[i]));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(longTexts.begin(), longTexts.end());
+    EXPECT_EQ(expected, longTexts);
 }
 
 class DistinctContextTest : public AETreeTest::AEContextFixture
