@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <sqlext.h>
-
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
@@ -31,6 +29,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
@@ -123,15 +122,15 @@ private:
 };
 
 // Whether a set of the comparison type may hold the sub-query's values:
-// they are of that type, or BIGINT compared exactly with floating values,
-// which SetValuesOf delivers exactly.
+// they are of that type, or BIGINT or decimals compared exactly with
+// floating values, which SetValuesOf delivers as they compare.
 bool IsSetExact(AERelationalExpr* node, const SideTypes& sides)
 {
-    return !sides.IsRightExact() || (SQL_BIGINT == node->GetColumn(0)->GetMetadata()->GetSqlType());
+    return !sides.IsRightExact() || IsDeliveredExactFloating(*node->GetColumn(0)->GetMetadata());
 }
 
 // The sub-query as a set of the comparison type reads it (see IsSetExact):
-// a BIGINT value the floating type does not hold exactly comes as NaN,
+// a whole number the floating type does not hold exactly comes as NaN,
 // which the set leaves out.
 AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, AERelationalExpr* node,
                                       const SideTypes& sides, Support::IWarningListener* listener)
@@ -142,21 +141,6 @@ AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, AERela
     }
     return AutoPtr<ETRelationalExpr>(
         new ETRelationalConvert(std::move(subQuery), {node->GetColumn(0)->GetMetadata()}, listener, true));
-}
-
-// Whether one of the list's values is compared in its own type (an integer
-// against floating values): a set of the comparison type would hold it
-// rounded.
-bool HasValueInOwnType(AENode* list, SqlTypeMetadata* type)
-{
-    for (const SharedPtr<AEValueExpr>& model : list->GetAsLiteralList()->GetValues().GetModels())
-    {
-        if (ETComparisonFactory::IsComparedInOwnType(*model->GetMetadata(), *type))
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -264,7 +248,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
     {
         functor = factory->CreateComparisonFunctor(0, type, collation);
     }
-    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull() && !HasValueInOwnType(right, type))
+    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull())
     {
         AutoPtr<ETBooleanExpr> set = ETMaterializerUtils::MaterializeLiteralListAsSet(
             m_materializer, right->GetAsLiteralList(), ETMaterializerUtils::MakeSetProbe(leftNode, left, type),

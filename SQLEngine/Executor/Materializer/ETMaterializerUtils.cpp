@@ -488,9 +488,6 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
         ETComparisonFactory::MakeExactOperandType(*leftNode->GetMetadata(), *comparisonType);
     AutoVector<SqlTypeMetadata> valueTypes;
     bool readsNoRow = true;
-    // The left integer probes a set exactly (MakeSetProbe); an integer value
-    // would be held rounded.
-    bool isExact = false;
     for (uint64_t i = 0; i < count; ++i)
     {
         AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
@@ -498,15 +495,25 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
         valueTypes.push_back(
             ETComparisonFactory::MakeExactOperandType(*item->GetMetadata(), *comparisonType).Detach());
         SqlTypeMetadata* valueType = valueTypes.back();
-        isExact = isExact || (nullptr != valueType);
         values->AddElement(
             materializer->CoerceOperand(item, value, (nullptr == valueType) ? comparisonType : valueType));
         readsNoRow = readsNoRow && ETMaterializerUtils::IsRowIndependent(item);
     }
-    if (readsNoRow && !isExact && AllowsValueSet(materializer, *comparisonType))
+    if (readsNoRow && AllowsValueSet(materializer, *comparisonType))
     {
+        // The left value probes the set, and a value held in its own type
+        // enters it, as the comparison would take them (MakeSetProbe): a
+        // whole number a double cannot hold is found in none.
+        AutoPtr<ETValueList> setValues(new ETValueList());
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            SharedPtr<ETValueExpr> value(values->GetElement(i));
+            setValues->AddElement((nullptr == valueTypes[i])
+                                      ? value
+                                      : SharedPtr<ETValueExpr>(new ETExactFloating(valueTypes[i], value)));
+        }
         AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
-            comparisonType, MakeSetProbe(leftNode, std::move(left), comparisonType), std::move(values),
+            comparisonType, MakeSetProbe(leftNode, std::move(left), comparisonType), std::move(setValues),
             MakeBuiltInCellComparator(*comparisonType, collation, false)));
         for (uint64_t i = 0; i < count; ++i)
         {

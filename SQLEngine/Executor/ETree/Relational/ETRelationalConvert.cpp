@@ -84,7 +84,7 @@ bool ETRelationalConvert::RetrieveData(uint16_t column, ETDataRequest& request)
         return GetOperand()->RetrieveData(column, request);
     }
     ETDataRequest& source = *m_sourceRequests[column];
-    if (m_isExactFloating && (-5 == source.GetData()->GetMetadata()->GetSqlType())) // BIGINT
+    if (m_isExactFloating && IsDeliveredExactFloating(*source.GetData()->GetMetadata()))
     {
         source.GetData()->SetNull(false);
         GetOperand()->RetrieveData(column, source);

@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
+
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -33,7 +36,27 @@ template <typename F> void Deliver(F value, Support::SqlData& target)
     target.SetLength(sizeof(value));
 }
 
+// A decimal as F the way it compares with F (see ETEquals): a whole number
+// only where F holds it exactly, else NaN; one with a fraction as F's
+// nearest value.
+template <typename F> F AsFloating(const Support::TDWExactNumericType& value)
+{
+    const F nearest = std::is_same<F, float>::value ? static_cast<F>(value.GetSingle(nullptr))
+                                                    : static_cast<F>(value.GetDouble(nullptr));
+    if (value.HasFraction() || (2 == Support::TDWExactNumericType::CompareExactly(value, nearest)))
+    {
+        return nearest;
+    }
+    return std::numeric_limits<F>::quiet_NaN();
+}
+
 } // namespace
+
+bool IsDeliveredExactFloating(const Support::SqlTypeMetadata& type)
+{
+    const int16_t sqlType = type.GetSqlType();
+    return (-5 == sqlType) || (2 == sqlType) || (3 == sqlType); // BIGINT, NUMERIC, DECIMAL
+}
 
 bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& target)
 {
@@ -45,6 +68,13 @@ bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& tar
     target.SetNull(integer.IsNull());
     if (integer.IsNull())
     {
+        return true;
+    }
+    if (-5 != integer.GetMetadata()->GetSqlType()) // NUMERIC, DECIMAL
+    {
+        Support::TDWExactNumericType value;
+        std::memcpy(&value, integer.GetBuffer(), sizeof(value));
+        isReal ? Deliver(AsFloating<float>(value), target) : Deliver(AsFloating<double>(value), target);
         return true;
     }
     uint64_t bits = 0;

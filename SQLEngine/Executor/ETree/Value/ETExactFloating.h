@@ -7,25 +7,30 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// Delivers the integer (a BIGINT, unsigned as its type says, or NULL) into
-// the holder of a floating type (REAL, FLOAT, DOUBLE): as NaN where that type
-// does not hold it exactly. False, delivering nothing, for a holder of any
-// other type.
+// Whether DeliverExactFloating takes values of the type: BIGINT, NUMERIC
+// and DECIMAL.
+bool IsDeliveredExactFloating(const Support::SqlTypeMetadata& type);
+
+// Delivers the number (a BIGINT, unsigned as its type says, a NUMERIC or
+// DECIMAL, or NULL) into the holder of a floating type (REAL, FLOAT,
+// DOUBLE) as it compares with that type: a whole number as NaN where that
+// type does not hold it exactly, a decimal with a fraction as its nearest
+// value. False, delivering nothing, for a holder of any other type.
 bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& target);
 
-// An integer (read as BIGINT, signed or not) delivered as the floating type
-// of the caller's holder (REAL, FLOAT or DOUBLE) only where that type holds
-// it exactly; any other integer is delivered as NaN, which equals nothing.
-// A set of floating values probed with it, or holding it, so answers
-// equality by the exact values: an integer a double cannot hold (2^53 + 1)
-// equals no double, though it rounds to one. A holder of the integer's own
-// type gets the integer (an exact comparison reads it so, the index of a
-// join in the floating type through the same node). Visitors see the
-// operand.
+// A number (read as BIGINT, signed or not, or as NUMERIC) delivered as the
+// floating type of the caller's holder (REAL, FLOAT or DOUBLE) as
+// DeliverExactFloating gives it: a whole number only where that type holds
+// it exactly, any other as NaN, which equals nothing. A set of floating
+// values probed with it, or holding it, so answers equality as the exact
+// comparison does: an integer a double cannot hold (2^53 + 1) equals no
+// double, though it rounds to one. A holder of the number's own type gets
+// the number (an exact comparison reads it so, the index of a join in the
+// floating type through the same node). Visitors see the operand.
 class ETExactFloating final : public ETValueExpr
 {
 public:
-    // The integer's own type: BIGINT, unsigned or not.
+    // The number's own type: BIGINT, unsigned or not, or NUMERIC.
     ETExactFloating(Support::SqlTypeMetadata* integerType, Support::SharedPtr<ETValueExpr> operand);
 
     void Accept(ETNodeVisitor* visitor) override { m_operand->Accept(visitor); }
