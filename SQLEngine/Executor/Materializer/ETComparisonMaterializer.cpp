@@ -29,7 +29,6 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
-#include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
@@ -121,26 +120,17 @@ private:
     SqlTypeMetadata* m_type;
 };
 
-// Whether a set of the comparison type may hold the sub-query's values:
-// they are of that type, or BIGINT or decimals compared exactly with
-// floating values, which SetValuesOf delivers as they compare.
-bool IsSetExact(AERelationalExpr* node, const SideTypes& sides)
-{
-    return !sides.IsRightExact() || IsDeliveredExactFloating(*node->GetColumn(0)->GetMetadata());
-}
-
-// The sub-query as a set of the comparison type reads it (see IsSetExact):
-// a whole number the floating type does not hold exactly comes as NaN,
-// which the set leaves out.
-AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, AERelationalExpr* node,
-                                      const SideTypes& sides, Support::IWarningListener* listener)
+// The sub-query as a set of the comparison type reads it: values compared
+// in their own type (fetched in it) come as they compare, a whole number
+// the floating type does not hold exactly as NaN, which the set leaves out.
+AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, const SideTypes& sides,
+                                      Support::IWarningListener* listener)
 {
     if (!sides.IsRightExact())
     {
         return subQuery;
     }
-    return AutoPtr<ETRelationalExpr>(
-        new ETRelationalConvert(std::move(subQuery), {node->GetColumn(0)->GetMetadata()}, listener, true));
+    return AutoPtr<ETRelationalExpr>(new ETRelationalConvert(std::move(subQuery), {sides.Own(false)}, listener, true));
 }
 
 } // namespace
@@ -194,11 +184,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     const int32_t comparison = node->GetComparisonOp();
     const bool isIn = (SE_QUANT_ANY == quantifier) && (SE_COMP_EQ == comparison);
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
-    if ((isIn || isNotIn) && IsSetExact(rightNode, sides) && CanProbeSet(rightNode, type, collation))
+    if ((isIn || isNotIn) && CanProbeSet(rightNode, type, collation))
     {
         AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(
             type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
-            SetValuesOf(std::move(subQuery), rightNode, sides, m_materializer->GetWarningListener()),
+            SetValuesOf(std::move(subQuery), sides, m_materializer->GetWarningListener()),
             MakeBuiltInCellComparator(*type, collation, false)));
         AutoPtr<ETBooleanExpr> in = HoldLeftOperand(std::move(set), leftNode);
         return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
@@ -227,11 +217,10 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(rightNode, sides.Fetched(false));
         AutoPtr<ETComplexBooleanExpr> in;
-        if (IsSetExact(rightNode, sides) && CanProbeSet(right, type, collation))
+        if (CanProbeSet(right, type, collation))
         {
             in.Reset(new ETInSetSQPredicate(type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
-                                            SetValuesOf(std::move(subQuery), rightNode, sides,
-                                                        m_materializer->GetWarningListener()),
+                                            SetValuesOf(std::move(subQuery), sides, m_materializer->GetWarningListener()),
                                             MakeBuiltInCellComparator(*type, collation, false)));
         }
         else

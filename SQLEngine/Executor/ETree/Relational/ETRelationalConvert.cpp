@@ -24,7 +24,8 @@ ETRelationalConvert::ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> oper
         std::unique_ptr<ETDataRequest> request;
         if (nullptr != type)
         {
-            request.reset(new ETDataRequest(type, false));
+            // An exact read's type is the comparison's own, made for it.
+            request.reset(new ETDataRequest(type, isExactFloating));
             request->SetMaxSize(-1);
         }
         m_sourceRequests.push_back(std::move(request));

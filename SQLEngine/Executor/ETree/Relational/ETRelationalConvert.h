@@ -26,7 +26,8 @@ public:
     // One entry per output column: the operand's type of a converted column
     // (not owned), or null for a column that passes unconverted. With
     // isExactFloating, BIGINT and decimal columns read as a floating type
-    // are delivered as they compare with it (see DeliverExactFloating).
+    // are delivered as they compare with it (see DeliverExactFloating); the
+    // types are then copied.
     ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> operand,
                         const std::vector<Support::SqlTypeMetadata*>& sourceTypes,
                         Support::IWarningListener* listener, bool isExactFloating = false);

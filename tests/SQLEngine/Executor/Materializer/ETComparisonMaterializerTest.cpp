@@ -177,7 +177,8 @@ TEST_F(ETComparisonMaterializerTest, InSubQueryAnswersAsSqlite)
 // doubles, IN, NOT IN and their ANY and ALL forms look the integer up in a
 // set of doubles, found only when a double holds it exactly (2^53 + 1 and
 // 2^53 + 3 round to 2^53 and 2^53 + 4, yet equal neither); integers a
-// sub-query gives go into the set only when a double holds them exactly.
+// sub-query gives go into the set only when a double holds them exactly,
+// INTEGER values into a set of REAL values only when a float holds them.
 TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
 {
     const std::string big = "CAST(t.a + 9007199254740992 AS BIGINT)";
@@ -199,7 +200,9 @@ TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
          "CAST(t.a + 9007199254740992 AS DOUBLE) NOT IN (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u "
          "WHERE a IS NOT NULL)",
          true},
-        {"CAST(t.c AS REAL) IN (SELECT a FROM u)", "", false},
+        {"CAST(t.c AS REAL) IN (SELECT a FROM u)", "", true},
+        {"CAST(t.c AS REAL) NOT IN (SELECT a + 16777216 FROM u)", "", true},
+        {"CAST(t.a * 2 + 16777218 AS REAL) IN (SELECT a * 2 + 16777217 FROM u)", "", true},
     };
     ExpectSetUse(cases);
 }
