@@ -719,6 +719,18 @@ TEST_F(ValueComparisonEndToEndTest, DecimalsAgainstFloatingValuesCompareAsSqlite
          {},
          "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t JOIN decdbl_values o ON t.d < o.f AND o.k = 1 AND NOT "
          "(t.k = 3 AND t.c = 1)"},
+        {"",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM @decdbl_values t JOIN @decdbl_values o ON t.v <= o.f",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t JOIN decdbl_values o ON t.v <= o.f AND NOT (t.k = 2 AND "
+         "t.c = 1 AND o.k = 2 AND o.c = 1)"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @decdbl_values t WHERE EXISTS (SELECT o.k FROM @decdbl_values o WHERE o.f > t.d)",
+         {},
+         "SELECT t.k, t.c FROM decdbl_values t WHERE EXISTS (SELECT o.k FROM decdbl_values o WHERE o.f > t.d) "
+         "AND NOT (t.k = 3 AND t.c = 1)"},
         // Sub-queries: sets, quantifiers, correlated.
         {"", {}, table + "d IN (SELECT f FROM @decdbl_values)", {},
          plain + "d IN (SELECT f FROM decdbl_values)" + sqliteRoundsD},

@@ -154,12 +154,17 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     const SideTypes sides(*leftNode->GetMetadata(), *rightNode->GetMetadata(), type);
     left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
     right = m_materializer->CoerceOperand(rightNode, right, sides.Fetched(false));
+    // A join or correlated index of the comparison type reads its key and
+    // probe through the comparison's operands.
     if (SE_COMP_EQ == node->GetComparisonOp())
     {
-        // A join or correlated index of the comparison type reads its key
-        // and probe through the comparison's operands.
         left = ETMaterializerUtils::MakeSetProbe(leftNode, left, type);
         right = ETMaterializerUtils::MakeSetProbe(rightNode, right, type);
+    }
+    else
+    {
+        left = ETMaterializerUtils::MakeRangeProbe(leftNode, left, type, node->GetComparisonOp(), true);
+        right = ETMaterializerUtils::MakeRangeProbe(rightNode, right, type, node->GetComparisonOp(), false);
     }
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
     AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(

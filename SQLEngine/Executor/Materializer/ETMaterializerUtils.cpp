@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEProcessor/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
@@ -435,6 +436,40 @@ SharedPtr<ETValueExpr> ETMaterializerUtils::MakeSetProbe(AEValueExpr* leftNode, 
         return left;
     }
     return SharedPtr<ETValueExpr>(new ETExactFloating(own.Get(), std::move(left)));
+}
+
+SharedPtr<ETValueExpr> ETMaterializerUtils::MakeRangeProbe(AEValueExpr* node, SharedPtr<ETValueExpr> value,
+                                                           SqlTypeMetadata* comparisonType, int32_t comparisonOperator,
+                                                           bool isLeft)
+{
+    AutoPtr<SqlTypeMetadata> own = ETComparisonFactory::MakeExactOperandType(*node->GetMetadata(), *comparisonType);
+    if (own.IsNull())
+    {
+        return value;
+    }
+    // The other side is the key: "probe op key" for the left operand, "key
+    // op probe" for the right one.
+    const int32_t op = isLeft ? comparisonOperator : AEIndexUtilities::FlipComparisonOp(
+                                                         static_cast<SEComparisonType>(comparisonOperator));
+    ETFloatingRounding rounding = ET_FR_EXACT;
+    switch (op)
+    {
+    case SE_COMP_LT:
+        rounding = ET_FR_ABOVE;
+        break;
+    case SE_COMP_LE:
+        rounding = ET_FR_AT_OR_ABOVE;
+        break;
+    case SE_COMP_GT:
+        rounding = ET_FR_BELOW;
+        break;
+    case SE_COMP_GE:
+        rounding = ET_FR_AT_OR_BELOW;
+        break;
+    default:
+        return value;
+    }
+    return SharedPtr<ETValueExpr>(new ETExactFloating(own.Get(), std::move(value), rounding));
 }
 
 bool ETMaterializerUtils::AllowsValueSet(ETOrvelMaterializer* materializer,

@@ -275,6 +275,34 @@ TEST_F(ETComparisonMaterializerTest, DecimalsAgainstDoublesUseSetsAsSqlite)
     ExpectSameRows(correlated, false, correlated);
 }
 
+// A range join or correlated range of a BIGINT or DECIMAL against a DOUBLE
+// key seeks the index of doubles exactly: the number is read as the double
+// where the keys that satisfy the range start or end (2^53 + 1 < key starts
+// at 2^53 + 2, 2^53 + 1 > key ends at 2^53), and the bound is inclusive.
+TEST_F(ETComparisonMaterializerTest, RangesAgainstDoublesSeekIndexesExactly)
+{
+    const std::string dbl = "CAST(t.a + 9007199254740992 AS DOUBLE)";
+    for (const std::string& number :
+         {std::string("CAST(u.a + 9007199254740992 AS BIGINT)"), std::string("CAST(u.a + 9007199254740992 AS DECIMAL(20,0))")})
+    {
+        for (const char* op : {" < ", " <= ", " > ", " >= "})
+        {
+            for (const std::string& condition : {number + op + dbl, dbl + op + number})
+            {
+                const std::string sql = "SELECT t.a, u.a FROM u JOIN t ON " + condition;
+                ExpectSameRows(sql, false, sql);
+                Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+                EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
+                    return nullptr != dynamic_cast<ETIndexedInnerJoin*>(node);
+                })) << sql;
+                const std::string correlated =
+                    "SELECT u.a FROM u WHERE EXISTS (SELECT t.a FROM t WHERE " + condition + ")";
+                ExpectSameRows(correlated, false, correlated);
+            }
+        }
+    }
+}
+
 // The set is built again at each execution: a parameter of the sub-query
 // bound anew gives the new rows.
 TEST_F(ETComparisonMaterializerTest, InSubQuerySetFollowsParameters)
