@@ -18,6 +18,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 using namespace Orvel;
 using namespace Orvel::SQLEngine;
@@ -129,6 +130,34 @@ void BigintAgainstDoubleLessThan(benchmark::State& state)
     }
 }
 BENCHMARK(BigintAgainstDoubleLessThan)->ArgName("exact")->Arg(0)->Arg(1);
+
+// A DECIMAL against a DOUBLE: the baseline of both held as DOUBLE (0), as
+// they were compared before; the decimal held as itself, 12.5 (1, one with
+// a fraction, compared as the nearest double), 9007199254740993 (2, a whole
+// number in 64 bits) and 9007199254740993.000 (3, a whole number at a
+// scale, compared through the exact multiple-word path).
+void DecimalAgainstDoubleLessThan(benchmark::State& state)
+{
+    const int64_t shape = state.range(0);
+    const char16_t* const texts[] = {u"0", u"12.5", u"9007199254740993", u"9007199254740993.000"};
+    Support::AutoPtr<Support::SqlTypeMetadata> type = TypeOf(SQL_DOUBLE);
+    Support::AutoPtr<Support::SqlTypeMetadata> decimal = TypeOf(SQL_NUMERIC);
+    decimal->m_isScaleOfValue = true;
+    const Support::TDWExactNumericType value{Support::orvel_wstring(texts[shape])};
+    Support::SharedPtr<DSI::ICollation> collation;
+    DSIExtFunctorFactory functors;
+    Support::AutoPtr<ETComparison> node = ETComparisonFactory::MakeNewComparison(
+        SE_COMP_LT, type.Get(), collation,
+        Support::SharedPtr<ETValueExpr>(new ConstantValue((0 == shape) ? BytesOf<double>(9007199254740992.0)
+                                                                       : BytesOf(value))),
+        Support::SharedPtr<ETValueExpr>(new ConstantValue(BytesOf<double>(9007199254740994.0))), &functors,
+        false, (0 == shape) ? nullptr : decimal.Get(), nullptr);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(node->Evaluate());
+    }
+}
+BENCHMARK(DecimalAgainstDoubleLessThan)->ArgName("shape")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 void VarcharEquals(benchmark::State& state)
 {

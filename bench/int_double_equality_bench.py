@@ -6,8 +6,12 @@ Loads int_double_equality_bench.t (id int PRIMARY KEY, b bigint, d double,
 e bigint; ROWS rows) on the plain test node once per row count: b = i, and
 d = 2i as a double (e the same as a BIGINT), every tenth row near 2^53 where
 a double rounds odd integers. Runs an equi-join of the table with itself
-(b = d against b = e) and an IN list of IN_VALUES values (b against DOUBLE
-values, against BIGINT values) through each driver library (QueryMode 0);
+(b = d against b = e), an IN list of IN_VALUES values (b against DOUBLE
+values, against BIGINT values; d against BIGINT literals, e against the
+same), a correlated count over a range of 2,000 outer rows (d between
+bounds from b against e between them) and a REAL against an INTEGER
+sub-query (against a REAL one) through
+each driver library (QueryMode 0);
 prints the query's CPU seconds (driver process) and the ratio of the
 BIGINT-against-DOUBLE shape to its all-BIGINT twin in the same run.
 
@@ -39,11 +43,21 @@ def make_rows(count):
 def queries(in_values):
     doubles = ", ".join("CAST(%d AS DOUBLE)" % (2 * v) for v in range(in_values))
     bigints = ", ".join("CAST(%d AS BIGINT)" % (2 * v) for v in range(in_values))
+    # Literals past 32 bits, near 2^53 where a double rounds odd ones.
+    big_literals = ", ".join("%d" % (NEAR + 2 * v + v % 3) for v in range(in_values))
     return [
         ("join", "SELECT a.id, c.id FROM {ks}t a JOIN {ks}t c ON a.b = c.d",
          "SELECT a.id, c.id FROM {ks}t a JOIN {ks}t c ON a.b = c.e"),
         ("in list", "SELECT id FROM {ks}t WHERE b IN (%s)" % doubles,
          "SELECT id FROM {ks}t WHERE b IN (%s)" % bigints),
+        ("double in BIGINT literals", "SELECT id FROM {ks}t WHERE d IN (%s)" % big_literals,
+         "SELECT id FROM {ks}t WHERE e IN (%s)" % big_literals),
+        ("correlated range", "SELECT a.id, (SELECT COUNT(*) FROM {ks}t c WHERE c.d >= a.b + 1 AND c.d <= a.b + 4) "
+         "FROM {ks}t a WHERE a.id < 2000",
+         "SELECT a.id, (SELECT COUNT(*) FROM {ks}t c WHERE c.e >= a.b + 1 AND c.e <= a.b + 4) "
+         "FROM {ks}t a WHERE a.id < 2000"),
+        ("REAL in INTEGER sub-query", "SELECT id FROM {ks}t WHERE CAST(b AS REAL) IN (SELECT id FROM {ks}t)",
+         "SELECT id FROM {ks}t WHERE CAST(b AS REAL) IN (SELECT CAST(id AS REAL) FROM {ks}t)"),
     ]
 
 

@@ -860,12 +860,21 @@ bool TDWExactNumericType::HasFraction() const
     }
     Magnitude m;
     Load(*this, m);
-    char digits[160];
-    const int32_t count = MagnitudeToDigits(m, digits);
-    const int32_t fraction = -static_cast<int32_t>(Exponent);
-    for (int32_t i = count - 1; i >= 0 && i >= count - fraction; --i)
+    if (IsZeroMagnitude(m))
     {
-        if ('0' != digits[i])
+        return false;
+    }
+    // A magnitude below 2^240 has at most 73 digits: more fraction digits
+    // than that leave a fraction.
+    int32_t fraction = -static_cast<int32_t>(Exponent);
+    if (fraction > 73)
+    {
+        return true;
+    }
+    for (; fraction > 0; fraction -= 4)
+    {
+        const int32_t step = (fraction >= 4) ? 4 : fraction;
+        if (0 != DivideMagnitudeBySmall(m, POWERS_OF_TEN_SMALL[step]))
         {
             return true;
         }

@@ -145,6 +145,12 @@ public:
     static int32_t Compare(const TDWExactNumericType& left, const TDWExactNumericType& right);
     // 1 negative, 2 zero, 3 positive.
     static int32_t GetSign(const TDWExactNumericType& value);
+    // The value against a double by their exact values (a finite double is
+    // a binary fraction: 0.1 is not the double 0.1): 1 less, 2 equal,
+    // 3 greater, 0 against NaN, which orders against nothing; every value
+    // lies between the infinities. Ignores the invalid flag and raises
+    // nothing.
+    static int32_t CompareExactly(const TDWExactNumericType& value, double other);
 
     // In-place operations.
     void Negate();

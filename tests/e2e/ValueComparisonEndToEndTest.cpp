@@ -143,6 +143,47 @@ protected:
                                            << StatementDiagnostics();
         return SQL_SUCCEEDED(result) ? Sorted(FetchText()) : TextRows{{"failed"}};
     }
+
+    // Each case's rows in QueryMode 0 and 2 as SQLite gives them, the
+    // parameterized form's too, and what the node must not have received.
+    void ExpectAsOracle(SQLEngine::Test::SqliteOracle& oracle, const std::vector<ComparisonCase>& cases)
+    {
+        AuditLog audit;
+        ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+        // SQL only, and SQL with the CQL fall-back.
+        for (const char* mode : {"QueryMode=0;", "QueryMode=2;"})
+        {
+            ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+            for (const ComparisonCase& c : cases)
+            {
+                const TextRows expected =
+                    oracle.QuerySorted(Qualified(c.m_oracle.empty() ? c.m_literal : c.m_oracle, ""));
+                EXPECT_EQ(expected, Sorted(Query(WithTable(c.m_literal)))) << mode << " " << c.m_literal;
+                if (c.m_parameterized.empty())
+                {
+                    continue;
+                }
+                audit.Mark();
+                EXPECT_EQ(expected, ParameterRows(c.m_parameterized, c.m_parameter))
+                    << mode << " " << c.m_parameterized << " with " << c.m_parameter.m_name;
+                if (!c.m_notSent.empty())
+                {
+                    std::string sent;
+                    for (const std::string& operation : audit.OperationsSinceMark(c.m_audited))
+                    {
+                        sent += operation + "\n";
+                    }
+                    EXPECT_FALSE(sent.empty()) << c.m_parameterized << ": nothing audited";
+                    for (const std::string& part : c.m_notSent)
+                    {
+                        EXPECT_EQ(std::string::npos, sent.find(part))
+                            << mode << " " << c.m_parameterized << " with " << c.m_parameter.m_name << " sent\n"
+                            << sent;
+                    }
+                }
+            }
+        }
+    }
 };
 
 TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByValueAsSqlite)
@@ -557,41 +598,7 @@ TEST_F(ValueComparisonEndToEndTest, ValuesInListsAndRangesOfIntegersCompareByVal
          {},
          "SELECT t.k, t.c FROM @intdbl_big t WHERE EXISTS (SELECT o.k FROM @intdbl_big o WHERE o.b = t.f)"},
     };
-    AuditLog audit;
-    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
-    // SQL only, and SQL with the CQL fall-back.
-    for (const char* mode : {"QueryMode=0;", "QueryMode=2;"})
-    {
-        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
-        for (const ComparisonCase& c : cases)
-        {
-            const TextRows expected =
-                oracle.QuerySorted(Qualified(c.m_oracle.empty() ? c.m_literal : c.m_oracle, ""));
-            EXPECT_EQ(expected, Sorted(Query(WithTable(c.m_literal)))) << mode << " " << c.m_literal;
-            if (c.m_parameterized.empty())
-            {
-                continue;
-            }
-            audit.Mark();
-            EXPECT_EQ(expected, ParameterRows(c.m_parameterized, c.m_parameter))
-                << mode << " " << c.m_parameterized << " with " << c.m_parameter.m_name;
-            if (!c.m_notSent.empty())
-            {
-                std::string sent;
-                for (const std::string& operation : audit.OperationsSinceMark(c.m_audited))
-                {
-                    sent += operation + "\n";
-                }
-                EXPECT_FALSE(sent.empty()) << c.m_parameterized << ": nothing audited";
-                for (const std::string& part : c.m_notSent)
-                {
-                    EXPECT_EQ(std::string::npos, sent.find(part))
-                        << mode << " " << c.m_parameterized << " with " << c.m_parameter.m_name << " sent\n"
-                        << sent;
-                }
-            }
-        }
-    }
+    ExpectAsOracle(oracle, cases);
 }
 
 // Text that is no number at all, compared with an integer column: a
@@ -628,6 +635,142 @@ TEST_F(ValueComparisonEndToEndTest, TextThatIsNoNumberAgainstAnIntegerIsRefused)
                                                                    << diagnostics;
         }
     }
+}
+
+// A decimal or varint against a double or float compares as SQLite holds a
+// NUMERIC value: a whole number by the exact values (9007199254740993 is no
+// double, nor is 2^64 + 1 or 10^23), one with a fraction as the nearest
+// value of the floating type (0.1 equals the double 0.1 and the float 0.1).
+// Where SQLite itself reads a whole number past 64 bits as a double, the
+// expected rows come from the exact values instead. A literal in E notation
+// is an exact number here: doubles are written as casts.
+TEST_F(ValueComparisonEndToEndTest, DecimalsAgainstFloatingValuesCompareAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable(
+        "decdbl_values", "(k int, c int, d decimal, v varint, f double, r float, PRIMARY KEY (k, c))"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE decdbl_values (k INTEGER, c INTEGER, d NUMERIC, v NUMERIC, f REAL, r REAL)");
+    // r holds what a float holds (0.1 as a float is 0.100000001490116).
+    const char* const rows[][2] = {
+        {"1, 1, 9007199254740993, 9007199254740993, 9007199254740992.0, 16777216",
+         "1, 1, 9007199254740993, 9007199254740993, 9007199254740992.0, 16777216"},
+        {"1, 2, 0.1, 2, 0.1, 0.1", "1, 2, 0.1, 2, 0.1, 0.100000001490116"},
+        {"2, 1, 2.5, 18446744073709551617, 18446744073709551616.0, 2.5",
+         "2, 1, 2.5, 18446744073709551617, 18446744073709551616.0, 2.5"},
+        {"2, 2, 9007199254740992.5, -9007199254740993, -9007199254740992.0, 3",
+         "2, 2, 9007199254740992.5, -9007199254740993, -9007199254740992.0, 3"},
+        {"3, 1, 100000000000000000000000, 16777217, 1e23, 16777216",
+         "3, 1, 100000000000000000000000, 16777217, 1e23, 16777216"},
+        {"3, 2, 0.3, 3, 0.30000000000000004, 0.3", "3, 2, 0.3, 3, 0.30000000000000004, 0.300000011920929"},
+    };
+    for (const auto& row : rows)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table("decdbl_values") + " (k, c, d, v, f, r) VALUES (" + row[0] + ")"));
+        oracle.Execute(std::string("INSERT INTO decdbl_values (k, c, d, v, f, r) VALUES (") + row[1] + ")");
+    }
+    // SQLite reads 10^23 and 2^64 + 1 as the doubles 1e23 and 2^64: rows
+    // (3, 1) and (2, 1) are equal there, not by the exact values.
+    const std::string sqliteRoundsD = " AND NOT (k = 3 AND c = 1)";
+    const std::string sqliteRoundsV = " AND NOT (k = 2 AND c = 1)";
+    std::string longTenths;
+    for (int i = 100; i < 170; ++i)
+    {
+        longTenths += ", " + std::to_string(i) + ".1";
+    }
+    const std::string table = "SELECT k, c FROM @decdbl_values WHERE ";
+    const std::string plain = "SELECT k, c FROM decdbl_values WHERE ";
+    const std::vector<ComparisonCase> cases = {
+        // Columns against columns, in every comparison shape.
+        {"", {}, table + "d = f", {}, plain + "d = f" + sqliteRoundsD},
+        {"", {}, table + "d <> f", {}, plain + "d <> f OR (k = 3 AND c = 1)"},
+        {"", {}, table + "d < f"},
+        {"", {}, table + "f <= d"},
+        {"", {}, table + "d BETWEEN f AND f", {}, plain + "d = f" + sqliteRoundsD},
+        {"", {}, table + "CASE d WHEN f THEN 1 ELSE 0 END = 1", {}, plain + "d = f" + sqliteRoundsD},
+        {"", {}, table + "v = f", {}, plain + "v = f" + sqliteRoundsV},
+        {"", {}, table + "v > f", {}, plain + "v > f OR (k = 2 AND c = 1)"},
+        // Against a float a fraction is the nearest float (SQLite has none).
+        {"", {}, table + "d = r", {}, plain + "k * 10 + c IN (12, 21, 32)"},
+        {"", {}, table + "v = r"},
+        {"", {}, table + "d < r", {}, plain + "0"},
+        // Joins, indexed and not.
+        {"",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM @decdbl_values t JOIN @decdbl_values o ON t.d = o.f",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t JOIN decdbl_values o ON t.d = o.f AND NOT (t.k = 3 AND "
+         "t.c = 1)"},
+        {"",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM @decdbl_values t LEFT JOIN @decdbl_values o ON o.f = t.v",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t LEFT JOIN decdbl_values o ON o.f = t.v AND NOT (t.k = 2 "
+         "AND t.c = 1)"},
+        {"",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM @decdbl_values t JOIN @decdbl_values o ON t.d = o.r",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t JOIN decdbl_values o ON t.k = o.k AND t.c = o.c AND "
+         "t.k * 10 + t.c IN (12, 21, 32)"},
+        {"",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM @decdbl_values t JOIN @decdbl_values o ON t.d < o.f AND o.k = 1",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t JOIN decdbl_values o ON t.d < o.f AND o.k = 1 AND NOT "
+         "(t.k = 3 AND t.c = 1)"},
+        {"",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM @decdbl_values t JOIN @decdbl_values o ON t.v <= o.f",
+         {},
+         "SELECT t.k, t.c, o.k, o.c FROM decdbl_values t JOIN decdbl_values o ON t.v <= o.f AND NOT (t.k = 2 AND "
+         "t.c = 1 AND o.k = 2 AND o.c = 1)"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @decdbl_values t WHERE EXISTS (SELECT o.k FROM @decdbl_values o WHERE o.f > t.d)",
+         {},
+         "SELECT t.k, t.c FROM decdbl_values t WHERE EXISTS (SELECT o.k FROM decdbl_values o WHERE o.f > t.d) "
+         "AND NOT (t.k = 3 AND t.c = 1)"},
+        // Sub-queries: sets, quantifiers, correlated.
+        {"", {}, table + "d IN (SELECT f FROM @decdbl_values)", {},
+         plain + "d IN (SELECT f FROM decdbl_values)" + sqliteRoundsD},
+        {"", {}, table + "f IN (SELECT d FROM @decdbl_values)", {},
+         plain + "f IN (SELECT d FROM decdbl_values)" + sqliteRoundsD},
+        {"", {}, table + "f NOT IN (SELECT v FROM @decdbl_values)", {},
+         plain + "f NOT IN (SELECT v FROM decdbl_values) OR (k = 2 AND c = 1)"},
+        {"", {}, table + "d = ANY (SELECT f FROM @decdbl_values)", {},
+         plain + "d IN (SELECT f FROM decdbl_values)" + sqliteRoundsD},
+        {"", {}, table + "v < ALL (SELECT f FROM @decdbl_values WHERE f > 0)", {},
+         plain + "v < 0.1"},
+        {"",
+         {},
+         "SELECT t.k, t.c FROM @decdbl_values t WHERE EXISTS (SELECT o.k FROM @decdbl_values o WHERE o.f = t.d)",
+         {},
+         "SELECT t.k, t.c FROM decdbl_values t WHERE EXISTS (SELECT o.k FROM decdbl_values o WHERE o.f = t.d) "
+         "AND NOT (t.k = 3 AND t.c = 1)"},
+        // Literals and parameters.
+        {"SELECT k, c FROM @decdbl_values WHERE d = ?", Double(9007199254740992.0, "2^53"),
+         table + "d = CAST(9007199254740992 AS DOUBLE)"},
+        {"SELECT k, c FROM @decdbl_values WHERE d = ?", Double(0.1, "0.1"), table + "d = CAST(0.1 AS DOUBLE)"},
+        {"SELECT k, c FROM @decdbl_values WHERE v = ?", Double(18446744073709551616.0, "2^64"),
+         table + "v = CAST(18446744073709551616 AS DOUBLE)", {}, plain + "0"},
+        {"SELECT k, c FROM @decdbl_values WHERE d IN (?, CAST(2.5 AS DOUBLE))", Double(1e23, "1e23"),
+         table + "d IN (CAST(1E23 AS DOUBLE), CAST(2.5 AS DOUBLE))", {}, plain + "d = 2.5"},
+        {"SELECT k, c FROM @decdbl_values WHERE f = ?", Numeric(9007199254740993, 16, 0, "2^53 + 1"),
+         table + "f = 9007199254740993"},
+        {"SELECT k, c FROM @decdbl_values WHERE f IN (?, 0.3)", Numeric(1, 1, 1, "0.1"),
+         table + "f IN (0.1, 0.3)"},
+        {"SELECT k, c FROM @decdbl_values WHERE f IN (?, 2, 0.1" + longTenths + ")",
+         Numeric(9007199254740993, 16, 0, "2^53 + 1"),
+         table + "f IN (9007199254740993, 2, 0.1" + longTenths + ")"},
+        {"SELECT k, c FROM @decdbl_values WHERE f NOT IN (?, 0.1)", Text("9007199254740992"),
+         table + "f NOT IN (9007199254740992, 0.1)"},
+        {"SELECT k, c FROM @decdbl_values WHERE d BETWEEN ? AND 1", Double(0.1, "0.1"),
+         table + "d BETWEEN CAST(0.1 AS DOUBLE) AND 1"},
+        {"SELECT k, c FROM @decdbl_values WHERE CASE r WHEN ? THEN 1 ELSE 0 END = 1", Numeric(1, 1, 1, "0.1"),
+         table + "CASE r WHEN 0.1 THEN 1 ELSE 0 END = 1", {}, plain + "k = 1 AND c = 2"},
+    };
+    ExpectAsOracle(oracle, cases);
 }
 
 } // namespace

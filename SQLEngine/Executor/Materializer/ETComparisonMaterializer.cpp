@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <sqlext.h>
-
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
@@ -122,41 +120,17 @@ private:
     SqlTypeMetadata* m_type;
 };
 
-// Whether a set of the comparison type may hold the sub-query's values:
-// they are of that type, or BIGINT compared exactly with floating values,
-// which SetValuesOf delivers exactly.
-bool IsSetExact(AERelationalExpr* node, const SideTypes& sides)
-{
-    return !sides.IsRightExact() || (SQL_BIGINT == node->GetColumn(0)->GetMetadata()->GetSqlType());
-}
-
-// The sub-query as a set of the comparison type reads it (see IsSetExact):
-// a BIGINT value the floating type does not hold exactly comes as NaN,
-// which the set leaves out.
-AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, AERelationalExpr* node,
-                                      const SideTypes& sides, Support::IWarningListener* listener)
+// The sub-query as a set of the comparison type reads it: values compared
+// in their own type (fetched in it) come as they compare, a whole number
+// the floating type does not hold exactly as NaN, which the set leaves out.
+AutoPtr<ETRelationalExpr> SetValuesOf(AutoPtr<ETRelationalExpr> subQuery, const SideTypes& sides,
+                                      Support::IWarningListener* listener)
 {
     if (!sides.IsRightExact())
     {
         return subQuery;
     }
-    return AutoPtr<ETRelationalExpr>(
-        new ETRelationalConvert(std::move(subQuery), {node->GetColumn(0)->GetMetadata()}, listener, true));
-}
-
-// Whether one of the list's values is compared in its own type (an integer
-// against floating values): a set of the comparison type would hold it
-// rounded.
-bool HasValueInOwnType(AENode* list, SqlTypeMetadata* type)
-{
-    for (const SharedPtr<AEValueExpr>& model : list->GetAsLiteralList()->GetValues().GetModels())
-    {
-        if (ETComparisonFactory::IsComparedInOwnType(*model->GetMetadata(), *type))
-        {
-            return true;
-        }
-    }
-    return false;
+    return AutoPtr<ETRelationalExpr>(new ETRelationalConvert(std::move(subQuery), {sides.Own(false)}, listener, true));
 }
 
 } // namespace
@@ -180,12 +154,17 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     const SideTypes sides(*leftNode->GetMetadata(), *rightNode->GetMetadata(), type);
     left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
     right = m_materializer->CoerceOperand(rightNode, right, sides.Fetched(false));
+    // A join or correlated index of the comparison type reads its key and
+    // probe through the comparison's operands.
     if (SE_COMP_EQ == node->GetComparisonOp())
     {
-        // A join or correlated index of the comparison type reads its key
-        // and probe through the comparison's operands.
         left = ETMaterializerUtils::MakeSetProbe(leftNode, left, type);
         right = ETMaterializerUtils::MakeSetProbe(rightNode, right, type);
+    }
+    else
+    {
+        left = ETMaterializerUtils::MakeRangeProbe(leftNode, left, type, node->GetComparisonOp(), true);
+        right = ETMaterializerUtils::MakeRangeProbe(rightNode, right, type, node->GetComparisonOp(), false);
     }
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
     AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(
@@ -210,11 +189,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     const int32_t comparison = node->GetComparisonOp();
     const bool isIn = (SE_QUANT_ANY == quantifier) && (SE_COMP_EQ == comparison);
     const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
-    if ((isIn || isNotIn) && IsSetExact(rightNode, sides) && CanProbeSet(rightNode, type, collation))
+    if ((isIn || isNotIn) && CanProbeSet(rightNode, type, collation))
     {
         AutoPtr<ETInSetSQPredicate> set(new ETInSetSQPredicate(
             type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
-            SetValuesOf(std::move(subQuery), rightNode, sides, m_materializer->GetWarningListener()),
+            SetValuesOf(std::move(subQuery), sides, m_materializer->GetWarningListener()),
             MakeBuiltInCellComparator(*type, collation, false)));
         AutoPtr<ETBooleanExpr> in = HoldLeftOperand(std::move(set), leftNode);
         return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
@@ -243,11 +222,10 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         left = m_materializer->CoerceOperand(leftNode, left, sides.Fetched(true));
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(rightNode, sides.Fetched(false));
         AutoPtr<ETComplexBooleanExpr> in;
-        if (IsSetExact(rightNode, sides) && CanProbeSet(right, type, collation))
+        if (CanProbeSet(right, type, collation))
         {
             in.Reset(new ETInSetSQPredicate(type, ETMaterializerUtils::MakeSetProbe(leftNode, left, type),
-                                            SetValuesOf(std::move(subQuery), rightNode, sides,
-                                                        m_materializer->GetWarningListener()),
+                                            SetValuesOf(std::move(subQuery), sides, m_materializer->GetWarningListener()),
                                             MakeBuiltInCellComparator(*type, collation, false)));
         }
         else
@@ -264,7 +242,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
     {
         functor = factory->CreateComparisonFunctor(0, type, collation);
     }
-    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull() && !HasValueInOwnType(right, type))
+    if ((AE_NT_LITERAL_LIST == rightType) && functor.IsNull())
     {
         AutoPtr<ETBooleanExpr> set = ETMaterializerUtils::MaterializeLiteralListAsSet(
             m_materializer, right->GetAsLiteralList(), ETMaterializerUtils::MakeSetProbe(leftNode, left, type),

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEProcessor/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
@@ -437,6 +438,40 @@ SharedPtr<ETValueExpr> ETMaterializerUtils::MakeSetProbe(AEValueExpr* leftNode, 
     return SharedPtr<ETValueExpr>(new ETExactFloating(own.Get(), std::move(left)));
 }
 
+SharedPtr<ETValueExpr> ETMaterializerUtils::MakeRangeProbe(AEValueExpr* node, SharedPtr<ETValueExpr> value,
+                                                           SqlTypeMetadata* comparisonType, int32_t comparisonOperator,
+                                                           bool isLeft)
+{
+    AutoPtr<SqlTypeMetadata> own = ETComparisonFactory::MakeExactOperandType(*node->GetMetadata(), *comparisonType);
+    if (own.IsNull())
+    {
+        return value;
+    }
+    // The other side is the key: "probe op key" for the left operand, "key
+    // op probe" for the right one.
+    const int32_t op = isLeft ? comparisonOperator : AEIndexUtilities::FlipComparisonOp(
+                                                         static_cast<SEComparisonType>(comparisonOperator));
+    ETFloatingRounding rounding = ET_FR_EXACT;
+    switch (op)
+    {
+    case SE_COMP_LT:
+        rounding = ET_FR_ABOVE;
+        break;
+    case SE_COMP_LE:
+        rounding = ET_FR_AT_OR_ABOVE;
+        break;
+    case SE_COMP_GT:
+        rounding = ET_FR_BELOW;
+        break;
+    case SE_COMP_GE:
+        rounding = ET_FR_AT_OR_BELOW;
+        break;
+    default:
+        return value;
+    }
+    return SharedPtr<ETValueExpr>(new ETExactFloating(own.Get(), std::move(value), rounding));
+}
+
 bool ETMaterializerUtils::AllowsValueSet(ETOrvelMaterializer* materializer,
                                          const SqlTypeMetadata& comparisonType)
 {
@@ -488,9 +523,6 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
         ETComparisonFactory::MakeExactOperandType(*leftNode->GetMetadata(), *comparisonType);
     AutoVector<SqlTypeMetadata> valueTypes;
     bool readsNoRow = true;
-    // The left integer probes a set exactly (MakeSetProbe); an integer value
-    // would be held rounded.
-    bool isExact = false;
     for (uint64_t i = 0; i < count; ++i)
     {
         AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
@@ -498,15 +530,25 @@ ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* material
         valueTypes.push_back(
             ETComparisonFactory::MakeExactOperandType(*item->GetMetadata(), *comparisonType).Detach());
         SqlTypeMetadata* valueType = valueTypes.back();
-        isExact = isExact || (nullptr != valueType);
         values->AddElement(
             materializer->CoerceOperand(item, value, (nullptr == valueType) ? comparisonType : valueType));
         readsNoRow = readsNoRow && ETMaterializerUtils::IsRowIndependent(item);
     }
-    if (readsNoRow && !isExact && AllowsValueSet(materializer, *comparisonType))
+    if (readsNoRow && AllowsValueSet(materializer, *comparisonType))
     {
+        // The left value probes the set, and a value held in its own type
+        // enters it, as the comparison would take them (MakeSetProbe): a
+        // whole number a double cannot hold is found in none.
+        AutoPtr<ETValueList> setValues(new ETValueList());
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            SharedPtr<ETValueExpr> value(values->GetElement(i));
+            setValues->AddElement((nullptr == valueTypes[i])
+                                      ? value
+                                      : SharedPtr<ETValueExpr>(new ETExactFloating(valueTypes[i], value)));
+        }
         AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
-            comparisonType, MakeSetProbe(leftNode, std::move(left), comparisonType), std::move(values),
+            comparisonType, MakeSetProbe(leftNode, std::move(left), comparisonType), std::move(setValues),
             MakeBuiltInCellComparator(*comparisonType, collation, false)));
         for (uint64_t i = 0; i < count; ++i)
         {

@@ -58,6 +58,14 @@ public:
     // the exact comparison; any other operand as it is.
     static Support::SharedPtr<ETValueExpr> MakeSetProbe(AEValueExpr* leftNode, Support::SharedPtr<ETValueExpr> left,
                                                         Support::SqlTypeMetadata* comparisonType);
+    // An operand of "left op right" (op LT, LE, GT or GE) compared in its own
+    // type, as an index of the comparison type is sought with it: the
+    // floating value at which the keys that make the comparison TRUE start
+    // or end (ETFloatingRounding), so that the seek finds exactly those
+    // keys; any other operand as it is.
+    static Support::SharedPtr<ETValueExpr> MakeRangeProbe(AEValueExpr* node, Support::SharedPtr<ETValueExpr> value,
+                                                          Support::SqlTypeMetadata* comparisonType,
+                                                          int32_t comparisonOperator, bool isLeft);
     static bool AllowsValueSet(ETOrvelMaterializer* materializer,
                                const Support::SqlTypeMetadata& comparisonType);
 

@@ -260,6 +260,8 @@ bool ETComparisonFactory::IsComparedInOwnType(const SqlTypeMetadata& own, const 
     switch (own.GetSqlType())
     {
     case SQL_BIGINT:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
         return SqlDataTypeUtilities::GetInstance()->IsApproximateNumeric(comparison.GetSqlType());
     case SQL_INTEGER:
         return SQL_REAL == comparison.GetSqlType();
@@ -274,6 +276,14 @@ AutoPtr<SqlTypeMetadata> ETComparisonFactory::MakeExactOperandType(const SqlType
     if (!IsComparedInOwnType(own, comparison))
     {
         return AutoPtr<SqlTypeMetadata>();
+    }
+    if (SqlDataTypeUtilities::GetInstance()->IsExactNumeric(own.GetSqlType()))
+    {
+        AutoPtr<SqlTypeMetadata> exact = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_NUMERIC, false, 0);
+        exact->SetPrecision(own.m_precision);
+        exact->SetScale(own.m_scale);
+        exact->m_isScaleOfValue = true;
+        return exact;
     }
     return SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
         SQL_BIGINT, own.m_isUnsigned && (SQL_BIGINT == own.GetSqlType()), 0);

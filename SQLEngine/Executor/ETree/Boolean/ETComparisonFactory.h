@@ -49,8 +49,8 @@ class IFunctorFactory;
     X(HOUR_SECOND_INTERVAL, Support::TDWHourSecondInterval)                                                  \
     X(MINUTE_SECOND_INTERVAL, Support::TDWMinuteSecondInterval)                                              \
     X(SECOND_INTERVAL, Support::TDWSecondInterval)
-// The pairs of value types compared by their exact values (an integer and a
-// floating value, or 64-bit integers of either signedness), as
+// The pairs of value types compared by their exact values (an integer or a
+// decimal and a floating value, or 64-bit integers of either signedness), as
 // X(LEFT_NAME, left type, RIGHT_NAME, right type).
 #define ET_COMPARISON_EXACT_MIXED_TYPES(X)                                                                   \
     X(LONG_LONG, long long, UNSIGNED_LONG_LONG, unsigned long long)                                          \
@@ -62,7 +62,11 @@ class IFunctorFactory;
     X(FLOAT, float, LONG_LONG, long long)                                                                    \
     X(DOUBLE, double, LONG_LONG, long long)                                                                  \
     X(FLOAT, float, UNSIGNED_LONG_LONG, unsigned long long)                                                  \
-    X(DOUBLE, double, UNSIGNED_LONG_LONG, unsigned long long)
+    X(DOUBLE, double, UNSIGNED_LONG_LONG, unsigned long long)                                                \
+    X(EXACT_NUMERIC, Support::TDWExactNumericType, FLOAT, float)                                             \
+    X(EXACT_NUMERIC, Support::TDWExactNumericType, DOUBLE, double)                                           \
+    X(FLOAT, float, EXACT_NUMERIC, Support::TDWExactNumericType)                                             \
+    X(DOUBLE, double, EXACT_NUMERIC, Support::TDWExactNumericType)
 #define ET_COMPARISON_VALUE_TYPES(X)                                                                         \
     ET_COMPARISON_NUMBER_TYPES(X) ET_COMPARISON_RECORD_TYPES(X) ET_COMPARISON_INTERVAL_TYPES(X)
 
@@ -112,7 +116,8 @@ public:
     // comparison type: an integer compared as a floating value (REAL, FLOAT,
     // DOUBLE) that may not hold it exactly (a BIGINT, an INTEGER against
     // REAL) keeps its exact value as BIGINT, unsigned for an unsigned
-    // BIGINT; empty when the comparison type serves. Converted to DOUBLE,
+    // BIGINT, a decimal (NUMERIC, DECIMAL) as NUMERIC with the value's own
+    // scale; empty when the comparison type serves. Converted to DOUBLE,
     // 2^53 + 1 would equal 2^53.
     static Support::AutoPtr<Support::SqlTypeMetadata> MakeExactOperandType(const Support::SqlTypeMetadata& own,
                                                                            const Support::SqlTypeMetadata& comparison);

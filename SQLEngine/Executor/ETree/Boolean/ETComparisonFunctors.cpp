@@ -1,6 +1,8 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFunctors.h"
 
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Support/TypedDataWrapper/IntervalRecordSupport.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -67,6 +69,67 @@ bool ETEquals(const TDWExactNumericType& left, const TDWExactNumericType& right)
 bool ETLess(const TDWExactNumericType& left, const TDWExactNumericType& right)
 {
     return 1 == TDWExactNumericType::Compare(left, right);
+}
+
+namespace {
+
+// The order of a decimal against a floating value (see ETEquals): 1 less,
+// 2 equal, 3 greater, 0 against NaN.
+template <typename F> int32_t CompareWithFloating(const TDWExactNumericType& value, F other)
+{
+    if (!value.HasFraction())
+    {
+        return TDWExactNumericType::CompareExactly(value, other);
+    }
+    if (std::isnan(other))
+    {
+        return 0;
+    }
+    const F nearest = std::is_same<F, float>::value ? static_cast<F>(value.GetSingle(nullptr))
+                                                    : static_cast<F>(value.GetDouble(nullptr));
+    return (nearest < other) ? 1 : ((nearest == other) ? 2 : 3);
+}
+
+} // namespace
+
+bool ETEquals(const TDWExactNumericType& left, double right)
+{
+    return 2 == CompareWithFloating(left, right);
+}
+
+bool ETEquals(const TDWExactNumericType& left, float right)
+{
+    return 2 == CompareWithFloating(left, right);
+}
+
+bool ETEquals(double left, const TDWExactNumericType& right)
+{
+    return 2 == CompareWithFloating(right, left);
+}
+
+bool ETEquals(float left, const TDWExactNumericType& right)
+{
+    return 2 == CompareWithFloating(right, left);
+}
+
+bool ETLess(const TDWExactNumericType& left, double right)
+{
+    return 1 == CompareWithFloating(left, right);
+}
+
+bool ETLess(const TDWExactNumericType& left, float right)
+{
+    return 1 == CompareWithFloating(left, right);
+}
+
+bool ETLess(double left, const TDWExactNumericType& right)
+{
+    return 3 == CompareWithFloating(right, left);
+}
+
+bool ETLess(float left, const TDWExactNumericType& right)
+{
+    return 3 == CompareWithFloating(right, left);
 }
 
 bool ETEquals(const TDWDate& left, const TDWDate& right)

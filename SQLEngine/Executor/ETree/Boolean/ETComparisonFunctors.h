@@ -56,6 +56,14 @@ template <typename L, typename R> inline ETExactMixedOperands<L, R> ETEquals(L l
     return static_cast<long double>(left) == static_cast<long double>(right);
 }
 bool ETEquals(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
+// A decimal and a floating value compare as SQLite holds a NUMERIC value: a
+// whole number by the exact values, as an integer does (9007199254740993 is
+// no double), one with a fraction as the floating type's nearest value
+// (0.1 equals the double 0.1).
+bool ETEquals(const Support::TDWExactNumericType& left, double right);
+bool ETEquals(const Support::TDWExactNumericType& left, float right);
+bool ETEquals(double left, const Support::TDWExactNumericType& right);
+bool ETEquals(float left, const Support::TDWExactNumericType& right);
 bool ETEquals(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETEquals(const Support::TDWTime& left, const Support::TDWTime& right);
 bool ETEquals(const Support::TDWTimestamp& left, const Support::TDWTimestamp& right);
@@ -79,6 +87,10 @@ template <typename L, typename R> inline ETExactMixedOperands<L, R> ETLess(L lef
     return static_cast<long double>(left) < static_cast<long double>(right);
 }
 bool ETLess(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
+bool ETLess(const Support::TDWExactNumericType& left, double right);
+bool ETLess(const Support::TDWExactNumericType& left, float right);
+bool ETLess(double left, const Support::TDWExactNumericType& right);
+bool ETLess(float left, const Support::TDWExactNumericType& right);
 bool ETLess(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETLess(const Support::TDWTime& left, const Support::TDWTime& right);
 bool ETLess(const Support::TDWTimestamp& left, const Support::TDWTimestamp& right);

@@ -7,9 +7,11 @@
 #include <limits>
 
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Value/ETArithmeticExprFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 
 namespace Orvel {
@@ -198,7 +200,20 @@ void ETInListPredicate::AddLiterals()
                 value = Support::SharedPtr<ETValueExpr>(
                     ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(type, value, m_functorFactory));
             }
-            if (!type->IsEqual(*comparisonType))
+            Support::AutoPtr<Support::SqlTypeMetadata> own =
+                ETComparisonFactory::MakeExactOperandType(*type, *comparisonType);
+            if (!own.IsNull())
+            {
+                // A number compared in its own type enters the set as the
+                // comparison takes it (a whole number a double cannot hold
+                // as NaN, which the set leaves out).
+                if (!type->IsEqual(*own))
+                {
+                    value = CreateConvertNode(type, value, m_warningListener);
+                }
+                value = Support::SharedPtr<ETValueExpr>(new ETExactFloating(own.Get(), value));
+            }
+            else if (!type->IsEqual(*comparisonType))
             {
                 value = CreateConvertNode(type, value, m_warningListener);
             }

@@ -85,19 +85,40 @@ uint32_t SidesOf(const AENode* node, const JoinKeyAnalysis& analysis)
     return sides;
 }
 
-// Whether the comparison holds a side in a type of its own (an integer
-// against a floating value, compared exactly) and so cannot be sought in an
-// index of the comparison's type, which holds the integer rounded. An
-// equality can: rounding keeps equal values equal, so a seek finds every row
-// that equals the probe (next to 2^53, a few more), and the whole condition,
-// tested on every row found, keeps only the exact ones. A range cannot: the
-// rounded integer may fall on the wrong side of its bound.
-bool IsComparedApart(AEComparison& comparison, AEValueExpr& probe, AEValueExpr& key)
+// Whether the comparison holds a side in a type of its own (an integer or a
+// decimal against a floating value, compared exactly) and so cannot be
+// sought in an index of the comparison's type, which holds the number
+// rounded. An equality can: rounding keeps equal values equal, so a seek
+// finds every row that equals the probe (next to 2^53, a few more), and the
+// whole condition, tested on every row found, keeps only the exact ones. A
+// range can when the probe is the number: it is read as the floating value
+// where the keys that satisfy the range start or end (see
+// ETMaterializerUtils::MakeRangeProbe), and the bound becomes inclusive
+// (see RelaxedForRoundedProbe). Not when the key is: keys rounded to the
+// probe may fall on either side of it.
+bool IsComparedApart(AEComparison& comparison, AEValueExpr& key)
 {
-    const Support::SqlTypeMetadata& common = *comparison.GetMetadata();
     return (SE_COMP_EQ != comparison.GetComparisonOp()) &&
-           (ETComparisonFactory::IsComparedInOwnType(*probe.GetMetadata(), common) ||
-            ETComparisonFactory::IsComparedInOwnType(*key.GetMetadata(), common));
+           ETComparisonFactory::IsComparedInOwnType(*key.GetMetadata(), *comparison.GetMetadata());
+}
+
+// The range operator an index seeks with: inclusive where the probe is
+// held in its own type and read as the floating value at the range's edge.
+SEComparisonType RelaxedForRoundedProbe(AEComparison& comparison, AEValueExpr& probe, SEComparisonType op)
+{
+    if (!ETComparisonFactory::IsComparedInOwnType(*probe.GetMetadata(), *comparison.GetMetadata()))
+    {
+        return op;
+    }
+    switch (op)
+    {
+    case SE_COMP_LT:
+        return SE_COMP_LE;
+    case SE_COMP_GT:
+        return SE_COMP_GE;
+    default:
+        return op;
+    }
 }
 
 bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
@@ -133,7 +154,7 @@ bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
         }
         AEValueExpr* probe = isMirrored ? rightExpr : leftExpr;
         AEValueExpr* key = isMirrored ? leftExpr : rightExpr;
-        if (IsComparedApart(*comparison, *probe, *key))
+        if (IsComparedApart(*comparison, *key))
         {
             return false;
         }
@@ -149,7 +170,8 @@ bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
         }
         analysis.m_probeInequalities.push_back(probe);
         analysis.m_indexedInequalities.push_back(key);
-        analysis.m_inequality = isMirrored ? AEIndexUtilities::FlipComparisonOp(op) : op;
+        analysis.m_inequality =
+            RelaxedForRoundedProbe(*comparison, *probe, isMirrored ? AEIndexUtilities::FlipComparisonOp(op) : op);
     }
     return true;
 }
@@ -298,11 +320,11 @@ void CollectCorrelatedComparisons(AEBooleanExpr* condition, const AERelationalEx
     const Support::SqlTypeMetadata* common = comparison->GetMetadata();
     if ((nullptr == common) || !ETIndexUtils::ConvertsWithoutFailure(*key->GetMetadata(), *common) ||
         !ETIndexUtils::ConvertsWithoutFailure(*probe->GetMetadata(), *common) ||
-        IsComparedApart(*comparison, *probe, *key) || !isIndexable(comparison))
+        IsComparedApart(*comparison, *key) || !isIndexable(comparison))
     {
         return;
     }
-    comparisons.push_back({static_cast<AEColumn*>(key), probe, op, common});
+    comparisons.push_back({static_cast<AEColumn*>(key), probe, RelaxedForRoundedProbe(*comparison, *probe, op), common});
 }
 
 bool IsSameColumn(const AEColumn* left, const AEColumn* right)

@@ -24,7 +24,8 @@ ETRelationalConvert::ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> oper
         std::unique_ptr<ETDataRequest> request;
         if (nullptr != type)
         {
-            request.reset(new ETDataRequest(type, false));
+            // An exact read's type is the comparison's own, made for it.
+            request.reset(new ETDataRequest(type, isExactFloating));
             request->SetMaxSize(-1);
         }
         m_sourceRequests.push_back(std::move(request));
@@ -84,7 +85,7 @@ bool ETRelationalConvert::RetrieveData(uint16_t column, ETDataRequest& request)
         return GetOperand()->RetrieveData(column, request);
     }
     ETDataRequest& source = *m_sourceRequests[column];
-    if (m_isExactFloating && (-5 == source.GetData()->GetMetadata()->GetSqlType())) // BIGINT
+    if (m_isExactFloating && IsDeliveredExactFloating(*source.GetData()->GetMetadata()))
     {
         source.GetData()->SetNull(false);
         GetOperand()->RetrieveData(column, source);

@@ -25,8 +25,9 @@ class ETRelationalConvert : public ETUnaryRelationalExpr
 public:
     // One entry per output column: the operand's type of a converted column
     // (not owned), or null for a column that passes unconverted. With
-    // isExactFloating, BIGINT columns read as a floating type are delivered
-    // exactly or as NaN (see DeliverExactFloating).
+    // isExactFloating, BIGINT and decimal columns read as a floating type
+    // are delivered as they compare with it (see DeliverExactFloating); the
+    // types are then copied.
     ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> operand,
                         const std::vector<Support::SqlTypeMetadata*>& sourceTypes,
                         Support::IWarningListener* listener, bool isExactFloating = false);

@@ -1,8 +1,12 @@
 #include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
+
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -10,16 +14,6 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Value/ETExactFloating.cpp";
-
-// The integer as F, or NaN when F does not hold it exactly (long double
-// holds every 64-bit integer and every F).
-template <typename F, typename I> F ExactOrNaN(I integer)
-{
-    const F floating = static_cast<F>(integer);
-    return (static_cast<long double>(floating) == static_cast<long double>(integer))
-               ? floating
-               : std::numeric_limits<F>::quiet_NaN();
-}
 
 bool IsFloating(const Support::SqlData& holder)
 {
@@ -33,36 +27,100 @@ template <typename F> void Deliver(F value, Support::SqlData& target)
     target.SetLength(sizeof(value));
 }
 
+// The F a number is delivered as, from F's value nearest to it and the
+// order of the number against that value (-1 below it, 0 equal, 1 above).
+template <typename F> F Rounded(F nearest, int32_t order, ETFloatingRounding rounding)
+{
+    const F up = std::nextafter(nearest, std::numeric_limits<F>::infinity());
+    const F down = std::nextafter(nearest, -std::numeric_limits<F>::infinity());
+    switch (rounding)
+    {
+    case ET_FR_ABOVE:
+        return (order < 0) ? nearest : up;
+    case ET_FR_AT_OR_ABOVE:
+        return (order <= 0) ? nearest : up;
+    case ET_FR_BELOW:
+        return (order > 0) ? nearest : down;
+    case ET_FR_AT_OR_BELOW:
+        return (order >= 0) ? nearest : down;
+    default:
+        return (0 == order) ? nearest : std::numeric_limits<F>::quiet_NaN();
+    }
+}
+
+// An integer as F (long double holds every 64-bit integer and every F).
+template <typename F, typename I> F IntegerAs(I integer, ETFloatingRounding rounding)
+{
+    const F nearest = static_cast<F>(integer);
+    const long double exact = static_cast<long double>(integer);
+    const long double held = static_cast<long double>(nearest);
+    return Rounded(nearest, (exact < held) ? -1 : ((exact == held) ? 0 : 1), rounding);
+}
+
+// A decimal as F the way it compares with F (see ETEquals): a whole number
+// by its exact order against F's nearest value, one with a fraction as that
+// value itself.
+template <typename F> F DecimalAs(const Support::TDWExactNumericType& value, ETFloatingRounding rounding)
+{
+    const F nearest = std::is_same<F, float>::value ? static_cast<F>(value.GetSingle(nullptr))
+                                                    : static_cast<F>(value.GetDouble(nullptr));
+    if (value.HasFraction())
+    {
+        return Rounded(nearest, 0, rounding);
+    }
+    return Rounded(nearest, Support::TDWExactNumericType::CompareExactly(value, nearest) - 2, rounding);
+}
+
+template <typename F>
+void DeliverAs(const Support::SqlData& number, ETFloatingRounding rounding, Support::SqlData& target)
+{
+    if (-5 != number.GetMetadata()->GetSqlType()) // NUMERIC, DECIMAL
+    {
+        Support::TDWExactNumericType value;
+        std::memcpy(&value, number.GetBuffer(), sizeof(value));
+        Deliver(DecimalAs<F>(value, rounding), target);
+        return;
+    }
+    uint64_t bits = 0;
+    std::memcpy(&bits, number.GetBuffer(), sizeof(bits));
+    Deliver(number.GetMetadata()->m_isUnsigned ? IntegerAs<F>(bits, rounding)
+                                               : IntegerAs<F>(static_cast<int64_t>(bits), rounding),
+            target);
+}
+
 } // namespace
 
-bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& target)
+bool IsDeliveredExactFloating(const Support::SqlTypeMetadata& type)
+{
+    const int16_t sqlType = type.GetSqlType();
+    return (-5 == sqlType) || (2 == sqlType) || (3 == sqlType); // BIGINT, NUMERIC, DECIMAL
+}
+
+bool DeliverExactFloating(const Support::SqlData& number, Support::SqlData& target, ETFloatingRounding rounding)
 {
     if (!IsFloating(target))
     {
         return false;
     }
-    const bool isReal = (7 == target.GetMetadata()->GetSqlType());
-    target.SetNull(integer.IsNull());
-    if (integer.IsNull())
+    target.SetNull(number.IsNull());
+    if (number.IsNull())
     {
         return true;
     }
-    uint64_t bits = 0;
-    std::memcpy(&bits, integer.GetBuffer(), sizeof(bits));
-    if (integer.GetMetadata()->m_isUnsigned)
+    if (7 == target.GetMetadata()->GetSqlType()) // REAL
     {
-        isReal ? Deliver(ExactOrNaN<float>(bits), target) : Deliver(ExactOrNaN<double>(bits), target);
+        DeliverAs<float>(number, rounding, target);
     }
     else
     {
-        const int64_t number = static_cast<int64_t>(bits);
-        isReal ? Deliver(ExactOrNaN<float>(number), target) : Deliver(ExactOrNaN<double>(number), target);
+        DeliverAs<double>(number, rounding, target);
     }
     return true;
 }
 
-ETExactFloating::ETExactFloating(Support::SqlTypeMetadata* integerType, Support::SharedPtr<ETValueExpr> operand)
-    : m_request(integerType, true), m_operand(std::move(operand))
+ETExactFloating::ETExactFloating(Support::SqlTypeMetadata* integerType, Support::SharedPtr<ETValueExpr> operand,
+                                 ETFloatingRounding rounding)
+    : m_request(integerType, true), m_operand(std::move(operand)), m_rounding(rounding)
 {}
 
 ETNode* ETExactFloating::GetChild(uint64_t index)
@@ -87,7 +145,7 @@ bool ETExactFloating::RetrieveData(ETDataRequest& request)
     }
     m_request.GetData()->SetNull(false);
     m_operand->RetrieveData(m_request);
-    DeliverExactFloating(*m_request.GetData(), *request.GetData());
+    DeliverExactFloating(*m_request.GetData(), *request.GetData(), m_rounding);
     return false;
 }
 

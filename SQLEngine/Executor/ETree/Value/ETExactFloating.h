@@ -7,26 +7,49 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// Delivers the integer (a BIGINT, unsigned as its type says, or NULL) into
-// the holder of a floating type (REAL, FLOAT, DOUBLE): as NaN where that type
-// does not hold it exactly. False, delivering nothing, for a holder of any
-// other type.
-bool DeliverExactFloating(const Support::SqlData& integer, Support::SqlData& target);
+// Whether DeliverExactFloating takes values of the type: BIGINT, NUMERIC
+// and DECIMAL.
+bool IsDeliveredExactFloating(const Support::SqlTypeMetadata& type);
 
-// An integer (read as BIGINT, signed or not) delivered as the floating type
-// of the caller's holder (REAL, FLOAT or DOUBLE) only where that type holds
-// it exactly; any other integer is delivered as NaN, which equals nothing.
-// A set of floating values probed with it, or holding it, so answers
-// equality by the exact values: an integer a double cannot hold (2^53 + 1)
-// equals no double, though it rounds to one. A holder of the integer's own
-// type gets the integer (an exact comparison reads it so, the index of a
-// join in the floating type through the same node). Visitors see the
-// operand.
+// How a number is delivered as a floating type F. A whole number is taken
+// exactly, a decimal with a fraction as F's nearest value (as it compares).
+// EXACT: the number where F holds it, else NaN, which equals nothing (for
+// sets and equality indexes). The others for a range sought in an index of
+// F: the least F above the number (ABOVE), or at or above it, the greatest
+// F below it (BELOW), or at or below it; an F key is greater than the
+// number exactly when it is at or above the ABOVE value, and so on.
+enum ETFloatingRounding : int32_t
+{
+    ET_FR_EXACT,
+    ET_FR_ABOVE,
+    ET_FR_AT_OR_ABOVE,
+    ET_FR_BELOW,
+    ET_FR_AT_OR_BELOW,
+};
+
+// Delivers the number (a BIGINT, unsigned as its type says, a NUMERIC or
+// DECIMAL, or NULL) into the holder of a floating type (REAL, FLOAT,
+// DOUBLE) as the rounding says. False, delivering nothing, for a holder of
+// any other type.
+bool DeliverExactFloating(const Support::SqlData& number, Support::SqlData& target,
+                          ETFloatingRounding rounding = ET_FR_EXACT);
+
+// A number (read as BIGINT, signed or not, or as NUMERIC) delivered as the
+// floating type of the caller's holder (REAL, FLOAT or DOUBLE) as
+// DeliverExactFloating gives it under the node's rounding (EXACT unless
+// given): a whole number only where that type holds it exactly, any other
+// as NaN, which equals nothing. A set of floating
+// values probed with it, or holding it, so answers equality as the exact
+// comparison does: an integer a double cannot hold (2^53 + 1) equals no
+// double, though it rounds to one. A holder of the number's own type gets
+// the number (an exact comparison reads it so, the index of a join in the
+// floating type through the same node). Visitors see the operand.
 class ETExactFloating final : public ETValueExpr
 {
 public:
-    // The integer's own type: BIGINT, unsigned or not.
-    ETExactFloating(Support::SqlTypeMetadata* integerType, Support::SharedPtr<ETValueExpr> operand);
+    // The number's own type: BIGINT, unsigned or not, or NUMERIC.
+    ETExactFloating(Support::SqlTypeMetadata* integerType, Support::SharedPtr<ETValueExpr> operand,
+                    ETFloatingRounding rounding = ET_FR_EXACT);
 
     void Accept(ETNodeVisitor* visitor) override { m_operand->Accept(visitor); }
     ETNodeType GetNodeType() const override { return ET_NT_EXACT_FLOATING; }
@@ -43,6 +66,7 @@ public:
 private:
     ETDataRequest m_request;
     Support::SharedPtr<ETValueExpr> m_operand;
+    ETFloatingRounding m_rounding;
 };
 
 } // namespace SQLEngine

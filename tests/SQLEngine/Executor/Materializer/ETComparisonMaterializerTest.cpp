@@ -49,6 +49,33 @@ template <typename Test> bool HasNode(ETStatement& statement, Test test)
 class ETComparisonMaterializerTest : public MaterializerTestFixture
 {
 protected:
+    struct SetCase
+    {
+        std::string condition;
+        std::string sqliteCondition; // when SQLite's syntax differs
+        bool usesSet;
+    };
+
+    // Each condition and its negation give SQLite's rows; whether the
+    // condition looks its left value up in a set.
+    void ExpectSetUse(const std::vector<SetCase>& cases)
+    {
+        for (const SetCase& entry : cases)
+        {
+            const std::string& condition = entry.condition;
+            const std::string& other = entry.sqliteCondition.empty() ? condition : entry.sqliteCondition;
+            ExpectSameRows("SELECT t.a FROM t WHERE " + condition, false, "SELECT t.a FROM t WHERE " + other);
+            ExpectSameRows("SELECT t.a FROM t WHERE NOT (" + condition + ")", false,
+                           "SELECT t.a FROM t WHERE NOT (" + other + ")");
+            Support::AutoPtr<ETStatement> statement = MaterializeQuery("SELECT t.a FROM t WHERE " + condition);
+            const bool usesSet = HasNode(*statement, [](ETNode* node) {
+                const ETInListPredicate* list = dynamic_cast<ETInListPredicate*>(node);
+                return (nullptr != dynamic_cast<ETInSetSQPredicate*>(node)) || ((nullptr != list) && list->UsesSet());
+            });
+            EXPECT_EQ(entry.usesSet, usesSet) << condition;
+        }
+    }
+
     void SetUp() override
     {
         MaterializerTestFixture::SetUp();
@@ -150,18 +177,13 @@ TEST_F(ETComparisonMaterializerTest, InSubQueryAnswersAsSqlite)
 // doubles, IN, NOT IN and their ANY and ALL forms look the integer up in a
 // set of doubles, found only when a double holds it exactly (2^53 + 1 and
 // 2^53 + 3 round to 2^53 and 2^53 + 4, yet equal neither); integers a
-// sub-query gives go into the set only when a double holds them exactly.
+// sub-query gives go into the set only when a double holds them exactly,
+// INTEGER values into a set of REAL values only when a float holds them.
 TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
 {
     const std::string big = "CAST(t.a + 9007199254740992 AS BIGINT)";
     const std::string doubles = "(SELECT CAST(a + 9007199254740992 AS DOUBLE) FROM u";
-    struct Case
-    {
-        std::string condition;
-        std::string sqliteCondition; // when SQLite's syntax differs
-        bool usesSet;
-    };
-    const Case cases[] = {
+    const std::vector<SetCase> cases = {
         {big + " IN " + doubles + ")", "", true},
         {big + " IN " + doubles + " WHERE a IS NOT NULL)", "", true},
         {big + " = ANY " + doubles + ")", big + " IN " + doubles + ")", true},
@@ -178,22 +200,11 @@ TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesUseSetsExactly)
          "CAST(t.a + 9007199254740992 AS DOUBLE) NOT IN (SELECT CAST(a + 9007199254740992 AS BIGINT) FROM u "
          "WHERE a IS NOT NULL)",
          true},
-        {"CAST(t.c AS REAL) IN (SELECT a FROM u)", "", false},
+        {"CAST(t.c AS REAL) IN (SELECT a FROM u)", "", true},
+        {"CAST(t.c AS REAL) NOT IN (SELECT a + 16777216 FROM u)", "", true},
+        {"CAST(t.a * 2 + 16777218 AS REAL) IN (SELECT a * 2 + 16777217 FROM u)", "", true},
     };
-    for (const Case& entry : cases)
-    {
-        const std::string& condition = entry.condition;
-        const std::string& other = entry.sqliteCondition.empty() ? condition : entry.sqliteCondition;
-        ExpectSameRows("SELECT t.a FROM t WHERE " + condition, false, "SELECT t.a FROM t WHERE " + other);
-        ExpectSameRows("SELECT t.a FROM t WHERE NOT (" + condition + ")", false,
-                       "SELECT t.a FROM t WHERE NOT (" + other + ")");
-        Support::AutoPtr<ETStatement> statement = MaterializeQuery("SELECT t.a FROM t WHERE " + condition);
-        const bool usesSet = HasNode(*statement, [](ETNode* node) {
-            const ETInListPredicate* list = dynamic_cast<ETInListPredicate*>(node);
-            return (nullptr != dynamic_cast<ETInSetSQPredicate*>(node)) || ((nullptr != list) && list->UsesSet());
-        });
-        EXPECT_EQ(entry.usesSet, usesSet) << condition;
-    }
+    ExpectSetUse(cases);
 }
 
 // A join or correlated equality of a BIGINT with a DOUBLE seeks an index of
@@ -216,6 +227,80 @@ TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesJoinExactly)
     const std::string correlated =
         "SELECT t.a FROM t WHERE EXISTS (SELECT u.a FROM u WHERE " + big + " = " + dbl + ")";
     ExpectSameRows(correlated, false, correlated);
+}
+
+// A decimal against DOUBLE values compares as SQLite holds a NUMERIC value:
+// a whole number exactly (2^53 + 1 equals no double), one with a fraction
+// as the nearest double (1.1 equals 1 + 0.1 as doubles). IN lists and
+// sub-queries keep their sets, joins and correlated equalities an index.
+TEST_F(ETComparisonMaterializerTest, DecimalsAgainstDoublesUseSetsAsSqlite)
+{
+    const std::string big = "CAST(t.a + 9007199254740992 AS DECIMAL(20,0))";
+    const std::string doubles = "(SELECT CAST(a + 9007199254740992 AS DOUBLE) FROM u";
+    const std::string tenths = "CAST(t.a AS DECIMAL(10,1)) + 0.1";
+    const std::vector<SetCase> cases = {
+        {big + " IN " + doubles + ")", "", true},
+        {big + " <> ALL " + doubles + " WHERE a IS NOT NULL)", big + " NOT IN " + doubles + " WHERE a IS NOT NULL)",
+         true},
+        {big + " IN (CAST(9007199254740992 AS DOUBLE), CAST(9007199254740993 AS DOUBLE), CAST(9007199254741004 AS "
+               "DOUBLE))",
+         "", true},
+        {"CAST(t.a + 9007199254740992 AS DOUBLE) IN (SELECT CAST(a + 9007199254740992 AS DECIMAL(20,0)) FROM u)",
+         "", true},
+        {tenths + " IN (SELECT CAST(a AS DOUBLE) + 0.1 FROM u)", "", true},
+        {"CAST(t.a AS DOUBLE) + 0.1 IN (SELECT CAST(a AS DECIMAL(10,1)) + 0.1 FROM u)", "", true},
+        {"t.c IN (2.5, 0.1, 10, 9007199254740993)", "", true},
+        {big + " < ALL " + doubles + " WHERE a > 1)",
+         big + " < (SELECT MIN(CAST(a + 9007199254740992 AS DOUBLE)) FROM u WHERE a > 1)", false},
+        {big + " BETWEEN CAST(9007199254740992 AS DOUBLE) AND CAST(9007199254740993 AS DOUBLE)", "", false},
+        {"CASE " + big + " WHEN CAST(9007199254740992 AS DOUBLE) THEN 1 ELSE 0 END = 1", "", false},
+    };
+    ExpectSetUse(cases);
+    const std::string decimal = "CAST(u.a + 9007199254740992 AS DECIMAL(20,0))";
+    const std::string dbl = "CAST(t.a + 9007199254740992 AS DOUBLE)";
+    for (const std::string& sql :
+         {"SELECT t.a, u.a FROM t JOIN u ON " + dbl + " = " + decimal,
+          "SELECT t.a, u.a FROM t LEFT JOIN u ON " + decimal + " = " + dbl,
+          std::string("SELECT t.a, u.a FROM t JOIN u ON CAST(u.a AS DECIMAL(10,1)) + 0.1 = CAST(t.a AS DOUBLE) + 0.1")})
+    {
+        ExpectSameRows(sql, false, sql);
+        Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
+            return (nullptr != dynamic_cast<ETIndexedInnerJoin*>(node)) ||
+                   (nullptr != dynamic_cast<ETIndexedLeftOuterJoin*>(node));
+        })) << sql;
+    }
+    const std::string correlated =
+        "SELECT t.a FROM t WHERE EXISTS (SELECT u.a FROM u WHERE " + decimal + " = " + dbl + ")";
+    ExpectSameRows(correlated, false, correlated);
+}
+
+// A range join or correlated range of a BIGINT or DECIMAL against a DOUBLE
+// key seeks the index of doubles exactly: the number is read as the double
+// where the keys that satisfy the range start or end (2^53 + 1 < key starts
+// at 2^53 + 2, 2^53 + 1 > key ends at 2^53), and the bound is inclusive.
+TEST_F(ETComparisonMaterializerTest, RangesAgainstDoublesSeekIndexesExactly)
+{
+    const std::string dbl = "CAST(t.a + 9007199254740992 AS DOUBLE)";
+    for (const std::string& number :
+         {std::string("CAST(u.a + 9007199254740992 AS BIGINT)"), std::string("CAST(u.a + 9007199254740992 AS DECIMAL(20,0))")})
+    {
+        for (const char* op : {" < ", " <= ", " > ", " >= "})
+        {
+            for (const std::string& condition : {number + op + dbl, dbl + op + number})
+            {
+                const std::string sql = "SELECT t.a, u.a FROM u JOIN t ON " + condition;
+                ExpectSameRows(sql, false, sql);
+                Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+                EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
+                    return nullptr != dynamic_cast<ETIndexedInnerJoin*>(node);
+                })) << sql;
+                const std::string correlated =
+                    "SELECT u.a FROM u WHERE EXISTS (SELECT t.a FROM t WHERE " + condition + ")";
+                ExpectSameRows(correlated, false, correlated);
+            }
+        }
+    }
 }
 
 // The set is built again at each execution: a parameter of the sub-query

@@ -293,26 +293,75 @@ TEST(ComparisonFactoryTest, ChoosesTheValueTypeBySqlTypeAndSignedness)
     EXPECT_NE(nullptr, dynamic_cast<ETInSQPredicateT<ETEQFunctorT<unsigned int>>*>(in.Get()));
 }
 
+// A number held in its own type against a floating value: its order in
+// every node kind and orientation, and IN.
+struct OwnTypeRow
+{
+    const char* m_name;
+    int16_t m_ownType;
+    bool m_isUnsigned;
+    std::string m_own;
+    int16_t m_floatingType;
+    std::string m_floating;
+    // The own value's order against the floating value; 2 for unordered.
+    int32_t m_order;
+};
+
+void ExpectOrders(const std::vector<OwnTypeRow>& rows)
+{
+    SharedPtr<DSI::ICollation> collation;
+    DSIExtFunctorFactory functors;
+    for (const OwnTypeRow& row : rows)
+    {
+        AutoPtr<Support::SqlTypeMetadata> comparison = TypeOf(row.m_floatingType);
+        AutoPtr<Support::SqlTypeMetadata> number = TypeOf(row.m_ownType, row.m_isUnsigned);
+        AutoPtr<Support::SqlTypeMetadata> own = ETComparisonFactory::MakeExactOperandType(*number, *comparison);
+        ASSERT_FALSE(own.IsNull()) << row.m_name;
+        for (int32_t op = SE_COMP_EQ; op <= SE_COMP_LE; ++op)
+        {
+            for (const bool ownLeft : {true, false})
+            {
+                SCOPED_TRACE(std::string(row.m_name) + " op " + std::to_string(op) +
+                             (ownLeft ? " own type left" : " own type right"));
+                const int32_t order = (2 == row.m_order) ? 2 : (ownLeft ? row.m_order : -row.m_order);
+                const ETBoolean expected = (2 == order) ? ToResult(SE_COMP_NE == op) : ToResult(Holds(op, order));
+                const std::string* left = ownLeft ? &row.m_own : &row.m_floating;
+                const std::string* right = ownLeft ? &row.m_floating : &row.m_own;
+                Support::SqlTypeMetadata* leftType = ownLeft ? own.Get() : nullptr;
+                Support::SqlTypeMetadata* rightType = ownLeft ? nullptr : own.Get();
+                AutoPtr<ETComparison> plain =
+                    ETComparisonFactory::MakeNewComparison(op, comparison.Get(), collation, ValueOf(left),
+                                                           ValueOf(right), &functors, false, leftType, rightType);
+                plain->Open();
+                EXPECT_EQ(expected, plain->Evaluate());
+                AutoPtr<ETBooleanExpr> any = ETComparisonFactory::MakeNewQuantifiedComparison(
+                    1, op, comparison.Get(), collation, ValueOf(left), RowsOf({right}), false, leftType,
+                    rightType);
+                any->Open();
+                EXPECT_EQ(expected, any->Evaluate());
+                AutoPtr<ETBooleanExpr> all = ETComparisonFactory::MakeNewQuantifiedComparison(
+                    0, op, comparison.Get(), collation, ValueOf(left), RowsOf({right}), false, leftType,
+                    rightType);
+                all->Open();
+                EXPECT_EQ(expected, all->Evaluate());
+            }
+        }
+        AutoPtr<ETInSQPredicate> in =
+            ETComparisonFactory::MakeNewInPredicate(comparison.Get(), collation, ValueOf(&row.m_own),
+                                                    RowsOf({&row.m_floating}), &functors, false, own.Get());
+        in->Open();
+        EXPECT_EQ(ToResult(0 == row.m_order), in->Evaluate()) << row.m_name;
+    }
+}
+
 // An integer against a floating value, each held in its own type, compares
-// by their exact values in every node kind and orientation, as SQLite does:
-// converted to the floating type the integer would round (2^53 + 1 would
-// equal 2^53, 2^63 - 1 would equal 2^63).
+// by their exact values, as SQLite does: converted to the floating type the
+// integer would round (2^53 + 1 would equal 2^53, 2^63 - 1 would equal 2^63).
 TEST(ComparisonFactoryTest, IntegersAgainstFloatingValuesCompareExactly)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    struct Row
-    {
-        const char* m_name;
-        int16_t m_integerType;
-        bool m_isUnsigned;
-        std::string m_integer;
-        int16_t m_floatingType;
-        std::string m_floating;
-        // The integer's order against the floating value; 2 for unordered.
-        int32_t m_order;
-    };
-    const Row rows[] = {
+    ExpectOrders({
         {"2^53 + 1 vs 2^53", SQL_BIGINT, false, Bytes<int64_t>(9007199254740993), SQL_DOUBLE,
          Bytes<double>(9007199254740992.0), 1},
         {"2^53 vs 2^53", SQL_BIGINT, false, Bytes<int64_t>(9007199254740992), SQL_DOUBLE,
@@ -336,54 +385,70 @@ TEST(ComparisonFactoryTest, IntegersAgainstFloatingValuesCompareExactly)
          Bytes<double>(9223372036854775808.0), 0},
         {"2^24 + 1 vs REAL 2^24", SQL_BIGINT, false, Bytes<int64_t>(16777217), SQL_REAL,
          Bytes<float>(16777216.0f), 1},
-    };
-    SharedPtr<DSI::ICollation> collation;
-    DSIExtFunctorFactory functors;
-    for (const Row& row : rows)
-    {
-        AutoPtr<Support::SqlTypeMetadata> comparison = TypeOf(row.m_floatingType);
-        AutoPtr<Support::SqlTypeMetadata> integer = TypeOf(row.m_integerType, row.m_isUnsigned);
-        AutoPtr<Support::SqlTypeMetadata> own = ETComparisonFactory::MakeExactOperandType(*integer, *comparison);
-        ASSERT_FALSE(own.IsNull()) << row.m_name;
-        for (int32_t op = SE_COMP_EQ; op <= SE_COMP_LE; ++op)
-        {
-            for (const bool integerLeft : {true, false})
-            {
-                SCOPED_TRACE(std::string(row.m_name) + " op " + std::to_string(op) +
-                             (integerLeft ? " integer left" : " integer right"));
-                const int32_t order = (2 == row.m_order) ? 2 : (integerLeft ? row.m_order : -row.m_order);
-                const ETBoolean expected = (2 == order) ? ToResult(SE_COMP_NE == op) : ToResult(Holds(op, order));
-                const std::string* left = integerLeft ? &row.m_integer : &row.m_floating;
-                const std::string* right = integerLeft ? &row.m_floating : &row.m_integer;
-                Support::SqlTypeMetadata* leftType = integerLeft ? own.Get() : nullptr;
-                Support::SqlTypeMetadata* rightType = integerLeft ? nullptr : own.Get();
-                AutoPtr<ETComparison> plain =
-                    ETComparisonFactory::MakeNewComparison(op, comparison.Get(), collation, ValueOf(left),
-                                                           ValueOf(right), &functors, false, leftType, rightType);
-                plain->Open();
-                EXPECT_EQ(expected, plain->Evaluate());
-                AutoPtr<ETBooleanExpr> any = ETComparisonFactory::MakeNewQuantifiedComparison(
-                    1, op, comparison.Get(), collation, ValueOf(left), RowsOf({right}), false, leftType,
-                    rightType);
-                any->Open();
-                EXPECT_EQ(expected, any->Evaluate());
-                AutoPtr<ETBooleanExpr> all = ETComparisonFactory::MakeNewQuantifiedComparison(
-                    0, op, comparison.Get(), collation, ValueOf(left), RowsOf({right}), false, leftType,
-                    rightType);
-                all->Open();
-                EXPECT_EQ(expected, all->Evaluate());
-            }
-        }
-        AutoPtr<ETInSQPredicate> in =
-            ETComparisonFactory::MakeNewInPredicate(comparison.Get(), collation, ValueOf(&row.m_integer),
-                                                    RowsOf({&row.m_floating}), &functors, false, own.Get());
-        in->Open();
-        EXPECT_EQ(ToResult(0 == row.m_order), in->Evaluate()) << row.m_name;
-    }
+    });
+}
+
+std::string Decimal(const char16_t* text)
+{
+    return Bytes(Support::TDWExactNumericType(Support::orvel_wstring(text)));
+}
+
+// A decimal against a floating value, as SQLite holds a NUMERIC value: a
+// whole number by the exact values, as an integer (whatever its scale or
+// size: 2^53 + 1 is no double, nor is 10^23), one with a fraction as the
+// nearest value of the floating type (0.1 equals the double 0.1, 0.1 the
+// float 0.1, not the double of that float).
+TEST(ComparisonFactoryTest, DecimalsAgainstFloatingValuesCompareAsSqlite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    ExpectOrders({
+        {"2^53 + 1 vs 2^53", SQL_NUMERIC, false, Decimal(u"9007199254740993"), SQL_DOUBLE,
+         Bytes<double>(9007199254740992.0), 1},
+        {"2^53 + 1.0 vs 2^53", SQL_DECIMAL, false, Decimal(u"9007199254740993.0"), SQL_DOUBLE,
+         Bytes<double>(9007199254740992.0), 1},
+        {"-2^53 - 1 vs -2^53", SQL_DECIMAL, false, Decimal(u"-9007199254740993"), SQL_DOUBLE,
+         Bytes<double>(-9007199254740992.0), -1},
+        {"2^53 vs 2^53", SQL_NUMERIC, false, Decimal(u"9007199254740992.00"), SQL_DOUBLE,
+         Bytes<double>(9007199254740992.0), 0},
+        {"2^64 + 1 vs 2^64", SQL_NUMERIC, false, Decimal(u"18446744073709551617"), SQL_DOUBLE,
+         Bytes<double>(18446744073709551616.0), 1},
+        {"2^64 vs 2^64", SQL_NUMERIC, false, Decimal(u"1.8446744073709551616E19"), SQL_DOUBLE,
+         Bytes<double>(18446744073709551616.0), 0},
+        {"10^23 vs the double 1e23", SQL_NUMERIC, false, Decimal(u"1E23"), SQL_DOUBLE, Bytes<double>(1e23), 1},
+        {"10^23 at scale 0 vs the double 1e23", SQL_NUMERIC, false, Decimal(u"100000000000000000000000"),
+         SQL_DOUBLE, Bytes<double>(1e23), 1},
+        {"the double 1e23 vs it", SQL_NUMERIC, false, Decimal(u"99999999999999991611392"), SQL_DOUBLE,
+         Bytes<double>(1e23), 0},
+        {"10^308 vs the double 1e308", SQL_NUMERIC, false, Decimal(u"1E308"), SQL_DOUBLE, Bytes<double>(1e308),
+         -1},
+        {"10^400 vs max", SQL_NUMERIC, false, Decimal(u"1E400"), SQL_DOUBLE,
+         Bytes<double>(std::numeric_limits<double>::max()), 1},
+        {"10^400 vs infinity", SQL_NUMERIC, false, Decimal(u"1E400"), SQL_DOUBLE, Bytes<double>(infinity), -1},
+        {"-10^400 vs -infinity", SQL_NUMERIC, false, Decimal(u"-1E400"), SQL_DOUBLE, Bytes<double>(-infinity),
+         1},
+        {"3 vs 2.5", SQL_NUMERIC, false, Decimal(u"3"), SQL_DOUBLE, Bytes<double>(2.5), 1},
+        {"2.5 vs 2.5", SQL_NUMERIC, false, Decimal(u"2.50"), SQL_DOUBLE, Bytes<double>(2.5), 0},
+        {"0.1 vs 0.1", SQL_DECIMAL, false, Decimal(u"0.1"), SQL_DOUBLE, Bytes<double>(0.1), 0},
+        {"0.3 vs 0.1 + 0.2", SQL_DECIMAL, false, Decimal(u"0.3"), SQL_DOUBLE, Bytes<double>(0.1 + 0.2), -1},
+        {"0.1 vs REAL 0.1", SQL_DECIMAL, false, Decimal(u"0.1"), SQL_REAL, Bytes<float>(0.1f), 0},
+        {"2^53 + 0.5 vs 2^53", SQL_NUMERIC, false, Decimal(u"9007199254740992.5"), SQL_DOUBLE,
+         Bytes<double>(9007199254740992.0), 0},
+        {"1E-400 vs 0", SQL_NUMERIC, false, Decimal(u"1E-400"), SQL_DOUBLE, Bytes<double>(0.0), 0},
+        {"0 vs -0", SQL_NUMERIC, false, Decimal(u"0.000"), SQL_DOUBLE, Bytes<double>(-0.0), 0},
+        {"-1 vs -0", SQL_NUMERIC, false, Decimal(u"-1"), SQL_DOUBLE, Bytes<double>(-0.0), -1},
+        {"1 vs NaN", SQL_NUMERIC, false, Decimal(u"1"), SQL_DOUBLE, Bytes<double>(nan), 2},
+        {"1.5 vs NaN", SQL_NUMERIC, false, Decimal(u"1.5"), SQL_DOUBLE, Bytes<double>(nan), 2},
+        {"2^24 + 1 vs REAL 2^24", SQL_NUMERIC, false, Decimal(u"16777217"), SQL_REAL, Bytes<float>(16777216.0f),
+         1},
+        {"2^-1074 vs it", SQL_NUMERIC, false, Decimal(u"4.9406564584124654E-324"), SQL_DOUBLE,
+         Bytes<double>(std::numeric_limits<double>::denorm_min()), 0},
+    });
 }
 
 // Only an integer the comparison's floating type may not hold exactly keeps
-// a type of its own (BIGINT, unsigned for an unsigned BIGINT).
+// a type of its own (BIGINT, unsigned for an unsigned BIGINT), and a decimal
+// compared as a floating value (NUMERIC).
 TEST(ComparisonFactoryTest, OnlyIntegersAFloatingTypeMayRoundKeepTheirOwnType)
 {
     struct Row
@@ -398,7 +463,8 @@ TEST(ComparisonFactoryTest, OnlyIntegersAFloatingTypeMayRoundKeepTheirOwnType)
         {SQL_BIGINT, false, SQL_REAL, true},     {SQL_INTEGER, true, SQL_REAL, true},
         {SQL_INTEGER, false, SQL_DOUBLE, false}, {SQL_SMALLINT, false, SQL_REAL, false},
         {SQL_BIGINT, false, SQL_NUMERIC, false}, {SQL_BIGINT, false, SQL_BIGINT, false},
-        {SQL_DOUBLE, false, SQL_DOUBLE, false},
+        {SQL_DOUBLE, false, SQL_DOUBLE, false},  {SQL_DECIMAL, false, SQL_DOUBLE, true},
+        {SQL_NUMERIC, false, SQL_REAL, true},    {SQL_NUMERIC, false, SQL_NUMERIC, false},
     };
     for (const Row& row : rows)
     {
@@ -408,7 +474,8 @@ TEST(ComparisonFactoryTest, OnlyIntegersAFloatingTypeMayRoundKeepTheirOwnType)
         EXPECT_EQ(row.m_isOwn, !exact.IsNull()) << row.m_own << " against " << row.m_comparison;
         if (!exact.IsNull())
         {
-            EXPECT_EQ(SQL_BIGINT, exact->GetSqlType());
+            const bool isDecimal = (SQL_DECIMAL == row.m_own) || (SQL_NUMERIC == row.m_own);
+            EXPECT_EQ(isDecimal ? SQL_NUMERIC : SQL_BIGINT, exact->GetSqlType());
             EXPECT_EQ(row.m_isUnsigned && (SQL_BIGINT == row.m_own), exact->m_isUnsigned);
         }
     }
