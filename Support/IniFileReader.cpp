@@ -1,5 +1,7 @@
 #include "Support/IniFileReader.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,14 @@ bool IniFileReader::ReadSection(SettingMap& result, const orvel_wstring& fileNam
         return false;
     }
     orvel_wstring path = ResolvePath(fileName);
+    // Most of the places searched hold no file: a missing one is answered
+    // without the exception, whose first throw in a process costs more than
+    // reading the file would.
+    struct stat status;
+    if (0 != stat(path.ToUtf8String().c_str(), &status))
+    {
+        return false;
+    }
     AutoPtr<PlatformFile> file;
     try
     {
