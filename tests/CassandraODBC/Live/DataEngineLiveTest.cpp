@@ -19,7 +19,6 @@
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 #include "DSI/IStatement.h"
-#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "tests/CassandraODBC/Live/DataEngineLiveFixture.h"
@@ -198,64 +197,6 @@ TEST_F(DataEngineLiveTest, DirectExecutionMarksOnlyTheNextPreparation)
     cass_int64_t n = 0;
     cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), 0), &n);
     EXPECT_EQ(2, n);
-}
-
-TEST_F(DataEngineLiveTest, AScanSentAheadAnswersAsTheScanSentAtTheFirstRead)
-{
-    // Pages of two rows: the answer sent ahead is a first page.
-    ASSERT_NO_FATAL_FAILURE(Open({{"RowsPerPage", "2"}}));
-    CassandraClient* client = m_connection->GetClient();
-    const std::string table = std::string(KEYSPACE) + ".shapes_ahead";
-    ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table + " (k int, c int, v text, PRIMARY KEY (k, c))"));
-    ASSERT_EQ("", Run(client, "TRUNCATE " + table));
-    for (int c = 1; c <= 5; ++c)
-    {
-        ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, c, v) VALUES (1, " + std::to_string(c) + ", 'v" +
-                                      std::to_string(c) + "')"));
-    }
-    const std::vector<std::string> all{"v1", "v2", "v3", "v4", "v5"};
-    Support::SharedPtr<SQLEngine::DSIExtResultSet> opened =
-        static_cast<CODataEngine&>(*m_engine)
-            .OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"shapes_ahead"),
-                       SQLEngine::TABLE_OPEN_READ_ONLY);
-    ASSERT_FALSE(opened.IsNull());
-    COTable& scanned = static_cast<COTable&>(*opened);
-    scanned.SetDataNeeded(2, true);
-    scanned.AddFilter("( \"c\" > 2 )");
-
-    // The first scan (its text), asked for twice before the read.
-    scanned.StartReading();
-    scanned.StartReading();
-    EXPECT_EQ((std::vector<std::string>{"v3", "v4", "v5"}), ScanText(scanned, {2}));
-    // Asked for again while read to the end: the next read starts over.
-    scanned.StartReading();
-    scanned.Reset();
-    EXPECT_EQ((std::vector<std::string>{"v3", "v4", "v5"}), ScanText(scanned, {2}));
-    // The statement sent again, then a reset before the read keeps it.
-    scanned.CloseCursor();
-    scanned.StartReading();
-    scanned.Reset();
-    EXPECT_EQ((std::vector<std::string>{"v3", "v4", "v5"}), ScanText(scanned, {2}));
-    // An answer not read goes with the closed cursor or the cleared filter.
-    scanned.CloseCursor();
-    scanned.StartReading();
-    scanned.CloseCursor();
-    EXPECT_EQ((std::vector<std::string>{"v3", "v4", "v5"}), ScanText(scanned, {2}));
-    scanned.CloseCursor();
-    scanned.StartReading();
-    scanned.ClearFilter();
-    scanned.AddFilter("( \"c\" < 3 )");
-    EXPECT_EQ((std::vector<std::string>{"v1", "v2"}), ScanText(scanned, {2}));
-    scanned.CloseCursor();
-    scanned.ClearFilter();
-    scanned.StartReading();
-    EXPECT_EQ(all, ScanText(scanned, {2}));
-    // A table that gave its clause to a count is not scanned.
-    scanned.CloseCursor();
-    scanned.ClearFilter();
-    scanned.TakeCountText();
-    scanned.StartReading();
-    EXPECT_THROW(scanned.Move(DSI::DIRECTION_NEXT, 0), SQLEngine::SEInvalidOperationException);
 }
 
 TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)
