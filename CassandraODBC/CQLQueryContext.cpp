@@ -24,6 +24,7 @@ void CQLQueryContext::ReleaseResult()
     m_elementIterator.Reset();
     m_rowIterator.Reset();
     m_result.Reset();
+    m_pendingScan.Reset();
     m_elementIndex = -1;
     m_isInCollection = false;
     m_hasCrossedRow = false;

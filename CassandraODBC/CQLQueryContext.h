@@ -39,6 +39,9 @@ public:
     // owned, and stays on reset. NULL: unbounded (the connection's own queries).
     RequestControl* m_control = nullptr;
     ResultHolder m_result;
+    // A scan's answer asked for before its rows are read
+    // (CassandraClient::SendScanText); it goes with the result.
+    FutureHolder m_pendingScan;
     PreparedHolder m_prepared;
     StatementHolder m_statement;
     std::vector<StatementHolder> m_batchedStatements;

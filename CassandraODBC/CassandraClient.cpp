@@ -606,6 +606,22 @@ void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, b
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
         return;
     }
+    MakeTextStatement(std::move(text), context);
+    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+    try
+    {
+        WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
+    }
+    catch (...)
+    {
+        context.m_result.Reset();
+        throw;
+    }
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+}
+
+void CassandraClient::MakeTextStatement(std::string text, CQLQueryContext& context)
+{
     context.m_statement.Reset(cass_statement_new(
         text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
     std::string().swap(text);
@@ -615,14 +631,37 @@ void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, b
     {
         cass_statement_set_paging_size(context.m_statement.Get(), m_settings->m_rowsPerPage);
     }
-    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+}
+
+void CassandraClient::SendScanText(std::string text, CQLQueryContext& context)
+{
+    CriticalSectionLock lock(m_lock);
+    context.ReleaseResult();
+    if (text.empty())
+    {
+        cass_statement_set_paging_state_token(context.m_statement.Get(), "", 0);
+    }
+    else
+    {
+        LogCql("Execute", text);
+        context.m_prepared.Reset();
+        MakeTextStatement(std::move(text), context);
+    }
+    context.m_pendingScan.Reset(cass_session_execute(context.m_session, context.m_statement.Get()));
+}
+
+void CassandraClient::AwaitScan(CQLQueryContext& context)
+{
+    CriticalSectionLock lock(m_lock);
+    // The context no longer holds the request, whatever the wait's end.
+    FutureHolder future(context.m_pendingScan.Detach());
     try
     {
         WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     }
-    catch (...)
+    catch (const Support::ErrorException& error)
     {
-        context.m_result.Reset();
+        ExplainMissingKeyspace(error);
         throw;
     }
     context.m_result.Reset(cass_future_get_result(future.Get()));

@@ -70,6 +70,13 @@ public:
     void PrepareText(const std::string& text, CQLQueryContext& context);
     // Sends the context's statement again, from its first page.
     void ExecuteStatement(CQLQueryContext& context);
+    // A scan in two steps, so that the node works on it while the caller
+    // does other work: SendScanText sends the text (a new statement) or,
+    // empty, the context's statement again from its first page, and leaves
+    // the answer pending in the context; AwaitScan waits for it (as
+    // ExecuteText and ExecuteStatement wait) and makes it the result.
+    void SendScanText(std::string text, CQLQueryContext& context);
+    void AwaitScan(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);
     // Waits for the future; on an error raises the key with its code and
     // message. With a control, the wait ends with HY008 once it is canceled
@@ -221,6 +228,9 @@ public:
     const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
 
 private:
+    // A new statement of the text in the context, with the connection's
+    // consistency and page size.
+    void MakeTextStatement(std::string text, CQLQueryContext& context);
     void Connect();
     void ConnectCluster();
     // The versions and the partitioner of the node the session reached.

@@ -1,5 +1,8 @@
 #include "Support/IniFileReader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,14 @@ bool IniFileReader::ReadSection(SettingMap& result, const orvel_wstring& fileNam
         return false;
     }
     orvel_wstring path = ResolvePath(fileName);
+    // Most of the places searched hold no file: a missing one is answered
+    // without the exception, whose first throw in a process costs more than
+    // reading the file would.
+    struct stat status;
+    if (0 != stat(path.ToUtf8String().c_str(), &status))
+    {
+        return false;
+    }
     AutoPtr<PlatformFile> file;
     try
     {
@@ -57,13 +68,33 @@ bool IniFileReader::ReadSection(SettingMap& result, const orvel_wstring& fileNam
         return false;
     }
 
+    // Read whole, not line by line (a read per byte): the file is small.
+    // A byte 0xFF ends the input as the end of the file does.
+    std::string content;
+    char buffer[4096];
+    for (uint32_t count = 0; 0 != (count = file->Read(buffer, sizeof(buffer)));)
+    {
+        content.append(buffer, count);
+    }
+    file.Reset();
+    content.erase(std::min(content.find('\xFF'), content.size()));
+
     // The file is UTF-8 whatever the ANSI encoding: keys are ASCII.
     std::string wanted = section.ToUtf8String();
     StringUtilities::ToUpper(wanted);
     bool inSection = false;
     std::string line;
-    for (int32_t lineNumber = 1; file->ReadLine(line); ++lineNumber)
+    size_t lineStart = 0;
+    for (int32_t lineNumber = 1; lineStart < content.size(); ++lineNumber)
     {
+        size_t lineEnd = content.find('\n', lineStart);
+        if (std::string::npos == lineEnd)
+        {
+            lineEnd = content.size();
+        }
+        line.assign(content, lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
         if ((1 == lineNumber) && (0 == line.compare(0, UTF8_BYTE_ORDER_MARK_SIZE, UTF8_BYTE_ORDER_MARK)))
         {
             line.erase(0, UTF8_BYTE_ORDER_MARK_SIZE);

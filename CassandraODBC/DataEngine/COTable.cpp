@@ -154,6 +154,7 @@ void COTable::ClearFilter()
     m_filterText.shrink_to_fit();
     if (CLAUSE_IN_SCAN == m_clauseHolder)
     {
+        m_scanContext.m_pendingScan.Reset();
         m_scanContext.m_statement.Reset();
     }
     m_clauseHolder = CLAUSE_IN_TABLE;
@@ -320,22 +321,40 @@ void COTable::AppendClause(std::string& text, bool withLimit) const
     text += filtering;
 }
 
-void COTable::ExecuteScan()
+void COTable::StartReading()
+{
+    // Rows found through bookmarks are read by key, not by the scan.
+    if (m_isExecuted || IsVirtualTable() || !m_scanContext.m_pendingScan.IsNull() ||
+        (CLAUSE_IN_COUNT == m_clauseHolder) || (nullptr != GetBookmarkSource()))
+    {
+        return;
+    }
+    SendScan();
+}
+
+void COTable::SendScan()
 {
     if (CLAUSE_IN_SCAN == m_clauseHolder)
     {
-        m_client->ExecuteStatement(m_scanContext);
+        m_client->SendScanText(std::string(), m_scanContext);
+        return;
     }
-    else
+    RequireClauseHere("MoveToNextRow");
+    std::string text = BuildSelectText();
+    // From here the statement alone holds the text, for every later scan:
+    // the clause may carry a literal of many megabytes.
+    std::string().swap(m_filterText);
+    m_clauseHolder = CLAUSE_IN_SCAN;
+    m_client->SendScanText(std::move(text), m_scanContext);
+}
+
+void COTable::ExecuteScan()
+{
+    if (m_scanContext.m_pendingScan.IsNull())
     {
-        RequireClauseHere("MoveToNextRow");
-        std::string text = BuildSelectText();
-        // From here the statement alone holds the text, for every later scan:
-        // the clause may carry a literal of many megabytes.
-        std::string().swap(m_filterText);
-        m_clauseHolder = CLAUSE_IN_SCAN;
-        m_client->ExecuteText(std::move(text), m_scanContext);
+        SendScan();
     }
+    m_client->AwaitScan(m_scanContext);
     m_scanContext.m_session = m_client->GetSession();
     m_isExecuted = true;
     const uint16_t count = GetSelectColumns()->GetColumnCount();
@@ -426,6 +445,11 @@ void COTable::DoCloseCursor()
 
 void COTable::DoReset()
 {
+    if (!m_isExecuted && !m_scanContext.m_pendingScan.IsNull())
+    {
+        // Nothing read yet: the scan StartReading sent starts at the first row.
+        return;
+    }
     m_isExecuted = false;
     // The statement and the select list it reads stay for the next scan.
     m_scanContext.ReleaseResult();

@@ -166,6 +166,11 @@ public:
     // refused).
     std::string TakeCountText();
 
+    // Sends the scan now (a table's rows, not a virtual table's); its first
+    // read waits for the answer. Resetting, closing or clearing the filter
+    // drops an answer not read.
+    void StartReading() override;
+
 protected:
     void DoCloseCursor() override;
     void DoReset() override;
@@ -179,8 +184,10 @@ private:
         return (!m_columnMap.empty() && (column < m_columnMap.size())) ? m_columnMap[column] : column;
     }
     // Sends the SELECT (built at the first scan, the statement's again at
-    // later ones); the block reader learns where each column lands.
+    // later ones) unless StartReading sent it, and waits for its answer; the
+    // block reader learns where each column lands.
     void ExecuteScan();
+    void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
     // Write steps.

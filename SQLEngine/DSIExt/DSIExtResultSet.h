@@ -87,6 +87,10 @@ public:
     // each row's amount is written with WriteAmount; false (the default):
     // the value the clause computes is written with WriteData. A store raises
     // its own error for a clause it cannot write.
+    // The rows will be read from the first, with no change to the result set
+    // before: one whose rows come from a server may ask for them now, so that
+    // the wait overlaps the reading of other relations.
+    virtual void StartReading() {}
     virtual bool IsWrittenByAmount(uint16_t /*column*/, bool /*isAmount*/) { return false; }
     // Changes a column of the row being updated by the amount: added, or
     // subtracted with isSubtracted.

@@ -87,6 +87,50 @@ TEST(IniFileReaderTest, MissingFileOrSection)
     EXPECT_TRUE(result.empty());
 }
 
+TEST(IniFileReaderTest, LinesEndAtLineFeedsTheFileEndOrAByteFF)
+{
+    // Padding lines put a setting across the reads of a long file.
+    std::string padding;
+    for (int i = 0; i < 300; ++i)
+    {
+        padding += "; padding line of a long settings file\n";
+    }
+    const std::string longValue(5000, 'x');
+    struct Case
+    {
+        std::string m_text;
+        std::string m_last;
+    } cases[] = {
+        {"[Driver]\nA=1\r\nLast=2", "2"},
+        {"[Driver]\nA=1\nLast=2\xFFNot=read\nMore=3\n", "2"},
+        {"[Driver]\r\n" + padding + "A=1\nLast=" + longValue + "\n" + padding, longValue},
+    };
+    for (const Case& c : cases)
+    {
+        TestDirectory dir;
+        TestDirectory::WriteFile(dir / "e.ini", c.m_text);
+        SettingMap result;
+        ASSERT_TRUE(IniFileReader().ReadSection(result, W(dir / "e.ini"), orvel_wstring(u"Driver")));
+        EXPECT_EQ("1", Value(result, u"A"));
+        EXPECT_EQ(c.m_last, Value(result, u"LAST"));
+        EXPECT_EQ(2u, result.size());
+    }
+    // Line numbers count every line before.
+    TestDirectory dir;
+    TestDirectory::WriteFile(dir / "n.ini", "[Driver]\n" + padding + "bad\n");
+    try
+    {
+        SettingMap result;
+        IniFileReader().ReadSection(result, W(dir / "n.ini"), orvel_wstring(u"Driver"));
+        FAIL();
+    }
+    catch (const ProductException& e)
+    {
+        ASSERT_EQ(2u, e.GetMessageParameters().size());
+        EXPECT_EQ("302", e.GetMessageParameters()[1].ToUtf8String());
+    }
+}
+
 TEST(IniFileReaderTest, LineWithoutAssignmentFailsWhereverItStands)
 {
     const std::pair<const char*, int> cases[] = {

@@ -114,6 +114,14 @@ void ETCachedTable::Open(uint32_t cursorType)
     }
 }
 
+void ETCachedTable::StartReading()
+{
+    if (!m_isSourceExhausted)
+    {
+        ETTable::StartReading();
+    }
+}
+
 void ETCachedTable::Close()
 {
     m_currentRow = -1;

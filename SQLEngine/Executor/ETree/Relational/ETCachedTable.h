@@ -33,6 +33,8 @@ public:
     Support::orvel_wstring GetLogString() const override;
     void Open() override;
     void Open(uint32_t cursorType) override;
+    // Only a reading of the source asks for its rows, never a replay.
+    void StartReading() override;
     void Close() override;
     void Reset() override;
     // Opened again after every Close: caches even where told that it is

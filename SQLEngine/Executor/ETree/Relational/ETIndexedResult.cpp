@@ -191,6 +191,16 @@ Support::SqlData* ETIndexedResult::RetrieveKeyValue(size_t keyPosition)
     return data;
 }
 
+void ETIndexedResult::StartReading()
+{
+    // The operand is read once, from its first row, by the first fill; a
+    // fill that returned early holds the rows read.
+    if (!m_table.IsNull() && !m_isComplete && (0 == m_table->GetRowCount()) && GetOperand()->IsOpen())
+    {
+        GetOperand()->StartReading();
+    }
+}
+
 void ETIndexedResult::Close()
 {
     m_soughtKey = nullptr;

@@ -82,6 +82,7 @@ public:
     // Keeps a table it still has; otherwise opens the operand and makes an
     // empty table with its index.
     void Open(uint32_t cursorType) override;
+    void StartReading() override;
     // Drops the table, so that the next Open reads the operand again (a
     // complete table kept by KeepCompleteTable stays).
     void Close() override;

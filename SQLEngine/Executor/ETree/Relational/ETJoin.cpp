@@ -133,8 +133,13 @@ void ETJoin::Open(uint32_t cursorType)
     {
         m_condition->Open();
     }
+    // Both sides are read from their first rows once the join is read:
+    // tables over a server's rows ask for them now, so that the waits for
+    // the two overlap (an inner side filled at its Open waits there).
     GetOuter()->Open(cursorType);
+    GetOuter()->StartReading();
     GetInner()->Open(cursorType);
+    GetInner()->StartReading();
     OnOpened();
 }
 

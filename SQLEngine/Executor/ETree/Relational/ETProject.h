@@ -22,6 +22,7 @@ public:
     ETNodeType GetNodeType() const override { return ET_NT_PROJECT; }
     Support::orvel_wstring GetLogString() const override;
     void Open(uint32_t cursorType) override;
+    void StartReading() override { GetLeftOperand()->StartReading(); }
     void Close() override;
     bool IsOpen() const override { return GetLeftOperand()->IsOpen(); }
     void Reset() override;

@@ -33,6 +33,11 @@ public:
     // Opens the relation for reading with the data-store cursor type;
     // relational children are opened with cursor type 0.
     virtual void Open(uint32_t cursorType) = 0;
+    // The open relation will be read from its first row, unchanged before:
+    // tables over a server's rows ask for them now. Passed on only by nodes
+    // that read their operand whenever they are read (a selection, a
+    // projection), never by nodes that may answer from a cache.
+    virtual void StartReading() {}
     virtual bool IsJoin() const { return false; }
     virtual bool IsUpdatable() const { return false; }
     virtual ETTable* GetAsTable();

@@ -54,6 +54,14 @@ void ETTable::Open(uint32_t cursorType)
     m_isOpen = true;
 }
 
+void ETTable::StartReading()
+{
+    if (m_isOpen)
+    {
+        m_table->StartReading();
+    }
+}
+
 void ETTable::Close()
 {
     m_table->CloseCursor();

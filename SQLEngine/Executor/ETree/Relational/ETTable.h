@@ -28,6 +28,7 @@ public:
     Support::orvel_wstring GetLogString() const override;
 
     void Open(uint32_t cursorType) override;
+    void StartReading() override;
     void Close() override;
     bool IsOpen() const override { return m_isOpen; }
     void Reset() override;

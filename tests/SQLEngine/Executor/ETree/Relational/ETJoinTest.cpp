@@ -352,6 +352,35 @@ TEST(ETJoinTest, LifecycleReachesOperandsAndCondition)
     EXPECT_FALSE(tree.m_condition->m_isOpen);
 }
 
+TEST(ETJoinTest, OpeningAJoinAsksBothSidesForTheirRowsBeforeReadingEither)
+{
+    // Tables over a server's rows send their scans then, so that the two
+    // waits overlap; an indexed side passes the notice to the rows it fills
+    // from until it starts filling.
+    const ConditionCase equal = Conditions()[0];
+    for (Kind kind : {Kind::Inner, Kind::Left, Kind::Right, Kind::Full, Kind::Cross, Kind::IndexedInner,
+                      Kind::IndexedLeft, Kind::IndexedRight})
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        JoinTree tree(kind, {{1, 1}, {2, 2}}, {{2, 20}, {1, 10}}, (Kind::Cross == kind) ? nullptr : &equal);
+        for (IntRows* side : {tree.m_left, tree.m_right})
+        {
+            EXPECT_EQ(1, side->m_startReads);
+            EXPECT_EQ(0, side->m_movesAtStartReading);
+        }
+        // A side being read, or read, is not asked again.
+        ETMoveRequest next;
+        ASSERT_TRUE(tree.m_join->Move(next));
+        if (nullptr != tree.m_indexed)
+        {
+            tree.m_indexed->StartReading();
+        }
+        ReadAll(tree.m_join.Get());
+        EXPECT_EQ(1, tree.m_left->m_startReads);
+        EXPECT_EQ(1, tree.m_right->m_startReads);
+    }
+}
+
 TEST(ETJoinTest, BookmarksJoinTheOperandsBookmarks)
 {
     JoinTree cross(Kind::Cross, {{1, 1}, {2, 2}}, {{7, 7}, {8, 8}}, nullptr);

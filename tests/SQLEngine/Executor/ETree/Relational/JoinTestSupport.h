@@ -55,6 +55,11 @@ public:
         m_position = 0;
         ++m_resets;
     }
+    void StartReading() override
+    {
+        ++m_startReads;
+        m_movesAtStartReading = m_moves;
+    }
     uint16_t GetColumnCount() override { return m_columnCount; }
     int64_t GetRowCount() override { return m_isCountKnown ? static_cast<int64_t>(m_rows.size()) : -1; }
     bool IsBookmarkable() override { return true; }
@@ -104,6 +109,8 @@ public:
     int m_moves = 0;
     int m_resets = 0;
     int m_opens = 0;
+    int m_startReads = 0;
+    int m_movesAtStartReading = -1;
 
 protected:
     bool DoMove(const ETMoveRequest&) override
