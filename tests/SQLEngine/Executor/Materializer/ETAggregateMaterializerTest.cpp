@@ -119,6 +119,23 @@ protected:
         }));
     }
 
+    // Peak memory of the hash groups holding every group of the query.
+    uint64_t MemoryOfAllGroups(const std::string& sql)
+    {
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
+        ReadGroups(sql, &unlimited, held, sorted);
+        return unlimited.GetPeakUsed();
+    }
+
+    // Groups of fixed states, and of text extremes in the value store.
+    static std::vector<std::string> HeldStateQueries()
+    {
+        return {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
+                "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"};
+    }
+
     std::vector<std::string> m_cells;
 };
 
@@ -382,15 +399,12 @@ TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyA
     for (const Arrival arrival : {Arrival::RANDOM, Arrival::CLUSTERED})
     {
         FillW(80000, 40000, arrival);
-        for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
-                                      "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+        for (const std::string& sql : HeldStateQueries())
         {
             const Rows expected = Normalized(m_oracle.Query(sql));
             uint64_t held = 0;
             int64_t sorted = 0;
-            DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
-            ReadGroups(sql, &unlimited, held, sorted);
-            const uint64_t needed = unlimited.GetPeakUsed();
+            const uint64_t needed = MemoryOfAllGroups(sql);
 
             if (Arrival::RANDOM == arrival)
             {
@@ -404,6 +418,35 @@ TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyA
             EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted)) << sql;
             EXPECT_LT(held, expected.size() * 2 / 9) << sql;
             EXPECT_LE(small.GetPeakUsed(), needed / 3) << sql;
+        }
+    }
+}
+
+// Memory another table of the statement holds (a join's index, charged as
+// held) is not the groups': they take their share of what it leaves free,
+// so that the sort keeps the rest for its runs and its merge.
+TEST_F(ETAggregateMaterializerTest, GroupsShareOnlyTheMemoryOtherTablesLeaveFree)
+{
+    FillW(80000, 40000, Arrival::RANDOM);
+    for (const std::string& sql : HeldStateQueries())
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        const uint64_t needed = MemoryOfAllGroups(sql);
+        for (const uint64_t othersPercent : {0, 50})
+        {
+            DSI::MemoryManager shared(needed / 2, 100);
+            const uint64_t others = shared.GetLimit() * othersPercent / 100;
+            shared.ChargeHeld(others);
+            shared.ResetPeakUsed();
+            EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted)) << othersPercent << sql;
+            EXPECT_LT(0, sorted) << othersPercent << sql;
+            EXPECT_LT(0u, held) << othersPercent << sql;
+            // About half of what is free (a buffer more at most): never
+            // most of it.
+            EXPECT_LE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3) << othersPercent << sql;
+            shared.ReleaseHeld(others);
         }
     }
 }
