@@ -40,9 +40,9 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETHashGroup
 // expected to fit beside it.
 constexpr uint64_t SORT_SHARE_OF_LIMIT = 8;
 // The part of the limit left to the sort below the manager's threshold
-// until the groups are judged to fit: room for its runs and for their merge
-// in one pass.
-constexpr uint64_t SORT_ROOM_OF_LIMIT = 3;
+// beside groups of rows that repeat the group before them: room for its runs
+// and for their merge in one pass.
+constexpr uint64_t SORT_ROOM_OF_LIMIT = 2;
 // Estimates past this many times the groups seen count as too many.
 constexpr double MAX_GROUP_ESTIMATE_FACTOR = 1024.0;
 
@@ -308,26 +308,31 @@ bool ETHashGroups::MayAddGroup()
 {
     // The grouping's memory is what the statement's other structures that
     // cannot give theirs up (a join's index, charged as held) leave of the
-    // limit: the groups take half of it, yet always leave the sort a third of
-    // the limit below the point where the manager stops granting (its
-    // threshold). Halves of the limit itself would leave the sort nothing
-    // where an index holds much of it, and the sort would then write its
-    // rows in many small runs, each pass of their merge writing them again.
+    // limit: the groups take half of it, yet leave the sort room below the
+    // point where the manager stops granting (its threshold). Halves of the
+    // limit itself would leave the sort nothing where an index holds much of
+    // it, and the sort would then write its rows in many small runs, each
+    // pass of their merge writing them again.
     const uint64_t limit = m_manager->GetLimit();
     const uint64_t held = GetHeldBytes();
     const uint64_t valuesHeld = m_values ? m_values->GetHeldBytes() : 0;
     const uint64_t allHeld = m_manager->GetHeld();
     const uint64_t others = allHeld - std::min(valuesHeld, allHeld);
     const uint64_t sortShare = limit / SORT_SHARE_OF_LIMIT;
+    const uint64_t groups = m_groups->GetRowCount();
+    // Rows that mostly repeat the group of the row before them (a join's
+    // matches of one outer row) cannot be judged by the estimate below: the
+    // sort then keeps the room to take most of them in one merge.
+    const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
+    const uint64_t sortRoom = isRepeating ? limit / SORT_ROOM_OF_LIMIT : sortShare;
     const uint64_t granted = std::min(limit, m_manager->GetThreshold());
     const uint64_t half = std::min((limit - std::min(others, limit)) / 2,
-                                   granted - std::min(others + limit / SORT_ROOM_OF_LIMIT, granted));
+                                   granted - std::min(others + sortRoom, granted));
     if (held < half)
     {
         return true;
     }
     const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
-    const uint64_t groups = m_groups->GetRowCount();
     if ((Room::UNJUDGED == m_room) && (0 == half))
     {
         // No room to judge the groups by: the sort takes the rows.
@@ -335,9 +340,8 @@ bool ETHashGroups::MayAddGroup()
     }
     if ((Room::UNJUDGED == m_room) && (0 != groups))
     {
-        // Judged once: past half the room only for groups that then all fit.
-        // Rows that mostly repeat the group of the row before them arrive
-        // group after group, not at random: the estimate does not hold then.
+        // Judged once: past half the room only for groups that then all fit,
+        // as rows drawn at random show them (not repeating ones).
         const bool isRandom = (m_rowsRead > groups) && (2 * m_repeatedRows < m_rowsRead - groups);
         const bool isFitting =
             isRandom && (EstimateGroupCount(m_rowsRead, groups) * static_cast<double>(held) /

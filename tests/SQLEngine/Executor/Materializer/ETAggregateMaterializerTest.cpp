@@ -50,6 +50,8 @@ protected:
         STRIDED,   // each next row a group far from the last
         RANDOM,    // groups drawn at random
         CLUSTERED, // each group's rows one after another
+        PAIRED,    // groups drawn at random, each for two rows in a row (a
+                   // join's two matches of an outer row)
     };
 
     void FillW(int rowCount, int groupCount, Arrival arrival = Arrival::STRIDED)
@@ -61,11 +63,16 @@ protected:
         rows.clear();
         m_oracle.Execute("DELETE FROM w");
         std::string insert;
+        int drawn = 0;
         for (int i = 0; i < rowCount; ++i)
         {
             const bool isNullX = (0 == i % 97);
             const bool isNullY = (0 == i % 13);
-            const int group = (Arrival::RANDOM == arrival)      ? static_cast<int>(generator() % groupCount)
+            if ((Arrival::PAIRED != arrival) || (0 == i % 2))
+            {
+                drawn = static_cast<int>(generator() % groupCount);
+            }
+            const int group = ((Arrival::RANDOM == arrival) || (Arrival::PAIRED == arrival)) ? drawn
                               : (Arrival::CLUSTERED == arrival) ? static_cast<int>(int64_t(i) * groupCount / rowCount)
                                                                 : (i * 7919) % groupCount;
             m_cells.push_back(std::to_string(group));
@@ -448,6 +455,29 @@ TEST_F(ETAggregateMaterializerTest, GroupsShareOnlyTheMemoryOtherTablesLeaveFree
             EXPECT_LE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3) << othersPercent << sql;
             shared.ReleaseHeld(others);
         }
+    }
+}
+
+// Rows that repeat the group of the row before them (a join's matches) show
+// nothing of how many groups are to come: beside an index, the groups leave
+// the sort half the limit, for its runs and their merge in one pass.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortHalfTheLimit)
+{
+    FillW(80000, 40000, Arrival::PAIRED);
+    for (const std::string& sql : HeldStateQueries())
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        DSI::MemoryManager shared(MemoryOfAllGroups(sql) / 2, 100);
+        const uint64_t others = shared.GetLimit() / 4;
+        shared.ChargeHeld(others);
+        shared.ResetPeakUsed();
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted)) << sql;
+        EXPECT_LT(0, sorted) << sql;
+        EXPECT_LT(0u, held) << sql;
+        EXPECT_LE(shared.GetPeakUsed(), shared.GetLimit() * 6 / 10) << sql;
+        shared.ReleaseHeld(others);
     }
 }
 
