@@ -43,6 +43,9 @@ constexpr uint64_t SORT_SHARE_OF_LIMIT = 8;
 // beside groups of rows that repeat the group before them: room for its runs
 // and for their merge in one pass.
 constexpr uint64_t SORT_ROOM_OF_LIMIT = 2;
+// Yet no more than this: one merge of runs of that size in 8 KiB run blocks
+// sorts more than a GiB of rows.
+constexpr uint64_t MAX_SORT_ROOM = uint64_t(4) << 20;
 // Estimates past this many times the groups seen count as too many.
 constexpr double MAX_GROUP_ESTIMATE_FACTOR = 1024.0;
 
@@ -324,7 +327,7 @@ bool ETHashGroups::MayAddGroup()
     // matches of one outer row) cannot be judged by the estimate below: the
     // sort then keeps the room to take most of them in one merge.
     const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
-    const uint64_t sortRoom = isRepeating ? limit / SORT_ROOM_OF_LIMIT : sortShare;
+    const uint64_t sortRoom = isRepeating ? std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM) : sortShare;
     const uint64_t granted = std::min(limit, m_manager->GetThreshold());
     const uint64_t half = std::min((limit - std::min(others, limit)) / 2,
                                    granted - std::min(others + sortRoom, granted));
