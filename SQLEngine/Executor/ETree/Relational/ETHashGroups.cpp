@@ -324,8 +324,8 @@ bool ETHashGroups::MayAddGroup()
     const uint64_t sortShare = limit / SORT_SHARE_OF_LIMIT;
     const uint64_t groups = m_groups->GetRowCount();
     // Rows that mostly repeat the group of the row before them (a join's
-    // matches of one outer row) cannot be judged by the estimate below: the
-    // sort then keeps the room to take most of them in one merge.
+    // matches of one outer row) come in long runs: the sort keeps the room to
+    // take most of them in one merge until the groups are judged to fit.
     const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
     const uint64_t sortRoom = isRepeating ? std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM) : sortShare;
     const uint64_t granted = std::min(limit, m_manager->GetThreshold());
@@ -344,12 +344,13 @@ bool ETHashGroups::MayAddGroup()
     if ((Room::UNJUDGED == m_room) && (0 != groups))
     {
         // Judged once: past half the room only for groups that then all fit,
-        // as rows drawn at random show them (not repeating ones).
-        const bool isRandom = (m_rowsRead > groups) && (2 * m_repeatedRows < m_rowsRead - groups);
-        const bool isFitting =
-            isRandom && (EstimateGroupCount(m_rowsRead, groups) * static_cast<double>(held) /
-                             static_cast<double>(groups) <=
-                         static_cast<double>(allButSortShare));
+        // as keys drawn at random show them. A row of the group of the row
+        // before it (a join's further matches of one outer row) draws no
+        // key: the draws are the runs of rows of one group.
+        const uint64_t runs = m_rowsRead - m_repeatedRows;
+        const bool isFitting = EstimateGroupCount(runs, groups) * static_cast<double>(held) /
+                                   static_cast<double>(groups) <=
+                               static_cast<double>(allButSortShare);
         m_room = isFitting ? Room::ALL_BUT_SORT_SHARE : Room::HALF;
     }
     return (Room::ALL_BUT_SORT_SHARE == m_room) && (held < allButSortShare);

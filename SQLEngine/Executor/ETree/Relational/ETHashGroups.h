@@ -37,10 +37,10 @@ class ETValueExpr;
 // eighth of the limit; half of it, up to 4 MiB, where rows mostly repeat the
 // group of the row before them, as a join's matches do), so that the sort
 // keeps room to sort the rows of the others in one merge; where the groups
-// seen against the rows read when they reach it (as keys drawn at random
-// would show) say that every group fits in what those structures leave of
-// the limit less an eighth of it, they may take that: each held group folds
-// its later rows, which the sort would write.
+// seen against the runs of rows of one group read when they reach it (as
+// keys drawn at random would show) say that every group fits in what those
+// structures leave of the limit less an eighth of it, they may take that:
+// each held group folds its later rows, which the sort would write.
 //
 // Once a row has gone to the sort, only the groups already held take rows:
 // memory that comes back later (another statement's or the input's) adds no

@@ -52,6 +52,9 @@ protected:
         CLUSTERED, // each group's rows one after another
         PAIRED,    // groups drawn at random, each for two rows in a row (a
                    // join's two matches of an outer row)
+        JOINED,    // each group for two outer rows in random order, each of
+                   // them for two rows in a row (a self-join's matches of
+                   // pairs)
     };
 
     void FillW(int rowCount, int groupCount, Arrival arrival = Arrival::STRIDED)
@@ -64,15 +67,28 @@ protected:
         m_oracle.Execute("DELETE FROM w");
         std::string insert;
         int drawn = 0;
+        // The outer rows of JOINED: each group twice, shuffled.
+        std::vector<int> outer;
+        for (int i = 0; (Arrival::JOINED == arrival) && (i < rowCount / 2); ++i)
+        {
+            outer.push_back(i * groupCount / (rowCount / 2));
+        }
+        std::shuffle(outer.begin(), outer.end(), generator);
         for (int i = 0; i < rowCount; ++i)
         {
             const bool isNullX = (0 == i % 97);
             const bool isNullY = (0 == i % 13);
-            if ((Arrival::PAIRED != arrival) || (0 == i % 2))
+            if (Arrival::JOINED == arrival)
+            {
+                drawn = outer[i / 2];
+            }
+            else if ((Arrival::PAIRED != arrival) || (0 == i % 2))
             {
                 drawn = static_cast<int>(generator() % groupCount);
             }
-            const int group = ((Arrival::RANDOM == arrival) || (Arrival::PAIRED == arrival)) ? drawn
+            const int group = ((Arrival::RANDOM == arrival) || (Arrival::PAIRED == arrival) ||
+                               (Arrival::JOINED == arrival))
+                                  ? drawn
                               : (Arrival::CLUSTERED == arrival) ? static_cast<int>(int64_t(i) * groupCount / rowCount)
                                                                 : (i * 7919) % groupCount;
             m_cells.push_back(std::to_string(group));
@@ -477,6 +493,28 @@ TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortHalfTheLimit)
         EXPECT_LT(0, sorted) << sql;
         EXPECT_LT(0u, held) << sql;
         EXPECT_LE(shared.GetPeakUsed(), shared.GetLimit() * 6 / 10) << sql;
+        shared.ReleaseHeld(others);
+    }
+}
+
+// Beside an index, a self-join's matches of pairs (each group for two outer
+// rows, each of those for two rows in a row) whose groups need more than the
+// room the sort keeps from them, yet fit beside its share: the runs of rows
+// of one group show it, and every group is held, none sorted.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsOfGroupsThatAllFitAreAllHeld)
+{
+    FillW(80000, 20000, Arrival::JOINED);
+    for (const std::string& sql : HeldStateQueries())
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        DSI::MemoryManager shared(MemoryOfAllGroups(sql) * 3, 100);
+        const uint64_t others = shared.GetLimit() / 4;
+        shared.ChargeHeld(others);
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted)) << sql;
+        EXPECT_EQ(expected.size(), held) << sql;
+        EXPECT_EQ(0, sorted) << sql;
         shared.ReleaseHeld(others);
     }
 }
