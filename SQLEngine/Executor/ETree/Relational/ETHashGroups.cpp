@@ -310,8 +310,7 @@ void ETHashGroups::ForgetGroups()
 bool ETHashGroups::MayAddGroup()
 {
     // The grouping's memory is what the statement's other structures that
-    // cannot give theirs up (a join's index, charged as held) leave of the
-    // limit: the groups take half of it, yet leave the sort room below the
+    // cannot give theirs up (a join's index, charged as held) leave below the
     // point where the manager stops granting (its threshold). Halves of the
     // limit itself would leave the sort nothing where an index holds much of
     // it, and the sort would then write its rows in many small runs, each
@@ -323,14 +322,17 @@ bool ETHashGroups::MayAddGroup()
     const uint64_t others = allHeld - std::min(valuesHeld, allHeld);
     const uint64_t sortShare = limit / SORT_SHARE_OF_LIMIT;
     const uint64_t groups = m_groups->GetRowCount();
-    // Rows that mostly repeat the group of the row before them (a join's
-    // matches of one outer row) come in long runs: the sort keeps the room to
-    // take most of them in one merge until the groups are judged to fit.
-    const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
-    const uint64_t sortRoom = isRepeating ? std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM) : sortShare;
     const uint64_t granted = std::min(limit, m_manager->GetThreshold());
-    const uint64_t half = std::min((limit - std::min(others, limit)) / 2,
-                                   granted - std::min(others + sortRoom, granted));
+    const uint64_t free = granted - std::min(others, granted);
+    // Rows that mostly repeat the group of the row before them (a join's
+    // matches of one outer row) come in long runs: the groups take all but
+    // the room the sort needs to take them in one merge, until they are
+    // judged to fit. Other rows: the groups take half of what the others
+    // leave of the limit, and leave the sort its share.
+    const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
+    const uint64_t half = isRepeating
+                              ? free - std::min(std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM), free)
+                              : std::min((limit - std::min(others, limit)) / 2, free - std::min(sortShare, free));
     if (held < half)
     {
         return true;

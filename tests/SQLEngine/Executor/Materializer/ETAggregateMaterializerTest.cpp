@@ -519,6 +519,31 @@ TEST_F(ETAggregateMaterializerTest, RepeatingRowsOfGroupsThatAllFitAreAllHeld)
     }
 }
 
+// Under a larger limit the sort's room beside repeating rows stops at 4 MiB:
+// groups too many to fit take all but that of what the index leaves, not
+// half of it, since each held group folds rows the sort would write.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortAtMostFourMiB)
+{
+    FillW(80000, 40000, Arrival::PAIRED);
+    const std::string sql = "SELECT REPEAT(CAST(x AS VARCHAR(10)), 120), COUNT(*) FROM w "
+                            "GROUP BY REPEAT(CAST(x AS VARCHAR(10)), 120)";
+    const Rows expected = Normalized(
+        m_oracle.Query("SELECT REPLACE(HEX(ZEROBLOB(120)), '00', x), COUNT(*) FROM w GROUP BY 1"));
+    const uint64_t sortRoom = uint64_t(4) << 20;
+    DSI::MemoryManager shared(MemoryOfAllGroups(sql) * 2 / 3, 100);
+    const uint64_t others = shared.GetLimit() / 4;
+    ASSERT_LT(2 * sortRoom, shared.GetLimit() - others);
+    shared.ChargeHeld(others);
+    shared.ResetPeakUsed();
+    uint64_t held = 0;
+    int64_t sorted = 0;
+    EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted));
+    EXPECT_LT(0, sorted);
+    EXPECT_LE(shared.GetPeakUsed(), shared.GetLimit() - sortRoom + shared.GetBlockSizeCap());
+    EXPECT_GE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3);
+    shared.ReleaseHeld(others);
+}
+
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
 {
     const std::string sql = "SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x HAVING MAX(y) > 5";
