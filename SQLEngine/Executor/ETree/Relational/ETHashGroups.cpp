@@ -330,22 +330,23 @@ bool ETHashGroups::MayAddGroup()
     // judged to fit. Other rows: the groups take half of what the others
     // leave of the limit, and leave the sort its share.
     const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
-    const uint64_t half = isRepeating
-                              ? free - std::min(std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM), free)
-                              : std::min((limit - std::min(others, limit)) / 2, free - std::min(sortShare, free));
-    if (held < half)
+    const uint64_t sortRoom = std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM);
+    const uint64_t share =
+        isRepeating ? free - std::min(sortRoom, free)
+                    : std::min((limit - std::min(others, limit)) / 2, free - std::min(sortShare, free));
+    if (held < share)
     {
         return true;
     }
     const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
-    if ((Room::UNJUDGED == m_room) && (0 == half))
+    if ((Room::UNJUDGED == m_room) && (0 == share))
     {
         // No room to judge the groups by: the sort takes the rows.
         m_room = Room::HALF;
     }
     if ((Room::UNJUDGED == m_room) && (0 != groups))
     {
-        // Judged once: past half the room only for groups that then all fit,
+        // Judged once: past that share only for groups that then all fit,
         // as keys drawn at random show them. A row of the group of the row
         // before it (a join's further matches of one outer row) draws no
         // key: the draws are the runs of rows of one group.

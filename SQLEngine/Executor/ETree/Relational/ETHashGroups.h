@@ -123,10 +123,10 @@ private:
         HELD,    // the held groups are output
     };
 
-    // The groups' room past half the grouping's room.
+    // The groups' room past their share.
     enum class Room
     {
-        UNJUDGED,           // half the room not reached yet
+        UNJUDGED,           // the share not reached yet
         HALF,               // none
         ALL_BUT_SORT_SHARE, // up to all but the sort's share
     };
