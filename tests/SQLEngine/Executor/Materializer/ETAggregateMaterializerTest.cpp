@@ -468,7 +468,8 @@ TEST_F(ETAggregateMaterializerTest, GroupsShareOnlyTheMemoryOtherTablesLeaveFree
             EXPECT_LT(0u, held) << othersPercent << sql;
             // About half of what is free (a buffer more at most): never
             // most of it.
-            EXPECT_LE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3) << othersPercent << sql;
+            EXPECT_LE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3)
+                << othersPercent << sql;
             shared.ReleaseHeld(others);
         }
     }
