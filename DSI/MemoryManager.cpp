@@ -334,6 +334,12 @@ uint64_t MemoryManager::GetUsed()
     return m_used;
 }
 
+uint64_t MemoryManager::GetHeld()
+{
+    CriticalSectionLock lock(GetManagerLock());
+    return m_held;
+}
+
 uint64_t MemoryManager::GetPeakUsed()
 {
     CriticalSectionLock lock(GetManagerLock());

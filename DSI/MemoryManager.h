@@ -113,6 +113,8 @@ public:
     }
     // Bytes charged now, reservations included.
     uint64_t GetUsed();
+    // Of those, the bytes charged as held (ChargeHeld).
+    uint64_t GetHeld();
     // The most bytes charged at once since construction or the last reset.
     uint64_t GetPeakUsed();
     void ResetPeakUsed();

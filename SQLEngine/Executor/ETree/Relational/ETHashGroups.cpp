@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -38,6 +39,13 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETHashGroup
 // of the groups without room (its runs and their merge), once the groups are
 // expected to fit beside it.
 constexpr uint64_t SORT_SHARE_OF_LIMIT = 8;
+// The part of the limit left to the sort below the manager's threshold
+// beside groups of rows that repeat the group before them: room for its runs
+// and for their merge in one pass.
+constexpr uint64_t SORT_ROOM_OF_LIMIT = 2;
+// Yet no more than this: one merge of runs of that size in 8 KiB run blocks
+// sorts more than a GiB of rows.
+constexpr uint64_t MAX_SORT_ROOM = uint64_t(4) << 20;
 // Estimates past this many times the groups seen count as too many.
 constexpr double MAX_GROUP_ESTIMATE_FACTOR = 1024.0;
 
@@ -301,26 +309,54 @@ void ETHashGroups::ForgetGroups()
 
 bool ETHashGroups::MayAddGroup()
 {
+    // The grouping's memory is what the statement's other structures that
+    // cannot give theirs up (a join's index, charged as held) leave below the
+    // point where the manager stops granting (its threshold). Halves of the
+    // limit itself would leave the sort nothing where an index holds much of
+    // it, and the sort would then write its rows in many small runs, each
+    // pass of their merge writing them again.
     const uint64_t limit = m_manager->GetLimit();
     const uint64_t held = GetHeldBytes();
-    if (held < limit / 2)
+    const uint64_t valuesHeld = m_values ? m_values->GetHeldBytes() : 0;
+    const uint64_t allHeld = m_manager->GetHeld();
+    const uint64_t others = allHeld - std::min(valuesHeld, allHeld);
+    const uint64_t sortShare = limit / SORT_SHARE_OF_LIMIT;
+    const uint64_t groups = m_groups->GetRowCount();
+    const uint64_t granted = std::min(limit, m_manager->GetThreshold());
+    const uint64_t free = granted - std::min(others, granted);
+    // Rows that mostly repeat the group of the row before them (a join's
+    // matches of one outer row) come in long runs: the groups take all but
+    // the room the sort needs to take them in one merge, until they are
+    // judged to fit. Other rows: the groups take half of what the others
+    // leave of the limit, and leave the sort its share.
+    const bool isRepeating = (0 != m_repeatedRows) && (2 * m_repeatedRows > m_rowsRead - groups);
+    const uint64_t sortRoom = std::min(limit / SORT_ROOM_OF_LIMIT, MAX_SORT_ROOM);
+    const uint64_t share =
+        isRepeating ? free - std::min(sortRoom, free)
+                    : std::min((limit - std::min(others, limit)) / 2, free - std::min(sortShare, free));
+    if (held < share)
     {
         return true;
     }
-    if (Room::UNJUDGED == m_room)
+    const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
+    if ((Room::UNJUDGED == m_room) && (0 == share))
     {
-        // Judged once: past half the limit only for groups that then all fit.
-        // Rows that mostly repeat the group of the row before them arrive
-        // group after group, not at random: the estimate does not hold then.
-        const uint64_t groups = m_groups->GetRowCount();
-        const bool isRandom = (m_rowsRead > groups) && (2 * m_repeatedRows < m_rowsRead - groups);
-        const bool isFitting =
-            isRandom && (EstimateGroupCount(m_rowsRead, groups) * static_cast<double>(held) /
-                             static_cast<double>(groups) <=
-                         static_cast<double>(limit - limit / SORT_SHARE_OF_LIMIT));
+        // No room to judge the groups by: the sort takes the rows.
+        m_room = Room::HALF;
+    }
+    if ((Room::UNJUDGED == m_room) && (0 != groups))
+    {
+        // Judged once: past that share only for groups that then all fit,
+        // as keys drawn at random show them. A row of the group of the row
+        // before it (a join's further matches of one outer row) draws no
+        // key: the draws are the runs of rows of one group.
+        const uint64_t runs = m_rowsRead - m_repeatedRows;
+        const bool isFitting = EstimateGroupCount(runs, groups) * static_cast<double>(held) /
+                                   static_cast<double>(groups) <=
+                               static_cast<double>(allButSortShare);
         m_room = isFitting ? Room::ALL_BUT_SORT_SHARE : Room::HALF;
     }
-    return (Room::ALL_BUT_SORT_SHARE == m_room) && (held < limit - limit / SORT_SHARE_OF_LIMIT);
+    return (Room::ALL_BUT_SORT_SHARE == m_room) && (held < allButSortShare);
 }
 
 double ETHashGroups::EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept

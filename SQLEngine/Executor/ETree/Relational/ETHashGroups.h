@@ -31,12 +31,17 @@ class ETValueExpr;
 // its rows are the input rows it has no room for, for the sort that groups
 // them after it.
 //
-// The groups take at most about half the manager's limit, so that the sort
-// keeps room to sort the rows of the others in one merge; where the groups
-// seen against the rows read when they reach it (as keys drawn at random
-// would show) say that every group fits in all but an eighth of the limit,
-// they may take that: each held group folds its later rows, which the sort
-// would write.
+// The groups take at most about half of what the statement's other
+// structures that cannot give their memory up (a join's index) leave of the
+// manager's limit, and leave the sort an eighth of the limit below the
+// manager's threshold; where rows mostly repeat the group of the row before
+// them (as a join's matches do) they take what those structures leave below
+// the threshold but half the limit, up to 4 MiB: so the sort keeps room to
+// sort the rows of the others in one merge. Where the groups seen against
+// the runs of rows of one group read when they reach that (as keys drawn at
+// random would show) say that every group fits in what those structures
+// leave of the limit less an eighth of it, they may take that: each held
+// group folds its later rows, which the sort would write.
 //
 // Once a row has gone to the sort, only the groups already held take rows:
 // memory that comes back later (another statement's or the input's) adds no
@@ -118,10 +123,10 @@ private:
         HELD,    // the held groups are output
     };
 
-    // The groups' room past half the limit.
+    // The groups' room past their share.
     enum class Room
     {
-        UNJUDGED,           // half the limit not reached yet
+        UNJUDGED,           // the share not reached yet
         HALF,               // none
         ALL_BUT_SORT_SHARE, // up to all but the sort's share
     };

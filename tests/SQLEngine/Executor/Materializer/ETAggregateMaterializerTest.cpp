@@ -50,6 +50,11 @@ protected:
         STRIDED,   // each next row a group far from the last
         RANDOM,    // groups drawn at random
         CLUSTERED, // each group's rows one after another
+        PAIRED,    // groups drawn at random, each for two rows in a row (a
+                   // join's two matches of an outer row)
+        JOINED,    // each group for two outer rows in random order, each of
+                   // them for two rows in a row (a self-join's matches of
+                   // pairs)
     };
 
     void FillW(int rowCount, int groupCount, Arrival arrival = Arrival::STRIDED)
@@ -61,11 +66,29 @@ protected:
         rows.clear();
         m_oracle.Execute("DELETE FROM w");
         std::string insert;
+        int drawn = 0;
+        // The outer rows of JOINED: each group twice, shuffled.
+        std::vector<int> outer;
+        for (int i = 0; (Arrival::JOINED == arrival) && (i < rowCount / 2); ++i)
+        {
+            outer.push_back(i * groupCount / (rowCount / 2));
+        }
+        std::shuffle(outer.begin(), outer.end(), generator);
         for (int i = 0; i < rowCount; ++i)
         {
             const bool isNullX = (0 == i % 97);
             const bool isNullY = (0 == i % 13);
-            const int group = (Arrival::RANDOM == arrival)      ? static_cast<int>(generator() % groupCount)
+            if (Arrival::JOINED == arrival)
+            {
+                drawn = outer[i / 2];
+            }
+            else if ((Arrival::PAIRED != arrival) || (0 == i % 2))
+            {
+                drawn = static_cast<int>(generator() % groupCount);
+            }
+            const int group = ((Arrival::RANDOM == arrival) || (Arrival::PAIRED == arrival) ||
+                               (Arrival::JOINED == arrival))
+                                  ? drawn
                               : (Arrival::CLUSTERED == arrival) ? static_cast<int>(int64_t(i) * groupCount / rowCount)
                                                                 : (i * 7919) % groupCount;
             m_cells.push_back(std::to_string(group));
@@ -117,6 +140,23 @@ protected:
             held = (nullptr == hash) ? 0 : hash->GetGroupCount();
             sorted = static_cast<ETSort*>(sort)->GetRowCount();
         }));
+    }
+
+    // Peak memory of the hash groups holding every group of the query.
+    uint64_t MemoryOfAllGroups(const std::string& sql)
+    {
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
+        ReadGroups(sql, &unlimited, held, sorted);
+        return unlimited.GetPeakUsed();
+    }
+
+    // Groups of fixed states, and of text extremes in the value store.
+    static std::vector<std::string> HeldStateQueries()
+    {
+        return {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
+                "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"};
     }
 
     std::vector<std::string> m_cells;
@@ -382,15 +422,12 @@ TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyA
     for (const Arrival arrival : {Arrival::RANDOM, Arrival::CLUSTERED})
     {
         FillW(80000, 40000, arrival);
-        for (const std::string sql : {"SELECT x, COUNT(*), SUM(y), AVG(y) FROM w GROUP BY x",
-                                      "SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x"})
+        for (const std::string& sql : HeldStateQueries())
         {
             const Rows expected = Normalized(m_oracle.Query(sql));
             uint64_t held = 0;
             int64_t sorted = 0;
-            DSI::MemoryManager unlimited(uint64_t(1) << 40, 100);
-            ReadGroups(sql, &unlimited, held, sorted);
-            const uint64_t needed = unlimited.GetPeakUsed();
+            const uint64_t needed = MemoryOfAllGroups(sql);
 
             if (Arrival::RANDOM == arrival)
             {
@@ -406,6 +443,106 @@ TEST_F(ETAggregateMaterializerTest, GroupsTakeMoreThanHalfTheLimitOnlyWhereTheyA
             EXPECT_LE(small.GetPeakUsed(), needed / 3) << sql;
         }
     }
+}
+
+// Memory another table of the statement holds (a join's index, charged as
+// held) is not the groups': they take their share of what it leaves free,
+// so that the sort keeps the rest for its runs and its merge.
+TEST_F(ETAggregateMaterializerTest, GroupsShareOnlyTheMemoryOtherTablesLeaveFree)
+{
+    FillW(80000, 40000, Arrival::RANDOM);
+    for (const std::string& sql : HeldStateQueries())
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        const uint64_t needed = MemoryOfAllGroups(sql);
+        for (const uint64_t othersPercent : {0, 50})
+        {
+            DSI::MemoryManager shared(needed / 2, 100);
+            const uint64_t others = shared.GetLimit() * othersPercent / 100;
+            shared.ChargeHeld(others);
+            shared.ResetPeakUsed();
+            EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted)) << othersPercent << sql;
+            EXPECT_LT(0, sorted) << othersPercent << sql;
+            EXPECT_LT(0u, held) << othersPercent << sql;
+            // About half of what is free (a buffer more at most): never
+            // most of it.
+            EXPECT_LE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3)
+                << othersPercent << sql;
+            shared.ReleaseHeld(others);
+        }
+    }
+}
+
+// Rows that repeat the group of the row before them (a join's matches) show
+// nothing of how many groups are to come: beside an index, the groups leave
+// the sort half the limit, for its runs and their merge in one pass.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortHalfTheLimit)
+{
+    FillW(80000, 40000, Arrival::PAIRED);
+    for (const std::string& sql : HeldStateQueries())
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        DSI::MemoryManager shared(MemoryOfAllGroups(sql) / 2, 100);
+        const uint64_t others = shared.GetLimit() / 4;
+        shared.ChargeHeld(others);
+        shared.ResetPeakUsed();
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted)) << sql;
+        EXPECT_LT(0, sorted) << sql;
+        EXPECT_LT(0u, held) << sql;
+        EXPECT_LE(shared.GetPeakUsed(), shared.GetLimit() * 6 / 10) << sql;
+        shared.ReleaseHeld(others);
+    }
+}
+
+// Beside an index, a self-join's matches of pairs (each group for two outer
+// rows, each of those for two rows in a row) whose groups need more than the
+// room the sort keeps from them, yet fit beside its share: the runs of rows
+// of one group show it, and every group is held, none sorted.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsOfGroupsThatAllFitAreAllHeld)
+{
+    FillW(80000, 20000, Arrival::JOINED);
+    for (const std::string& sql : HeldStateQueries())
+    {
+        const Rows expected = Normalized(m_oracle.Query(sql));
+        DSI::MemoryManager shared(MemoryOfAllGroups(sql) * 3, 100);
+        const uint64_t others = shared.GetLimit() / 4;
+        shared.ChargeHeld(others);
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted)) << sql;
+        EXPECT_EQ(expected.size(), held) << sql;
+        EXPECT_EQ(0, sorted) << sql;
+        shared.ReleaseHeld(others);
+    }
+}
+
+// Under a larger limit the sort's room beside repeating rows stops at 4 MiB:
+// groups too many to fit take all but that of what the index leaves, not
+// half of it, since each held group folds rows the sort would write.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortAtMostFourMiB)
+{
+    FillW(80000, 40000, Arrival::PAIRED);
+    const std::string sql = "SELECT REPEAT(CAST(x AS VARCHAR(10)), 120), COUNT(*) FROM w "
+                            "GROUP BY REPEAT(CAST(x AS VARCHAR(10)), 120)";
+    const Rows expected = Normalized(
+        m_oracle.Query("SELECT REPLACE(HEX(ZEROBLOB(120)), '00', x), COUNT(*) FROM w GROUP BY 1"));
+    const uint64_t sortRoom = uint64_t(4) << 20;
+    DSI::MemoryManager shared(MemoryOfAllGroups(sql) * 2 / 3, 100);
+    const uint64_t others = shared.GetLimit() / 4;
+    ASSERT_LT(2 * sortRoom, shared.GetLimit() - others);
+    shared.ChargeHeld(others);
+    shared.ResetPeakUsed();
+    uint64_t held = 0;
+    int64_t sorted = 0;
+    EXPECT_EQ(expected, ReadGroups(sql, &shared, held, sorted));
+    EXPECT_LT(0, sorted);
+    EXPECT_LE(shared.GetPeakUsed(), shared.GetLimit() - sortRoom + shared.GetBlockSizeCap());
+    EXPECT_GE(shared.GetPeakUsed() - others, (shared.GetLimit() - others) * 2 / 3);
+    shared.ReleaseHeld(others);
 }
 
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
