@@ -409,9 +409,13 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
         // Each row a seek finds is tested only with what the seek leaves open.
         std::vector<ETBooleanExpr*> conjuncts;
         DSIExtDataEngineContext* engineContext = m_materializer->GetDataEngineContext();
+        // A seek for greater keys also decides its inequality: the rows it
+        // finds and those after them in key order are past the probe.
+        const bool isUpwardRange =
+            (ITemporaryIndex::SEEK_GREATER == seekKind) || (ITemporaryIndex::SEEK_GREATER_OR_EQUAL == seekKind);
         if (ETIndexUtils::GetResidualConjuncts(
                 residual, (nullptr == engineContext) ? nullptr : engineContext->GetCustomBehaviorProvider(),
-                conjuncts))
+                (isUpwardRange && !probeExprs.empty()) ? probeExprs.back() : nullptr, conjuncts))
         {
             ETIndexedJoinProbe& probe = (AE_INNER_JOIN == joinType)
                                             ? static_cast<ETIndexedInnerJoin*>(result.Get())->GetProbe()

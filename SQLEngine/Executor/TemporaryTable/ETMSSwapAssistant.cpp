@@ -14,7 +14,10 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETMSSwapAssis
 class ETMSSwapAssistant::ETMSBlockIterator : public IResidentBlockIterator
 {
 public:
-    explicit ETMSBlockIterator(ResidentMap& blocks) : m_current(blocks.begin()), m_end(blocks.end()) {}
+    explicit ETMSBlockIterator(ETMSSwapAssistant& assistant)
+        : m_assistant(assistant), m_current(assistant.m_residentIndexes.begin()),
+          m_end(assistant.m_residentIndexes.end())
+    {}
 
     bool HasMore() override { return m_current != m_end; }
 
@@ -24,14 +27,15 @@ public:
         {
             Support::RaiseInvalidOperation("Next", SOURCE_UNIT, __LINE__);
         }
-        DSI::RowBlock* block = m_current->second.m_block;
+        DSI::RowBlock* block = m_assistant.m_blocks[*m_current].m_block;
         ++m_current;
         return block;
     }
 
 private:
-    ResidentMap::iterator m_current;
-    ResidentMap::iterator m_end;
+    ETMSSwapAssistant& m_assistant;
+    std::set<uint64_t>::const_iterator m_current;
+    std::set<uint64_t>::const_iterator m_end;
 };
 
 ETMSSwapAssistant::ETMSSwapAssistant(uint64_t residentLimit, DSI::MemoryManager* memoryManager)
@@ -52,7 +56,13 @@ void ETMSSwapAssistant::AddBlock(DSI::RowBlock* block)
     {
         throw SEInvalidOperationException("AddBlock", SOURCE_UNIT, __LINE__);
     }
-    m_residentBlocks[block->GetSwapTag()] = ResidentBlock{block, false};
+    const uint64_t index = block->GetSwapTag();
+    if (index >= m_blocks.size())
+    {
+        m_blocks.resize(index + 1, ResidentBlock{nullptr, false});
+    }
+    m_blocks[index] = ResidentBlock{block, false};
+    m_residentIndexes.insert(index);
 }
 
 bool ETMSSwapAssistant::CanAddBlock(const DSI::RowBlockLayout& layout)
@@ -61,7 +71,7 @@ bool ETMSSwapAssistant::CanAddBlock(const DSI::RowBlockLayout& layout)
     {
         return false;
     }
-    return (0 == m_residentLimit) || (m_residentBlocks.size() < m_residentLimit);
+    return (0 == m_residentLimit) || (m_residentIndexes.size() < m_residentLimit);
 }
 
 ISwapAssistant* ETMSSwapAssistant::Clone()
@@ -71,22 +81,22 @@ ISwapAssistant* ETMSSwapAssistant::Clone()
 
 IResidentBlockIterator* ETMSSwapAssistant::GetResidentBlockIterator()
 {
-    return new ETMSBlockIterator(m_residentBlocks);
+    return new ETMSBlockIterator(*this);
 }
 
 DSI::RowBlock* ETMSSwapAssistant::GetBlock(uint64_t blockIndex)
 {
-    const auto found = m_residentBlocks.find(blockIndex);
-    if (m_residentBlocks.end() == found)
+    ResidentBlock* found = Find(blockIndex);
+    if (nullptr == found)
     {
         return nullptr;
     }
-    found->second.m_isUnpinned = false;
+    found->m_isUnpinned = false;
     if (static_cast<int64_t>(blockIndex) == m_mostRecentlyUnpinned)
     {
         m_mostRecentlyUnpinned = -1;
     }
-    return found->second.m_block;
+    return found->m_block;
 }
 
 void ETMSSwapAssistant::Unpin(DSI::RowBlock* block)
@@ -95,46 +105,49 @@ void ETMSSwapAssistant::Unpin(DSI::RowBlock* block)
     {
         return;
     }
-    const auto found = m_residentBlocks.find(block->GetSwapTag());
-    if ((m_residentBlocks.end() != found) && (found->second.m_block == block) && !found->second.m_isUnpinned)
+    ResidentBlock* found = Find(block->GetSwapTag());
+    if ((nullptr != found) && (found->m_block == block) && !found->m_isUnpinned)
     {
-        found->second.m_isUnpinned = true;
-        m_mostRecentlyUnpinned = static_cast<int64_t>(found->first);
+        found->m_isUnpinned = true;
+        m_mostRecentlyUnpinned = static_cast<int64_t>(block->GetSwapTag());
     }
 }
 
 DSI::RowBlock* ETMSSwapAssistant::ReleaseBlock(uint64_t blockIndex)
 {
-    if (m_residentBlocks.end() != m_residentBlocks.find(blockIndex))
+    if (nullptr != Find(blockIndex))
     {
         throw SEInvalidOperationException("ReleaseBlock", SOURCE_UNIT, __LINE__);
     }
-    ResidentMap::iterator victim = m_residentBlocks.end();
-    if (-1 != m_mostRecentlyUnpinned)
+    uint64_t victim = UINT64_MAX;
+    if ((-1 != m_mostRecentlyUnpinned) && (nullptr != Find(static_cast<uint64_t>(m_mostRecentlyUnpinned))) &&
+        m_blocks[static_cast<uint64_t>(m_mostRecentlyUnpinned)].m_isUnpinned)
     {
-        victim = m_residentBlocks.find(static_cast<uint64_t>(m_mostRecentlyUnpinned));
+        victim = static_cast<uint64_t>(m_mostRecentlyUnpinned);
     }
-    if ((m_residentBlocks.end() == victim) || !victim->second.m_isUnpinned)
+    for (auto index = m_residentIndexes.begin(); (UINT64_MAX == victim) && (m_residentIndexes.end() != index);
+         ++index)
     {
-        victim = m_residentBlocks.begin();
-        while ((m_residentBlocks.end() != victim) && !victim->second.m_isUnpinned)
+        if (m_blocks[*index].m_isUnpinned)
         {
-            ++victim;
+            victim = *index;
         }
     }
     m_mostRecentlyUnpinned = -1;
-    if (m_residentBlocks.end() == victim)
+    if (UINT64_MAX == victim)
     {
         return nullptr;
     }
-    DSI::RowBlock* block = victim->second.m_block;
-    m_residentBlocks.erase(victim);
+    DSI::RowBlock* block = m_blocks[victim].m_block;
+    m_blocks[victim] = ResidentBlock{nullptr, false};
+    m_residentIndexes.erase(victim);
     return block;
 }
 
 void ETMSSwapAssistant::ReleaseAllBlocks()
 {
-    m_residentBlocks.clear();
+    m_blocks.clear();
+    m_residentIndexes.clear();
     m_mostRecentlyUnpinned = -1;
 }
 

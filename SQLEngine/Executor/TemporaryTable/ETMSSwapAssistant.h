@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <set>
+#include <vector>
 
 #include "SQLEngine/Executor/TemporaryTable/ISwapAssistant.h"
 
@@ -27,7 +28,7 @@ public:
     void AddBlock(DSI::RowBlock* block) override;
     bool CanAddBlock(const DSI::RowBlockLayout& layout) override;
     ISwapAssistant* Clone() override;
-    uint64_t GetResidentBlockCount() override { return m_residentBlocks.size(); }
+    uint64_t GetResidentBlockCount() override { return m_residentIndexes.size(); }
     IResidentBlockIterator* GetResidentBlockIterator() override;
     DSI::RowBlock* GetBlock(uint64_t blockIndex) override;
     void UnpinAppendBlock(DSI::RowBlock* block) override { Unpin(block); }
@@ -41,15 +42,24 @@ private:
         DSI::RowBlock* m_block;
         bool m_isUnpinned;
     };
-    typedef std::map<uint64_t, ResidentBlock> ResidentMap;
     class ETMSBlockIterator;
+
+    // Null when the block is not resident.
+    ResidentBlock* Find(uint64_t blockIndex)
+    {
+        return ((blockIndex < m_blocks.size()) && (nullptr != m_blocks[blockIndex].m_block)) ? &m_blocks[blockIndex]
+                                                                                            : nullptr;
+    }
 
     // Only the entry that holds this very block is unpinned: a cursor may
     // still point at a block that has since been reused under another index.
     void Unpin(DSI::RowBlock* block);
 
     uint64_t m_residentLimit;
-    ResidentMap m_residentBlocks;
+    // Block indexes are the store's positions, dense from 0: a read finds
+    // its block by position; the ordered set gives the eviction order.
+    std::vector<ResidentBlock> m_blocks;
+    std::set<uint64_t> m_residentIndexes;
     int64_t m_mostRecentlyUnpinned;
     DSI::MemoryManager* m_memoryManager;
 };

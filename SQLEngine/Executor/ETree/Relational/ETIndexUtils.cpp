@@ -348,17 +348,19 @@ bool SetRangeBound(const CorrelatedComparison& comparison, ETCorrelatedRange& ra
     return true;
 }
 
-// Whether an index seek finds exactly the rows for which the equality is
+// Whether an index seek finds exactly the rows for which the comparison is
 // TRUE: its key cells hold the values the comparison compares, in its type,
-// and the index's comparator finds equal what the comparison does. Long
-// values are sought by a prefix; rounded or hashed keys are re-tested.
-bool IsSoughtExactly(AEComparison& comparison, DSIExtCustomBehaviorProvider* customBehavior)
+// and the index's comparator finds equal (or, for the range a seek starts,
+// orders) what the comparison does. Long values are sought by a prefix;
+// rounded or hashed keys are re-tested; text ranges may order apart.
+bool IsSoughtExactly(AEComparison& comparison, DSIExtCustomBehaviorProvider* customBehavior, bool isRange)
 {
     AEValueList* left = comparison.GetLeftOperand();
     AEValueList* right = comparison.GetRightOperand();
     ETBooleanExpr* compiled = comparison.GetExecutionNode();
     const Support::SqlTypeMetadata* common = comparison.GetMetadata();
-    if ((SE_COMP_EQ != comparison.GetComparisonOp()) || (1 != left->GetNumChildren()) ||
+    if (((SE_COMP_EQ == comparison.GetComparisonOp()) == isRange) || (SE_COMP_NE == comparison.GetComparisonOp()) ||
+        (1 != left->GetNumChildren()) ||
         (1 != right->GetNumChildren()) || (nullptr == compiled) || (ET_NT_COMPARISON != compiled->GetNodeType()) ||
         (nullptr == common) || common->m_isLong)
     {
@@ -389,11 +391,12 @@ bool IsSoughtExactly(AEComparison& comparison, DSIExtCustomBehaviorProvider* cus
     case 5:  // SMALLINT
     case 4:  // INTEGER
     case -5: // BIGINT
+        return true;
     case 1:  // CHAR
     case 12: // VARCHAR
     case -8: // WCHAR
     case -9: // WVARCHAR
-        return true;
+        return !isRange;
     default:
         return false;
     }
@@ -401,16 +404,18 @@ bool IsSoughtExactly(AEComparison& comparison, DSIExtCustomBehaviorProvider* cus
 
 // False when a conjunct is not compiled.
 bool CollectResidual(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
-                     std::vector<ETBooleanExpr*>& residual, bool& hasDropped)
+                     const AENode* rangeComparison, std::vector<ETBooleanExpr*>& residual, bool& hasDropped)
 {
     if (AE_NT_AND == condition->GetNodeType())
     {
         AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
-        return CollectResidual(conjunction->GetLeftOperand(), customBehavior, residual, hasDropped) &&
-               CollectResidual(conjunction->GetRightOperand(), customBehavior, residual, hasDropped);
+        return CollectResidual(conjunction->GetLeftOperand(), customBehavior, rangeComparison, residual,
+                               hasDropped) &&
+               CollectResidual(conjunction->GetRightOperand(), customBehavior, rangeComparison, residual,
+                               hasDropped);
     }
     if ((AE_NT_COMPARISON == condition->GetNodeType()) &&
-        IsSoughtExactly(*condition->GetAsComparison(), customBehavior))
+        IsSoughtExactly(*condition->GetAsComparison(), customBehavior, condition == rangeComparison))
     {
         hasDropped = true;
         return true;
@@ -427,11 +432,14 @@ bool CollectResidual(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* cus
 } // namespace
 
 bool ETIndexUtils::GetResidualConjuncts(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
-                                        std::vector<ETBooleanExpr*>& residual)
+                                        const AEValueExpr* rangeProbe, std::vector<ETBooleanExpr*>& residual)
 {
     residual.clear();
     bool hasDropped = false;
-    if ((nullptr == condition) || !CollectResidual(condition, customBehavior, residual, hasDropped) || !hasDropped)
+    const AENode* list = (nullptr == rangeProbe) ? nullptr : rangeProbe->GetParent();
+    const AENode* rangeComparison = (nullptr == list) ? nullptr : list->GetParent();
+    if ((nullptr == condition) ||
+        !CollectResidual(condition, customBehavior, rangeComparison, residual, hasDropped) || !hasDropped)
     {
         residual.clear();
         return false;

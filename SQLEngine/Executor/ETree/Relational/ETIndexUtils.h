@@ -123,10 +123,11 @@ public:
     // single-valued equalities whose index key cells compare as the equality
     // does (integers, or short text under the comparison's collation, with
     // the built-in cell comparator, neither side compared in a type of its
-    // own). False, the list empty, when no conjunct is dropped or one is not
-    // compiled.
+    // own), and the comparison of rangeProbe (the last probe of a seek for
+    // greater keys; null for none) when it compares integers so. False, the
+    // list empty, when no conjunct is dropped or one is not compiled.
     static bool GetResidualConjuncts(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
-                                     std::vector<ETBooleanExpr*>& residual);
+                                     const AEValueExpr* rangeProbe, std::vector<ETBooleanExpr*>& residual);
 
     // GetValueExprsAndMetadata of the key expressions, given to the result.
     static void SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs);

@@ -20,6 +20,19 @@ constexpr uint8_t SAME_GROUP = 1;
 constexpr uint8_t SAME_KEY = 2;
 // The fewest slots; there are at least half as many slots again as groups.
 constexpr size_t MIN_SLOTS = 16;
+// A seek loads ahead the keys of up to this many entries of its group, and
+// of each key the lines a short key spans.
+constexpr size_t PREFETCHED_ENTRIES = 4;
+constexpr size_t PREFETCHED_KEY_LINES = 4;
+constexpr size_t CACHE_LINE = 64;
+
+void PrefetchKey(const unsigned char* packed)
+{
+    for (size_t i = 0; i < PREFETCHED_KEY_LINES; ++i)
+    {
+        __builtin_prefetch(packed + i * CACHE_LINE);
+    }
+}
 
 template <typename T>
 T ReadPacked(const unsigned char*& packed)
@@ -258,8 +271,16 @@ bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int6
         {
             continue;
         }
-        // The entries are read next: their load overlaps the comparison's.
-        __builtin_prefetch(&m_entries[group.m_first]);
+        // The group's key, its entries and the keys a search within it reads
+        // lie apart in memory: their loads are started together, so that the
+        // comparisons wait for one of them rather than for each in turn.
+        PrefetchKey(group.m_key);
+        const Entry* const entries = m_entries.data() + group.m_first;
+        const size_t entryCount = group.m_end - group.m_first;
+        for (size_t i = 1; i < std::min(entryCount, PREFETCHED_ENTRIES); ++i)
+        {
+            PrefetchKey(entries[i].m_key);
+        }
         if (0 != Compare(group.m_key, key, m_groupCellCount))
         {
             continue;

@@ -487,7 +487,16 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", -1},
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON u.a = t.a AND CAST(u.a AS BIGINT) = CAST(t.a AS DOUBLE)", 1},
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON u.a = CAST(t.a AS DOUBLE)", -1},
-        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.a > t.a - 1", 1},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.a > t.a - 1", 0},
+        // A seek for greater keys decides an integer inequality after the
+        // equalities; a downward one, a text or a floating one is tested.
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND t.a < w.y", 0},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON w.x = t.a AND w.y >= t.a", 0},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a <= w.y", 0},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a < w.y", 0},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND t.a > w.y", 1},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND CAST(t.a AS DOUBLE) - 2.5 < w.y", 1},
+        {"SELECT x.a, x.d, y.a, y.d FROM u x JOIN u y ON x.a = y.a AND x.d < y.d", 1},
     };
     SetIndexedJoins(true);
     for (const Case& test : cases)
