@@ -41,10 +41,13 @@ constexpr uint64_t ALLOCATION_OVERHEAD = 16;
 constexpr uint64_t MAX_RECORD_SIZE = 64;
 // A record cell's first byte: 0 for NULL, else the value's length + 1.
 constexpr uint16_t MAX_RECORD_CELL = 254;
-// Merged records are read a page of this size at a time, so that a probe
-// reads one page (the directory keeps each page's first record); they are
-// written in blocks of pages.
-constexpr uint64_t RECORD_PAGE_SIZE = 2048;
+// Merged records are read a page at a time, so that a probe reads one page
+// (the directory keeps each page's first record): pages of at least this
+// size, larger where their directory would take more than a sixteenth of the
+// memory limit, up to the largest. They are written in blocks of pages.
+constexpr uint64_t MIN_RECORD_PAGE_SIZE = 512;
+constexpr uint64_t MAX_RECORD_PAGE_SIZE = 16384;
+constexpr uint64_t DIRECTORY_SHARE = 16;
 constexpr uint64_t PAGES_PER_BLOCK = 8;
 // Each run is read through a buffer of this size in the merge.
 constexpr uint64_t RUN_READ_SIZE = 65536;
@@ -168,9 +171,13 @@ void ETSpilledIndex::ReleaseCursor() noexcept
     }
 }
 
-uint64_t ETSpilledIndex::GetPageRecords() const noexcept
+void ETSpilledIndex::ChoosePageRecords(uint64_t recordCount)
 {
-    return std::max<uint64_t>(RECORD_PAGE_SIZE / m_recordSize, 1);
+    const uint64_t limit = std::max<uint64_t>(m_manager.GetLimit(), 1);
+    const unsigned __int128 bytes = static_cast<unsigned __int128>(recordCount) * m_recordSize * DIRECTORY_SHARE;
+    const uint64_t forDirectory = static_cast<uint64_t>(std::min<unsigned __int128>(bytes / limit + 1, UINT64_MAX));
+    m_pageRecords = std::max<uint64_t>(
+        std::min(std::max(MIN_RECORD_PAGE_SIZE / m_recordSize, forDirectory), MAX_RECORD_PAGE_SIZE / m_recordSize), 1);
 }
 
 void ETSpilledIndex::ClearDirectory() noexcept
@@ -279,7 +286,7 @@ uint64_t ETSpilledIndex::GetBlockFirstEntry(uint64_t block) const
 {
     if (0 != m_recordSize)
     {
-        return std::min(block * GetPageRecords(), m_merged.m_count);
+        return std::min(block * m_pageRecords, m_merged.m_count);
     }
     return m_store->GetBlockFirstRow(block);
 }
@@ -865,7 +872,9 @@ void ETSpilledIndex::MergeRuns()
     const uint64_t readRecords = std::max<uint64_t>(readBytes / m_recordSize, 1);
     std::vector<Input> inputs;
     inputs.reserve(m_runs.size() + 1);
-    const uint64_t charged = (m_runs.size() + 1) * readRecords * m_recordSize + GetPageRecords() * PAGES_PER_BLOCK * m_recordSize;
+    ChoosePageRecords(m_runRecordCount + memoryCount);
+    const uint64_t charged =
+        (m_runs.size() + 1) * readRecords * m_recordSize + m_pageRecords * PAGES_PER_BLOCK * m_recordSize;
     m_manager.ChargeHeld(charged);
     try
     {
@@ -908,7 +917,7 @@ void ETSpilledIndex::MergeRuns()
                 heap.push(i);
             }
         }
-        const uint64_t blockRecords = GetPageRecords() * PAGES_PER_BLOCK;
+        const uint64_t blockRecords = m_pageRecords * PAGES_PER_BLOCK;
         const RecordRun merged{m_fileEnd, m_runRecordCount + memoryCount};
         std::vector<unsigned char> block;
         block.reserve(blockRecords * m_recordSize);
@@ -952,12 +961,12 @@ void ETSpilledIndex::MergeRuns()
 void ETSpilledIndex::AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block)
 {
     // Blocks are whole pages: a page starts where the block's records do.
-    if (0 == block.size() / m_recordSize % GetPageRecords())
+    if (0 == block.size() / m_recordSize % m_pageRecords)
     {
         m_pageFirsts.insert(m_pageFirsts.end(), record, record + m_recordSize);
     }
     block.insert(block.end(), record, record + m_recordSize);
-    if (block.size() == GetPageRecords() * PAGES_PER_BLOCK * m_recordSize)
+    if (block.size() == m_pageRecords * PAGES_PER_BLOCK * m_recordSize)
     {
         WriteFile(block.data(), block.size());
         block.clear();
@@ -994,7 +1003,8 @@ bool ETSpilledIndex::MergeFromSource()
     m_records.clear();
     m_order.clear();
     m_droppedRowCount = total;
-    const uint64_t blockRecords = GetPageRecords() * PAGES_PER_BLOCK;
+    ChoosePageRecords(total);
+    const uint64_t blockRecords = m_pageRecords * PAGES_PER_BLOCK;
     const RecordRun merged{m_fileEnd, total};
     m_manager.ChargeHeld(blockRecords * m_recordSize);
     try
@@ -1055,7 +1065,7 @@ bool ETSpilledIndex::MergeFromSource()
     ReleaseRecords();
     StopSource();
     ChargeDirectory();
-    std::vector<unsigned char>(GetPageRecords() * m_recordSize).swap(m_block);
+    std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
     return true;
 }
 
@@ -1083,7 +1093,7 @@ void ETSpilledIndex::SortRecords()
     OrderRecords();
     MergeRuns();
     ReleaseRecords();
-    std::vector<unsigned char>(GetPageRecords() * m_recordSize).swap(m_block);
+    std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
 }
 
 const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
@@ -1092,7 +1102,7 @@ const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
     {
         return m_records.data() + uint64_t(m_order[entry]) * m_recordSize;
     }
-    const uint64_t pageRecords = GetPageRecords();
+    const uint64_t pageRecords = m_pageRecords;
     const uint64_t page = entry / pageRecords;
     if (page != m_pageIndex)
     {

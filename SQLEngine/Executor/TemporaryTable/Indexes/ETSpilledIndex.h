@@ -133,8 +133,8 @@ private:
     // Record e of the sorted entries.
     const unsigned char* GetRecord(uint64_t entry);
     int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
-    // Records per page of the merged records.
-    uint64_t GetPageRecords() const noexcept;
+    // Sets the records per page for a merge of so many records.
+    void ChoosePageRecords(uint64_t recordCount);
     // The sorted entries, and the first of a directory block (for records,
     // of a page).
     uint64_t GetSortedCount() const;
@@ -200,6 +200,7 @@ private:
     std::vector<unsigned char> m_block;
     uint64_t m_pageIndex;
     std::vector<unsigned char> m_pageFirsts;
+    uint64_t m_pageRecords = 1;
     uint64_t m_recordBytesWritten;
     EntrySource m_source;
     // While the source serves: the entries appended, the highest row among
