@@ -464,9 +464,46 @@ int64_t ETSpilledIndex::ReadEntry(uint64_t entry, ETIndexKey& key)
 
 bool ETSpilledIndex::IsPast(uint64_t entry, const ETIndexKey& key, bool isStrict)
 {
-    ReadEntry(entry, m_readKey);
-    const int32_t order = m_comparator.Compare(m_readKey, key);
+    int32_t order = 0;
+    if (0 != m_recordSize)
+    {
+        order = CompareRecordToKey(GetRecord(entry), key);
+    }
+    else
+    {
+        ReadEntry(entry, m_readKey);
+        order = m_comparator.Compare(m_readKey, key);
+    }
     return isStrict ? (order > 0) : (order >= 0);
+}
+
+int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const
+{
+    // As the comparator orders the record's key against the key.
+    const size_t count = std::min<size_t>(m_keyColumnCount, key.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ETIndexKeyCell& cell = key[i];
+        const bool isNull = (0 == record[0]);
+        if (isNull || cell.m_isNull)
+        {
+            if (isNull != cell.m_isNull)
+            {
+                return isNull ? -1 : 1;
+            }
+        }
+        else
+        {
+            const int32_t order = m_comparator.GetComparator(i)->Compare(record + 1, record[0] - 1, cell.GetData(),
+                                                                         cell.GetLength());
+            if (0 != order)
+            {
+                return order;
+            }
+        }
+        record += 1 + m_cellCapacities[i];
+    }
+    return 0;
 }
 
 uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
@@ -483,16 +520,9 @@ uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
         while (first < last)
         {
             const size_t middle = (first + last) / 2;
-            const ETIndexKey* firstKey = &m_readKey;
-            if (m_pageFirsts.empty())
-            {
-                firstKey = &m_directory[middle];
-            }
-            else
-            {
-                DecodeRecord(m_pageFirsts.data() + middle * m_recordSize, m_readKey);
-            }
-            const int32_t order = m_comparator.Compare(*firstKey, key);
+            const int32_t order = m_pageFirsts.empty()
+                                      ? m_comparator.Compare(m_directory[middle], key)
+                                      : CompareRecordToKey(m_pageFirsts.data() + middle * m_recordSize, key);
             if (isStrict ? (order > 0) : (order >= 0))
             {
                 last = middle;

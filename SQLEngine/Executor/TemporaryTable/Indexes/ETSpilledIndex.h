@@ -130,6 +130,8 @@ private:
     // Drops the records in memory and gives their memory back.
     void ReleaseRecords() noexcept;
     int32_t CompareRecords(const unsigned char* left, const unsigned char* right) const;
+    // The record's key against the key, as the comparator orders keys.
+    int32_t CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const;
     // Record e of the sorted entries.
     const unsigned char* GetRecord(uint64_t entry);
     int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
