@@ -64,6 +64,11 @@ uint32_t DescriptorFile::Read(void* buffer, uint32_t count)
     return IsOpen() ? FileDescriptor::Read(m_handle, buffer, count) : 0;
 }
 
+uint32_t DescriptorFile::ReadAt(int64_t position, void* buffer, uint32_t count)
+{
+    return IsOpen() ? FileDescriptor::ReadAt(m_handle, position, buffer, count) : 0;
+}
+
 bool DescriptorFile::Reopen(int32_t mode)
 {
     CloseHandle();

@@ -27,6 +27,8 @@ public:
     const orvel_wstring& GetFileName() override { return m_fileName; }
     int64_t GetPosition() override;
     uint32_t Read(void* buffer, uint32_t count) override;
+    // Reads from the position without moving the file's position.
+    uint32_t ReadAt(int64_t position, void* buffer, uint32_t count);
     // Closes the file and opens the name again with the table's flags; throws
     // ProductException "UnrecognizedOpenMode" for an unknown mode.
     bool Reopen(int32_t mode) override;

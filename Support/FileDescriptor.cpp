@@ -48,13 +48,17 @@ bool FileDescriptor::Flush(int descriptor)
     return 0 == fdatasync(descriptor);
 }
 
-uint32_t FileDescriptor::Read(int descriptor, void* buffer, uint32_t count)
+namespace {
+
+// Reads until count bytes, the end of the file or a failure; call(target,
+// count, done) reads at most count bytes after the done ones.
+template <typename Call> uint32_t ReadFully(void* buffer, uint32_t count, Call call)
 {
     char* target = static_cast<char*>(buffer);
     uint32_t total = 0;
     while (total < count)
     {
-        ssize_t moved = read(descriptor, target + total, count - total);
+        ssize_t moved = call(target + total, count - total, total);
         if (moved < 0)
         {
             if (EINTR == errno)
@@ -70,6 +74,26 @@ uint32_t FileDescriptor::Read(int descriptor, void* buffer, uint32_t count)
         total += static_cast<uint32_t>(moved);
     }
     return total;
+}
+
+} // namespace
+
+uint32_t FileDescriptor::Read(int descriptor, void* buffer, uint32_t count)
+{
+    return ReadFully(buffer, count, [descriptor](char* target, uint32_t size, uint32_t) {
+        return read(descriptor, target, size);
+    });
+}
+
+uint32_t FileDescriptor::ReadAt(int descriptor, int64_t position, void* buffer, uint32_t count)
+{
+    if (position < 0)
+    {
+        return 0;
+    }
+    return ReadFully(buffer, count, [descriptor, position](char* target, uint32_t size, uint32_t done) {
+        return pread(descriptor, target, size, static_cast<off_t>(position + done));
+    });
 }
 
 uint32_t FileDescriptor::Write(int descriptor, const void* buffer, uint32_t count)

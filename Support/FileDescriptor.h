@@ -20,6 +20,8 @@ public:
     static bool Flush(int descriptor);
     // Bytes moved; fewer than count at the end of the file or on failure.
     static uint32_t Read(int descriptor, void* buffer, uint32_t count);
+    // As Read from the position; the descriptor's offset stays where it was.
+    static uint32_t ReadAt(int descriptor, int64_t position, void* buffer, uint32_t count);
     static uint32_t Write(int descriptor, const void* buffer, uint32_t count);
     static int64_t GetPosition(int descriptor);
     static int64_t Seek(int descriptor, int64_t distance, int32_t origin);

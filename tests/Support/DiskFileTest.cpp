@@ -101,6 +101,22 @@ TEST(DiskFileTest, LargeTransfersComeBackWhole)
     EXPECT_TRUE(data == back);
 }
 
+// A read at a position leaves the file's position alone and stops at the end.
+TEST(DiskFileTest, ReadAtTakesBytesFromItsPosition)
+{
+    TestDirectory dir;
+    DiskFile file(W(dir / "at.bin"), FILE_MODE_READ_WRITE_NEW);
+    ASSERT_EQ(10u, file.Write("0123456789", 10));
+    ASSERT_EQ(2, file.Seek(2, SEEK_ORIGIN_START));
+    char bytes[8] = {};
+    EXPECT_EQ(3u, file.ReadAt(4, bytes, 3));
+    EXPECT_EQ("456", std::string(bytes, 3));
+    EXPECT_EQ(2u, file.ReadAt(8, bytes, 8));
+    EXPECT_EQ("89", std::string(bytes, 2));
+    EXPECT_EQ(0u, file.ReadAt(-1, bytes, 1));
+    EXPECT_EQ(2, file.GetPosition());
+}
+
 TEST(TemporaryFileTest, UniqueFileInTheDirectoryRemovedWithItsOwner)
 {
     TestDirectory dir;

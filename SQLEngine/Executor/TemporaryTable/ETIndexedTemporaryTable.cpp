@@ -59,7 +59,10 @@ ETIndexCellHashing GetCellHashing(ICellComparator* comparator, const Support::Sq
 ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source,
                                                  ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
     : ETTemporaryTable(info, source, BLOCK_SIZE, 1, swapAssistant, memoryManager, true), m_keyColumnCount(0)
-{}
+{
+    // Seeks land on rows anywhere: a swapped row is read alone, not its block.
+    m_store->KeepRowStarts();
+}
 
 ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}
 
@@ -203,7 +206,12 @@ bool ETIndexedTemporaryTable::MoveToIndexedRow(int64_t rowNumber)
     {
         DSI::RaiseTempTableTraverseDirNotSupported();
     }
-    return TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber);
+    if (static_cast<uint64_t>(rowNumber) >= m_store->GetRowCount())
+    {
+        return TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber);
+    }
+    PositionOnSingleRow(static_cast<uint64_t>(rowNumber));
+    return true;
 }
 
 } // namespace SQLEngine

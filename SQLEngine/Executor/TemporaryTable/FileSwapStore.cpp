@@ -17,12 +17,20 @@ FileSwapStore::FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& la
 
 FileSwapStore::~FileSwapStore() {}
 
+uint64_t FileSwapStore::GetPlace(uint64_t blockIndex) const
+{
+    const unsigned __int128 position = static_cast<unsigned __int128>(blockIndex) * m_layout.m_blockSize;
+    if (position > INT64_MAX)
+    {
+        DSI::RaiseSwapSeekError();
+    }
+    return static_cast<uint64_t>(position);
+}
+
 void FileSwapStore::SeekToBlock(uint64_t blockIndex)
 {
-    unsigned __int128 position = static_cast<unsigned __int128>(blockIndex) * m_layout.m_blockSize;
-    if ((position > INT64_MAX) ||
-        (static_cast<int64_t>(position) !=
-         m_file->Seek(static_cast<int64_t>(position), Support::SEEK_ORIGIN_START)))
+    const int64_t position = static_cast<int64_t>(GetPlace(blockIndex));
+    if (position != m_file->Seek(position, Support::SEEK_ORIGIN_START))
     {
         DSI::RaiseSwapSeekError();
     }
@@ -37,17 +45,40 @@ uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
         m_imageSizes.resize(index + 1, 0);
     }
     m_imageSizes[index] = 0;
+    if (m_isRowStartsKept && (index >= m_hasRowStarts.size()))
+    {
+        m_hasRowStarts.resize(index + 1, false);
+    }
+    if (index < m_hasRowStarts.size())
+    {
+        m_hasRowStarts[index] = false;
+    }
     if (RowBlockImage::IsExact(*block))
     {
         // Rows that lie one after another go out as their image.
         m_image.clear();
-        RowBlockImage::Append(*block, m_image);
+        m_rowStarts.clear();
+        RowBlockImage::Append(*block, m_image, m_isRowStartsKept ? &m_rowStarts : nullptr);
+        const uint64_t imageSize = m_image.size();
+        // The starts take less room than the offset table and headers the
+        // image leaves out, so they fit in the block's place.
+        const uint64_t startBytes = m_rowStarts.size() * sizeof(uint32_t);
+        const bool isWithStarts = m_isRowStartsKept && (imageSize + startBytes <= m_layout.m_blockSize);
+        if (isWithStarts)
+        {
+            m_image.resize(imageSize + startBytes);
+            std::memcpy(m_image.data() + imageSize, m_rowStarts.data(), startBytes);
+        }
         if ((m_image.size() > UINT32_MAX) ||
             (m_image.size() != m_file->Write(m_image.data(), static_cast<uint32_t>(m_image.size()))))
         {
             DSI::RaiseSwapWriteError();
         }
-        m_imageSizes[index] = m_image.size();
+        m_imageSizes[index] = imageSize;
+        if (isWithStarts)
+        {
+            m_hasRowStarts[index] = true;
+        }
         return m_image.size();
     }
     // The offset table's entries for the block's rows, then the rows: the
@@ -66,7 +97,6 @@ uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
 
 void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
 {
-    SeekToBlock(blockIndex);
     if (m_layout.m_blockSize > UINT32_MAX)
     {
         DSI::RaiseSwapReadError();
@@ -80,18 +110,19 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     const uint64_t imageSize = (blockIndex < m_imageSizes.size()) ? m_imageSizes[blockIndex] : 0;
     if (0 != imageSize)
     {
-        m_image.resize(imageSize);
-        if ((imageSize > m_layout.m_blockSize) ||
-            (imageSize != m_file->Read(m_image.data(), static_cast<uint32_t>(imageSize))))
+        if (imageSize > m_layout.m_blockSize)
         {
             DSI::RaiseSwapReadError();
         }
+        m_image.resize(imageSize);
+        ReadAt(GetPlace(blockIndex), m_image.data(), imageSize);
         block->Reset(blockIndex);
         const uint64_t used = RowBlockImage::Load(m_image.data(), imageSize, rowCount, m_layout, data);
         std::memset(data + tableBytes, 0, m_layout.m_rowsStart - tableBytes);
         block->SetRows(rowCount, static_cast<int64_t>(firstRow), used);
         return;
     }
+    SeekToBlock(blockIndex);
     if ((0 == rowCount) || (tableBytes > m_layout.m_rowsStart) ||
         (tableBytes != m_file->Read(data, static_cast<uint32_t>(tableBytes))))
     {
@@ -101,6 +132,7 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     const uint64_t read =
         m_layout.m_rowsStart +
         m_file->Read(data + m_layout.m_rowsStart, static_cast<uint32_t>(m_layout.m_blockSize - m_layout.m_rowsStart));
+    m_bytesRead += tableBytes + (read - m_layout.m_rowsStart);
     // The bytes after a block's rows may be a later block's or none: rows of
     // a fixed width fill a known count of bytes, packed rows end where the
     // farthest one ends.
@@ -134,10 +166,53 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     }
 }
 
+void FileSwapStore::ReadAt(uint64_t position, unsigned char* bytes, uint64_t size)
+{
+    if ((size > UINT32_MAX) || (position > INT64_MAX - size) ||
+        (size != m_file->ReadAt(static_cast<int64_t>(position), bytes, static_cast<uint32_t>(size))))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    m_bytesRead += size;
+}
+
+bool FileSwapStore::ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlock* block)
+{
+    if ((blockIndex >= m_hasRowStarts.size()) || !m_hasRowStarts[blockIndex])
+    {
+        return false;
+    }
+    const uint64_t firstRow = m_store.GetBlockFirstRow(blockIndex);
+    const uint64_t rowCount = m_store.GetBlockFirstRow(blockIndex + 1) - firstRow;
+    const uint64_t imageSize = m_imageSizes[blockIndex];
+    if ((rowNumber < firstRow) || (rowNumber - firstRow >= rowCount))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    const uint64_t slot = rowNumber - firstRow;
+    const uint64_t place = GetPlace(blockIndex);
+    // The row's start and the next one's, which the image's end stands for
+    // after the last row.
+    uint32_t starts[2] = {0, static_cast<uint32_t>(imageSize)};
+    ReadAt(place + imageSize + slot * sizeof(uint32_t), reinterpret_cast<unsigned char*>(starts),
+           ((slot + 1 < rowCount) ? 2 : 1) * sizeof(uint32_t));
+    if ((starts[0] >= starts[1]) || (starts[1] > imageSize))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    m_image.resize(starts[1] - starts[0]);
+    ReadAt(place + starts[0], m_image.data(), m_image.size());
+    block->Reset(block->GetSwapTag());
+    const uint64_t used = RowBlockImage::Load(m_image.data(), m_image.size(), 1, m_layout, block->GetDataArea());
+    block->SetRows(1, static_cast<int64_t>(rowNumber), used);
+    return true;
+}
+
 void FileSwapStore::Clear()
 {
     m_file->Clear();
     m_imageSizes.clear();
+    m_hasRowStarts.clear();
 }
 
 } // namespace SQLEngine

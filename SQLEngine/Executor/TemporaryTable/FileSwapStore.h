@@ -18,7 +18,8 @@ class RowBlockStore;
 // (RowBlockImage) where that gives the block back exactly, else the offset
 // table's entries for its rows, then its rows. The file has no header: the
 // owning store's block and row counts, and the image sizes kept here,
-// describe it.
+// describe it. Where row starts are kept, an image is followed by each row's
+// start in it (32-bit), so that one row can be read without its block.
 class FileSwapStore : public SwapStore
 {
 public:
@@ -32,10 +33,18 @@ public:
     // DSIException "SwapSeekError"; "SwapReadError" for a short read of any
     // block but the last, or bytes that do not make whole rows.
     void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) override;
+    void KeepRowStarts() override { m_isRowStartsKept = true; }
+    // DSIException "SwapReadError" for starts or bytes that do not make the row.
+    bool ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlock* block) override;
+    uint64_t GetBytesRead() const override { return m_bytesRead; }
     void Clear() override;
 
 private:
+    // Where block k lies; DSIException "SwapSeekError" past the file's reach.
+    uint64_t GetPlace(uint64_t blockIndex) const;
     void SeekToBlock(uint64_t blockIndex);
+    // Reads size bytes at the position; DSIException "SwapReadError" for fewer.
+    void ReadAt(uint64_t position, unsigned char* bytes, uint64_t size);
 
     RowBlockStore& m_store;
     const DSI::RowBlockLayout& m_layout;
@@ -44,6 +53,11 @@ private:
     std::vector<uint64_t> m_imageSizes;
     // A block's image on its way to or from the file.
     std::vector<unsigned char> m_image;
+    bool m_isRowStartsKept = false;
+    // By block index: its image is followed by its rows' starts.
+    std::vector<bool> m_hasRowStarts;
+    std::vector<uint32_t> m_rowStarts;
+    uint64_t m_bytesRead = 0;
 };
 
 } // namespace SQLEngine

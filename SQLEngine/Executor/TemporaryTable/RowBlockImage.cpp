@@ -29,7 +29,7 @@ int64_t RowEnd(DSI::RowBlock& block, uint64_t row)
 
 } // namespace
 
-void RowBlockImage::Append(DSI::RowBlock& block, std::vector<unsigned char>& bytes)
+void RowBlockImage::Append(DSI::RowBlock& block, std::vector<unsigned char>& bytes, std::vector<uint32_t>* starts)
 {
     const DSI::RowBlockLayout& layout = block.GetLayout();
     const unsigned char* data = block.GetDataArea();
@@ -41,6 +41,10 @@ void RowBlockImage::Append(DSI::RowBlock& block, std::vector<unsigned char>& byt
     for (uint64_t row = 0; row < rows; ++row)
     {
         const int64_t offset = RowOffset(data, row);
+        if (nullptr != starts)
+        {
+            starts->push_back(static_cast<uint32_t>(out - (bytes.data() + start)));
+        }
         uint64_t length = layout.m_rowSize;
         uint64_t header = 0;
         if (layout.m_isPacked)

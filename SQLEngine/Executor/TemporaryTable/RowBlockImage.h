@@ -18,8 +18,10 @@ class RowBlockImage
 {
 public:
     // Appends the block's rows to the bytes. A row ends where the next one
-    // starts (the last at the used size), whatever its header says.
-    static void Append(DSI::RowBlock& block, std::vector<unsigned char>& bytes);
+    // starts (the last at the used size), whatever its header says. With
+    // starts, appends where each row begins after the bytes' former end.
+    static void Append(DSI::RowBlock& block, std::vector<unsigned char>& bytes,
+                       std::vector<uint32_t>* starts = nullptr);
 
     // Whether loading the image gives the block back byte for byte: the
     // rows lie one after another from the table's end in the table's order,

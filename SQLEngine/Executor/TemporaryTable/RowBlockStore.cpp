@@ -258,6 +258,81 @@ void RowBlockStore::SetReadOnly(bool isReadOnly)
 {
     m_isReadOnly = isReadOnly;
     m_isSwapCopyCurrent.clear();
+    ForgetSingleRow();
+}
+
+void RowBlockStore::ForgetSingleRow() noexcept
+{
+    if (nullptr != m_rowBlock)
+    {
+        m_rowBlock->Reset(UINT64_MAX);
+    }
+}
+
+void RowBlockStore::KeepRowStarts()
+{
+    m_isRowStartsKept = true;
+    if (nullptr != m_swapStore)
+    {
+        m_swapStore->KeepRowStarts();
+    }
+}
+
+bool RowBlockStore::GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
+{
+    if (!m_isReadOnly || (nullptr == m_swapStore) || (nullptr != m_readOrder) || (rowNumber >= GetRowCount()))
+    {
+        return GetRow(cursor, rowNumber);
+    }
+    if ((nullptr != cursor) && (cursor == m_rowBlock))
+    {
+        if ((1 == cursor->GetRowCount()) && (static_cast<int64_t>(rowNumber) == cursor->GetFirstRowNumber()))
+        {
+            return false;
+        }
+        cursor = nullptr;
+    }
+    const uint64_t blockIndex = GetBlockIndex(rowNumber);
+    // Reads that stay in one block bring it back whole.
+    m_singleRowRun = (blockIndex == m_singleRowBlockIndex) ? m_singleRowRun + 1 : 1;
+    m_singleRowBlockIndex = blockIndex;
+    // A resident block (now pinned, as GetRow would pin it) serves as it is.
+    if ((m_singleRowRun >= SINGLE_ROW_RUN) || (nullptr != m_swapAssistant->GetBlock(blockIndex)))
+    {
+        return GetRow(cursor, rowNumber);
+    }
+    if (nullptr == m_rowBlock)
+    {
+        // One block beside the store's, charged past the limit if need be.
+        m_rowBlock = m_memoryManager->AllocateBlock(UINT64_MAX, m_layout);
+        if (nullptr == m_rowBlock)
+        {
+            m_rowBlock = m_memoryManager->AllocateBlockPastLimit(UINT64_MAX, m_layout);
+        }
+        if (nullptr == m_rowBlock)
+        {
+            return GetRow(cursor, rowNumber);
+        }
+        m_rowBlock->Reset(UINT64_MAX);
+    }
+    if (!m_swapStore->ReadRow(blockIndex, rowNumber, m_rowBlock))
+    {
+        m_rowBlock->Reset(UINT64_MAX);
+        return GetRow(cursor, rowNumber);
+    }
+    m_swapAssistant->UnpinAppendBlock(m_appendBlock);
+    m_appendBlock = nullptr;
+    if (nullptr != cursor)
+    {
+        m_swapAssistant->UnpinReadBlock(cursor);
+        if (cursor == m_readBlock)
+        {
+            m_readBlock = nullptr;
+        }
+    }
+    cursor = m_rowBlock;
+    PositionOnRow(m_rowBlock, rowNumber);
+    return true;
 }
 
 bool RowBlockStore::HasRoomForRow()
@@ -695,6 +770,10 @@ void RowBlockStore::EnsureSwapStore()
         return;
     }
     m_swapStore.reset(new FileSwapStore(*this, m_layout, SwapFile::MakeInSwapDirectory()));
+    if (m_isRowStartsKept)
+    {
+        m_swapStore->KeepRowStarts();
+    }
 }
 
 void RowBlockStore::Clear()
@@ -736,6 +815,11 @@ void RowBlockStore::ReleaseAllBlocks()
         m_memoryManager->ReleaseBlock(block);
     }
     m_freeBlocks.clear();
+    if (nullptr != m_rowBlock)
+    {
+        m_memoryManager->ReleaseBlock(m_rowBlock);
+        m_rowBlock = nullptr;
+    }
 }
 
 } // namespace SQLEngine

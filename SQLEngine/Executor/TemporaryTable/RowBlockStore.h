@@ -62,6 +62,14 @@ public:
     // when there is one); true when the cursor moved to another block.
     // DSIException "SwapInvalidRowNum" past the last row.
     bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
+    // As GetRow, but a read-only store reads a row of a swapped-out block
+    // alone (where the block was written with its rows' starts) into a
+    // block of its own, not resident: for reads that land anywhere, where
+    // the rest of the block would go unread. The fourth read in a row within
+    // one block brings the block back whole.
+    bool GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
+    // Blocks swapped out from now on are written with their rows' starts.
+    void KeepRowStarts();
     // Unpins a caller-held block, or (null, or the read block) the store's
     // read block, which is then forgotten. Nothing while a reading order
     // holds every block.
@@ -135,6 +143,8 @@ public:
     bool HasSwapStore() const noexcept { return nullptr != m_swapStore; }
     // Bytes written to the swap file so far.
     uint64_t GetSwapBytesWritten() const noexcept { return m_swapBytesWritten; }
+    // Bytes read back from the swap file so far.
+    uint64_t GetSwapBytesRead() const noexcept { return (nullptr != m_swapStore) ? m_swapStore->GetBytesRead() : 0; }
     DSI::MemoryManager& GetMemoryManager() const noexcept { return *m_memoryManager; }
 
     // Points the block at row r, which it holds, through its offset table.
@@ -164,6 +174,8 @@ private:
     DSI::RowBlock* TakeBlock();
     // Whether a block can be added, once the donor gave up blocks for it.
     bool CanAddBlock();
+    // The single row's block holds no row.
+    void ForgetSingleRow() noexcept;
     // Unpins the blocks the reading order holds and gives its buffer back.
     void DropReadOrder() noexcept;
 
@@ -190,6 +202,14 @@ private:
     // The blocks by index while a reading order holds them.
     std::vector<DSI::RowBlock*> m_orderBlocks;
     RowBlockStore* m_donor;
+    bool m_isRowStartsKept = false;
+    // The block GetSingleRow reads a row into; it holds no row after any
+    // change of the store.
+    DSI::RowBlock* m_rowBlock = nullptr;
+    // The block of the last GetSingleRow, and how many reads in a row it took.
+    static constexpr uint32_t SINGLE_ROW_RUN = 4;
+    uint64_t m_singleRowBlockIndex = UINT64_MAX;
+    uint32_t m_singleRowRun = 0;
 };
 
 } // namespace SQLEngine

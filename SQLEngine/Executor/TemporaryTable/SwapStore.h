@@ -19,6 +19,13 @@ public:
     virtual uint64_t WriteBlock(DSI::RowBlock* block) = 0;
     // Fills the block with block k's rows and makes it block k.
     virtual void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) = 0;
+    // Blocks written from now on keep where each of their rows starts.
+    virtual void KeepRowStarts() = 0;
+    // Fills the block with row r alone, read from its block k (written with
+    // its rows' starts); false, the block unchanged, when k was not.
+    virtual bool ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlock* block) = 0;
+    // Bytes read from the file so far.
+    virtual uint64_t GetBytesRead() const = 0;
     virtual void Clear() = 0;
 };
 

@@ -334,6 +334,13 @@ void TemporaryTable::PositionOn(uint64_t rowNumber)
     m_currentRow = rowNumber;
 }
 
+void TemporaryTable::PositionOnSingleRow(uint64_t rowNumber)
+{
+    m_position = rowNumber;
+    m_store->GetSingleRow(m_currentBlock, rowNumber);
+    m_currentRow = rowNumber;
+}
+
 bool TemporaryTable::MoveForward(int64_t count)
 {
     if (count < 0)

@@ -89,6 +89,9 @@ public:
 protected:
     // Positions the current block on the row.
     void PositionOn(uint64_t rowNumber);
+    // Moves to the row (which exists) as PositionOn, reading it alone where
+    // its block is swapped out (RowBlockStore::GetSingleRow).
+    void PositionOnSingleRow(uint64_t rowNumber);
     bool MoveForward(int64_t count);
     bool MoveBackward(int64_t count);
     // Writes the cell, clipped to its capacity on a character boundary for

@@ -41,8 +41,14 @@ constexpr uint64_t ALLOCATION_OVERHEAD = 16;
 constexpr uint64_t MAX_RECORD_SIZE = 64;
 // A record cell's first byte: 0 for NULL, else the value's length + 1.
 constexpr uint16_t MAX_RECORD_CELL = 254;
-// Merged records lie in blocks of this size; a probe reads one.
-constexpr uint64_t RECORD_BLOCK_SIZE = 16384;
+// Merged records are read a page at a time, so that a probe reads one page
+// (the directory keeps each page's first record): pages of at least this
+// size, larger where their directory would take more than a sixteenth of the
+// memory limit, up to the largest. They are written in blocks of pages.
+constexpr uint64_t MIN_RECORD_PAGE_SIZE = 512;
+constexpr uint64_t MAX_RECORD_PAGE_SIZE = 16384;
+constexpr uint64_t DIRECTORY_SHARE = 16;
+constexpr uint64_t PAGES_PER_BLOCK = 8;
 // Each run is read through a buffer of this size in the merge.
 constexpr uint64_t RUN_READ_SIZE = 65536;
 constexpr uint64_t MIN_RUN_READ_SIZE = 4096;
@@ -106,7 +112,7 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0),
       m_recordSize(RECORD_ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
-      m_blockIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
+      m_pageIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
       m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
@@ -165,9 +171,19 @@ void ETSpilledIndex::ReleaseCursor() noexcept
     }
 }
 
+void ETSpilledIndex::ChoosePageRecords(uint64_t recordCount)
+{
+    const uint64_t limit = std::max<uint64_t>(m_manager.GetLimit(), 1);
+    const unsigned __int128 bytes = static_cast<unsigned __int128>(recordCount) * m_recordSize * DIRECTORY_SHARE;
+    const uint64_t forDirectory = static_cast<uint64_t>(std::min<unsigned __int128>(bytes / limit + 1, UINT64_MAX));
+    m_pageRecords = std::max<uint64_t>(
+        std::min(std::max(MIN_RECORD_PAGE_SIZE / m_recordSize, forDirectory), MAX_RECORD_PAGE_SIZE / m_recordSize), 1);
+}
+
 void ETSpilledIndex::ClearDirectory() noexcept
 {
     m_directory.clear();
+    std::vector<unsigned char>().swap(m_pageFirsts);
     m_manager.ReleaseHeld(m_directoryBytes);
     m_directoryBytes = 0;
 }
@@ -270,7 +286,7 @@ uint64_t ETSpilledIndex::GetBlockFirstEntry(uint64_t block) const
 {
     if (0 != m_recordSize)
     {
-        return std::min(block * (RECORD_BLOCK_SIZE / m_recordSize), m_merged.m_count);
+        return std::min(block * m_pageRecords, m_merged.m_count);
     }
     return m_store->GetBlockFirstRow(block);
 }
@@ -409,7 +425,8 @@ void ETSpilledIndex::MakeDirectory()
 
 void ETSpilledIndex::ChargeDirectory()
 {
-    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey);
+    m_pageFirsts.shrink_to_fit();
+    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey) + m_pageFirsts.capacity();
     for (const ETIndexKey& key : m_directory)
     {
         bytes += m_keyColumnCount * sizeof(ETIndexKeyCell) + ALLOCATION_OVERHEAD;
@@ -447,25 +464,65 @@ int64_t ETSpilledIndex::ReadEntry(uint64_t entry, ETIndexKey& key)
 
 bool ETSpilledIndex::IsPast(uint64_t entry, const ETIndexKey& key, bool isStrict)
 {
-    ReadEntry(entry, m_readKey);
-    const int32_t order = m_comparator.Compare(m_readKey, key);
+    int32_t order = 0;
+    if (0 != m_recordSize)
+    {
+        order = CompareRecordToKey(GetRecord(entry), key);
+    }
+    else
+    {
+        ReadEntry(entry, m_readKey);
+        order = m_comparator.Compare(m_readKey, key);
+    }
     return isStrict ? (order > 0) : (order >= 0);
+}
+
+int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const
+{
+    // As the comparator orders the record's key against the key.
+    const size_t count = std::min<size_t>(m_keyColumnCount, key.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ETIndexKeyCell& cell = key[i];
+        const bool isNull = (0 == record[0]);
+        if (isNull || cell.m_isNull)
+        {
+            if (isNull != cell.m_isNull)
+            {
+                return isNull ? -1 : 1;
+            }
+        }
+        else
+        {
+            const int32_t order = m_comparator.GetComparator(i)->Compare(record + 1, record[0] - 1, cell.GetData(),
+                                                                         cell.GetLength());
+            if (0 != order)
+            {
+                return order;
+            }
+        }
+        record += 1 + m_cellCapacities[i];
+    }
+    return 0;
 }
 
 uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
 {
     uint64_t low = 0;
     uint64_t high = GetSortedCount();
-    if (!m_directory.empty())
+    const size_t blockCount = m_pageFirsts.empty() ? m_directory.size() : m_pageFirsts.size() / m_recordSize;
+    if (0 != blockCount)
     {
-        // The first block whose first key is past the key: the entry sought
-        // is in the block before it, or is that block's first.
+        // The first block (page of records) whose first key is past the key:
+        // the entry sought is in the one before it, or is that one's first.
         size_t first = 0;
-        size_t last = m_directory.size();
+        size_t last = blockCount;
         while (first < last)
         {
             const size_t middle = (first + last) / 2;
-            const int32_t order = m_comparator.Compare(m_directory[middle], key);
+            const int32_t order = m_pageFirsts.empty()
+                                      ? m_comparator.Compare(m_directory[middle], key)
+                                      : CompareRecordToKey(m_pageFirsts.data() + middle * m_recordSize, key);
             if (isStrict ? (order > 0) : (order >= 0))
             {
                 last = middle;
@@ -642,7 +699,7 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
         m_runs.push_back(m_merged);
         m_runRecordCount += m_merged.m_count;
         m_isMerged = false;
-        m_blockIndex = UINT64_MAX;
+        m_pageIndex = UINT64_MAX;
     }
     m_order.clear();
     if (!GrowRecords())
@@ -789,12 +846,8 @@ void ETSpilledIndex::WriteFile(const unsigned char* bytes, uint64_t size)
 
 void ETSpilledIndex::ReadFile(uint64_t position, unsigned char* bytes, uint64_t size)
 {
-    if (static_cast<int64_t>(position) !=
-        m_file->Seek(static_cast<int64_t>(position), Support::SEEK_ORIGIN_START))
-    {
-        DSI::RaiseSwapSeekError();
-    }
-    if (size != m_file->Read(bytes, static_cast<uint32_t>(size)))
+    if ((position > INT64_MAX) || (size > UINT32_MAX) ||
+        (size != m_file->ReadAt(static_cast<int64_t>(position), bytes, static_cast<uint32_t>(size))))
     {
         DSI::RaiseSwapReadError();
     }
@@ -849,7 +902,9 @@ void ETSpilledIndex::MergeRuns()
     const uint64_t readRecords = std::max<uint64_t>(readBytes / m_recordSize, 1);
     std::vector<Input> inputs;
     inputs.reserve(m_runs.size() + 1);
-    const uint64_t charged = (m_runs.size() + 1) * readRecords * m_recordSize + RECORD_BLOCK_SIZE;
+    ChoosePageRecords(m_runRecordCount + memoryCount);
+    const uint64_t charged =
+        (m_runs.size() + 1) * readRecords * m_recordSize + m_pageRecords * PAGES_PER_BLOCK * m_recordSize;
     m_manager.ChargeHeld(charged);
     try
     {
@@ -892,7 +947,7 @@ void ETSpilledIndex::MergeRuns()
                 heap.push(i);
             }
         }
-        const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
+        const uint64_t blockRecords = m_pageRecords * PAGES_PER_BLOCK;
         const RecordRun merged{m_fileEnd, m_runRecordCount + memoryCount};
         std::vector<unsigned char> block;
         block.reserve(blockRecords * m_recordSize);
@@ -922,25 +977,26 @@ void ETSpilledIndex::MergeRuns()
     {
         m_manager.ReleaseHeld(charged);
         m_directory.clear();
+        m_pageFirsts.clear();
         throw;
     }
     m_manager.ReleaseHeld(charged);
     m_runs.clear();
     m_runRecordCount = 0;
     m_isMerged = true;
-    m_blockIndex = UINT64_MAX;
+    m_pageIndex = UINT64_MAX;
     ChargeDirectory();
 }
 
 void ETSpilledIndex::AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block)
 {
-    if (block.empty())
+    // Blocks are whole pages: a page starts where the block's records do.
+    if (0 == block.size() / m_recordSize % m_pageRecords)
     {
-        m_directory.emplace_back(m_keyColumnCount);
-        DecodeRecord(record, m_directory.back());
+        m_pageFirsts.insert(m_pageFirsts.end(), record, record + m_recordSize);
     }
     block.insert(block.end(), record, record + m_recordSize);
-    if (block.size() == RECORD_BLOCK_SIZE / m_recordSize * m_recordSize)
+    if (block.size() == m_pageRecords * PAGES_PER_BLOCK * m_recordSize)
     {
         WriteFile(block.data(), block.size());
         block.clear();
@@ -977,9 +1033,10 @@ bool ETSpilledIndex::MergeFromSource()
     m_records.clear();
     m_order.clear();
     m_droppedRowCount = total;
-    const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
+    ChoosePageRecords(total);
+    const uint64_t blockRecords = m_pageRecords * PAGES_PER_BLOCK;
     const RecordRun merged{m_fileEnd, total};
-    m_manager.ChargeHeld(RECORD_BLOCK_SIZE);
+    m_manager.ChargeHeld(blockRecords * m_recordSize);
     try
     {
         std::vector<unsigned char> block;
@@ -1022,22 +1079,23 @@ bool ETSpilledIndex::MergeFromSource()
     catch (...)
     {
         // The rows' records are still made again at the next sort.
-        m_manager.ReleaseHeld(RECORD_BLOCK_SIZE);
+        m_manager.ReleaseHeld(blockRecords * m_recordSize);
         m_directory.clear();
+        m_pageFirsts.clear();
         m_records.clear();
         m_order.clear();
         m_fileEnd = merged.m_position;
         throw;
     }
-    m_manager.ReleaseHeld(RECORD_BLOCK_SIZE);
+    m_manager.ReleaseHeld(blockRecords * m_recordSize);
     m_droppedRowCount = 0;
     m_merged = merged;
     m_isMerged = true;
-    m_blockIndex = UINT64_MAX;
+    m_pageIndex = UINT64_MAX;
     ReleaseRecords();
     StopSource();
     ChargeDirectory();
-    std::vector<unsigned char>(blockRecords * m_recordSize).swap(m_block);
+    std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
     return true;
 }
 
@@ -1065,7 +1123,7 @@ void ETSpilledIndex::SortRecords()
     OrderRecords();
     MergeRuns();
     ReleaseRecords();
-    std::vector<unsigned char>(RECORD_BLOCK_SIZE / m_recordSize * m_recordSize).swap(m_block);
+    std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
 }
 
 const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
@@ -1074,17 +1132,17 @@ const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
     {
         return m_records.data() + uint64_t(m_order[entry]) * m_recordSize;
     }
-    const uint64_t blockRecords = RECORD_BLOCK_SIZE / m_recordSize;
-    const uint64_t blockIndex = entry / blockRecords;
-    if (blockIndex != m_blockIndex)
+    const uint64_t pageRecords = m_pageRecords;
+    const uint64_t page = entry / pageRecords;
+    if (page != m_pageIndex)
     {
-        const uint64_t first = blockIndex * blockRecords;
-        const uint64_t count = std::min(blockRecords, m_merged.m_count - first);
-        m_blockIndex = UINT64_MAX;
+        const uint64_t first = page * pageRecords;
+        const uint64_t count = std::min(pageRecords, m_merged.m_count - first);
+        m_pageIndex = UINT64_MAX;
         ReadFile(m_merged.m_position + first * m_recordSize, m_block.data(), count * m_recordSize);
-        m_blockIndex = blockIndex;
+        m_pageIndex = page;
     }
-    return m_block.data() + (entry % blockRecords) * m_recordSize;
+    return m_block.data() + (entry % pageRecords) * m_recordSize;
 }
 
 } // namespace SQLEngine

@@ -31,7 +31,8 @@ class SwapFile;
 // file. Entries of wider keys are rows of a row-block store, which swaps like
 // a table's (past memory through sorted runs, merged into the store once).
 // A seek finds its entry by binary search: beyond memory first among the
-// first keys of the blocks, so that a probe reads one block. Scans and seeks
+// first keys of the blocks (for records, the first records of small pages),
+// so that a probe reads one block or page. Scans and seeks
 // behave as those of ETBPlusTreeIndex. With a donor, the entries take its
 // memory before they go to runs or the swap file. With a source that makes a
 // row's entry again, records past memory are dropped rather than written as
@@ -129,10 +130,15 @@ private:
     // Drops the records in memory and gives their memory back.
     void ReleaseRecords() noexcept;
     int32_t CompareRecords(const unsigned char* left, const unsigned char* right) const;
+    // The record's key against the key, as the comparator orders keys.
+    int32_t CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const;
     // Record e of the sorted entries.
     const unsigned char* GetRecord(uint64_t entry);
     int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
-    // The sorted entries, and the first of a directory block.
+    // Sets the records per page for a merge of so many records.
+    void ChoosePageRecords(uint64_t recordCount);
+    // The sorted entries, and the first of a directory block (for records,
+    // of a page).
     uint64_t GetSortedCount() const;
     uint64_t GetBlockFirstEntry(uint64_t block) const;
     // Charges the directory's keys.
@@ -189,11 +195,14 @@ private:
     uint64_t m_fileEnd;
     std::vector<RecordRun> m_runs;
     uint64_t m_runRecordCount;
-    // The merged records (m_isMerged); the block read last.
+    // The merged records (m_isMerged); the page read last, and the first
+    // record of each page (the directory of records, charged with it).
     bool m_isMerged;
     RecordRun m_merged;
     std::vector<unsigned char> m_block;
-    uint64_t m_blockIndex;
+    uint64_t m_pageIndex;
+    std::vector<unsigned char> m_pageFirsts;
+    uint64_t m_pageRecords = 1;
     uint64_t m_recordBytesWritten;
     EntrySource m_source;
     // While the source serves: the entries appended, the highest row among

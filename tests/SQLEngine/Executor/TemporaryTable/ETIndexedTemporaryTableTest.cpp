@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -572,6 +573,134 @@ TEST(ETIndexedTemporaryTableTest, ASmallInnerSideFitsTheSmallestLimit)
     }
     table->InsertPendingKey();
     EXPECT_TRUE(table->Seek(IndexedFixture::Key(2, nullptr), ITemporaryIndex::SEEK_EQUAL));
+}
+
+// A text self-join's inner side past the memory limit, (INTEGER id,
+// VARCHAR(4000) text) keyed by the text's hash and the id, probed as the join
+// probes a.text = b.text AND a.id < b.id (or a.id = b.id): every probe finds
+// the rows a scan of all rows finds, with their whole text, whether the index
+// makes its entries again from the rows or writes them as runs. Its entries
+// too lie past memory. One text repeats over many pages of index records and
+// many row blocks; NULL texts and texts that differ only at their end lie
+// between.
+TEST(ETIndexedTemporaryTableTest, ProbesOfAnInnerSidePastTheLimitFindWhatAScanFinds)
+{
+    struct Row
+    {
+        int32_t m_id;
+        bool m_isNull;
+        std::string m_text;
+    };
+    std::vector<Row> rows;
+    const std::string common(300, 'c');
+    for (int32_t id = 0; id < 60000; ++id)
+    {
+        if (0 == id % 11)
+        {
+            rows.push_back({id, true, std::string()});
+        }
+        else if (0 == id % 40)
+        {
+            rows.push_back({id, false, common});
+        }
+        else
+        {
+            // Pairs of ids share a text; texts differ in their last bytes.
+            rows.push_back({id, false, std::string(100 + id % 200, 't') + std::to_string(id / 2)});
+        }
+    }
+    // The ids of each text, ascending.
+    std::map<std::string, std::vector<int32_t>> idsOfText;
+    for (const Row& row : rows)
+    {
+        if (!row.m_isNull)
+        {
+            idsOfText[row.m_text].push_back(row.m_id);
+        }
+    }
+    for (const bool isRemade : {true, false})
+    {
+        SCOPED_TRACE(isRemade ? "entries made again from the rows" : "entries written as runs");
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
+        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
+        Support::AutoPtr<ETIndexedTemporaryTable> table =
+            ETIndexUtils::MakeIndexedTemporaryTable(columns.get(), nullptr, true, manager.get());
+        table->CreateIndex({columns->GetColumn(1)->GetMetadata(), columns->GetColumn(0)->GetMetadata()},
+                           {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 1);
+        Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+        Support::AutoPtr<Support::SqlData> keyId = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> keyText = MakeHolder(columns->GetColumn(1));
+        if (isRemade)
+        {
+            table->SetKeyReader([&](ETIndexKey& key) {
+                table->RetrieveData(1, keyText.Get(), 0, -1);
+                ETIndexedTemporaryTable::CopyKeyCell(keyText.Get(), key[0]);
+                table->RetrieveData(0, keyId.Get(), 0, -1);
+                ETIndexedTemporaryTable::CopyKeyCell(keyId.Get(), key[1]);
+            });
+        }
+        // Scrambled, as rows arrive from the store.
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            const Row& row = rows[i * 7919 % rows.size()];
+            table->AppendRow(true);
+            SetValue(*id, row.m_id);
+            table->WriteData(0, id.Get(), 0);
+            text->SetNull(row.m_isNull);
+            if (!row.m_isNull)
+            {
+                SetText(*text, row.m_text);
+            }
+            table->WriteData(1, text.Get(), 0);
+            table->SetKeyValue(0, text.Get());
+            table->SetKeyValue(1, id.Get());
+        }
+        table->InsertPendingKey();
+        ASSERT_TRUE(table->GetStore().HasSwapStore());
+        const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(table->GetIndex())->GetSpilledIndex();
+        ASSERT_NE(nullptr, spilled);
+        for (size_t i = 0; i < rows.size(); i += 7)
+        {
+            const Row& probe = rows[i * 104729 % rows.size()];
+            if (probe.m_isNull)
+            {
+                continue; // a NULL probe seeks nothing
+            }
+            for (const uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_EQUAL})
+            {
+                std::vector<int32_t> expected;
+                for (const int32_t rowId : idsOfText[probe.m_text])
+                {
+                    if ((ITemporaryIndex::SEEK_EQUAL == mode) ? (rowId == probe.m_id) : (rowId > probe.m_id))
+                    {
+                        expected.push_back(rowId);
+                    }
+                }
+                ETIndexKey key = IndexedFixture::Key(probe.m_id, nullptr);
+                std::swap(key[0], key[1]);
+                key[0].m_isNull = false;
+                key[0].m_bytes.assign(probe.m_text.begin(), probe.m_text.end());
+                std::vector<int32_t> found;
+                for (bool isOnRow = table->Seek(key, mode); isOnRow;
+                     isOnRow = table->Move(TemporaryTable::DIRECTION_NEXT, 0))
+                {
+                    // The join's own test of the condition.
+                    table->RetrieveData(1, text.Get(), 0, -1);
+                    table->RetrieveData(0, id.Get(), 0, -1);
+                    const int32_t foundId = GetValue<int32_t>(*id);
+                    if (!text->IsNull() && (GetText(*text) == probe.m_text) &&
+                        ((ITemporaryIndex::SEEK_EQUAL == mode) ? (foundId == probe.m_id) : (foundId > probe.m_id)))
+                    {
+                        found.push_back(foundId);
+                    }
+                }
+                std::sort(found.begin(), found.end());
+                ASSERT_EQ(expected, found) << probe.m_id << " mode " << mode;
+            }
+        }
+        EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
+    }
 }
 
 } // namespace Test

@@ -398,6 +398,92 @@ TEST(RowBlockStoreTest, PackedBlocksSwapTheirRowsNotTheirTablesRoom)
     }
 }
 
+// A read-only store that keeps its rows' starts reads a row of a swapped
+// block alone: rows of every length and NULL text come back exactly, in any
+// order, mixed with whole-block reads, and after rows are appended again;
+// what it reads is about the rows' bytes, not their blocks'.
+TEST(RowBlockStoreTest, ARowOfASwappedBlockIsReadAlone)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(2 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
+    RowBlockStore store(32768, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
+                        manager.get(), true);
+    store.KeepRowStarts();
+    // Every seventh text NULL, the others of 1 to 300 bytes.
+    const auto textOf = [](int32_t row) {
+        return (0 == row % 7) ? std::string() : std::string(static_cast<size_t>(1 + row * 37 % 300), 'a' + row % 26);
+    };
+    Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+    const auto append = [&](int32_t row) {
+        DSI::RowBlock* block = store.AppendRow();
+        block->SetData(0, &row, sizeof(row), 0);
+        const std::string value = textOf(row);
+        if (!value.empty())
+        {
+            block->SetData(1, value.data(), static_cast<uint32_t>(value.size()), 0);
+        }
+    };
+    const int32_t rowCount = 30000;
+    uint64_t rowBytes = 0;
+    for (int32_t row = 0; row < rowCount; ++row)
+    {
+        append(row);
+        rowBytes += 2 + 8 + 8 + (textOf(row).size() + 7) / 8 * 8;
+    }
+    ASSERT_TRUE(store.HasSwapStore());
+    while (store.GiveUpBlock())
+    {}
+    // The rows and a 4-byte start each.
+    EXPECT_LE(store.GetSwapBytesWritten(), rowBytes + rowCount * 4);
+    store.SetReadOnly(true);
+
+    DSI::RowBlock* cursor = nullptr;
+    const auto check = [&](bool isAlone, int32_t row) {
+        if (isAlone)
+        {
+            store.GetSingleRow(cursor, static_cast<uint64_t>(row));
+        }
+        else
+        {
+            store.GetRow(cursor, static_cast<uint64_t>(row));
+        }
+        cursor->GetData(0, id.Get(), 0, -1);
+        cursor->GetData(1, text.Get(), 0, -1);
+        const std::string expected = textOf(row);
+        return (GetValue<int32_t>(*id) == row) && (expected.empty() ? text->IsNull() : (expected == GetText(*text)));
+    };
+    const uint64_t readBefore = store.GetSwapBytesRead();
+    int32_t probes = 0;
+    for (int32_t i = 0; i < rowCount; i += 3, ++probes)
+    {
+        const int32_t row = static_cast<int32_t>(static_cast<int64_t>(i) * 7919 % rowCount);
+        ASSERT_TRUE(check(true, row)) << row;
+    }
+    // A row and its block's next few, as rows land on a swapped block.
+    EXPECT_LT(store.GetSwapBytesRead() - readBefore, uint64_t(probes) * 400);
+
+    // Whole-block reads between single rows, runs within one block, and the
+    // same row twice.
+    for (int32_t row : {5, 29999, 5, 6, 7, 8, 9, 10, 11, 4000, 4000, 12, 17000, 0})
+    {
+        ASSERT_TRUE(check(true, row)) << row;
+        ASSERT_TRUE(check(false, (row * 13 + 1) % rowCount)) << row;
+    }
+    store.ReleaseReadBlock(cursor);
+
+    // Appending ends the read-only state; every row still reads back.
+    append(rowCount);
+    store.SetReadOnly(true);
+    cursor = nullptr;
+    for (int32_t row : {rowCount, 3, 20001, rowCount - 1, 3})
+    {
+        ASSERT_TRUE(check(true, row)) << row;
+        ASSERT_TRUE(check(false, row)) << row;
+    }
+    store.ReleaseReadBlock(cursor);
+}
+
 TEST(ETMSSwapAssistantTest, PinsAndPicksVictims)
 {
     EXPECT_THROW(ETMSSwapAssistant(1), SEInvalidArgumentException);
