@@ -298,6 +298,18 @@ uint64_t MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const R
     return fitting;
 }
 
+uint64_t MemoryManager::ReserveRoom(const void* owner, uint64_t size)
+{
+    CriticalSectionLock lock(GetManagerLock());
+    const uint64_t fitting = std::min(size, Room());
+    if (0 != fitting)
+    {
+        m_reservations[owner] += fitting;
+        Charge(fitting);
+    }
+    return fitting;
+}
+
 bool MemoryManager::CanAllocate(uint64_t size)
 {
     if (0 == size)

@@ -95,6 +95,10 @@ public:
     // Charges room for as many of count blocks as the limit, held memory
     // aside, allows to the owner; returns how many (0 when none fits).
     virtual uint64_t ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout);
+    // Charges up to size bytes of what is left below the limit to the owner,
+    // until ReleaseReservation: room kept for a structure that will need it
+    // from others that would fill it first. Returns the bytes charged.
+    virtual uint64_t ReserveRoom(const void* owner, uint64_t size);
     // Whether a charge of n bytes would be accepted. n = 0 raises.
     virtual bool CanAllocate(uint64_t size);
     virtual uint16_t GetStrategy();

@@ -46,6 +46,10 @@ constexpr uint64_t SORT_ROOM_OF_LIMIT = 2;
 // Yet no more than this: one merge of runs of that size in 8 KiB run blocks
 // sorts more than a GiB of rows.
 constexpr uint64_t MAX_SORT_ROOM = uint64_t(4) << 20;
+// The part of the limit (up to MAX_SORT_ROOM) kept from a join's index below
+// the groups while it fills, for the sort: more makes the index spill where
+// it need not, less leaves the sort merging in many passes at some limits.
+constexpr uint64_t KEPT_FROM_JOIN_OF_LIMIT = 4;
 // Estimates past this many times the groups seen count as too many.
 constexpr double MAX_GROUP_ESTIMATE_FACTOR = 1024.0;
 
@@ -255,6 +259,7 @@ void ETHashGroups::HoldGroups(const std::vector<ETValueExpr*>& aggregates,
 
 void ETHashGroups::UseMemoryManager(DSI::MemoryManager* manager)
 {
+    ReleaseSortRoom();
     m_manager = (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
     if (m_groups)
     {
@@ -265,7 +270,10 @@ void ETHashGroups::UseMemoryManager(DSI::MemoryManager* manager)
     }
 }
 
-ETHashGroups::~ETHashGroups() {}
+ETHashGroups::~ETHashGroups()
+{
+    ReleaseSortRoom();
+}
 
 void ETHashGroups::Accept(ETNodeVisitor* visitor)
 {
@@ -305,6 +313,16 @@ void ETHashGroups::ForgetGroups()
     m_repeatedRows = 0;
     m_room = Room::UNJUDGED;
     m_hasSortedRows = false;
+    ReleaseSortRoom();
+}
+
+void ETHashGroups::ReleaseSortRoom()
+{
+    if (m_isSortRoomReserved)
+    {
+        m_manager->ReleaseReservation(this);
+        m_isSortRoomReserved = false;
+    }
 }
 
 bool ETHashGroups::MayAddGroup()
@@ -387,6 +405,16 @@ double ETHashGroups::EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept
 void ETHashGroups::Open(uint32_t cursorType)
 {
     ForgetGroups();
+    // A join below fills its index of the inner side with all the memory it
+    // is granted while its first rows are read, and holds it to the end: the
+    // sort's room is kept from it until a row goes to the sort or the groups
+    // need it, so that the index spills sooner rather than the sort merging
+    // its runs in many passes (more memory never writes more).
+    if (m_manager->IsSwapAllowed() && GetOperand()->IsReadThroughJoin())
+    {
+        m_isSortRoomReserved = true;
+        m_manager->ReserveRoom(this, std::min(m_manager->GetLimit() / KEPT_FROM_JOIN_OF_LIMIT, MAX_SORT_ROOM));
+    }
     GetOperand()->Open(cursorType);
 }
 
@@ -540,7 +568,9 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
     ETRelationalExpr* input = GetOperand();
     if (!m_groups)
     {
-        if (input->Move(request))
+        const bool isMoved = input->Move(request);
+        ReleaseSortRoom();
+        if (isMoved)
         {
             return true;
         }
@@ -558,6 +588,14 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         const bool mayAdd = !m_hasSortedRows && MayAddGroup();
         ETDistinctRowSet::Outcome outcome = m_groups->Insert(
             m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
+        if ((ETDistinctRowSet::Outcome::REFUSED == outcome) && mayAdd && m_isSortRoomReserved)
+        {
+            // The join's index has filled: the room kept from it is shared
+            // as the groups' share leaves it.
+            ReleaseSortRoom();
+            outcome = m_groups->Insert(m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()),
+                                       payload);
+        }
         RowBlockStore* donor =
             ((ETDistinctRowSet::Outcome::REFUSED == outcome) && mayAdd) ? input->FindMemoryDonor(*m_manager) : nullptr;
         if (nullptr != donor)
@@ -571,7 +609,9 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         }
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)
         {
-            // No room for another group: the row goes to the sort.
+            // No room for another group: the row goes to the sort, which
+            // takes its room now.
+            ReleaseSortRoom();
             m_hasSortedRows = true;
             return true;
         }
@@ -597,6 +637,7 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         }
         m_listener->OnRow();
     }
+    ReleaseSortRoom();
     SaveLoadedState();
     m_loaded = nullptr;
     // The sorted groups start from empty states, keeping their values apart.

@@ -166,6 +166,7 @@ private:
     void UseValueStore(ETAggregateValueStore* store) noexcept;
     // Bytes of the groups and of the values they keep.
     uint64_t GetHeldBytes() const noexcept;
+    void ReleaseSortRoom();
     // Whether a group not held may be added (the room above).
     bool MayAddGroup();
     // The number of keys that n rows showing these groups were drawn from at
@@ -193,6 +194,9 @@ private:
     ETRowListener* m_listener = nullptr;
     const std::atomic<bool>* m_cancelFlag;
     DSI::MemoryManager* m_manager;
+    // Whether room is kept for the sort from a join below (until a row goes
+    // to the sort or the groups need it).
+    bool m_isSortRoomReserved = false;
     uint32_t m_stateSize = 0;
     std::unique_ptr<ETDistinctRowSet> m_groups;
     std::unique_ptr<ETAggregateValueStore> m_values;

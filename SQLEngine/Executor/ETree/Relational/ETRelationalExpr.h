@@ -39,6 +39,9 @@ public:
     // projection), never by nodes that may answer from a cache.
     virtual void StartReading() {}
     virtual bool IsJoin() const { return false; }
+    // Whether reading the relation reads a join (through a selection or a
+    // projection): its index of the inner side keeps the memory it takes.
+    virtual bool IsReadThroughJoin() const { return IsJoin(); }
     virtual bool IsUpdatable() const { return false; }
     virtual ETTable* GetAsTable();
     virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();

@@ -36,6 +36,7 @@ public:
     Support::orvel_wstring GetLogString() const override;
     void Open(uint32_t cursorType) override;
     void StartReading() override { GetLeftOperand()->StartReading(); }
+    bool IsReadThroughJoin() const override { return GetLeftOperand()->IsReadThroughJoin(); }
     void Close() override;
     bool IsOpen() const override { return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen(); }
     void Reset() override;

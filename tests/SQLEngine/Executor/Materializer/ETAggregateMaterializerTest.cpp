@@ -545,6 +545,45 @@ TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortAtMostFourMiB)
     shared.ReleaseHeld(others);
 }
 
+// A join below the groups fills its index of the inner side while its first
+// rows are read, and holds what it takes: until a row goes to the sort (or
+// the rows end) a quarter of the limit, at most 4 MiB, is kept from it for
+// the sort, so that more memory never leaves the sort less. Without a join
+// nothing is kept.
+TEST_F(ETAggregateMaterializerTest, TheSortsRoomIsKeptFromAJoinBelow)
+{
+    FillW(2000, 1000, Arrival::PAIRED);
+    struct Case
+    {
+        const char* m_sql;
+        uint64_t m_limit;
+        uint64_t m_room;
+    };
+    const char* const join = "SELECT a.x, COUNT(*) FROM w a JOIN w b ON a.x = b.x GROUP BY a.x";
+    for (const Case& item : {Case{join, uint64_t(4) << 20, uint64_t(1) << 20},
+                             Case{join, uint64_t(64) << 20, uint64_t(4) << 20},
+                             Case{"SELECT x, COUNT(*) FROM w GROUP BY x", uint64_t(4) << 20, 0}})
+    {
+        DSI::MemoryManager shared(item.m_limit, 80);
+        AutoPtr<ETStatement> statement = MaterializeQuery(item.m_sql);
+        ETNode* hash = Aggregation()->GetChild(0)->GetChild(0)->GetChild(0);
+        ASSERT_EQ(ET_NT_HASH_GROUPS, hash->GetNodeType()) << item.m_sql;
+        ETHashGroups* groups = static_cast<ETHashGroups*>(hash);
+        groups->UseMemoryManager(&shared);
+        groups->Open(0);
+        EXPECT_EQ(item.m_room, shared.GetUsed()) << item.m_sql << item.m_limit;
+        groups->Close();
+        EXPECT_EQ(0u, shared.GetUsed()) << item.m_sql << item.m_limit;
+        // Read whole, the rows match and the room is given back.
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        const Rows expected =
+            Normalized(m_oracle.Query(item.m_sql));
+        EXPECT_EQ(expected, ReadGroups(item.m_sql, &shared, held, sorted)) << item.m_sql << item.m_limit;
+        EXPECT_EQ(0u, shared.GetUsed()) << item.m_sql << item.m_limit;
+    }
+}
+
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
 {
     const std::string sql = "SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x HAVING MAX(y) > 5";
