@@ -76,6 +76,17 @@ protected:
         }
     }
 
+    // The join gives SQLite's rows through an indexed join.
+    void ExpectIndexedJoinRows(const std::string& sql)
+    {
+        ExpectSameRows(sql, false, sql);
+        Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
+            return (nullptr != dynamic_cast<ETIndexedInnerJoin*>(node)) ||
+                   (nullptr != dynamic_cast<ETIndexedLeftOuterJoin*>(node));
+        })) << sql;
+    }
+
     void SetUp() override
     {
         MaterializerTestFixture::SetUp();
@@ -217,12 +228,7 @@ TEST_F(ETComparisonMaterializerTest, BigintsAgainstDoublesJoinExactly)
          {"SELECT t.a, u.a FROM t JOIN u ON " + dbl + " = " + big,
           "SELECT t.a, u.a FROM t LEFT JOIN u ON " + big + " = " + dbl})
     {
-        ExpectSameRows(sql, false, sql);
-        Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
-        EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
-            return (nullptr != dynamic_cast<ETIndexedInnerJoin*>(node)) ||
-                   (nullptr != dynamic_cast<ETIndexedLeftOuterJoin*>(node));
-        })) << sql;
+        ExpectIndexedJoinRows(sql);
     }
     const std::string correlated =
         "SELECT t.a FROM t WHERE EXISTS (SELECT u.a FROM u WHERE " + big + " = " + dbl + ")";
@@ -263,12 +269,7 @@ TEST_F(ETComparisonMaterializerTest, DecimalsAgainstDoublesUseSetsAsSqlite)
           "SELECT t.a, u.a FROM t LEFT JOIN u ON " + decimal + " = " + dbl,
           std::string("SELECT t.a, u.a FROM t JOIN u ON CAST(u.a AS DECIMAL(10,1)) + 0.1 = CAST(t.a AS DOUBLE) + 0.1")})
     {
-        ExpectSameRows(sql, false, sql);
-        Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
-        EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
-            return (nullptr != dynamic_cast<ETIndexedInnerJoin*>(node)) ||
-                   (nullptr != dynamic_cast<ETIndexedLeftOuterJoin*>(node));
-        })) << sql;
+        ExpectIndexedJoinRows(sql);
     }
     const std::string correlated =
         "SELECT t.a FROM t WHERE EXISTS (SELECT u.a FROM u WHERE " + decimal + " = " + dbl + ")";
@@ -290,11 +291,7 @@ TEST_F(ETComparisonMaterializerTest, RangesAgainstDoublesSeekIndexesExactly)
             for (const std::string& condition : {number + op + dbl, dbl + op + number})
             {
                 const std::string sql = "SELECT t.a, u.a FROM u JOIN t ON " + condition;
-                ExpectSameRows(sql, false, sql);
-                Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql);
-                EXPECT_TRUE(HasNode(*statement, [](ETNode* node) {
-                    return nullptr != dynamic_cast<ETIndexedInnerJoin*>(node);
-                })) << sql;
+                ExpectIndexedJoinRows(sql);
                 const std::string correlated =
                     "SELECT u.a FROM u WHERE EXISTS (SELECT t.a FROM t WHERE " + condition + ")";
                 ExpectSameRows(correlated, false, correlated);
