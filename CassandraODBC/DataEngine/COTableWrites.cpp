@@ -464,6 +464,10 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     {
         return;
     }
+    // After a cancel nothing is sent, a prepare (needed again when the
+    // schema changed) included: the kept rows are named as not written.
+    RefuseSendingWhenCanceled(m_batchedOrdinals.empty() ? m_cachedOrdinals.front() : m_batchedOrdinals.front(),
+                              m_cachedOrdinals.back());
     // Each row names its key and the columns it gives a value: a NULL
     // leaves the stored cell as it is, whatever the other rows hold.
     std::vector<bool> preparedMask;

@@ -278,6 +278,7 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
     // that would take them is not sent, whether it goes when it is full or
     // when the statement ends, and its failure names the rows as not written.
     // Rows are bound as they come or kept until a batch of them is full.
+    // Nothing is sent after the cancel, a prepare of kept rows included.
     struct CancelCase
     {
         bool m_enableNullInsert;
@@ -290,12 +291,17 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
         SCOPED_TRACE(std::string(cancel.m_enableNullInsert ? "bound as they come" : "kept") +
                      (cancel.m_isSentWhenFull ? ", sent when full" : ", sent at the end"));
         ASSERT_EQ("", Run(Client(), "TRUNCATE " + Table("w_canceled")));
+        // A schema change (another client's, say) makes the write prepare
+        // its statement again, after the cancel for kept rows.
+        ASSERT_EQ("", Run(Client(), "ALTER TABLE " + Table("w_canceled") + " WITH comment = '" +
+                                        std::to_string(&cancel - cases) + "'"));
         m_connection->GetSettings().m_enableNullInsert = cancel.m_enableNullInsert;
         m_connection->GetSettings().m_batchLimit = cancel.m_isSentWhenFull ? 3 : 100;
         SharedPtr<COTable> table = OpenForWriting("w_canceled");
         table->OnStartDMLBatch(DML_INSERT, 3);
         Support::ErrorException raised(orvel_wstring(u""));
         std::string key;
+        uint64_t prepared = 0;
         for (const char* row : {"1", "2", "3"})
         {
             table->AppendRow();
@@ -304,6 +310,7 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
             if (std::string("3") == row)
             {
                 m_statement->OnCancel();
+                prepared = Client()->GetKeptPrepareCount();
                 key = RaisedKey([&]() { table->OnFinishRowUpdate(); }, &raised);
             }
             else
@@ -317,6 +324,7 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
         }
         m_statement->ClearCancel();
         EXPECT_EQ("COBatchWriteNotSent", key);
+        EXPECT_EQ(prepared, Client()->GetKeptPrepareCount());
         EXPECT_EQ(Support::DIAG_HY008, raised.GetDiagState());
         ASSERT_EQ(2u, raised.GetMessageParameters().size());
         EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
