@@ -35,13 +35,15 @@ protected:
     }
 
     // t (k, g, d): long values, an ordinary one, a NULL; u (k, v) joins some
-    // of t's keys.
-    void FillTables()
+    // of t's keys. Each test names its own pair: tests run at once.
+    void FillTables(const std::string& name)
     {
-        m_table = Table("longdec_t");
-        m_other = Table("longdec_u");
-        ASSERT_NO_FATAL_FAILURE(CreateTable("longdec_t", "(k int PRIMARY KEY, g int, d decimal)"));
-        ASSERT_NO_FATAL_FAILURE(CreateTable("longdec_u", "(k int PRIMARY KEY, v int)"));
+        const std::string t = "longdec_" + name + "_t";
+        const std::string u = "longdec_" + name + "_u";
+        m_table = Table(t);
+        m_other = Table(u);
+        ASSERT_NO_FATAL_FAILURE(CreateTable(t, "(k int PRIMARY KEY, g int, d decimal)"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(u, "(k int PRIMARY KEY, v int)"));
         const std::string rows[] = {"1, 2, " + NEGATIVE, "2, 1, 1.5", "3, 2, NULL", "4, 1, " + HUNDRED,
                                     "5, 3, " + TINY_LITERAL};
         for (const std::string& row : rows)
@@ -120,7 +122,7 @@ protected:
 // value only to hand it on: it reads whole, as a plain read gives it.
 TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadExactly)
 {
-    ASSERT_NO_FATAL_FAILURE(FillTables());
+    ASSERT_NO_FATAL_FAILURE(FillTables("carried"));
     const TextRows all = {{"1", NEGATIVE}, {"2", "1.5"}, {"3", "NULL"}, {"4", HUNDRED}, {"5", TINY_TEXT}};
     const TextRows joined = {{"1", NEGATIVE, "10"}, {"2", "1.5", "20"}, {"4", HUNDRED, "40"}, {"5", TINY_TEXT, "50"}};
     ExpectRows(
@@ -143,7 +145,7 @@ TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadExactly)
 // out of range, naming it.
 TEST_F(LongDecimalTemporaryEndToEndTest, SortingOnTheValueStaysOutOfRange)
 {
-    ASSERT_NO_FATAL_FAILURE(FillTables());
+    ASSERT_NO_FATAL_FAILURE(FillTables("sorting"));
     const std::string queries[] = {"SELECT k, d FROM # ORDER BY d", "SELECT DISTINCT g, d FROM #",
                                    "SELECT d, COUNT(*) FROM # GROUP BY d"};
     for (int mode : {0, 2})

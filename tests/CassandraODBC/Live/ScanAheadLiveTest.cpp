@@ -19,12 +19,14 @@ class ScanAheadLiveTest : public DataEngineLiveFixture
 {
 protected:
     // Rows (1, c, "vc") for c from 1 to 5, read in pages of two rows: an
-    // answer sent ahead is a first page.
-    void Load()
+    // answer sent ahead is a first page. Each test loads its own table:
+    // tests run at once.
+    void Load(const std::string& name)
     {
+        m_name = name;
         ASSERT_NO_FATAL_FAILURE(Open({{"RowsPerPage", "2"}}));
         CassandraClient* client = m_connection->GetClient();
-        const std::string table = std::string(KEYSPACE) + ".shapes_ahead";
+        const std::string table = std::string(KEYSPACE) + "." + m_name;
         ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table + " (k int, c int, v text, PRIMARY KEY (k, c))"));
         ASSERT_EQ("", Run(client, "TRUNCATE " + table));
         for (int c = 1; c <= 5; ++c)
@@ -39,7 +41,7 @@ protected:
     {
         Support::SharedPtr<SQLEngine::DSIExtResultSet> opened =
             static_cast<CODataEngine&>(*m_engine)
-                .OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"shapes_ahead"),
+                .OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring::FromUtf8(m_name),
                            SQLEngine::TABLE_OPEN_READ_ONLY);
         if (!opened.IsNull())
         {
@@ -47,12 +49,14 @@ protected:
         }
         return opened;
     }
+
+    std::string m_name;
 };
 
 TEST_F(ScanAheadLiveTest, AScanSentAheadAnswersAsTheScanSentAtTheFirstRead)
 {
     // Pages of two rows: the answer sent ahead is a first page.
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Load("shapes_ahead"));
     const std::vector<std::string> all{"v1", "v2", "v3", "v4", "v5"};
     Support::SharedPtr<SQLEngine::DSIExtResultSet> opened = OpenLoaded();
     ASSERT_FALSE(opened.IsNull());
@@ -98,7 +102,7 @@ TEST_F(ScanAheadLiveTest, ConcurrentScansOfOneConnectionEachAnswerTheirOwnRows)
 {
     // Both scans wait on the node at once (the client's threads finish
     // them), then are read in turns, page after page.
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Load("shapes_ahead_both"));
     Support::SharedPtr<SQLEngine::DSIExtResultSet> first = OpenLoaded();
     Support::SharedPtr<SQLEngine::DSIExtResultSet> second = OpenLoaded();
     ASSERT_FALSE(first.IsNull());
