@@ -80,6 +80,11 @@ std::shared_ptr<SchemaSnapshot> SchemaSnapshot::build(const ResultData& keyspace
       table->second.columns.push_back(std::move(column));
     }
     snapshot->columnRows = std::move(columns);
+    // Tables and columns are read by separate queries: a table created
+    // between them has no columns yet and waits for the next read.
+    for (auto& [keyspaceName, keyspace] : snapshot->keyspaces)
+      for (auto table = keyspace.tables.begin(); table != keyspace.tables.end();)
+        table = table->second.columns.empty() ? keyspace.tables.erase(table) : std::next(table);
   }
   for (auto& [keyspaceName, keyspace] : snapshot->keyspaces) {
     for (auto& [tableName, table] : keyspace.tables) {

@@ -833,18 +833,25 @@ const std::vector<size_t>* Session::replicasFor(const std::string& keyspace, int
 }
 
 void Session::refreshSchema(std::function<void()> done) {
+  // Reads overlap (an event's read starts while an older one is answered):
+  // only a read started after the published one replaces it.
+  const uint64_t read = ++m_schemaReadsStarted;
   runQueries({"SELECT keyspace_name, replication FROM system_schema.keyspaces",
               "SELECT keyspace_name, table_name FROM system_schema.tables",
               "SELECT * FROM system_schema.columns"},
-             [this, done](std::vector<std::shared_ptr<ResultData>>& results) {
-               if (results[0] && results[1]) {
-                 std::shared_ptr<SchemaSnapshot> snapshot = SchemaSnapshot::build(*results[0], *results[1], results[2]);
-                 {
-                   std::lock_guard<std::mutex> lock(m_schemaMutex);
-                   snapshot->version = ++m_schemaVersion;
-                   m_schema = std::move(snapshot);
+             [this, done, read](std::vector<std::shared_ptr<ResultData>>& results) {
+               if (results[0] && results[1] && results[2]) {
+                 if (read > m_schemaReadPublished) {
+                   std::shared_ptr<SchemaSnapshot> snapshot =
+                       SchemaSnapshot::build(*results[0], *results[1], results[2]);
+                   m_schemaReadPublished = read;
+                   {
+                     std::lock_guard<std::mutex> lock(m_schemaMutex);
+                     snapshot->version = ++m_schemaVersion;
+                     m_schema = std::move(snapshot);
+                   }
+                   m_replicaCache.clear();
                  }
-                 m_replicaCache.clear();
                } else {
                  std::lock_guard<std::mutex> lock(m_schemaMutex);
                  if (!m_schema) m_schema = std::make_shared<SchemaSnapshot>();

@@ -161,6 +161,8 @@ private:
   std::set<Request*> m_parked;
   bool m_shuttingDown = false;
   bool m_schemaRefreshPending = false;
+  uint64_t m_schemaReadsStarted = 0;   // schema reads sent
+  uint64_t m_schemaReadPublished = 0;  // the read the published snapshot came from
   bool m_discoveryPending = false;
   size_t m_poolAttempts = 0;   // first pool connections still opening (while connecting)
   bool m_poolsStarted = false; // the connect path has opened the pools

@@ -365,6 +365,30 @@ TEST_F(SessionScriptedTest, EventDuringConnectDoesNotEndItBeforeThePoolIsUp) {
   EXPECT_EQ(query("fine"), CASS_OK) << m_message;
 }
 
+// The schema's tables and columns are read by separate queries: a table
+// whose columns the read did not see (created between the two) is left out
+// until a later read has them, never shown without columns.
+TEST_F(SessionScriptedTest, SchemaLeavesOutTablesReadWithoutColumns) {
+  ScriptedServer server(script);
+  server.addKeyspace("ks", 1);
+  server.setBeforeAnswer([&](const Frame& request) -> Action {
+    if (request.opcode != 0x07) return {};
+    if (request.query.find("FROM system_schema.tables") != std::string::npos)
+      return {ScriptedServer::textRows(request, {"keyspace_name", "table_name"}, {{"ks", "whole"}, {"ks", "torn"}})};
+    if (request.query.find("FROM system_schema.columns") != std::string::npos)
+      return {ScriptedServer::textRows(request, {"keyspace_name", "table_name", "column_name", "kind", "type"},
+                                       {{"ks", "whole", "k", "partition_key", "int"}})};
+    return {};
+  });
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  const CassSchemaMeta* meta = cass_session_get_schema_meta(m_session);
+  const CassKeyspaceMeta* keyspace = cass_schema_meta_keyspace_by_name(meta, "ks");
+  ASSERT_NE(nullptr, keyspace);
+  EXPECT_NE(nullptr, cass_keyspace_meta_table_by_name(keyspace, "whole"));
+  EXPECT_EQ(nullptr, cass_keyspace_meta_table_by_name(keyspace, "torn"));
+  cass_schema_meta_free(meta);
+}
+
 TEST_F(SessionScriptedTest, OversizedRequestsFailBeforeSending) {
   EXPECT_EQ(ClusterSettings{}.maxRequestBody, kMaxFrameBody);
   std::mutex mutex;

@@ -247,6 +247,16 @@ ScriptedServer::Action ScriptedServer::answer(const Frame& request) {
     }
     if (request.query.find("FROM system_schema.tables") != std::string::npos)
       return {frame(request, 0x08, rows({{"keyspace_name", option(0x0D)}, {"table_name", option(0x0D)}}, {})), false};
+    if (request.query.find("FROM system_schema.columns") != std::string::npos)
+      return {frame(request, 0x08,
+                    rows({{"keyspace_name", option(0x0D)},
+                          {"table_name", option(0x0D)},
+                          {"column_name", option(0x0D)},
+                          {"kind", option(0x0D)},
+                          {"position", option(0x09)},
+                          {"type", option(0x0D)}},
+                         {})),
+              false};
     if (request.query.find("system_schema") != std::string::npos)
       return {error(request, 0x2200, "no schema here"), false};
     break;
