@@ -510,8 +510,12 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     {
         return BackOutAndRun<Full>(arguments...);
     }
+    // Within another scope on this thread (rare) Full nests the call's
+    // cancel flag in it.
+    const Support::CallDeadline::Slot slot;
     if (m_isCancelRequested.load(std::memory_order_acquire) || (0 != m_queryTimeoutSeconds) ||
-        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted())
+        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted() ||
+        !slot.IsFree())
     {
         // Run enters the lock again.
         const SQLRETURN result = (this->*Full)(arguments...);
@@ -522,7 +526,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     SQLRETURN result;
     try
     {
-        const Support::CallDeadline::OwnedScope cancel(m_callState);
+        const Support::CallDeadline::OwnedScope cancel(slot, m_callState);
         result = body();
     }
     catch (...)

@@ -80,38 +80,42 @@ public:
         bool m_isActive = false;
     };
 
+    class OwnedScope;
+
+    // The thread's slot for its state, found once: each access to a
+    // thread-local of a library loaded with dlopen costs a call.
+    class Slot
+    {
+    public:
+        Slot() noexcept : m_slot(&s_state)
+        {
+            // Else the compiler finds the address anew (a call) at each use.
+            asm("" : "+r"(m_slot));
+        }
+        // Whether no scope is active on the thread.
+        bool IsFree() const noexcept { return nullptr == *m_slot; }
+
+    private:
+        friend class OwnedScope;
+        State** m_slot;
+    };
+
     // A call's state that its owner made once and keeps (a statement's, for
-    // its cancel flag), for calls that set no limit: the thread points at it
-    // for the scope's life, so entering and leaving copy nothing; within
-    // another scope it nests as Scope(0, its cancel flag) does. One call at
-    // a time may use a state.
+    // its cancel flag), for calls that set no limit and run within no other
+    // scope (the slot is free; within one the call nests with Scope(0, its
+    // cancel flag)): the thread points at it for the scope's life, so
+    // entering and leaving write the slot only. One call at a time may use
+    // a state.
     class OwnedScope
     {
     public:
-        explicit OwnedScope(State& owned) noexcept : m_outer(s_state)
-        {
-            if (nullptr == m_outer)
-            {
-                s_state = &owned;
-                return;
-            }
-            m_nested.m_state = *m_outer;
-            m_nested.m_state.m_cancelFlag = owned.m_cancelFlag;
-            s_state = &m_nested.m_state;
-        }
-        ~OwnedScope() { s_state = m_outer; }
+        OwnedScope(const Slot& freeSlot, State& owned) noexcept : m_slot(freeSlot.m_slot) { *m_slot = &owned; }
+        ~OwnedScope() { *m_slot = nullptr; }
         OwnedScope(const OwnedScope&) = delete;
         OwnedScope& operator=(const OwnedScope&) = delete;
 
     private:
-        State* m_outer;
-        // The enclosing state with the owned cancel flag, made only within
-        // another scope (the usual call leaves it unwritten).
-        union Nested
-        {
-            Nested() noexcept {}
-            State m_state;
-        } m_nested;
+        State** const m_slot;
     };
 
     // Whether a limit holds on this thread, and then its end and its seconds.

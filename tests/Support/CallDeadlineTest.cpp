@@ -84,8 +84,9 @@ TEST(CallDeadlineTest, CancelFlagEndsTheCall)
 }
 
 // A state its owner keeps: alone it is the thread's state for the scope's
-// life, counts included; within a limit it keeps the limit and adds its flag;
-// leaving restores what the scope found. Another thread sees none of it.
+// life, counts included, and leaving leaves none. The slot is free only
+// while no scope is active on the thread (within one the call nests with a
+// Scope instead). Another thread sees none of it.
 TEST(CallDeadlineTest, OwnedStateIsTheCallsWhileItsScopeLasts)
 {
     std::atomic<bool> flag{false};
@@ -103,7 +104,10 @@ TEST(CallDeadlineTest, OwnedStateIsTheCallsWhileItsScopeLasts)
         return false;
     };
     {
-        const CallDeadline::OwnedScope call(owned);
+        const CallDeadline::Slot slot;
+        ASSERT_TRUE(slot.IsFree());
+        const CallDeadline::OwnedScope call(slot, owned);
+        EXPECT_FALSE(slot.IsFree());
         EXPECT_FALSE(CallDeadline::IsSet());
         EXPECT_FALSE(isCanceled());
         flag = true;
@@ -124,12 +128,12 @@ TEST(CallDeadlineTest, OwnedStateIsTheCallsWhileItsScopeLasts)
         EXPECT_EQ(300u, owned.m_calls);
     }
     EXPECT_FALSE(isCanceled());
+    for (const bool hasLimit : {false, true})
     {
-        const CallDeadline::Scope limit(60);
-        const CallDeadline::OwnedScope call(owned);
-        EXPECT_EQ(60u, CallDeadline::GetSeconds());
-        EXPECT_TRUE(isCanceled());
+        const CallDeadline::Scope outer(hasLimit ? 60 : 0, hasLimit ? nullptr : &flag);
+        EXPECT_FALSE(CallDeadline::Slot().IsFree());
     }
+    EXPECT_TRUE(CallDeadline::Slot().IsFree());
     EXPECT_FALSE(CallDeadline::IsSet());
     EXPECT_FALSE(isCanceled());
 }
