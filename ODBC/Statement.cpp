@@ -775,7 +775,7 @@ SQLRETURN Statement::FetchThroughRun()
 
 inline SQLRETURN Statement::FetchInFrame()
 {
-    return ClosingCursorOnCancel([&] {
+    return ClosingCursorOnCancel([&]() __attribute__((always_inline)) {
         // S6 fetches and stays: called straight.
         if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
         {
