@@ -16,6 +16,7 @@
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/QueryHandler.h"
+#include "Support/CallDeadline.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/TestDataStore/TestQueryExecutor.h"
 #include "tests/DSI/TestDataStore/TestStatement.h"
@@ -1038,6 +1039,53 @@ TEST_F(StatementFrameTest, AnIdleCancelIsClearedByTheNextFetchOrRead)
         EXPECT_EQ(u"HY010", StmtState());
         EXPECT_EQ(1, Stmt().GetDiagnostics().GetRecordCount());
         EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
+    }
+}
+
+// A SQLCancel from another thread reaches the work a running SQLGetData
+// does (engine loops check the call's state): on the usual road, with a
+// time-out (whose limit the work sees too), and called within an enclosing
+// limit, which the call keeps. The call fails with HY008
+// and the next one does not see the cancel.
+TEST_F(StatementFrameTest, CancelReachesTheWorkOfARunningGetData)
+{
+    struct Case
+    {
+        const char* m_name;
+        uintptr_t m_timeout;
+        uint64_t m_enclosingLimit;
+        uint64_t m_seenSeconds;
+    };
+    const Case cases[] = {{"usual", 0, 0, 0}, {"time-out", 5, 0, 5}, {"enclosed", 0, 60, 60}};
+    Statement& statement = Stmt();
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.m_name);
+        ASSERT_EQ(SQL_SUCCESS, statement.SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT,
+                                                         reinterpret_cast<SQLPOINTER>(each.m_timeout), 0));
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+        ASSERT_EQ(SQL_SUCCESS, statement.SQLFetch());
+        uint64_t seenSeconds = 99;
+        DSI::Test::TestQueryExecutor::s_onRetrieveData = [&statement, &seenSeconds] {
+            seenSeconds = Support::CallDeadline::GetSeconds();
+            Support::CallDeadline::Check();
+            std::thread canceller([&] { EXPECT_EQ(SQL_SUCCESS, statement.SQLCancel()); });
+            canceller.join();
+            Support::CallDeadline::Check();
+        };
+        SQLINTEGER id = 0;
+        SQLRETURN read;
+        {
+            const Support::CallDeadline::Scope enclosing(each.m_enclosingLimit);
+            read = statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr);
+        }
+        DSI::Test::TestQueryExecutor::s_onRetrieveData = nullptr;
+        EXPECT_EQ(SQL_ERROR, read);
+        EXPECT_EQ(u"HY008", StmtState());
+        EXPECT_EQ(each.m_seenSeconds, seenSeconds);
+        EXPECT_FALSE(Support::CallDeadline::IsSet());
+        EXPECT_EQ(SQL_SUCCESS, statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr));
+        ASSERT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
     }
 }
 
