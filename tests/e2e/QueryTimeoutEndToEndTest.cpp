@@ -188,6 +188,64 @@ TEST_F(QueryTimeoutEndToEndTest, CancelEndsEngineWork)
     }
 }
 
+// A correlated subquery of the select list runs when its cell is read: a
+// SQLGetData of 777 million combinations. Without a time-out (the call's
+// shorter road) a cancel 1 s in ends it with HY008; with 1 s set it ends with
+// HYT00. Either way within seconds, and the statement runs the next query
+// (after a cancel as it is: unixODBC took its cursor as closed).
+TEST_F(QueryTimeoutEndToEndTest, CancelAndTimeoutEndEngineWorkOfSQLGetData)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
+    const std::string t = m_sixty;
+    const std::string query = "SELECT o.id, (SELECT COUNT(*) FROM " + t + " b, " + t + " c, " + t + " d, " + t +
+                              " e, " + t + " f WHERE b.v + c.v + d.v + e.v + f.v < o.v - 1000) FROM " + t +
+                              " o WHERE o.id = 7";
+    struct Case
+    {
+        uintptr_t m_timeout;
+        const char* m_state;
+    };
+    for (const Case& each : {Case{0, "HY008:"}, Case{1, "HYT00:"}})
+    {
+        SCOPED_TRACE(each.m_state);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT,
+                                              reinterpret_cast<SQLPOINTER>(each.m_timeout), 0));
+        {
+            // The row comes at once: the subquery waits for its cell.
+            const CancelAfter bound(m_statement, std::chrono::seconds(30));
+            ASSERT_EQ(SQL_SUCCESS, ExecDirect(query)) << StatementDiagnostics();
+            ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        }
+        SQLINTEGER id = 0;
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_SLONG, &id, 0, &indicator));
+        EXPECT_EQ(7, id);
+        SQLBIGINT count = 0;
+        SQLRETURN result;
+        Clock::duration waited;
+        bool hasCanceled = false;
+        {
+            CancelAfter cancel(m_statement, std::chrono::seconds((0 == each.m_timeout) ? 1 : 30));
+            const Clock::time_point start = Clock::now();
+            result = SQLGetData(m_statement, 2, SQL_C_SBIGINT, &count, 0, &indicator);
+            waited = Clock::now() - start;
+            hasCanceled = cancel.HasCanceled();
+        }
+        EXPECT_EQ(0 == each.m_timeout, hasCanceled);
+        EXPECT_EQ(SQL_ERROR, result);
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find(each.m_state)) << diagnostics;
+        EXPECT_LT(waited, std::chrono::seconds(10));
+        if (!hasCanceled)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        }
+        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT COUNT(*) FROM " + t))) << StatementDiagnostics();
+        EXPECT_EQ(TextRows({{"60"}}), FetchText());
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
