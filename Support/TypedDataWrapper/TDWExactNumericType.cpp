@@ -13,6 +13,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
+#include "Support/TypedDataWrapper/WideInteger.h"
 
 namespace Orvel {
 namespace Support {
@@ -25,103 +26,6 @@ namespace {
 {
     throw SupportException(error, std::vector<orvel_wstring>{orvel_wstring::FromUtf8(parameter)});
 }
-
-// Fixed-capacity unsigned integer for the exact value of a double or float:
-// at most 53 bits times 5^1074 (or times 2^971), about 2550 bits.
-class WideInteger
-{
-public:
-    explicit WideInteger(uint64_t value) : m_length(0)
-    {
-        while (0 != value)
-        {
-            m_limbs[m_length++] = static_cast<uint32_t>(value);
-            value >>= 32;
-        }
-    }
-
-    void Multiply(uint32_t factor)
-    {
-        uint64_t carry = 0;
-        for (int32_t i = 0; i < m_length; ++i)
-        {
-            const uint64_t product = static_cast<uint64_t>(m_limbs[i]) * factor + carry;
-            m_limbs[i] = static_cast<uint32_t>(product);
-            carry = product >> 32;
-        }
-        if (0 != carry)
-        {
-            m_limbs[m_length++] = static_cast<uint32_t>(carry);
-        }
-    }
-
-    void MultiplyByPowerOfFive(int32_t n)
-    {
-        for (; n >= 13; n -= 13)
-        {
-            Multiply(1220703125u); // 5^13
-        }
-        uint32_t factor = 1;
-        for (; n > 0; --n)
-        {
-            factor *= 5;
-        }
-        Multiply(factor);
-    }
-
-    void MultiplyByPowerOfTwo(int32_t n)
-    {
-        for (; n >= 31; n -= 31)
-        {
-            Multiply(1u << 31);
-        }
-        Multiply(1u << n);
-    }
-
-    // Decimal digits, most significant first, into digits (room for
-    // MAX_DIGITS); returns their count, 0 for zero.
-    int32_t ToDigits(char* digits) const
-    {
-        WideInteger work = *this;
-        char reversed[MAX_DIGITS + 9];
-        int32_t count = 0;
-        while (work.m_length > 0)
-        {
-            uint64_t remainder = 0;
-            for (int32_t i = work.m_length - 1; i >= 0; --i)
-            {
-                const uint64_t current = (remainder << 32) | work.m_limbs[i];
-                work.m_limbs[i] = static_cast<uint32_t>(current / 1000000000u);
-                remainder = current % 1000000000u;
-            }
-            while (work.m_length > 0 && 0 == work.m_limbs[work.m_length - 1])
-            {
-                --work.m_length;
-            }
-            for (int32_t i = 0; i < 9; ++i)
-            {
-                reversed[count++] = static_cast<char>('0' + remainder % 10);
-                remainder /= 10;
-            }
-        }
-        while (count > 0 && '0' == reversed[count - 1])
-        {
-            --count;
-        }
-        for (int32_t i = 0; i < count; ++i)
-        {
-            digits[i] = reversed[count - 1 - i];
-        }
-        return count;
-    }
-
-    // 5^1074 × 2^53 has 767 digits.
-    static constexpr int32_t MAX_DIGITS = 800;
-
-private:
-    uint32_t m_limbs[96];
-    int32_t m_length;
-};
 
 // 10^n as a double: exact for n <= 18, else the product, left to right, of
 // 10^18 factors and one 10^r with 1 <= r <= 18. Infinite beyond the range.
@@ -278,11 +182,12 @@ void TDWExactNumericType::FromBinary(uint64_t significand, int32_t binaryExponen
         significand >>= 16;
         binaryExponent += 16;
     }
+    // Below 2550 bits: the products always fit.
     WideInteger exact(significand);
     int32_t exponent = 0;
     if (binaryExponent >= 0)
     {
-        exact.MultiplyByPowerOfTwo(binaryExponent);
+        exact.ShiftLeft(binaryExponent);
     }
     else
     {

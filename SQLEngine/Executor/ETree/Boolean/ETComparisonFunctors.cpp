@@ -71,11 +71,7 @@ bool ETLess(const TDWExactNumericType& left, const TDWExactNumericType& right)
     return 1 == TDWExactNumericType::Compare(left, right);
 }
 
-namespace {
-
-// The order of a decimal against a floating value (see ETEquals): 1 less,
-// 2 equal, 3 greater, 0 against NaN.
-template <typename F> int32_t CompareWithFloating(const TDWExactNumericType& value, F other)
+template <typename F> int32_t ETCompareWithFloating(const TDWExactNumericType& value, F other)
 {
     if (!value.HasFraction())
     {
@@ -90,47 +86,8 @@ template <typename F> int32_t CompareWithFloating(const TDWExactNumericType& val
     return (nearest < other) ? 1 : ((nearest == other) ? 2 : 3);
 }
 
-} // namespace
-
-bool ETEquals(const TDWExactNumericType& left, double right)
-{
-    return 2 == CompareWithFloating(left, right);
-}
-
-bool ETEquals(const TDWExactNumericType& left, float right)
-{
-    return 2 == CompareWithFloating(left, right);
-}
-
-bool ETEquals(double left, const TDWExactNumericType& right)
-{
-    return 2 == CompareWithFloating(right, left);
-}
-
-bool ETEquals(float left, const TDWExactNumericType& right)
-{
-    return 2 == CompareWithFloating(right, left);
-}
-
-bool ETLess(const TDWExactNumericType& left, double right)
-{
-    return 1 == CompareWithFloating(left, right);
-}
-
-bool ETLess(const TDWExactNumericType& left, float right)
-{
-    return 1 == CompareWithFloating(left, right);
-}
-
-bool ETLess(double left, const TDWExactNumericType& right)
-{
-    return 3 == CompareWithFloating(right, left);
-}
-
-bool ETLess(float left, const TDWExactNumericType& right)
-{
-    return 3 == CompareWithFloating(right, left);
-}
+template int32_t ETCompareWithFloating<double>(const TDWExactNumericType& value, double other);
+template int32_t ETCompareWithFloating<float>(const TDWExactNumericType& value, float other);
 
 bool ETEquals(const TDWDate& left, const TDWDate& right)
 {

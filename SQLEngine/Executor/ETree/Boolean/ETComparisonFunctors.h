@@ -59,11 +59,22 @@ bool ETEquals(const Support::TDWExactNumericType& left, const Support::TDWExactN
 // A decimal and a floating value compare as SQLite holds a NUMERIC value: a
 // whole number by the exact values, as an integer does (9007199254740993 is
 // no double), one with a fraction as the floating type's nearest value
-// (0.1 equals the double 0.1).
-bool ETEquals(const Support::TDWExactNumericType& left, double right);
-bool ETEquals(const Support::TDWExactNumericType& left, float right);
-bool ETEquals(double left, const Support::TDWExactNumericType& right);
-bool ETEquals(float left, const Support::TDWExactNumericType& right);
+// (0.1 equals the double 0.1). 1 less, 2 equal, 3 greater, 0 against NaN;
+// F is double or float.
+template <typename F> int32_t ETCompareWithFloating(const Support::TDWExactNumericType& value, F other);
+template <typename F>
+using ETDecimalFloatingOperands =
+    std::enable_if_t<std::is_same<F, double>::value || std::is_same<F, float>::value, bool>;
+template <typename F>
+inline ETDecimalFloatingOperands<F> ETEquals(const Support::TDWExactNumericType& left, F right)
+{
+    return 2 == ETCompareWithFloating(left, right);
+}
+template <typename F>
+inline ETDecimalFloatingOperands<F> ETEquals(F left, const Support::TDWExactNumericType& right)
+{
+    return 2 == ETCompareWithFloating(right, left);
+}
 bool ETEquals(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETEquals(const Support::TDWTime& left, const Support::TDWTime& right);
 bool ETEquals(const Support::TDWTimestamp& left, const Support::TDWTimestamp& right);
@@ -87,10 +98,16 @@ template <typename L, typename R> inline ETExactMixedOperands<L, R> ETLess(L lef
     return static_cast<long double>(left) < static_cast<long double>(right);
 }
 bool ETLess(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
-bool ETLess(const Support::TDWExactNumericType& left, double right);
-bool ETLess(const Support::TDWExactNumericType& left, float right);
-bool ETLess(double left, const Support::TDWExactNumericType& right);
-bool ETLess(float left, const Support::TDWExactNumericType& right);
+template <typename F>
+inline ETDecimalFloatingOperands<F> ETLess(const Support::TDWExactNumericType& left, F right)
+{
+    return 1 == ETCompareWithFloating(left, right);
+}
+template <typename F>
+inline ETDecimalFloatingOperands<F> ETLess(F left, const Support::TDWExactNumericType& right)
+{
+    return 3 == ETCompareWithFloating(right, left);
+}
 bool ETLess(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETLess(const Support::TDWTime& left, const Support::TDWTime& right);
 bool ETLess(const Support::TDWTimestamp& left, const Support::TDWTimestamp& right);

@@ -417,6 +417,85 @@ struct WideInnerSide
     Support::AutoPtr<Support::SqlData> m_label;
 };
 
+// A text self-join's inner side as the join makes it: (INTEGER id,
+// VARCHAR(4000) text) keyed by the text's hash, then the id. With
+// isRemade the index makes its entries again from the rows, as a join's
+// does; else it writes them as runs.
+struct TextInnerSide
+{
+    TextInnerSide(uint64_t limit, bool isRemade)
+        : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{4, 0}, {12, 4000}})),
+          m_table(ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), nullptr, true, m_manager.get())),
+          m_id(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1))),
+          m_keyId(MakeHolder(m_columns->GetColumn(0))), m_keyText(MakeHolder(m_columns->GetColumn(1)))
+    {
+        m_table->CreateIndex({m_columns->GetColumn(1)->GetMetadata(), m_columns->GetColumn(0)->GetMetadata()},
+                             {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 1);
+        if (isRemade)
+        {
+            m_table->SetKeyReader([this](ETIndexKey& key) {
+                m_table->RetrieveData(1, m_keyText.Get(), 0, -1);
+                ETIndexedTemporaryTable::CopyKeyCell(m_keyText.Get(), key[0]);
+                m_table->RetrieveData(0, m_keyId.Get(), 0, -1);
+                ETIndexedTemporaryTable::CopyKeyCell(m_keyId.Get(), key[1]);
+            });
+        }
+    }
+    TextInnerSide(const TextInnerSide&) = delete;
+    TextInnerSide& operator=(const TextInnerSide&) = delete;
+
+    // text null for a NULL text.
+    void Append(int32_t id, const std::string* text)
+    {
+        m_table->AppendRow(true);
+        SetValue(*m_id, id);
+        m_table->WriteData(0, m_id.Get(), 0);
+        m_text->SetNull(nullptr == text);
+        if (nullptr != text)
+        {
+            SetText(*m_text, *text);
+        }
+        m_table->WriteData(1, m_text.Get(), 0);
+        m_table->SetKeyValue(0, m_text.Get());
+        m_table->SetKeyValue(1, m_id.Get());
+    }
+
+    // From a seek to (text, id) on to the index's end, the ids of the rows
+    // whose text is the sought one (the join's own test of the text).
+    std::vector<int32_t> IdsOfText(const std::string& text, int32_t id, uint32_t mode)
+    {
+        ETIndexKey key = IndexedFixture::Key(id, nullptr);
+        std::swap(key[0], key[1]);
+        key[0].m_isNull = false;
+        key[0].m_bytes.assign(text.begin(), text.end());
+        std::vector<int32_t> ids;
+        for (bool isOnRow = m_table->Seek(key, mode); isOnRow;
+             isOnRow = m_table->Move(TemporaryTable::DIRECTION_NEXT, 0))
+        {
+            m_table->RetrieveData(1, m_text.Get(), 0, -1);
+            if (!m_text->IsNull() && (GetText(*m_text) == text))
+            {
+                m_table->RetrieveData(0, m_id.Get(), 0, -1);
+                ids.push_back(GetValue<int32_t>(*m_id));
+            }
+        }
+        return ids;
+    }
+
+    const ETSpilledIndex* GetSpilledIndex()
+    {
+        return static_cast<ETBPlusTreeIndex*>(m_table->GetIndex())->GetSpilledIndex();
+    }
+
+    std::unique_ptr<DSI::MemoryManager> m_manager;
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    Support::AutoPtr<ETIndexedTemporaryTable> m_table;
+    Support::AutoPtr<Support::SqlData> m_id;
+    Support::AutoPtr<Support::SqlData> m_text;
+    Support::AutoPtr<Support::SqlData> m_keyId;
+    Support::AutoPtr<Support::SqlData> m_keyText;
+};
+
 } // namespace
 
 TEST(ETIndexedTemporaryTableTest, WideTextRowsAreHeldByTheirSizeWithoutSwapping)
@@ -479,23 +558,7 @@ TEST(ETIndexedTemporaryTableTest, ProbesOfASpilledTableDoNotWriteItsBlocksAgain)
 // hash ranges, go out once.
 TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
 {
-    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(2 << 20);
-    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
-    Support::AutoPtr<ETIndexedTemporaryTable> table =
-        ETIndexUtils::MakeIndexedTemporaryTable(columns.get(), nullptr, true, manager.get());
-    table->CreateIndex({columns->GetColumn(1)->GetMetadata(), columns->GetColumn(0)->GetMetadata()},
-                       {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 1);
-    Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
-    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
-    // The index makes its entries again from the rows, as a join's does.
-    Support::AutoPtr<Support::SqlData> keyId = MakeHolder(columns->GetColumn(0));
-    Support::AutoPtr<Support::SqlData> keyText = MakeHolder(columns->GetColumn(1));
-    table->SetKeyReader([&](ETIndexKey& key) {
-        table->RetrieveData(1, keyText.Get(), 0, -1);
-        ETIndexedTemporaryTable::CopyKeyCell(keyText.Get(), key[0]);
-        table->RetrieveData(0, keyId.Get(), 0, -1);
-        ETIndexedTemporaryTable::CopyKeyCell(keyId.Get(), key[1]);
-    });
+    TextInnerSide inner(2 << 20, true);
     // About 2.3 MB of index entries under 2 MB.
     const int32_t rowCount = 120000;
     const auto textOf = [](int32_t pair) {
@@ -509,49 +572,30 @@ TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
     };
     for (int32_t i = 0; i < rowCount; ++i)
     {
-        table->AppendRow(true);
-        SetValue(*id, i);
-        table->WriteData(0, id.Get(), 0);
-        SetText(*text, textOf(i / 2));
-        table->WriteData(1, text.Get(), 0);
-        table->SetKeyValue(0, text.Get());
-        table->SetKeyValue(1, id.Get());
+        const std::string text = textOf(i / 2);
+        inner.Append(i, &text);
     }
-    table->InsertPendingKey();
+    inner.m_table->InsertPendingKey();
     // As the join probes for a.text = b.text AND a.id < b.id: the rows of the
     // text past an id.
     for (int32_t pair = 0; pair < rowCount / 2; pair += 7)
     {
-        const std::string sought = textOf(pair);
-        ETIndexKey key = IndexedFixture::Key(2 * pair - 1, nullptr);
-        std::swap(key[0], key[1]);
-        key[0].m_isNull = false;
-        key[0].m_bytes.assign(sought.begin(), sought.end());
-        std::vector<int32_t> ids;
-        for (bool isOnRow = table->Seek(key, ITemporaryIndex::SEEK_GREATER); isOnRow;
-             isOnRow = table->Move(TemporaryTable::DIRECTION_NEXT, 0))
-        {
-            table->RetrieveData(1, text.Get(), 0, -1);
-            if (GetText(*text) == sought)
-            {
-                table->RetrieveData(0, id.Get(), 0, -1);
-                ids.push_back(GetValue<int32_t>(*id));
-            }
-        }
-        EXPECT_EQ((std::vector<int32_t>{2 * pair, 2 * pair + 1}), ids) << pair;
+        EXPECT_EQ((std::vector<int32_t>{2 * pair, 2 * pair + 1}),
+                  inner.IdsOfText(textOf(pair), 2 * pair - 1, ITemporaryIndex::SEEK_GREATER))
+            << pair;
     }
-    const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(table->GetIndex())->GetSpilledIndex();
+    const ETSpilledIndex* spilled = inner.GetSpilledIndex();
     ASSERT_NE(nullptr, spilled);
     // The rows at their image (less than their cells and text with 32 bytes
     // of headers), the index's 19-byte records (hash, id, row number) once.
     const uint64_t rowBytes = uint64_t(rowCount) * (150 + 32);
     const uint64_t entryBytes = uint64_t(rowCount) * 19;
-    const uint64_t rowsWritten = table->GetStore().GetSwapBytesWritten();
+    const uint64_t rowsWritten = inner.m_table->GetStore().GetSwapBytesWritten();
     const uint64_t entriesWritten = spilled->GetSwapBytesWritten();
     EXPECT_LT(rowsWritten, rowBytes);
     EXPECT_LE(entriesWritten, entryBytes);
     EXPECT_GT(entriesWritten, entryBytes * 9 / 10);
-    EXPECT_LT(manager->GetPeakUsed(), uint64_t(3) << 20);
+    EXPECT_LT(inner.m_manager->GetPeakUsed(), uint64_t(3) << 20);
 }
 
 // A join's inner side of fixed-width columns gets its first block under the
@@ -621,44 +665,16 @@ TEST(ETIndexedTemporaryTableTest, ProbesOfAnInnerSidePastTheLimitFindWhatAScanFi
     for (const bool isRemade : {true, false})
     {
         SCOPED_TRACE(isRemade ? "entries made again from the rows" : "entries written as runs");
-        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
-        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, 4000}});
-        Support::AutoPtr<ETIndexedTemporaryTable> table =
-            ETIndexUtils::MakeIndexedTemporaryTable(columns.get(), nullptr, true, manager.get());
-        table->CreateIndex({columns->GetColumn(1)->GetMetadata(), columns->GetColumn(0)->GetMetadata()},
-                           {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr, 1);
-        Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
-        Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
-        Support::AutoPtr<Support::SqlData> keyId = MakeHolder(columns->GetColumn(0));
-        Support::AutoPtr<Support::SqlData> keyText = MakeHolder(columns->GetColumn(1));
-        if (isRemade)
-        {
-            table->SetKeyReader([&](ETIndexKey& key) {
-                table->RetrieveData(1, keyText.Get(), 0, -1);
-                ETIndexedTemporaryTable::CopyKeyCell(keyText.Get(), key[0]);
-                table->RetrieveData(0, keyId.Get(), 0, -1);
-                ETIndexedTemporaryTable::CopyKeyCell(keyId.Get(), key[1]);
-            });
-        }
+        TextInnerSide inner(1 << 20, isRemade);
         // Scrambled, as rows arrive from the store.
         for (size_t i = 0; i < rows.size(); ++i)
         {
             const Row& row = rows[i * 7919 % rows.size()];
-            table->AppendRow(true);
-            SetValue(*id, row.m_id);
-            table->WriteData(0, id.Get(), 0);
-            text->SetNull(row.m_isNull);
-            if (!row.m_isNull)
-            {
-                SetText(*text, row.m_text);
-            }
-            table->WriteData(1, text.Get(), 0);
-            table->SetKeyValue(0, text.Get());
-            table->SetKeyValue(1, id.Get());
+            inner.Append(row.m_id, row.m_isNull ? nullptr : &row.m_text);
         }
-        table->InsertPendingKey();
-        ASSERT_TRUE(table->GetStore().HasSwapStore());
-        const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(table->GetIndex())->GetSpilledIndex();
+        inner.m_table->InsertPendingKey();
+        ASSERT_TRUE(inner.m_table->GetStore().HasSwapStore());
+        const ETSpilledIndex* spilled = inner.GetSpilledIndex();
         ASSERT_NE(nullptr, spilled);
         for (size_t i = 0; i < rows.size(); i += 7)
         {
@@ -669,28 +685,23 @@ TEST(ETIndexedTemporaryTableTest, ProbesOfAnInnerSidePastTheLimitFindWhatAScanFi
             }
             for (const uint32_t mode : {ITemporaryIndex::SEEK_GREATER, ITemporaryIndex::SEEK_EQUAL})
             {
+                const auto isSought = [&](int32_t rowId) {
+                    return (ITemporaryIndex::SEEK_EQUAL == mode) ? (rowId == probe.m_id)
+                                                                 : (rowId > probe.m_id);
+                };
                 std::vector<int32_t> expected;
                 for (const int32_t rowId : idsOfText[probe.m_text])
                 {
-                    if ((ITemporaryIndex::SEEK_EQUAL == mode) ? (rowId == probe.m_id) : (rowId > probe.m_id))
+                    if (isSought(rowId))
                     {
                         expected.push_back(rowId);
                     }
                 }
-                ETIndexKey key = IndexedFixture::Key(probe.m_id, nullptr);
-                std::swap(key[0], key[1]);
-                key[0].m_isNull = false;
-                key[0].m_bytes.assign(probe.m_text.begin(), probe.m_text.end());
+                // The join's own test of the condition.
                 std::vector<int32_t> found;
-                for (bool isOnRow = table->Seek(key, mode); isOnRow;
-                     isOnRow = table->Move(TemporaryTable::DIRECTION_NEXT, 0))
+                for (const int32_t foundId : inner.IdsOfText(probe.m_text, probe.m_id, mode))
                 {
-                    // The join's own test of the condition.
-                    table->RetrieveData(1, text.Get(), 0, -1);
-                    table->RetrieveData(0, id.Get(), 0, -1);
-                    const int32_t foundId = GetValue<int32_t>(*id);
-                    if (!text->IsNull() && (GetText(*text) == probe.m_text) &&
-                        ((ITemporaryIndex::SEEK_EQUAL == mode) ? (foundId == probe.m_id) : (foundId > probe.m_id)))
+                    if (isSought(foundId))
                     {
                         found.push_back(foundId);
                     }
