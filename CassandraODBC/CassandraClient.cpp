@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "CassandraODBC/CassandraError.h"
@@ -328,6 +329,9 @@ void CassandraClient::ConnectCluster()
     {
         cass_cluster_set_token_aware_routing(m_cluster.Get(), cass_false);
     }
+    // A statement needs the tables of its keyspaces: the session reads them
+    // when first asked, not every table of the cluster at connect.
+    cass_cluster_set_schema_on_demand(m_cluster.Get(), cass_true);
     if (m_settings->m_enableLatencyAware)
     {
         cass_cluster_set_latency_aware_routing(m_cluster.Get(), cass_true);
@@ -1359,7 +1363,9 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
         return false;
     }
     // The session takes the change in on the server's event, after the
-    // nodes agree: wait for it, boundedly.
+    // nodes agree: wait for it, boundedly. It reads the keyspace's tables
+    // only once asked to.
+    LoadSchemaOf(&keyspace);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SCHEMA_WAIT_SECONDS);
     while (true)
     {
@@ -1378,12 +1384,41 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
     }
 }
 
+void CassandraClient::LoadSchemaOf(const std::string* keyspace)
+{
+    FutureHolder future(cass_session_load_schema(m_session.Get(), (nullptr == keyspace) ? nullptr : keyspace->c_str()));
+    WaitFor(future.Get(), u"COExecutionFailed", nullptr);
+}
+
+void CassandraClient::ReadSchemaForTable(CassandraTableMap& tables, const orvel_wstring& catalog,
+                                         const orvel_wstring& schema)
+{
+    orvel_wstring keyspace;
+    if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || !FindKeyspace(catalog, schema, true, keyspace))
+    {
+        ReadSchema(tables, orvel_wstring(), orvel_wstring());
+        return;
+    }
+    std::set<std::string> keyspaces{keyspace.ToUtf8String()};
+    keyspace.ToLower();
+    keyspaces.insert(keyspace.ToUtf8String());
+    for (const std::string& name : keyspaces)
+    {
+        LoadSchemaOf(&name);
+    }
+    SchemaMetaHolder snapshot(cass_session_get_schema_meta(m_session.Get()));
+    CassandraSchemaReader reader(*m_settings, m_releaseVersion);
+    reader.ReadSnapshot(snapshot.Get(), tables, &keyspaces);
+    reader.Finish(tables);
+}
+
 void CassandraClient::ReadSchema(CassandraTableMap& tables, const orvel_wstring& keyspace,
                                  const orvel_wstring& table)
 {
     CassandraSchemaReader reader(*m_settings, m_releaseVersion);
     if (!IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
     {
+        LoadSchemaOf(nullptr);
         SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
         if (!tables.empty())
         {
@@ -1505,13 +1540,15 @@ void CassandraClient::GetKeyColumns(const orvel_wstring& keyspace, const orvel_w
                                     std::vector<orvel_wstring>& partitionKeys,
                                     std::vector<orvel_wstring>& clusteringKeys)
 {
+    const std::string keyspaceName = keyspace.ToUtf8String();
+    LoadSchemaOf(&keyspaceName);
     SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
     if (schema.IsNull())
     {
         return;
     }
     const CassKeyspaceMeta* keyspaceMeta =
-        cass_schema_meta_keyspace_by_name(schema.Get(), keyspace.ToUtf8String().c_str());
+        cass_schema_meta_keyspace_by_name(schema.Get(), keyspaceName.c_str());
     const CassTableMeta* tableMeta =
         (nullptr == keyspaceMeta)
             ? nullptr

@@ -158,6 +158,12 @@ public:
     // below 3.0 only; from 3.0 on the client library's snapshot is read whole.
     void ReadSchema(CassandraTableMap& tables, const Support::orvel_wstring& keyspace,
                     const Support::orvel_wstring& table);
+    // As ReadSchema, but from 3.0 on only the tables of the keyspaces that
+    // FindTable and FindTablesIgnoringCase look in for the catalog and schema
+    // (the name as given and lower-cased): what a statement's table needs,
+    // without the rest of the cluster's schema.
+    void ReadSchemaForTable(CassandraTableMap& tables, const Support::orvel_wstring& catalog,
+                            const Support::orvel_wstring& schema);
 
     // The table behind OpenTable: false for a catalog other than "Cassandra"
     // (any case). The keyspace is the schema (lower-cased unless
@@ -248,6 +254,10 @@ private:
     // FindTable's keyspace: false for a catalog other than "Cassandra".
     bool FindKeyspace(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
                       bool isCaseKept, Support::orvel_wstring& keyspace) const;
+    // Waits until the session's schema holds the tables and columns of the
+    // keyspace (of every keyspace for nullptr): the session reads them on
+    // demand.
+    void LoadSchemaOf(const std::string* keyspace);
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);
     std::string SchemaTableName(const Support::orvel_wstring& table) const;

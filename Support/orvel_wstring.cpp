@@ -4,15 +4,19 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
 
 #include <sqltypes.h>
 #include <unicode/locid.h>
-#include <unicode/regex.h>
 #include <unicode/ucnv.h>
+#include <unicode/uregex.h>
 #include <unicode/ustring.h>
+#include <unicode/uvernum.h>
+
+#include <dlfcn.h>
 
 #include "Support/BlockCache.h"
 #include "Support/EncodingRegistry.h"
@@ -1103,6 +1107,65 @@ void orvel_wstring::ReplaceAll(const orvel_wstring& from, const orvel_wstring& t
     OwnText(m_text)->findAndReplace(pattern, replacement);
 }
 
+namespace {
+
+#define ORVEL_ICU_NAME_TEXT(name) #name
+// The name as ICU's headers rename it (uregex_open_72).
+#define ORVEL_ICU_NAME(name) ORVEL_ICU_NAME_TEXT(name)
+
+// ICU's regular expressions, from its i18n library, which nothing else of the
+// driver needs: loaded at the first use, so that loading the driver does not
+// load and relocate it.
+struct IcuRegexApi
+{
+    decltype(&uregex_open) m_open = nullptr;
+    decltype(&uregex_close) m_close = nullptr;
+    decltype(&uregex_setText) m_setText = nullptr;
+    decltype(&uregex_replaceAll) m_replaceAll = nullptr;
+    decltype(&uregex_replaceFirst) m_replaceFirst = nullptr;
+    // Empty once bound; otherwise why it could not be.
+    std::string m_failure;
+};
+
+template <typename Function> bool BindIcu(void* library, const char* name, Function& function)
+{
+    void* symbol = dlsym(library, name);
+    static_assert(sizeof(function) == sizeof(symbol), "function and data pointers differ in size");
+    memcpy(&function, &symbol, sizeof(function));
+    return nullptr != symbol;
+}
+
+const IcuRegexApi& GetIcuRegexApi()
+{
+    // Never destroyed, and the library never closed: another thread may
+    // still be matching while the process exits.
+    static std::once_flag once;
+    static IcuRegexApi* api = nullptr;
+    std::call_once(once, [] {
+        api = new IcuRegexApi;
+        const char* const name = "libicui18n.so." ORVEL_ICU_NAME(U_ICU_VERSION_MAJOR_NUM);
+        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (nullptr == library)
+        {
+            const char* reason = dlerror();
+            api->m_failure = (nullptr != reason) ? reason : name;
+            return;
+        }
+        if (!BindIcu(library, ORVEL_ICU_NAME(uregex_open), api->m_open) ||
+            !BindIcu(library, ORVEL_ICU_NAME(uregex_close), api->m_close) ||
+            !BindIcu(library, ORVEL_ICU_NAME(uregex_setText), api->m_setText) ||
+            !BindIcu(library, ORVEL_ICU_NAME(uregex_replaceAll), api->m_replaceAll) ||
+            !BindIcu(library, ORVEL_ICU_NAME(uregex_replaceFirst), api->m_replaceFirst))
+        {
+            const char* reason = dlerror();
+            api->m_failure = (nullptr != reason) ? reason : name;
+        }
+    });
+    return *api;
+}
+
+} // namespace
+
 void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstring& replacement,
                                  int32_t flags)
 {
@@ -1115,19 +1178,47 @@ void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstri
     {
         return;
     }
+    const IcuRegexApi& api = GetIcuRegexApi();
+    if (!api.m_failure.empty())
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexLoadFailed"),
+                             {orvel_wstring::FromUtf8(api.m_failure)});
+    }
     // Of the flag word only case-insensitive, comments, multi-line and dot-all.
     const uint32_t patternFlags = static_cast<uint32_t>(flags) & 0x2Eu;
     UErrorCode status = U_ZERO_ERROR;
-    icu::RegexMatcher matcher(*pattern.m_text, patternFlags, status);
-    if (U_FAILURE(status))
+    std::unique_ptr<URegularExpression, decltype(api.m_close)> matcher(
+        api.m_open(pattern.m_text->getBuffer(), pattern.m_text->length(), patternFlags, nullptr, &status),
+        api.m_close);
+    if (U_FAILURE(status) || (nullptr == matcher))
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexError"), parameters);
     }
-    matcher.reset(*m_text);
+    // The matcher reads the text in place; it is replaced only at the end.
+    const icu::UnicodeString& text = *m_text;
+    api.m_setText(matcher.get(), text.getBuffer(), text.length(), &status);
     const icu::UnicodeString empty;
     const icu::UnicodeString& replacementText = (nullptr == replacement.m_text) ? empty : *replacement.m_text;
-    icu::UnicodeString replaced = (flags < 0) ? matcher.replaceFirst(replacementText, status)
-                                              : matcher.replaceAll(replacementText, status);
+    const auto replace = (flags < 0) ? api.m_replaceFirst : api.m_replaceAll;
+    // Measured first, then written.
+    int32_t length = replace(matcher.get(), replacementText.getBuffer(), replacementText.length(), nullptr, 0,
+                             &status);
+    if (U_BUFFER_OVERFLOW_ERROR == status)
+    {
+        status = U_ZERO_ERROR;
+    }
+    icu::UnicodeString replaced;
+    if (U_SUCCESS(status) && (length > 0))
+    {
+        UChar* buffer = replaced.getBuffer(length);
+        if (nullptr == buffer)
+        {
+            throw SupportException(SupportError::OutOfMemoryError);
+        }
+        length = replace(matcher.get(), replacementText.getBuffer(), replacementText.length(), buffer, length,
+                         &status);
+        replaced.releaseBuffer(U_SUCCESS(status) ? length : 0);
+    }
     if (U_FAILURE(status))
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexError"), parameters);

@@ -14,7 +14,9 @@ threads), the bytes it wrote (the engine's swap files), the most memory it
 held above what it held when it started (peak resident size less the size
 inherited from the loader) and the rows it fetched; for a driver also the
 wall time from connecting to the last row (a driver that waits on Cassandra
-spends it idle, not on CPU). Every result is compared with SQLite's (the rows as a multiset, and
+spends it idle, not on CPU). Beside the process's CPU, the statement's own:
+executing and fetching, without loading the library and connecting (for
+SQLite the whole query), and its ratio to SQLite's. Every result is compared with SQLite's (the rows as a multiset, and
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
@@ -33,7 +35,9 @@ keyspace than engine_bench; ORVEL_BENCH_QUERIES (labels, comma-separated)
 runs only those queries; ORVEL_BENCH_MEMORY_LIMIT_MB runs the driver with
 that memory limit for its temporary tables (MemoryManagerMemoryLimit);
 ORVEL_BENCH_CONNECTION_KEYS adds connection keys ("UseSqlWVarchar=1": text
-columns as SQL_WVARCHAR). Not a test: it prints figures.
+columns as SQL_WVARCHAR); ORVEL_BENCH_REPEATS runs each query that many times
+(the libraries in turn) and reports the medians, with the least CPU beside
+them. Not a test: it prints figures.
 """
 import decimal
 import hashlib
@@ -41,6 +45,7 @@ import os
 import random
 import resource
 import sqlite3
+import statistics
 import sys
 import tempfile
 import time
@@ -233,26 +238,31 @@ def resident_kib(field):
     return 0
 
 
+def cpu_seconds():
+    """The process's CPU time so far, all threads."""
+    usage = resource.getrusage(resource.RUSAGE_SELF)
+    return usage.ru_utime + usage.ru_stime
+
+
 def in_child(body, ordered_on):
     """Runs body in a child process; returns its (cpu seconds, written MiB, rows, peak MiB, digest, wall
-    seconds)."""
+    seconds, statement cpu seconds). The body returns the rows and the CPU its statement took."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if 0 == pid:
         os.close(read_end)
         try:
-            before = resource.getrusage(resource.RUSAGE_SELF)
+            before = cpu_seconds()
             started = time.monotonic()
             written = written_bytes()
             resident = resident_kib("VmRSS")
-            rows = body()
-            after = resource.getrusage(resource.RUSAGE_SELF)
+            rows, statement = body()
+            cpu = cpu_seconds() - before
             peak = max(resident_kib("VmHWM") - resident, 0) / 1024.0
-            cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             mib = (written_bytes() - written) / 1048576.0
             wall = time.monotonic() - started
-            os.write(write_end, ("%f %f %d %f %s %f" % (cpu, mib, len(rows), peak, digest(rows, ordered_on), wall))
-                     .encode())
+            os.write(write_end, ("%f %f %d %f %s %f %f" % (cpu, mib, len(rows), peak, digest(rows, ordered_on), wall,
+                                                          statement)).encode())
         except Exception as error:
             # The run goes on; the query's line says it failed, and why.
             sys.stderr.write("%s\n" % error)
@@ -264,8 +274,22 @@ def in_child(body, ordered_on):
     os.waitpid(pid, 0)
     if not answer:
         return None
-    cpu, written, rows, peak, summary, wall = answer.split()
-    return float(cpu), float(written), int(rows), float(peak), summary, float(wall)
+    cpu, written, rows, peak, summary, wall, statement = answer.split()
+    return float(cpu), float(written), int(rows), float(peak), summary, float(wall), float(statement)
+
+
+def repeated(runs):
+    """The median of each figure of runs (lists from in_child), the digest of the first run, and the least CPU;
+    None when a run failed."""
+    if not runs or None in runs:
+        return None, None
+    medians = []
+    for position, first in enumerate(runs[0]):
+        if isinstance(first, str):
+            medians.append(first)
+        else:
+            medians.append(statistics.median(run[position] for run in runs))
+    return tuple(medians), min(run[0] for run in runs)
 
 
 def odbc_query(dsn, text):
@@ -280,6 +304,7 @@ def odbc_query(dsn, text):
         connection = pyodbc.connect("DSN=%s;%s" % (dsn, os.environ.get("ORVEL_BENCH_CONNECTION_KEYS", "")),
                                     autocommit=True)
         cursor = connection.cursor()
+        started = cpu_seconds()
         cursor.execute(text)
         rows = []
         while True:
@@ -287,8 +312,9 @@ def odbc_query(dsn, text):
             if not batch:
                 break
             rows.extend(batch)
+        statement = cpu_seconds() - started
         connection.close()
-        return rows
+        return rows, statement
     return body
 
 
@@ -337,28 +363,47 @@ def main():
 
     def sqlite_query(text):
         def body():
-            return database.execute(text).fetchall()
+            started = cpu_seconds()
+            rows = database.execute(text).fetchall()
+            return rows, cpu_seconds() - started
         return body
 
+    repeats = max(int(os.environ.get("ORVEL_BENCH_REPEATS", "1")), 1)
     print("%d people, 100 cities, %d teams; CPU seconds, MiB written, rows, peak memory; ratio to SQLite, and in brackets the"
-          " ratio with what the rows cost to arrive taken off (the same columns read and counted)" % (count, TEAMS))
+          " ratio with what the rows cost to arrive taken off (the same columns read and counted); the statement's"
+          " CPU (execute and fetch) and its ratio to SQLite's" % (count, TEAMS))
+    if repeats > 1:
+        print("medians of %d runs; min: the least CPU of a run" % repeats)
     mismatches = 0
     chosen = os.environ.get("ORVEL_BENCH_QUERIES")
     for label, query, ordered_on, arrival in QUERIES:
         if chosen and label not in chosen.split(","):
             continue
         line = "%-16s" % label
-        measured = in_child(sqlite_query(query.format(ks="")), ordered_on)
+        runs = {name: [] for name in ["sqlite"] + [name for name, _ in drivers]}
+        arrivals = {name: [] for name, _ in drivers}
+        # The libraries in turn, so that a slower moment of the machine falls on each alike.
+        for _ in range(repeats):
+            runs["sqlite"].append(in_child(sqlite_query(query.format(ks="")), ordered_on))
+            for name, _ in drivers:
+                runs[name].append(in_child(odbc_query(name + "_dsn", query.format(ks=KEYSPACE + ".")), ordered_on))
+                arrivals[name].append(in_child(odbc_query(name + "_dsn", arrival.format(ks=KEYSPACE + ".")), None))
+        measured, least = repeated(runs["sqlite"])
         line += "  sqlite %7.3f s %7.1f MiB %7d peak %6.1f MiB" % measured[:4]
+        if repeats > 1:
+            line += " min %7.3f s" % least
         for name, _ in drivers:
-            figures = in_child(odbc_query(name + "_dsn", query.format(ks=KEYSPACE + ".")), ordered_on)
-            if not figures:
+            figures, least = repeated(runs[name])
+            rows_in, _ = repeated(arrivals[name])
+            if not figures or not rows_in:
                 line += "  %s failed" % name
                 continue
-            rows_in = in_child(odbc_query(name + "_dsn", arrival.format(ks=KEYSPACE + ".")), None)
             line += "  %s %7.3f s %7.1f MiB %7d peak %6.1f MiB wall %7.3f s" % ((name,) + figures[:4] + figures[5:6])
+            if repeats > 1:
+                line += " min %7.3f s" % least
             line += " (%.1fx [%.1fx])" % (figures[0] / max(measured[0], 1e-3),
                                          max(figures[0] - rows_in[0], 0.0) / max(measured[0], 1e-3))
+            line += " statement %7.3f s (%.1fx)" % (figures[6], figures[6] / max(measured[6], 1e-3))
             if figures[4] != measured[4]:
                 line += " ROWS DIFFER"
                 mismatches += 1

@@ -262,6 +262,11 @@ CASS_EXPORT void cass_cluster_set_token_aware_routing(CassCluster* cluster, cass
    time (microseconds since the epoch), strictly increasing across the
    process; otherwise (the default) the coordinator chooses it. */
 CASS_EXPORT void cass_cluster_set_client_timestamps(CassCluster* cluster, cass_bool_t enabled);
+/* Addition of this library: with enabled, the session reads only the
+   keyspaces at connect; a keyspace's tables and columns join its schema when
+   cass_session_load_schema first asks for them (the default reads them all
+   at connect). */
+CASS_EXPORT void cass_cluster_set_schema_on_demand(CassCluster* cluster, cass_bool_t enabled);
 CASS_EXPORT void cass_cluster_set_latency_aware_routing(CassCluster* cluster, cass_bool_t enabled);
 /* Comma-separated lists; an empty text (or NULL) removes the filter. */
 CASS_EXPORT void cass_cluster_set_whitelist_filtering(CassCluster* cluster, const char* hosts);
@@ -287,6 +292,12 @@ CASS_EXPORT CassFuture* cass_session_prepare(CassSession* session, const char* q
 CASS_EXPORT CassFuture* cass_session_execute(CassSession* session, const CassStatement* statement);
 CASS_EXPORT CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* batch);
 CASS_EXPORT const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
+/* Addition of this library: the future completes once the session's schema
+   holds the tables and columns of keyspace (of every keyspace when keyspace
+   is NULL), kept up to date from then on; at once when they are there
+   already or the session reads the whole schema anyway. A keyspace that does
+   not exist is simply missing from the schema. */
+CASS_EXPORT CassFuture* cass_session_load_schema(CassSession* session, const char* keyspace);
 /* Addition of this library: the pool connections that are open and serve
  * requests now (0 when every node is lost or the session is not connected). */
 CASS_EXPORT int cass_session_get_ready_connection_count(const CassSession* session);

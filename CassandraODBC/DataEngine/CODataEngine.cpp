@@ -321,7 +321,7 @@ std::vector<orvel_wstring> CODataEngine::FindTablesIgnoringCase(const orvel_wstr
     // OpenNamedTable has just read the schema when it did not find the name.
     if (m_schemaCache.empty())
     {
-        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+        m_client->ReadSchemaForTable(m_schemaCache, catalogName, schemaName);
     }
     return m_client->FindTablesIgnoringCase(catalogName, schemaName, tableName, m_schemaCache);
 }
@@ -334,26 +334,26 @@ CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstri
     const RequestControl::Current current(m_requestControl);
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     CassandraTableRecord record;
-    // The schema is read into the engine's cache once, not at every open:
-    // each execution of a prepared statement reopens its tables. A table the
-    // cache lacks (created since, or a cache a catalog call narrowed) makes
-    // one more read.
+    // The schema of the table's keyspace is read into the engine's cache
+    // once, not at every open: each execution of a prepared statement
+    // reopens its tables. A table the cache lacks (created since, in another
+    // keyspace, or a cache a catalog call narrowed) makes one more read.
     const bool wasCacheEmpty = m_schemaCache.empty();
     if (wasCacheEmpty)
     {
-        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+        m_client->ReadSchemaForTable(m_schemaCache, catalogName, schemaName);
     }
     bool isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record,
                                        true, isExactName);
     if (!isFound && !wasCacheEmpty)
     {
-        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+        m_client->ReadSchemaForTable(m_schemaCache, catalogName, schemaName);
         isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record,
                                       true, isExactName);
     }
     if (!isFound && m_client->AwaitTableInSchema(schemaName, tableName, isExactName))
     {
-        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+        m_client->ReadSchemaForTable(m_schemaCache, catalogName, schemaName);
         isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record,
                                       true, isExactName);
     }

@@ -87,45 +87,62 @@ CassandraSchemaReader::CassandraSchemaReader(const ConnectionSettings& settings,
       m_isMarshalTypes(CassandraClient::IsVersionBelow(serverVersion, ServerVersion3_0()))
 {}
 
-void CassandraSchemaReader::ReadSnapshot(const CassSchemaMeta* schema, CassandraTableMap& tables)
+void CassandraSchemaReader::ReadSnapshot(const CassSchemaMeta* schema, CassandraTableMap& tables,
+                                         const std::set<std::string>* keyspaces)
 {
     if (nullptr == schema)
     {
         return;
     }
-    IteratorHolder keyspaces(cass_iterator_keyspaces_from_schema_meta(schema));
-    while (!keyspaces.IsNull() && cass_iterator_next(keyspaces.Get()))
+    if (nullptr != keyspaces)
     {
-        IteratorHolder keyspaceTables(
-            cass_iterator_tables_from_keyspace_meta(cass_iterator_get_keyspace_meta(keyspaces.Get())));
-        while (!keyspaceTables.IsNull() && cass_iterator_next(keyspaceTables.Get()))
+        for (const std::string& name : *keyspaces)
         {
-            IteratorHolder columns(
-                cass_iterator_columns_from_table_meta(cass_iterator_get_table_meta(keyspaceTables.Get())));
-            while (!columns.IsNull() && cass_iterator_next(columns.Get()))
+            ReadKeyspace(cass_schema_meta_keyspace_by_name(schema, name.c_str()), tables);
+        }
+        return;
+    }
+    IteratorHolder all(cass_iterator_keyspaces_from_schema_meta(schema));
+    while (!all.IsNull() && cass_iterator_next(all.Get()))
+    {
+        ReadKeyspace(cass_iterator_get_keyspace_meta(all.Get()), tables);
+    }
+}
+
+void CassandraSchemaReader::ReadKeyspace(const CassKeyspaceMeta* keyspace, CassandraTableMap& tables)
+{
+    if (nullptr == keyspace)
+    {
+        return;
+    }
+    IteratorHolder keyspaceTables(cass_iterator_tables_from_keyspace_meta(keyspace));
+    while (!keyspaceTables.IsNull() && cass_iterator_next(keyspaceTables.Get()))
+    {
+        IteratorHolder columns(
+            cass_iterator_columns_from_table_meta(cass_iterator_get_table_meta(keyspaceTables.Get())));
+        while (!columns.IsNull() && cass_iterator_next(columns.Get()))
+        {
+            const CassColumnMeta* column = cass_iterator_get_column_meta(columns.Get());
+            if (CASS_VALUE_TYPE_CUSTOM == cass_data_type_type(cass_column_meta_data_type(column)))
             {
-                const CassColumnMeta* column = cass_iterator_get_column_meta(columns.Get());
-                if (CASS_VALUE_TYPE_CUSTOM == cass_data_type_type(cass_column_meta_data_type(column)))
-                {
-                    continue;
-                }
-                ColumnEntry entry;
-                const char* name = nullptr;
-                size_t nameLength = 0;
-                cass_column_meta_name(column, &name, &nameLength);
-                if (nullptr != name)
-                {
-                    entry.m_name.assign(name, nameLength);
-                }
-                entry.m_position = FieldInt32(column, "position");
-                entry.m_typeText = FieldText(column, "type");
-                const std::string kind = FieldText(column, "kind");
-                const int32_t list = ("partition_key" == kind) ? LIST_PARTITION_KEY
-                                     : ("clustering" == kind)  ? LIST_CLUSTERING
-                                                               : LIST_OTHER;
-                AddEntry(MakeTableKey(FieldText(column, "keyspace_name"), FieldText(column, "table_name")),
-                         list, entry, tables);
+                continue;
             }
+            ColumnEntry entry;
+            const char* name = nullptr;
+            size_t nameLength = 0;
+            cass_column_meta_name(column, &name, &nameLength);
+            if (nullptr != name)
+            {
+                entry.m_name.assign(name, nameLength);
+            }
+            entry.m_position = FieldInt32(column, "position");
+            entry.m_typeText = FieldText(column, "type");
+            const std::string kind = FieldText(column, "kind");
+            const int32_t list = ("partition_key" == kind) ? LIST_PARTITION_KEY
+                                 : ("clustering" == kind)  ? LIST_CLUSTERING
+                                                           : LIST_OTHER;
+            AddEntry(MakeTableKey(FieldText(column, "keyspace_name"), FieldText(column, "table_name")),
+                     list, entry, tables);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ public:
 
     // The schema-metadata reader: every keyspace and table of the snapshot;
     // custom-typed columns are skipped, so a table of only such columns is
-    // not inserted.
-    void ReadSnapshot(const CassSchemaMeta* schema, CassandraTableMap& tables);
+    // not inserted. With keyspaces, only the tables of those keyspaces.
+    void ReadSnapshot(const CassSchemaMeta* schema, CassandraTableMap& tables,
+                      const std::set<std::string>* keyspaces = nullptr);
     // The column-table readers of older servers read their rows into these.
     void AddEntry(const std::string& tableKey, int32_t list, const ColumnEntry& entry,
                   CassandraTableMap& tables);
@@ -65,6 +67,8 @@ public:
     void MergeSchemaColumns(CassandraTableMap& tables);
 
 private:
+    void ReadKeyspace(const CassKeyspaceMeta* keyspace, CassandraTableMap& tables);
+
     const ConnectionSettings& m_settings;
     bool m_isMarshalTypes;
     std::map<std::string, TableColumns> m_columns;

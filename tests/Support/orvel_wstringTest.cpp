@@ -647,6 +647,15 @@ TEST(orvel_wstringTest, RegexReplace)
     first.RegexReplace(orvel_wstring(u"x(\\d)"), orvel_wstring(u"y$1"), static_cast<int32_t>(0x80000000u));
     EXPECT_EQ(u"y1 x2 x3", first.ToStdWString());
 
+    // Every character replaced by nothing leaves empty text, not NULL; no match leaves the text.
+    orvel_wstring emptied(u"aaa");
+    emptied.RegexReplace(orvel_wstring(u"a"), orvel_wstring(u""), 0);
+    EXPECT_FALSE(emptied.IsNull());
+    EXPECT_EQ(u"", emptied.ToStdWString());
+    orvel_wstring kept(u"bbb");
+    kept.RegexReplace(orvel_wstring(u"a+"), orvel_wstring(u"x"), 0);
+    EXPECT_EQ(u"bbb", kept.ToStdWString());
+
     // Without the case-insensitive bit the match is exact; unknown bits are ignored.
     orvel_wstring exact(u"Abc abc");
     exact.RegexReplace(orvel_wstring(u"abc"), orvel_wstring(u"-"), 1 | 16 | 64);

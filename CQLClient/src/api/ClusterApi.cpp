@@ -52,6 +52,10 @@ void cass_cluster_set_load_balance_round_robin(CassCluster* cluster) {
   if (cluster) settings(cluster)->loadBalancing = LoadBalancing::RoundRobin;
 }
 
+void cass_cluster_set_schema_on_demand(CassCluster* cluster, cass_bool_t enabled) {
+  if (cluster) settings(cluster)->schemaOnDemand = enabled == cass_true;
+}
+
 void cass_cluster_set_token_aware_routing(CassCluster* cluster, cass_bool_t enabled) {
   if (cluster) settings(cluster)->tokenAware = enabled == cass_true;
 }

@@ -52,6 +52,11 @@ const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session) {
   return toHandle<CassSchemaMeta>(new SchemaHandle{std::move(snapshot)});
 }
 
+CassFuture* cass_session_load_schema(CassSession* session, const char* keyspace) {
+  if (!session) return toHandle<CassFuture>(badParams());
+  return toHandle<CassFuture>(fromHandle<Session>(session)->loadSchema(keyspace ? keyspace : "", !keyspace));
+}
+
 void cass_future_free(CassFuture* future) {
   if (future) fromHandle<Future>(future)->release();
 }

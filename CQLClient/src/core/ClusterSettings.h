@@ -24,6 +24,9 @@ struct ClusterSettings {
   bool tokenAware = true;
   bool latencyAware = false;
   bool clientTimestamps = false;
+  // Tables and columns are read per keyspace when first asked for
+  // (Session::loadSchema), not all at connect.
+  bool schemaOnDemand = false;
   std::vector<std::string> hostWhitelist;
   std::vector<std::string> hostBlacklist;
   std::vector<std::string> dcWhitelist;

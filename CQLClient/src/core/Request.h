@@ -32,7 +32,7 @@ struct Response {
 // through a connection and back. Owned by exactly one party at a time: the
 // submission queue, a connection, or the response handler.
 struct Request {
-  enum class Kind { User, Connect, Close, Internal };
+  enum class Kind { User, Connect, Close, Internal, LoadSchema };
   using Handler = std::function<void(std::unique_ptr<Request>, Response&)>;
 
   Kind kind = Kind::Internal;
@@ -43,7 +43,8 @@ struct Request {
   Future* future = nullptr;            // one reference held
   PreparedPtr prepared;                // EXECUTE: metadata for rows and re-prepare
   std::vector<PreparedPtr> batchPrepared; // BATCH: statements to re-prepare
-  std::string keyspace;                // routing keyspace
+  std::string keyspace;                // routing keyspace; LoadSchema: the keyspace to read
+  bool allKeyspaces = false;           // LoadSchema: every keyspace
   bool hasToken = false;
   int64_t token = 0;
   std::string query;                   // PREPARE: the text, kept in the result

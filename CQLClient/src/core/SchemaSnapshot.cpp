@@ -24,9 +24,12 @@ std::string text(const ResultData& rows, size_t row, int column) {
 
 } // namespace
 
-std::shared_ptr<SchemaSnapshot> SchemaSnapshot::build(const ResultData& keyspaces, const ResultData& tables,
-                                        std::shared_ptr<const ResultData> columns) {
+std::shared_ptr<SchemaSnapshot> SchemaSnapshot::build(const ResultData& keyspaces, const ResultData* tables,
+                                                     std::shared_ptr<const ResultData> columns,
+                                                     const std::set<std::string>* covered) {
   auto snapshot = std::make_shared<SchemaSnapshot>();
+  snapshot->ofAllKeyspaces = covered == nullptr;
+  if (covered) snapshot->keyspacesRead = *covered;
   int ksName = columnIndex(keyspaces, "keyspace_name");
   int ksReplication = columnIndex(keyspaces, "replication");
   for (size_t row = 0; row < keyspaces.rowCount; ++row) {
@@ -43,13 +46,15 @@ std::shared_ptr<SchemaSnapshot> SchemaSnapshot::build(const ResultData& keyspace
     std::string name = keyspace.name;
     snapshot->keyspaces.emplace(name, std::move(keyspace));
   }
-  int tKs = columnIndex(tables, "keyspace_name");
-  int tName = columnIndex(tables, "table_name");
-  for (size_t row = 0; row < tables.rowCount; ++row) {
-    auto keyspace = snapshot->keyspaces.find(text(tables, row, tKs));
+  const ResultData noTables;
+  const ResultData& tableRows = tables ? *tables : noTables;
+  int tKs = columnIndex(tableRows, "keyspace_name");
+  int tName = columnIndex(tableRows, "table_name");
+  for (size_t row = 0; row < tableRows.rowCount; ++row) {
+    auto keyspace = snapshot->keyspaces.find(text(tableRows, row, tKs));
     if (keyspace == snapshot->keyspaces.end()) continue;
     TableMeta table;
-    table.name = text(tables, row, tName);
+    table.name = text(tableRows, row, tName);
     std::string name = table.name;
     keyspace->second.tables.emplace(name, std::move(table));
   }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,22 @@ struct SchemaSnapshot {
   // One more for each snapshot a session publishes, from 1 (a reconnected
   // session goes on counting); 0 when none was read.
   uint32_t version = 0;
+  // The keyspaces whose tables and columns were read: all, or those named.
+  bool ofAllKeyspaces = false;
+  std::set<std::string> keyspacesRead;
+
+  // Whether the tables of the keyspace (of every keyspace for nullptr) were read.
+  bool holdsTablesOf(const std::string* keyspace) const {
+    return ofAllKeyspaces || (keyspace && keyspacesRead.count(*keyspace) > 0);
+  }
 
   // Builds from the rows of system_schema.keyspaces (keyspace_name,
   // replication), system_schema.tables (keyspace_name, table_name) and
-  // "SELECT * FROM system_schema.columns".
-  static std::shared_ptr<SchemaSnapshot> build(const ResultData& keyspaces, const ResultData& tables,
-                                                     std::shared_ptr<const ResultData> columns);
+  // "SELECT * FROM system_schema.columns", the last two read for the
+  // keyspaces named in covered (for every keyspace when it is nullptr).
+  static std::shared_ptr<SchemaSnapshot> build(const ResultData& keyspaces, const ResultData* tables,
+                                               std::shared_ptr<const ResultData> columns,
+                                               const std::set<std::string>* covered = nullptr);
 };
 
 using SchemaSnapshotPtr = std::shared_ptr<const SchemaSnapshot>;

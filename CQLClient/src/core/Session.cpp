@@ -286,6 +286,18 @@ Future* Session::execute(const Statement& statement) {
   return submitUser(std::move(request));
 }
 
+Future* Session::loadSchema(const std::string& keyspace, bool all) {
+  auto* future = new Future;
+  future->retain();
+  auto request = std::make_unique<Request>();
+  request->kind = Request::Kind::LoadSchema;
+  request->future = future;
+  request->keyspace = keyspace;
+  request->allKeyspaces = all;
+  if (!submit(request)) future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "The session is not connected");
+  return future;
+}
+
 Future* Session::prepare(const std::string& query) {
   auto request = std::make_unique<Request>();
   request->body = Messages::prepare(query);
@@ -401,6 +413,8 @@ void Session::resetLoopState() {
   m_parked.clear();
   m_shuttingDown = false;
   m_schemaRefreshPending = false;
+  m_schemaKeyspaces.clear();
+  m_schemaOfAll = false;
   m_discoveryPending = false;
   m_poolAttempts = 0;
   m_poolsStarted = false;
@@ -436,6 +450,9 @@ void Session::handle(std::unique_ptr<Request> request) {
     return;
   case Request::Kind::Close:
     shutdown();
+    return;
+  case Request::Kind::LoadSchema:
+    readSchemaOf(std::move(request));
     return;
   default:
     if (m_shuttingDown) {
@@ -836,14 +853,37 @@ void Session::refreshSchema(std::function<void()> done) {
   // Reads overlap (an event's read starts while an older one is answered):
   // only a read started after the published one replaces it.
   const uint64_t read = ++m_schemaReadsStarted;
-  runQueries({"SELECT keyspace_name, replication FROM system_schema.keyspaces",
-              "SELECT keyspace_name, table_name FROM system_schema.tables",
-              "SELECT * FROM system_schema.columns"},
-             [this, done, read](std::vector<std::shared_ptr<ResultData>>& results) {
-               if (results[0] && results[1] && results[2]) {
+  std::vector<std::string> queries{"SELECT keyspace_name, replication FROM system_schema.keyspaces"};
+  const bool ofAll = !m_settings.schemaOnDemand || m_schemaOfAll;
+  std::shared_ptr<const std::set<std::string>> covered;
+  if (ofAll) {
+    queries.push_back("SELECT keyspace_name, table_name FROM system_schema.tables");
+    queries.push_back("SELECT * FROM system_schema.columns");
+  } else {
+    covered = std::make_shared<const std::set<std::string>>(m_schemaKeyspaces);
+    if (!covered->empty()) {
+      // The keyspace is the partition key of both tables: one read each.
+      std::string restriction = " WHERE keyspace_name IN (";
+      for (const std::string& keyspace : *covered) {
+        if (restriction.back() != '(') restriction += ", ";
+        restriction += '\'';
+        for (char c : keyspace) restriction += c == '\'' ? std::string("''") : std::string(1, c);
+        restriction += '\'';
+      }
+      restriction += ")";
+      queries.push_back("SELECT keyspace_name, table_name FROM system_schema.tables" + restriction);
+      queries.push_back("SELECT * FROM system_schema.columns" + restriction);
+    }
+  }
+  runQueries(queries,
+             [this, done, read, covered](std::vector<std::shared_ptr<ResultData>>& results) {
+               const bool complete =
+                   std::all_of(results.begin(), results.end(), [](const auto& result) { return result != nullptr; });
+               if (complete) {
                  if (read > m_schemaReadPublished) {
-                   std::shared_ptr<SchemaSnapshot> snapshot =
-                       SchemaSnapshot::build(*results[0], *results[1], results[2]);
+                   std::shared_ptr<SchemaSnapshot> snapshot = SchemaSnapshot::build(
+                       *results[0], results.size() > 1 ? results[1].get() : nullptr,
+                       results.size() > 2 ? results[2] : nullptr, covered.get());
                    m_schemaReadPublished = read;
                    {
                      std::lock_guard<std::mutex> lock(m_schemaMutex);
@@ -858,6 +898,36 @@ void Session::refreshSchema(std::function<void()> done) {
                }
                done();
              });
+}
+
+void Session::readSchemaOf(std::unique_ptr<Request> request) {
+  if (m_shuttingDown) {
+    request->future->setError(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "The session is closing");
+    return;
+  }
+  auto held = [this](const Request& asked) {
+    SchemaSnapshotPtr snapshot = schema();
+    return !m_settings.schemaOnDemand ||
+           (snapshot && snapshot->holdsTablesOf(asked.allKeyspaces ? nullptr : &asked.keyspace));
+  };
+  if (held(*request)) {
+    request->future->setDone();
+    return;
+  }
+  if (request->allKeyspaces)
+    m_schemaOfAll = true;
+  else
+    m_schemaKeyspaces.insert(request->keyspace);
+  request->deadline = requestDeadline();
+  auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
+  refreshSchema([parked, held] {
+    Request* asked = parked->get();
+    if (!asked) return; // timed out meanwhile
+    if (held(*asked))
+      asked->future->setDone();
+    else
+      asked->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "The schema could not be read");
+  });
 }
 
 void Session::awaitSchemaAgreement(uint64_t deadline, Host* coordinator, std::function<void()> done) {

@@ -45,6 +45,9 @@ public:
   Future* prepare(const std::string& query);
   Future* executeBatch(const Batch& batch);
   SchemaSnapshotPtr schema() const;
+  // Completes once the published schema holds the tables and columns of the
+  // keyspace (of all keyspaces when all is set); see schemaOnDemand.
+  Future* loadSchema(const std::string& keyspace, bool all);
   // Pool connections that are open and serve requests (any thread).
   int readyConnectionCount() const { return m_readyConnections.load(std::memory_order_acquire); }
   // Closes every connection (pending futures fail) and joins the I/O thread.
@@ -73,6 +76,7 @@ private:
   void discover(std::function<void()> done);
   void applyDiscovery(const ResultData& local, const ResultData* peers);
   void refreshSchema(std::function<void()> done);
+  void readSchemaOf(std::unique_ptr<Request> request);
   void rebuildTokenMap();
   // Polls the coordinator of the change (the control connection when it has
   // no ready connection) until every live node reports one schema version.
@@ -163,6 +167,10 @@ private:
   bool m_schemaRefreshPending = false;
   uint64_t m_schemaReadsStarted = 0;   // schema reads sent
   uint64_t m_schemaReadPublished = 0;  // the read the published snapshot came from
+  // With schemaOnDemand: the keyspaces whose tables each schema read takes in,
+  // or all of them.
+  std::set<std::string> m_schemaKeyspaces;
+  bool m_schemaOfAll = false;
   bool m_discoveryPending = false;
   size_t m_poolAttempts = 0;   // first pool connections still opening (while connecting)
   bool m_poolsStarted = false; // the connect path has opened the pools

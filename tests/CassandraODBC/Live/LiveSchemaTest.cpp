@@ -172,6 +172,49 @@ TEST_F(LiveSchemaTest, ReadSchemaOrdersAndTypesEveryColumnAndAddsVirtualTables)
     EXPECT_EQ(4, columns.GetColumnCount());
 }
 
+// The session reads a keyspace's tables only once a statement needs them: a
+// table's read takes in its keyspace (as named and lower-cased) and no other,
+// with the same columns as a read of the whole schema; the key columns of a
+// table no read has taken in yet are read when asked for.
+TEST_F(LiveSchemaTest, ATablesReadTakesInOnlyItsKeyspace)
+{
+    const std::string ks = KEYSPACE;
+    auto tableInSession = [&](const char* keyspace, const char* table) {
+        const CassSchemaMeta* schema = cass_session_get_schema_meta(m_client->GetSession());
+        const CassKeyspaceMeta* meta = cass_schema_meta_keyspace_by_name(schema, keyspace);
+        const bool found = (nullptr != meta) && (nullptr != cass_keyspace_meta_table_by_name(meta, table));
+        cass_schema_meta_free(schema);
+        return found;
+    };
+    EXPECT_FALSE(tableInSession(ks.c_str(), "counts"));
+
+    std::vector<orvel_wstring> partitionKeys;
+    std::vector<orvel_wstring> clusteringKeys;
+    m_client->GetKeyColumns(orvel_wstring::FromUtf8(ks), orvel_wstring(u"AllTypes"), partitionKeys, clusteringKeys);
+    EXPECT_EQ(std::vector<orvel_wstring>{orvel_wstring(u"Id")}, partitionKeys);
+    EXPECT_EQ(std::vector<orvel_wstring>{orvel_wstring(u"Seq")}, clusteringKeys);
+    EXPECT_TRUE(tableInSession(ks.c_str(), "counts"));
+    EXPECT_FALSE(tableInSession("system_schema", "tables"));
+
+    std::string upper = ks;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    CassandraTableMap tables;
+    m_client->ReadSchemaForTable(tables, orvel_wstring(), orvel_wstring::FromUtf8(upper));
+    ASSERT_EQ(1u, tables.count(ks + ".AllTypes"));
+    EXPECT_EQ(1u, tables.count(ks + ".counts"));
+    for (const auto& table : tables)
+    {
+        EXPECT_EQ(ks, table.second.GetKeyspace()) << table.first;
+    }
+    EXPECT_FALSE(tableInSession("system_schema", "tables"));
+
+    CassandraTableMap all;
+    m_client->ReadSchema(all, orvel_wstring(), orvel_wstring());
+    EXPECT_EQ(1u, all.count("system_schema.tables"));
+    EXPECT_TRUE(tableInSession("system_schema", "tables"));
+    EXPECT_EQ(ColumnNames(all[ks + ".AllTypes"]), ColumnNames(tables[ks + ".AllTypes"]));
+}
+
 TEST_F(LiveSchemaTest, IndexedColumnsComeFromTheIndexTargets)
 {
     std::map<orvel_wstring, orvel_wstring> indexes;

@@ -5,6 +5,7 @@ blocks), the driver settings a process runs with, and child processes that
 run queries under a memory limit."""
 import os
 import pickle
+import shutil
 import sys
 import tempfile
 
@@ -105,4 +106,6 @@ def results_per_mode(dsn, modes, statements, normal=lambda value: value, keys=""
         if os.path.exists(path):
             with open(path, "rb") as answers:
                 results[name] = pickle.load(answers)
+    # Each run leaves hundreds of MiB of results: runs of the suite would fill the disk.
+    shutil.rmtree(folder, ignore_errors=True)
     return results

@@ -389,6 +389,95 @@ TEST_F(SessionScriptedTest, SchemaLeavesOutTablesReadWithoutColumns) {
   cass_schema_meta_free(meta);
 }
 
+// With the schema read on demand, connect reads the keyspaces only; a
+// keyspace's tables and columns come when first asked for, by reads
+// restricted to the keyspaces asked for (names quoted as literals), and stay.
+TEST_F(SessionScriptedTest, SchemaOnDemandReadsOnlyTheKeyspacesAskedFor) {
+  std::mutex mutex;
+  std::vector<std::string> schemaReads;
+  // The rows of the keyspaces a restricted read names; all without a restriction.
+  auto named = [](const std::string& query, const std::string& keyspace) {
+    size_t in = query.find(" IN (");
+    if (in == std::string::npos) return true;
+    std::string quoted = "'";
+    for (char c : keyspace) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return query.find(quoted + "'", in) != std::string::npos;
+  };
+  ScriptedServer server(script);
+  for (const char* keyspace : {"ks", "other", "o'k"}) server.addKeyspace(keyspace, 1);
+  server.setBeforeAnswer([&](const Frame& request) -> Action {
+    if (request.opcode != 0x07) return {};
+    const bool tables = request.query.find("FROM system_schema.tables") != std::string::npos;
+    const bool columns = request.query.find("FROM system_schema.columns") != std::string::npos;
+    if (!tables && !columns) return {};
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      schemaReads.push_back(request.query);
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const char* keyspace : {"ks", "other", "o'k"})
+      if (named(request.query, keyspace)) rows.push_back({keyspace, "t", "k", "partition_key", "int"});
+    if (tables) {
+      for (auto& row : rows) row.resize(2);
+      return {ScriptedServer::textRows(request, {"keyspace_name", "table_name"}, rows)};
+    }
+    return {ScriptedServer::textRows(request, {"keyspace_name", "table_name", "column_name", "kind", "type"}, rows)};
+  });
+  m_cluster = cass_cluster_new();
+  cass_cluster_set_schema_on_demand(m_cluster, cass_true);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  auto reads = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return schemaReads;
+  };
+  auto tableOf = [&](const char* keyspaceName) {
+    const CassSchemaMeta* meta = cass_session_get_schema_meta(m_session);
+    const CassKeyspaceMeta* keyspace = cass_schema_meta_keyspace_by_name(meta, keyspaceName);
+    const CassTableMeta* table = keyspace ? cass_keyspace_meta_table_by_name(keyspace, "t") : nullptr;
+    size_t columns = table ? cass_table_meta_partition_key_count(table) : 0;
+    bool known = keyspace != nullptr;
+    cass_schema_meta_free(meta);
+    return std::make_pair(known, columns);
+  };
+  auto load = [&](const char* keyspace) {
+    CassFuture* future = cass_session_load_schema(m_session, keyspace);
+    CassError code = cass_future_error_code(future);
+    m_message = messageOf(future);
+    cass_future_free(future);
+    return code;
+  };
+  EXPECT_TRUE(reads().empty());
+  EXPECT_EQ(tableOf("ks"), std::make_pair(true, size_t(0)));
+
+  ASSERT_EQ(load("ks"), CASS_OK) << m_message;
+  EXPECT_EQ(tableOf("ks"), std::make_pair(true, size_t(1)));
+  EXPECT_EQ(tableOf("other"), std::make_pair(true, size_t(0)));
+  ASSERT_EQ(reads().size(), 2u);
+  EXPECT_NE(reads()[0].find("WHERE keyspace_name IN ('ks')"), std::string::npos) << reads()[0];
+
+  // Held already: nothing more is read.
+  ASSERT_EQ(load("ks"), CASS_OK) << m_message;
+  EXPECT_EQ(reads().size(), 2u);
+
+  // Every read takes in all the keyspaces asked for so far.
+  ASSERT_EQ(load("o'k"), CASS_OK) << m_message;
+  ASSERT_EQ(reads().size(), 4u);
+  EXPECT_NE(reads()[3].find("IN ('ks', 'o''k')"), std::string::npos) << reads()[3];
+  EXPECT_EQ(tableOf("o'k"), std::make_pair(true, size_t(1)));
+  EXPECT_EQ(tableOf("ks"), std::make_pair(true, size_t(1)));
+
+  // A keyspace that does not exist is missing, not an error.
+  ASSERT_EQ(load("none"), CASS_OK) << m_message;
+  EXPECT_EQ(tableOf("none"), std::make_pair(false, size_t(0)));
+
+  ASSERT_EQ(load(nullptr), CASS_OK) << m_message;
+  EXPECT_EQ(reads().back().find("WHERE"), std::string::npos) << reads().back();
+  EXPECT_EQ(tableOf("other"), std::make_pair(true, size_t(1)));
+  size_t count = reads().size();
+  ASSERT_EQ(load("other"), CASS_OK) << m_message;
+  EXPECT_EQ(reads().size(), count);
+}
+
 TEST_F(SessionScriptedTest, OversizedRequestsFailBeforeSending) {
   EXPECT_EQ(ClusterSettings{}.maxRequestBody, kMaxFrameBody);
   std::mutex mutex;
