@@ -72,6 +72,13 @@ public:
         (void)size;
         return false;
     }
+    // Whether reading a cell of the current row (RetrieveData, PeekData,
+    // PeekRecord) only copies it out of what the result holds: no engine
+    // loop, no wait for the data store, nothing a cancel or the query
+    // time-out could end. The ODBC layer then reads such cells without
+    // setting the call's cancel and time-out on the thread. No result does
+    // unless it says so.
+    virtual bool CopiesCellsOnly() const noexcept { return false; }
     virtual void MarkCell(uint16_t column) = 0;
     virtual int32_t GetResultType() = 0;
     virtual bool HasRowCount() = 0;

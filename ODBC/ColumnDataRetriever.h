@@ -56,7 +56,10 @@ public:
     // peeks it, without the holder; a value it refuses, or one the result
     // does not peek, takes the holder as every other value (after a refused
     // peek, every value until the next converter).
-    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row)
+    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row) { return RetrieveInline(length, indicator, row); }
+    // Retrieve, inline where the compiler would rather call it (SQLGetData's
+    // usual read).
+    __attribute__((always_inline)) bool RetrieveInline(int64_t* length, int64_t* indicator, int64_t row)
     {
         m_source->MarkDataPresent();
         // A converter keeps the buffer length it was made with: a new length

@@ -216,7 +216,7 @@ private:
             (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
         {
             whole->SetTarget(target);
-            whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+            whole->RetrieveInline(strLenOrInd, strLenOrInd, 1);
             MarkRead(column);
             return true;
         }

@@ -50,6 +50,10 @@ QueryHandler::~QueryHandler()
 void QueryHandler::DeleteCursor()
 {
     m_statement.GetARD().SetBindingsChanged(true);
+    if (m_cursor)
+    {
+        m_statement.SetCopiesCellsOnly(false);
+    }
     m_cursor.reset();
 }
 
@@ -66,7 +70,11 @@ void QueryHandler::CreateCursor()
     }
     const bool isAscendingGetData = (1 != StatementState::GetDriverNumber(DSI::DSI_DRIVER_GET_DATA_ANY_ORDER));
     const bool isVariableBookmarks = (SQL_UB_VARIABLE == m_statement.GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS));
+    m_statement.SetCopiesCellsOnly(false);
     m_cursor.reset(new Cursor(m_statement, result, isVariableBookmarks, isAscendingGetData));
+    // Decided once per result; only the installed handler's cursor is the
+    // one SQLGetData reads.
+    m_statement.SetCopiesCellsOnly((m_statement.GetQueryHandler() == this) && result->CopiesCellsOnly());
 }
 
 SQLRETURN QueryHandler::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize,

@@ -498,9 +498,11 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
 // clear, the body, the frame and the lock left. Every call Run would make on
 // the way in is left to Full: the arguments need not outlive one. The
 // fences are asked once: without expedited ones every call takes Full.
-template <auto Full, typename Body, typename... Arguments>
+// The call's cancel scope is set unless mayWork says that body does no work
+// a cancel or the time-out could end.
+template <auto Full, typename Body, typename MayWork, typename... Arguments>
 __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* methodName, Body body,
-                                                                    Arguments... arguments)
+                                                                    MayWork mayWork, Arguments... arguments)
 {
     if (!AsymmetricFence::IsExpedited() || !m_statementLock.IsBiasedToCaller())
     {
@@ -510,23 +512,44 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     {
         return BackOutAndRun<Full>(arguments...);
     }
+    if (m_isCancelRequested.load(std::memory_order_acquire) || (0 != m_queryTimeoutSeconds) ||
+        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted())
+    {
+        return RunFullEntered<Full>(arguments...);
+    }
+    if (!mayWork())
+    {
+        return RunInUsualFrame(methodName, body);
+    }
     // Within another scope on this thread (rare) Full nests the call's
     // cancel flag in it.
     const Support::CallDeadline::Slot slot;
-    if (m_isCancelRequested.load(std::memory_order_acquire) || (0 != m_queryTimeoutSeconds) ||
-        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted() ||
-        !slot.IsFree())
+    if (!slot.IsFree())
     {
-        // Run enters the lock again.
-        const SQLRETURN result = (this->*Full)(arguments...);
-        m_statementLock.Leave();
-        return result;
+        return RunFullEntered<Full>(arguments...);
     }
+    return RunInUsualFrame(methodName, [&]() __attribute__((always_inline)) {
+        const Support::CallDeadline::OwnedScope cancel(slot, m_callState);
+        return body();
+    });
+}
+
+template <auto Full, typename... Arguments>
+__attribute__((always_inline)) inline SQLRETURN Statement::RunFullEntered(Arguments... arguments)
+{
+    // Run enters the lock again.
+    const SQLRETURN result = (this->*Full)(arguments...);
+    m_statementLock.Leave();
+    return result;
+}
+
+template <typename Body>
+__attribute__((always_inline)) inline SQLRETURN Statement::RunInUsualFrame(const char* methodName, Body body)
+{
     m_isInCancelableCall.store(true, std::memory_order_release);
     SQLRETURN result;
     try
     {
-        const Support::CallDeadline::OwnedScope cancel(slot, m_callState);
         result = body();
     }
     catch (...)
@@ -765,7 +788,7 @@ void Statement::CloseCursorIfCanceled()
 
 SQLRETURN Statement::SQLFetch() noexcept
 {
-    return RunUsual<&Statement::FetchThroughRun>("SQLFetch", [&] { return FetchInFrame(); });
+    return RunUsual<&Statement::FetchThroughRun>("SQLFetch", [&] { return FetchInFrame(); }, [] { return true; });
 }
 
 SQLRETURN Statement::FetchThroughRun()
@@ -818,7 +841,11 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
                                 SQLLEN bufferLength, SQLLEN* indicator) noexcept
 {
     return RunUsual<&Statement::GetDataThroughRun>(
-        "SQLGetData", [&] { return GetDataInFrame(true, column, targetType, targetValue, bufferLength, indicator); },
+        "SQLGetData",
+        [&]() __attribute__((always_inline)) {
+            return GetDataInFrame(true, column, targetType, targetValue, bufferLength, indicator);
+        },
+        [&] { return !m_copiesCellsOnly; },
         column, targetType, targetValue, bufferLength, indicator);
 }
 
@@ -1021,6 +1048,7 @@ void Statement::SetQueryHandler(std::unique_ptr<QueryHandler> handler)
     // The IRD lets go of the columns before their result goes; the handler
     // goes before the engine that made its executor.
     m_ird->Reset();
+    m_copiesCellsOnly = false;
     m_queryHandler = std::move(handler);
     if (!m_queryHandler)
     {

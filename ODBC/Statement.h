@@ -152,6 +152,10 @@ public:
     void SetCursorName(const Support::orvel_wstring& name);
 
     QueryHandler* GetQueryHandler() { return m_queryHandler.get(); }
+    // Set by the installed handler for each cursor it makes (cleared when
+    // the cursor goes): whether the cursor's result only copies cells out,
+    // so that SQLGetData sets no cancel scope.
+    void SetCopiesCellsOnly(bool isCopying) noexcept { m_copiesCellsOnly = isCopying; }
     // Under the cancel lock: null releases the handler and the data engine;
     // another handler replaces the current one.
     void SetQueryHandler(std::unique_ptr<QueryHandler> handler);
@@ -232,8 +236,14 @@ private:
     // to clear, no trace and no diagnostics to clear, makes no call but
     // body's. Any other takes Full (Run and the same body), under the
     // statement's lock when it got it, else as the call's only step.
-    template <auto Full, typename Body, typename... Arguments>
-    SQLRETURN RunUsual(const char* methodName, Body body, Arguments... arguments);
+    // mayWork: whether body may do work a cancel or the time-out could end
+    // (else the call sets no cancel scope).
+    template <auto Full, typename Body, typename MayWork, typename... Arguments>
+    SQLRETURN RunUsual(const char* methodName, Body body, MayWork mayWork, Arguments... arguments);
+    // Full under the statement's lock entered by RunUsual.
+    template <auto Full, typename... Arguments> SQLRETURN RunFullEntered(Arguments... arguments);
+    // RunUsual's frame around body.
+    template <typename Body> SQLRETURN RunInUsualFrame(const char* methodName, Body body);
     template <auto Full, typename... Arguments>
     [[gnu::noinline]] SQLRETURN BackOutAndRun(Arguments... arguments);
     // The methods' bodies (mayReadKept: the cursor may read a kept target
@@ -284,6 +294,7 @@ private:
     // The query time-out read by the last cancelable call; the usual fetch
     // takes the full frame while it is set, so that the limit is applied.
     uint64_t m_queryTimeoutSeconds = 0;
+    bool m_copiesCellsOnly = false;
     // See EnterCallFrame: a cancelable call runs; SQLCancel works under the
     // cancel lock; and the cancel at work saw the call running.
     std::atomic<bool> m_isInCancelableCall;

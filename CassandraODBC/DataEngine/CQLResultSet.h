@@ -41,6 +41,9 @@ public:
     // The record of any other cell of the row's columns, kept here.
     bool PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
                     int64_t& size) override;
+    // Cells are read from the row the client holds (pages are fetched by
+    // moves only).
+    bool CopiesCellsOnly() const noexcept override { return true; }
     int32_t GetResultType() override;
     bool HasRowCount() override;
     int64_t GetRowCount() override;

@@ -1089,6 +1089,63 @@ TEST_F(StatementFrameTest, CancelReachesTheWorkOfARunningGetData)
     }
 }
 
+// SQLGetData sets the call's cancel scope for a result whose reads may do
+// work, and none for one that only copies cells: decided for each result,
+// so the next execution or result of the statement is not judged by the
+// one before.
+TEST_F(StatementFrameTest, GetDataSetsTheCancelScopeOnlyForAResultWhoseReadsMayWork)
+{
+    struct Step
+    {
+        const char16_t* m_text; // null: SQLMoreResults
+        bool m_isScoped;
+    };
+    const struct
+    {
+        const char* m_name;
+        std::vector<Step> m_steps;
+    } cases[] = {
+        {"working result", {{u"SELECT * FROM items", true}}},
+        {"copying result", {{u"SELECT * FROM plain", false}}},
+        {"working after copying", {{u"SELECT * FROM plain", false}, {u"SELECT * FROM items", true}}},
+        {"copying after working", {{u"SELECT * FROM items", true}, {u"SELECT * FROM plain", false}}},
+        {"next result works", {{u"SELECT * FROM plain; SELECT * FROM items", false}, {nullptr, true}}},
+        {"next result copies", {{u"SELECT * FROM items; SELECT * FROM plain", true}, {nullptr, false}}},
+    };
+    Statement& statement = Stmt();
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.m_name);
+        for (const Step& step : each.m_steps)
+        {
+            if (nullptr == step.m_text)
+            {
+                ASSERT_EQ(SQL_SUCCESS, statement.SQLMoreResults());
+            }
+            else
+            {
+                ASSERT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
+                ASSERT_EQ(SQL_SUCCESS, ExecDirect(step.m_text));
+            }
+            ASSERT_EQ(SQL_SUCCESS, statement.SQLFetch());
+            std::vector<bool> scoped;
+            DSI::Test::TestQueryExecutor::s_onRetrieveData = [&scoped] {
+                scoped.push_back(!Support::CallDeadline::Slot().IsFree());
+            };
+            // The straight read and the general one.
+            SQLINTEGER id = 0;
+            SQLWCHAR name[8] = {};
+            const SQLRETURN first = statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr);
+            const SQLRETURN second = statement.SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), nullptr);
+            DSI::Test::TestQueryExecutor::s_onRetrieveData = nullptr;
+            EXPECT_EQ(SQL_SUCCESS, first);
+            EXPECT_EQ(SQL_SUCCESS, second);
+            EXPECT_EQ(std::vector<bool>(2, step.m_isScoped), scoped);
+        }
+        ASSERT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
+    }
+}
+
 TEST_F(StatementFrameTest, ConcurrentUseFromAnotherThreadRevokesTheBias)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));

@@ -29,6 +29,7 @@ namespace {
 enum class ResultKind
 {
     ITEMS,         // the items table, two rows
+    PLAIN_ITEMS,   // the same, from a result that only copies cells out
     EMPTY_ITEMS,   // the items columns, no row
     COUNT_TWO,     // a row count of 2
     COUNT_ONE,     // a row count of 1
@@ -61,6 +62,9 @@ const std::map<orvel_wstring, KnownQuery>& KnownQueries()
          {0, {ResultKind::ITEMS, ResultKind::COUNT_TWO}, false, false}},
         {u"UPDATE items SET name = 'x'; SELECT * FROM items",
          {0, {ResultKind::COUNT_TWO, ResultKind::ITEMS}, false, false}},
+        {u"SELECT * FROM plain", {0, {ResultKind::PLAIN_ITEMS}, false, false}},
+        {u"SELECT * FROM plain; SELECT * FROM items", {0, {ResultKind::PLAIN_ITEMS, ResultKind::ITEMS}, false, false}},
+        {u"SELECT * FROM items; SELECT * FROM plain", {0, {ResultKind::ITEMS, ResultKind::PLAIN_ITEMS}, false, false}},
         {u"SELECT * FROM broken", {0, {ResultKind::ITEMS}, false, true}},
         {u"SELECT * FROM nowhere", {0, {}, true, false}},
     };
@@ -79,7 +83,10 @@ public:
 class TestResultSet : public DSISimpleResultSet
 {
 public:
-    TestResultSet(std::vector<std::vector<TestMetadataValue>> rows) : m_rows(std::move(rows))
+    // copiesCellsOnly: what the result says of its reads (the hook run on a
+    // read stands for work unless it says they only copy).
+    explicit TestResultSet(std::vector<std::vector<TestMetadataValue>> rows, bool copiesCellsOnly = false)
+        : m_rows(std::move(rows)), m_copiesCellsOnly(copiesCellsOnly)
     {
         AddColumn(u"ID", SQL_INTEGER, 10, 0, SQL_NO_NULLS);
         AddColumn(u"NAME", SQL_WVARCHAR, 20, 0, SQL_NULLABLE);
@@ -107,6 +114,7 @@ public:
         return DSITypeUtilities::OutputWStringData(value.m_text, data, offset, maxSize);
     }
     IColumns* GetSelectColumns() override { return &m_columns; }
+    bool CopiesCellsOnly() const noexcept override { return m_copiesCellsOnly; }
     bool HasRowCount() override { return true; }
     int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
 
@@ -152,6 +160,7 @@ private:
 
     DSIResultSetColumns m_columns;
     std::vector<std::vector<TestMetadataValue>> m_rows;
+    bool m_copiesCellsOnly;
     size_t m_position = 0;
 };
 
@@ -172,6 +181,8 @@ IResult* MakeResult(ResultKind kind)
     {
     case ResultKind::ITEMS:
         return new TestResultSet(ItemRows());
+    case ResultKind::PLAIN_ITEMS:
+        return new TestResultSet(ItemRows(), true);
     case ResultKind::EMPTY_ITEMS:
         return new TestResultSet({});
     case ResultKind::COUNT_TWO:

@@ -35,6 +35,8 @@ public:
     TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer);
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The writer copies a cell: it does no work a cancel could end.
+    bool CopiesCellsOnly() const noexcept override { return true; }
     bool HasRowCount() override { return true; }
     int64_t GetRowCount() override { return m_rowCount; }
     IColumns* GetSelectColumns() override { return &m_columns; }

@@ -38,6 +38,7 @@ public:
     TestValueResult(const std::vector<TestValueColumn>& columns, std::vector<TestValueRow> rows);
 
     IColumns* GetSelectColumns() override { return &m_columns; }
+    bool CopiesCellsOnly() const noexcept override { return true; }
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     // The cell's bytes as held once the test lets it (GivePeeks).
     bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
