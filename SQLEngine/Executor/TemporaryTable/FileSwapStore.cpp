@@ -45,39 +45,36 @@ uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
         m_imageSizes.resize(index + 1, 0);
     }
     m_imageSizes[index] = 0;
-    if (m_isRowStartsKept && (index >= m_hasRowStarts.size()))
+    if (m_isRowStartsKept && (index >= m_rowStarts.size()))
     {
-        m_hasRowStarts.resize(index + 1, false);
+        m_rowStarts.resize(index + 1);
     }
-    if (index < m_hasRowStarts.size())
+    if (index < m_rowStarts.size())
     {
-        m_hasRowStarts[index] = false;
+        m_rowStarts[index].clear();
+        m_rowStarts[index].shrink_to_fit();
     }
     if (RowBlockImage::IsExact(*block))
     {
         // Rows that lie one after another go out as their image.
         m_image.clear();
-        m_rowStarts.clear();
-        RowBlockImage::Append(*block, m_image, m_isRowStartsKept ? &m_rowStarts : nullptr);
+        m_allStarts.clear();
+        RowBlockImage::Append(*block, m_image, m_isRowStartsKept ? &m_allStarts : nullptr);
         const uint64_t imageSize = m_image.size();
-        // The starts take less room than the offset table and headers the
-        // image leaves out, so they fit in the block's place.
-        const uint64_t startBytes = m_rowStarts.size() * sizeof(uint32_t);
-        const bool isWithStarts = m_isRowStartsKept && (imageSize + startBytes <= m_layout.m_blockSize);
-        if (isWithStarts)
-        {
-            m_image.resize(imageSize + startBytes);
-            std::memcpy(m_image.data() + imageSize, m_rowStarts.data(), startBytes);
-        }
         if ((m_image.size() > UINT32_MAX) ||
             (m_image.size() != m_file->Write(m_image.data(), static_cast<uint32_t>(m_image.size()))))
         {
             DSI::RaiseSwapWriteError();
         }
         m_imageSizes[index] = imageSize;
-        if (isWithStarts)
+        if (m_isRowStartsKept)
         {
-            m_hasRowStarts[index] = true;
+            std::vector<uint32_t>& starts = m_rowStarts[index];
+            starts.reserve((m_allStarts.size() + ROW_START_STEP - 1) / ROW_START_STEP);
+            for (size_t i = 0; i < m_allStarts.size(); i += ROW_START_STEP)
+            {
+                starts.push_back(m_allStarts[i]);
+            }
         }
         return m_image.size();
     }
@@ -178,7 +175,7 @@ void FileSwapStore::ReadAt(uint64_t position, unsigned char* bytes, uint64_t siz
 
 bool FileSwapStore::ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlock* block)
 {
-    if ((blockIndex >= m_hasRowStarts.size()) || !m_hasRowStarts[blockIndex])
+    if ((blockIndex >= m_rowStarts.size()) || m_rowStarts[blockIndex].empty())
     {
         return false;
     }
@@ -190,20 +187,27 @@ bool FileSwapStore::ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlo
         DSI::RaiseSwapReadError();
     }
     const uint64_t slot = rowNumber - firstRow;
-    const uint64_t place = GetPlace(blockIndex);
-    // The row's start and the next one's, which the image's end stands for
-    // after the last row.
-    uint32_t starts[2] = {0, static_cast<uint32_t>(imageSize)};
-    ReadAt(place + imageSize + slot * sizeof(uint32_t), reinterpret_cast<unsigned char*>(starts),
-           ((slot + 1 < rowCount) ? 2 : 1) * sizeof(uint32_t));
-    if ((starts[0] >= starts[1]) || (starts[1] > imageSize))
+    // The row's stretch: from the start kept before it to the next one kept,
+    // which the image's end stands for after the last.
+    const std::vector<uint32_t>& starts = m_rowStarts[blockIndex];
+    const uint64_t stretch = slot / ROW_START_STEP;
+    const uint64_t begin = starts[stretch];
+    const uint64_t end = (stretch + 1 < starts.size()) ? starts[stretch + 1] : imageSize;
+    if ((begin >= end) || (end > imageSize))
     {
         DSI::RaiseSwapReadError();
     }
-    m_image.resize(starts[1] - starts[0]);
-    ReadAt(place + starts[0], m_image.data(), m_image.size());
+    m_image.resize(end - begin);
+    ReadAt(GetPlace(blockIndex) + begin, m_image.data(), m_image.size());
+    const unsigned char* row = m_image.data();
+    const unsigned char* const imageEnd = m_image.data() + m_image.size();
+    for (uint64_t skipped = stretch * ROW_START_STEP; skipped < slot; ++skipped)
+    {
+        row += RowBlockImage::GetRowLength(row, static_cast<uint64_t>(imageEnd - row), m_layout);
+    }
+    const uint64_t length = RowBlockImage::GetRowLength(row, static_cast<uint64_t>(imageEnd - row), m_layout);
     block->Reset(block->GetSwapTag());
-    const uint64_t used = RowBlockImage::Load(m_image.data(), m_image.size(), 1, m_layout, block->GetDataArea());
+    const uint64_t used = RowBlockImage::Load(row, length, 1, m_layout, block->GetDataArea());
     block->SetRows(1, static_cast<int64_t>(rowNumber), used);
     return true;
 }
@@ -212,7 +216,7 @@ void FileSwapStore::Clear()
 {
     m_file->Clear();
     m_imageSizes.clear();
-    m_hasRowStarts.clear();
+    m_rowStarts.clear();
 }
 
 } // namespace SQLEngine

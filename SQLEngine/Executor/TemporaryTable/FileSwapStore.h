@@ -18,11 +18,14 @@ class RowBlockStore;
 // (RowBlockImage) where that gives the block back exactly, else the offset
 // table's entries for its rows, then its rows. The file has no header: the
 // owning store's block and row counts, and the image sizes kept here,
-// describe it. Where row starts are kept, an image is followed by each row's
-// start in it (32-bit), so that one row can be read without its block.
+// describe it. Where row starts are kept, the start in its image of every
+// ROW_START_STEP-th row stays in memory, so that one row is read with the
+// rows before it in its stretch, in one read, without its block.
 class FileSwapStore : public SwapStore
 {
 public:
+    static constexpr uint64_t ROW_START_STEP = 16;
+
     // The store and its layout outlive this object; takes the file.
     FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file);
     ~FileSwapStore() override;
@@ -54,9 +57,10 @@ private:
     // A block's image on its way to or from the file.
     std::vector<unsigned char> m_image;
     bool m_isRowStartsKept = false;
-    // By block index: its image is followed by its rows' starts.
-    std::vector<bool> m_hasRowStarts;
-    std::vector<uint32_t> m_rowStarts;
+    // By block index: the starts kept of its image's rows (none for the
+    // table form).
+    std::vector<std::vector<uint32_t>> m_rowStarts;
+    std::vector<uint32_t> m_allStarts;
     uint64_t m_bytesRead = 0;
 };
 

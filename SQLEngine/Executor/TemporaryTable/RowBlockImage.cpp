@@ -27,7 +27,45 @@ int64_t RowEnd(DSI::RowBlock& block, uint64_t row)
                                            : static_cast<int64_t>(block.GetUsedSize());
 }
 
+// Reads a row's length (header included) at read, moving past its header's
+// bytes in the image; DSIException "SwapReadError" past readEnd or for a
+// length no row of the layout has.
+uint64_t ReadRowLength(const unsigned char*& read, const unsigned char* readEnd, const DSI::RowBlockLayout& layout)
+{
+    uint64_t length = layout.m_rowSize;
+    if (layout.m_isPacked)
+    {
+        length = 0;
+        for (int shift = 0;; shift += 7)
+        {
+            if ((read == readEnd) || (shift > 28))
+            {
+                DSI::RaiseSwapReadError();
+            }
+            length |= static_cast<uint64_t>(*read & 0x7F) << shift;
+            if (0 == (*read++ & 0x80))
+            {
+                break;
+            }
+        }
+    }
+    const uint64_t header = layout.m_isPacked ? HEADER : 0;
+    if ((length < layout.m_rowSize) || (length < header) ||
+        (length - header > static_cast<uint64_t>(readEnd - read)))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    return length;
+}
+
 } // namespace
+
+uint64_t RowBlockImage::GetRowLength(const unsigned char* image, uint64_t size, const DSI::RowBlockLayout& layout)
+{
+    const unsigned char* read = image;
+    const uint64_t length = ReadRowLength(read, image + size, layout);
+    return static_cast<uint64_t>(read - image) + length - (layout.m_isPacked ? HEADER : 0);
+}
 
 void RowBlockImage::Append(DSI::RowBlock& block, std::vector<unsigned char>& bytes, std::vector<uint32_t>* starts)
 {
@@ -113,27 +151,9 @@ uint64_t RowBlockImage::Load(const unsigned char* image, uint64_t size, uint64_t
     uint64_t end = rowsStart;
     for (uint64_t row = 0; row < rowCount; ++row)
     {
-        uint64_t length = layout.m_rowSize;
-        uint64_t header = 0;
-        if (layout.m_isPacked)
-        {
-            length = 0;
-            for (int shift = 0;; shift += 7)
-            {
-                if ((read == readEnd) || (shift > 28))
-                {
-                    DSI::RaiseSwapReadError();
-                }
-                length |= static_cast<uint64_t>(*read & 0x7F) << shift;
-                if (0 == (*read++ & 0x80))
-                {
-                    break;
-                }
-            }
-            header = HEADER;
-        }
-        if ((length < layout.m_rowSize) || (length > layout.m_blockSize - end) ||
-            (length - header > static_cast<uint64_t>(readEnd - read)))
+        const uint64_t length = ReadRowLength(read, readEnd, layout);
+        const uint64_t header = layout.m_isPacked ? HEADER : 0;
+        if (length > layout.m_blockSize - end)
         {
             DSI::RaiseSwapReadError();
         }

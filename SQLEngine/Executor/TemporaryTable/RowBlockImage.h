@@ -28,6 +28,11 @@ public:
     // and each packed row's header holds its length and nothing else.
     static bool IsExact(DSI::RowBlock& block);
 
+    // The bytes of the image's first row (its length's bytes and the row's)
+    // within the size given. DSIException "SwapReadError" for bytes that do
+    // not make a row of the layout.
+    static uint64_t GetRowLength(const unsigned char* image, uint64_t size, const DSI::RowBlockLayout& layout);
+
     // Makes rowCount rows of the layout from the image's size bytes in the
     // data area (its offset table, then the rows); answers the bytes used.
     // DSIException "SwapReadError" for bytes that do not make exactly those

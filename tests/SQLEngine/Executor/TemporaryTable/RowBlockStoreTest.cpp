@@ -7,6 +7,7 @@
 #include "DSI/DSIException.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/FileSwapStore.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
 namespace Orvel {
@@ -434,8 +435,8 @@ TEST(RowBlockStoreTest, ARowOfASwappedBlockIsReadAlone)
     ASSERT_TRUE(store.HasSwapStore());
     while (store.GiveUpBlock())
     {}
-    // The rows and a 4-byte start each.
-    EXPECT_LE(store.GetSwapBytesWritten(), rowBytes + rowCount * 4);
+    // The rows only: their starts stay in memory.
+    EXPECT_LE(store.GetSwapBytesWritten(), rowBytes);
     store.SetReadOnly(true);
 
     DSI::RowBlock* cursor = nullptr;
@@ -460,8 +461,8 @@ TEST(RowBlockStoreTest, ARowOfASwappedBlockIsReadAlone)
         const int32_t row = static_cast<int32_t>(static_cast<int64_t>(i) * 7919 % rowCount);
         ASSERT_TRUE(check(true, row)) << row;
     }
-    // A row and its block's next few, as rows land on a swapped block.
-    EXPECT_LT(store.GetSwapBytesRead() - readBefore, uint64_t(probes) * 400);
+    // A row's stretch of rows, not its block.
+    EXPECT_LT(store.GetSwapBytesRead() - readBefore, uint64_t(probes) * FileSwapStore::ROW_START_STEP * 330);
 
     // Whole-block reads between single rows, runs within one block, and the
     // same row twice.
