@@ -63,12 +63,12 @@ public:
     // DSIException "SwapInvalidRowNum" past the last row.
     bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
     // As GetRow, but a read-only store reads a row of a swapped-out block
-    // alone (where the block was written with its rows' starts) into a
-    // block of its own, not resident: for reads that land anywhere, where
-    // the rest of the block would go unread. The fourth read in a row within
-    // one block brings the block back whole.
+    // alone (where its rows' starts were kept) into a block of its own, not
+    // resident: for reads that land anywhere, where the rest of the block
+    // would go unread. The fourth read in a row within one block brings the
+    // block back whole.
     bool GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
-    // Blocks swapped out from now on are written with their rows' starts.
+    // Blocks swapped out from now on keep where their rows start.
     void KeepRowStarts();
     // Unpins a caller-held block, or (null, or the read block) the store's
     // read block, which is then forgotten. Nothing while a reading order

@@ -21,8 +21,8 @@ public:
     virtual void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) = 0;
     // Blocks written from now on keep where each of their rows starts.
     virtual void KeepRowStarts() = 0;
-    // Fills the block with row r alone, read from its block k (written with
-    // its rows' starts); false, the block unchanged, when k was not.
+    // Fills the block with row r alone, read from its block k (written while
+    // row starts were kept); false, the block unchanged, when k was not.
     virtual bool ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlock* block) = 0;
     // Bytes read from the file so far.
     virtual uint64_t GetBytesRead() const = 0;
