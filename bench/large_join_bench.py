@@ -23,9 +23,11 @@ ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries;
 ORVEL_BENCH_KEYSPACE (default large_join_bench) holds the rows. Not a
 test: it prints figures.
 """
+import atexit
 import json
 import os
 import resource
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -149,6 +151,8 @@ def main():
     load(host, port, rows)
 
     directory = tempfile.mkdtemp(prefix="orvel-large-join-bench-")
+    # The folder holds a copy of the rows for SQLite (about 190 MiB at 500,000 rows).
+    atexit.register(shutil.rmtree, directory, True)
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
         for name, library in drivers:
             ini.write("[%s]\nDriver = %s\nThreading = 0\n" % (name, library))
