@@ -108,8 +108,9 @@ public:
     // A binary column of the aggregates' states (owned by the caller).
     DSI::IColumn* MakeStateColumn() const;
     // Rows that go to the sort carry their own partial aggregates as the
-    // sorted rows' state column (the column number: after the input's), and
-    // NULL for the other columns past the keys. The sort combines the states
+    // sorted rows' state column (the column number: the first past the
+    // keys; the sort reads no other), and NULL for the other columns past
+    // the keys. The sort combines the states
     // of equal keys (GetStateCombiner), and the sorted groups' rows are then
     // reported to GetSortedStateListener, which folds their states into the
     // aggregates. Only where CanCombineStates.

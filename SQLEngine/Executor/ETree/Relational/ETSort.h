@@ -64,7 +64,7 @@ public:
     // from then on and leaves the duplicates to the sort.
     void SetDroppingDuplicates(bool isDropping, DSI::MemoryManager* manager = nullptr);
     // For a grouping whose input rows carry partial aggregates: the columns
-    // (the sort's, then a binary column of the partial states) replace the
+    // (keys first, then a binary column of the partial states) replace the
     // sort's, and rows of equal keys written to one run become one, their
     // states folded by the combiner (not owned). Before Open.
     void CombineEqualRows(std::unique_ptr<DSI::IColumns> columns, ETStateCombiner* combiner,
