@@ -73,6 +73,8 @@ def queries(in_values):
         ("sort", "SELECT id, s FROM {ks}lt ORDER BY s"),
         ("distinct join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
         ("group join", "SELECT a.s, COUNT(*), MAX(b.id) FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s GROUP BY a.s"),
+        # A sort of a join's matches, beside the index that fills first.
+        ("order join", "SELECT a.id, b.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s AND a.id < b.id ORDER BY a.n"),
         # A cross join reads its cached inner side again for each outer row.
         ("order cached join", "SELECT a.id, b.id, b.s FROM {ks}lt a CROSS JOIN {ks}lt b WHERE a.id < 3"
                               " ORDER BY b.s, a.id"),
@@ -88,6 +90,7 @@ ARRIVALS = {
     "sort": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 1),
     "distinct join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
     "group join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
+    "order join": ("SELECT COUNT(id), COUNT(n), COUNT(s) FROM {ks}lt", 2),
 }
 
 

@@ -1,14 +1,10 @@
 #include "SQLEngine/Executor/ETCachedBookmarkSource.h"
 
-#include <sqlext.h>
-
-#include "DSI/Client/DSIColumn.h"
-#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -32,24 +28,13 @@ IBookmarkComparator* ComparatorOf(const Support::AutoPtr<ETBookmarkSource>& chil
     return child->GetComparator();
 }
 
-// A BINARY column of the bookmark's size.
-DSI::IColumn* MakeBookmarkColumn(uint32_t bookmarkSize)
-{
-    Support::AutoPtr<Support::SqlTypeMetadata> type =
-        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_BINARY, false, 0);
-    type->SetLengthOrIntervalPrecision(bookmarkSize);
-    Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
-    metadata->m_columnLength = bookmarkSize;
-    return new DSI::DSIColumn(std::move(type), std::move(metadata));
-}
-
 } // namespace
 
 ETCachedBookmarkSource::ETCachedBookmarkSource(Support::AutoPtr<ETBookmarkSource> child)
     : ETBookmarkSource(ComparatorOf(child)), m_child(std::move(child)),
       m_bookmarkSize(GetComparator()->GetBookmarkSize())
 {
-    m_columns.AddColumn(MakeBookmarkColumn(m_bookmarkSize));
+    m_columns.AddColumn(MakeBinaryColumn(m_bookmarkSize));
     DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
     std::unique_ptr<ISwapAssistant> assistant(
         new ETMSSwapAssistant(manager->FilterByStrategy(SWAP_PARAMETER), manager));

@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include <sqlext.h>
+
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
@@ -9,6 +13,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -81,6 +86,16 @@ Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vec
     return Support::AutoPtr<ETSortedTemporaryTable>(
         new ETSortedTemporaryTable(keys, info.release(), source, SORT_BLOCK_SIZE, SORT_SWAP_PARAMETER,
                                    cancelFlag, provider, nullCollation, manager));
+}
+
+DSI::IColumn* MakeBinaryColumn(uint32_t length)
+{
+    Support::AutoPtr<Support::SqlTypeMetadata> type =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_BINARY, false, 0);
+    type->SetLengthOrIntervalPrecision(length);
+    Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
+    metadata->m_columnLength = length;
+    return new DSI::DSIColumn(std::move(type), std::move(metadata));
 }
 
 void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests, ITemporaryTable* filled)

@@ -43,6 +43,9 @@ Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vec
 // without a context.
 uint32_t GetNullCollation(DSIExtDataEngineContext* context);
 
+// A BINARY column of the length (owned by the caller).
+DSI::IColumn* MakeBinaryColumn(uint32_t length);
+
 // One request per column (the vector has the column count): the column's
 // type with a holder of its own, at most 256 bytes at a time for long data,
 // else the whole value. The holders of the columns a table to be filled

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
@@ -121,6 +122,26 @@ AutoPtr<ETRelationalExpr> ETAggregateMaterializer::Materialize(AEAggregate* node
                    static_cast<uint16_t>(groupingList->GetNumChildren()), aggregation->GetRowListener()))
     {
         aggregation->SetHashGroups(hashGroups);
+        if (hashGroups->CanCombineStates())
+        {
+            // The rows the groups have no room for go to the sort as their
+            // keys and partial aggregates, so that the rows of a group that
+            // meet in a run are written once.
+            const uint16_t stateColumn = static_cast<uint16_t>(groupingList->GetNumChildren());
+            std::vector<uint16_t> keyColumns;
+            for (uint16_t i = 0; i < stateColumn; ++i)
+            {
+                keyColumns.push_back(i);
+            }
+            AutoPtr<DSI::DSIResultSetColumns> columns =
+                node->GetOperand()->GetAsProject()->CreateColumnsSubset(keyColumns);
+            columns->AddColumn(hashGroups->MakeStateColumn());
+            static_cast<ETSort*>(groups->GetOperand())
+                ->CombineEqualRows(std::unique_ptr<DSI::IColumns>(columns.Detach()), hashGroups->GetStateCombiner(),
+                                   m_materializer->GetDataEngineContext());
+            hashGroups->CarryStates(stateColumn);
+            groups->SetRowListener(hashGroups->GetSortedStateListener());
+        }
     }
     node->SetExecutionNode(aggregation.Get());
     return AutoPtr<ETRelationalExpr>(aggregation.Detach());

@@ -20,8 +20,11 @@ class IPushDownContainer;
 // sorted on the grouping columns and cut into groups by a distinct move that
 // reports each row of a group to the aggregation. Where the keys and every
 // aggregate allow it, hash groups under the sort fold the rows of the groups
-// they have room for, and the sort takes only the rest. Lives on the stack
-// for one aggregate.
+// they have room for, and the sort takes only the rest: as partial
+// aggregates where every aggregate's state combines (COUNT, MIN and MAX of
+// fixed values, SUM and AVG of integers), so that the rows of a group that
+// meet in one of its runs are written once. Lives on the stack for one
+// aggregate.
 class ETAggregateMaterializer
 {
 public:

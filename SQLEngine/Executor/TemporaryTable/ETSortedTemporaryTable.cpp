@@ -158,6 +158,11 @@ void ETSortedTemporaryTable::PrepareMerger()
     m_merger->SetDroppingDuplicates(m_isDroppingDuplicates || (MOVE_MODE_DISTINCT == m_moveMode));
 }
 
+void ETSortedTemporaryTable::SetStateCombiner(ETStateCombiner* combiner, uint16_t column) noexcept
+{
+    m_merger->SetStateCombiner(combiner, column);
+}
+
 void ETSortedTemporaryTable::AppendRow(bool moveTo)
 {
     if (m_isSorted)

@@ -15,6 +15,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
+class ETStateCombiner;
 class SortRunMerger;
 
 // One key of a sort, in order of significance.
@@ -84,6 +85,9 @@ public:
     // Sort may then keep one row of each run of equal keys (as it does in
     // mode 0); equal keys may still follow each other where it keeps all.
     void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
+    // Rows of equal keys written to one run become one (see
+    // SortRunMerger::SetStateCombiner); the combiner is not owned.
+    void SetStateCombiner(ETStateCombiner* combiner, uint16_t column) noexcept;
     // Columns that are no sort key, while equal rows are kept.
     bool CarriesLongNumbers(uint16_t column) override;
     bool IsSorted() const noexcept { return m_isSorted; }

@@ -402,6 +402,52 @@ void SortRunMerger::AppendToRun(SortRun& run, const unsigned char* row, uint64_t
     }
 }
 
+bool SortRunMerger::CombineIntoPending(const unsigned char* row)
+{
+    const uint64_t offset = m_runLayout.m_columnSlots[m_stateColumn].m_offset;
+    const unsigned char* cell = row + offset;
+    unsigned char* pendingCell = m_pendingRow.data() + offset;
+    if ((DSI::CELL_VALUE != cell[0]) || (DSI::CELL_VALUE != pendingCell[0]) ||
+        (DSI::GetVariableCellLength(cell) != DSI::GetVariableCellLength(pendingCell)))
+    {
+        return false;
+    }
+    // The pending row is a copy: its cell's data lies as far from the cell.
+    unsigned char* into = pendingCell + (DSI::GetVariableCellData(pendingCell) - pendingCell);
+    m_combiner->Combine(into, DSI::GetVariableCellData(cell));
+    return true;
+}
+
+void SortRunMerger::WriteMergedRows(SortRun& run)
+{
+    m_pendingRow.clear();
+    while (MergeCursor* cursor = Step())
+    {
+        const uint64_t length = cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea());
+        if (nullptr == m_combiner)
+        {
+            AppendToRun(run, cursor->m_row, length);
+            continue;
+        }
+        if (!m_pendingRow.empty() && ETRowComparator::Equal(m_keySet, m_pendingRow.data(), cursor->m_row) &&
+            CombineIntoPending(cursor->m_row))
+        {
+            continue;
+        }
+        if (!m_pendingRow.empty())
+        {
+            AppendToRun(run, m_pendingRow.data(), m_pendingRow.size());
+        }
+        m_pendingRow.assign(cursor->m_row, cursor->m_row + length);
+    }
+    if (!m_pendingRow.empty())
+    {
+        AppendToRun(run, m_pendingRow.data(), m_pendingRow.size());
+        m_pendingRow.clear();
+    }
+    FlushRunBlock(run);
+}
+
 bool SortRunMerger::SortInMemory(RowBlockStore& store)
 {
     const uint64_t blocks = store.GetBlockCount();
@@ -504,13 +550,7 @@ void SortRunMerger::WriteGroup(RowBlockStore& store, uint64_t first, uint64_t en
     }
     StartHeap();
     m_runs.push_back(SortRun{{}, 0});
-    SortRun& run = m_runs.back();
-    while (MergeCursor* cursor = Step())
-    {
-        AppendToRun(run, cursor->m_row,
-                    cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
-    }
-    FlushRunBlock(run);
+    WriteMergedRows(m_runs.back());
     for (DSI::RowBlock* block : m_groupBlocks)
     {
         store.ReleaseReadBlock(block);
@@ -617,12 +657,7 @@ void SortRunMerger::MergeShortestRuns(uint64_t count)
     m_runs.swap(runs);
     OpenRuns(0, count);
     SortRun merged{{}, 0};
-    while (MergeCursor* cursor = Step())
-    {
-        AppendToRun(merged, cursor->m_row,
-                    cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
-    }
-    FlushRunBlock(merged);
+    WriteMergedRows(merged);
     m_runs.erase(m_runs.begin() + 1, m_runs.begin() + static_cast<std::ptrdiff_t>(count));
     m_runs.front() = std::move(merged);
 }

@@ -20,6 +20,16 @@ namespace SQLEngine {
 class ETKeySet;
 class SwapFile;
 
+// Folds one partial state into another where rows of equal keys meet (the
+// partial aggregates of a grouping's rows).
+class ETStateCombiner
+{
+public:
+    virtual ~ETStateCombiner() = default;
+    // Both states have the length the combiner's rows give them.
+    virtual void Combine(unsigned char* into, const unsigned char* state) = 0;
+};
+
 // The sort of a store's rows. Rows that are all in memory are sorted where
 // they lie: each block in place (its offset table permuted), then the blocks
 // merged into a reading order of row references (RowBlockStore::SetReadOrder),
@@ -80,6 +90,14 @@ public:
 
     // Applies to the runs written and the merges started from then on.
     void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
+    // Rows of equal keys written to one run become one: the combiner (not
+    // owned; null: none) folds the later row's state cell (the column's, a
+    // binary value) into the first's. Rows without a state stay apart.
+    void SetStateCombiner(ETStateCombiner* combiner, uint16_t column) noexcept
+    {
+        m_combiner = combiner;
+        m_stateColumn = column;
+    }
 
     // Writes the store's rows as runs (one per group of blocks held in memory
     // at once: one run for a store that is all resident). The store keeps its
@@ -185,6 +203,11 @@ private:
     void MergeShortestRuns(uint64_t count);
     // Appends a row to the run being written, writing full run blocks out.
     void AppendToRun(SortRun& run, const unsigned char* row, uint64_t length);
+    // Appends the merge's rows to the run (combined, with a combiner) and
+    // writes the last run block out.
+    void WriteMergedRows(SortRun& run);
+    // Folds the row's state into the pending row's; false when either has none.
+    bool CombineIntoPending(const unsigned char* row);
     void FlushRunBlock(SortRun& run);
     // Puts every row of the runs back into the store, in run order.
     void RestoreRows(RowBlockStore& store) noexcept;
@@ -224,6 +247,10 @@ private:
     std::vector<unsigned char> m_lastRowCopy;
     // A run block as the run file holds it, written or read.
     std::vector<unsigned char> m_runBytes;
+    ETStateCombiner* m_combiner = nullptr;
+    uint16_t m_stateColumn = 0;
+    // The row the next rows of equal keys are combined into before it is written.
+    std::vector<unsigned char> m_pendingRow;
 };
 
 } // namespace SQLEngine

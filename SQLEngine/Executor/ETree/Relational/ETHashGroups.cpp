@@ -257,6 +257,72 @@ void ETHashGroups::HoldGroups(const std::vector<ETValueExpr*>& aggregates,
     UseValueStore(m_values.get());
 }
 
+bool ETHashGroups::CanCombineStates() const noexcept
+{
+    if (m_states.empty())
+    {
+        return false;
+    }
+    for (const ETAggregateState* state : m_states)
+    {
+        if (!state->CanCombineStates())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+DSI::IColumn* ETHashGroups::MakeStateColumn() const
+{
+    return MakeBinaryColumn(m_stateSize);
+}
+
+void ETHashGroups::CarryStates(uint16_t stateColumn)
+{
+    if (!CanCombineStates())
+    {
+        RaiseInvalidOperation("CarryStates", SOURCE_UNIT, __LINE__);
+    }
+    m_isCarryingStates = true;
+    m_stateColumn = stateColumn;
+    m_rowState.assign(m_stateSize, 0);
+    std::unique_ptr<DSI::IColumn> column(MakeStateColumn());
+    m_stateRequest.reset(new ETDataRequest());
+    m_stateRequest->SetMetadata(column->GetMetadata(), false);
+    m_stateRequest->SetMaxSize(-1);
+}
+
+void ETHashGroups::StateCombiner::Combine(unsigned char* into, const unsigned char* state)
+{
+    // Only between groups: no held group's state is loaded then.
+    for (size_t i = 0; i < m_groups.m_states.size(); ++i)
+    {
+        ETAggregateState* aggregate = m_groups.m_states[i];
+        const uint32_t offset = m_groups.m_stateOffsets[i];
+        aggregate->LoadState(into + offset);
+        aggregate->CombineState(state + offset);
+        aggregate->SaveState(into + offset);
+    }
+}
+
+void ETHashGroups::SortedStateListener::OnRow()
+{
+    ETDataRequest& request = *m_groups.m_stateRequest;
+    Support::SqlData* data = request.GetData();
+    data->SetNull(false);
+    m_groups.m_sortedGroups->RetrieveData(m_groups.m_stateColumn, request);
+    if (data->IsNull() || (data->GetLength() != m_groups.m_stateSize))
+    {
+        RaiseInvalidOperation("OnRow", SOURCE_UNIT, __LINE__);
+    }
+    const unsigned char* state = static_cast<const unsigned char*>(data->GetBuffer());
+    for (size_t i = 0; i < m_groups.m_states.size(); ++i)
+    {
+        m_groups.m_states[i]->CombineState(state + m_groups.m_stateOffsets[i]);
+    }
+}
+
 void ETHashGroups::UseMemoryManager(DSI::MemoryManager* manager)
 {
     ReleaseSortRoom();
@@ -559,8 +625,26 @@ void ETHashGroups::LoadState(const unsigned char* payload)
     }
 }
 
+void ETHashGroups::SaveRowState()
+{
+    // The row's own aggregates, apart from the held groups'.
+    SaveLoadedState();
+    m_loaded = nullptr;
+    for (ETValueExpr* aggregate : m_aggregates)
+    {
+        aggregate->Reset();
+    }
+    m_listener->OnRow();
+    for (size_t i = 0; i < m_states.size(); ++i)
+    {
+        m_states[i]->SaveState(m_rowState.data() + m_stateOffsets[i]);
+    }
+    m_isRowSorted = true;
+}
+
 bool ETHashGroups::DoMove(const ETMoveRequest& request)
 {
+    m_isRowSorted = false;
     if (Phase::READING != m_phase)
     {
         return false;
@@ -613,6 +697,10 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
             // takes its room now.
             ReleaseSortRoom();
             m_hasSortedRows = true;
+            if (m_isCarryingStates)
+            {
+                SaveRowState();
+            }
             return true;
         }
         if (payload == m_loaded)
@@ -716,6 +804,19 @@ void ETHashGroups::RewindGroups() noexcept
 
 bool ETHashGroups::RetrieveData(uint16_t column, ETDataRequest& request)
 {
+    if ((Phase::READING == m_phase) && m_isRowSorted && (column >= m_keys.size()))
+    {
+        // The sort keeps the row's state, not the values it was made of.
+        Support::SqlData* data = request.GetData();
+        if (column != m_stateColumn)
+        {
+            data->SetNull(true);
+            return false;
+        }
+        data->SetNull(false);
+        return DSI::DSITypeUtilities::OutputBinaryData(m_rowState.data(), m_stateSize, data, request.GetOffset(),
+                                                       request.GetMaxSize());
+    }
     if (Phase::READING == m_phase)
     {
         return GetOperand()->RetrieveData(column, request);

@@ -8,7 +8,9 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctRowSet.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRowListener.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
 
 namespace Orvel {
 namespace DSI {
@@ -23,6 +25,7 @@ class ETAggregateValueStore;
 struct ETKeyColumn;
 class ETKeySet;
 class ETRowListener;
+class ETStateCombiner;
 class ETValueExpr;
 
 // The groups of a grouped aggregation held as one row each: the group's keys
@@ -99,6 +102,21 @@ public:
     // them. "InvalidArgument" for lists of different lengths or no listener.
     void HoldGroups(const std::vector<ETValueExpr*>& aggregates, const std::vector<ETAggregateState*>& states,
                     ETRowListener* listener);
+    // Whether every aggregate's states combine (see
+    // ETAggregateState::CanCombineStates), after HoldGroups.
+    bool CanCombineStates() const noexcept;
+    // A binary column of the aggregates' states (owned by the caller).
+    DSI::IColumn* MakeStateColumn() const;
+    // Rows that go to the sort carry their own partial aggregates as the
+    // sorted rows' state column (the column number: the first past the
+    // keys; the sort reads no other), and NULL for the other columns past
+    // the keys. The sort combines the states
+    // of equal keys (GetStateCombiner), and the sorted groups' rows are then
+    // reported to GetSortedStateListener, which folds their states into the
+    // aggregates. Only where CanCombineStates.
+    void CarryStates(uint16_t stateColumn);
+    ETStateCombiner* GetStateCombiner() noexcept { return &m_combiner; }
+    ETRowListener* GetSortedStateListener() noexcept { return &m_sortedStateListener; }
     // The manager (not owned; null: the process's) that grants the groups'
     // buffers from now on; the groups held are forgotten.
     void UseMemoryManager(DSI::MemoryManager* manager);
@@ -116,6 +134,27 @@ protected:
     bool DoMove(const ETMoveRequest& request) override;
 
 private:
+    // Folds partial states of the sort's rows of equal keys.
+    class StateCombiner : public ETStateCombiner
+    {
+    public:
+        explicit StateCombiner(ETHashGroups& groups) : m_groups(groups) {}
+        void Combine(unsigned char* into, const unsigned char* state) override;
+
+    private:
+        ETHashGroups& m_groups;
+    };
+    // Folds the state of each sorted row of a group into the aggregates.
+    class SortedStateListener : public ETRowListener
+    {
+    public:
+        explicit SortedStateListener(ETHashGroups& groups) : m_groups(groups) {}
+        void OnRow() override;
+
+    private:
+        ETHashGroups& m_groups;
+    };
+
     enum class Phase
     {
         READING, // the input is read
@@ -178,6 +217,8 @@ private:
     void EncodeKeys();
     void ForgetGroups();
     void SaveLoadedState();
+    // Saves the current input row's own aggregates as m_rowState, for the sort.
+    void SaveRowState();
     void LoadState(const unsigned char* payload);
     // Finds where each key of a held group lies.
     void DecodeKeys(const unsigned char* bytes);
@@ -217,6 +258,15 @@ private:
     // for NULL.
     std::vector<const unsigned char*> m_keyValues;
     std::vector<uint32_t> m_keyLengths;
+    StateCombiner m_combiner{*this};
+    SortedStateListener m_sortedStateListener{*this};
+    // With carried states: the state column of the sorted rows, the state of
+    // the row last sent to the sort, and whether the sort reads that row.
+    bool m_isCarryingStates = false;
+    uint16_t m_stateColumn = 0;
+    std::vector<unsigned char> m_rowState;
+    bool m_isRowSorted = false;
+    std::unique_ptr<ETDataRequest> m_stateRequest;
 };
 
 } // namespace SQLEngine

@@ -79,6 +79,18 @@ void ETSort::SetDroppingDuplicates(bool isDropping, DSI::MemoryManager* manager)
     m_sortedTable->SetDroppingDuplicates(isDropping);
 }
 
+void ETSort::CombineEqualRows(std::unique_ptr<DSI::IColumns> columns, ETStateCombiner* combiner,
+                              DSIExtDataEngineContext* context)
+{
+    if (!columns || (nullptr == combiner) || (0 == columns->GetColumnCount()))
+    {
+        RaiseInvalidArgument("CombineEqualRows", SOURCE_UNIT, __LINE__);
+    }
+    m_columns = std::move(columns);
+    m_sortedTable = MakeSortedTemporaryTable(m_keys, m_columns.get(), GetOperand(), m_cancelFlag, context);
+    m_sortedTable->SetStateCombiner(combiner, static_cast<uint16_t>(m_columns->GetColumnCount() - 1));
+}
+
 void ETSort::CheckCanceled() const
 {
     if (nullptr != m_cancelFlag)

@@ -17,6 +17,7 @@ class MemoryManager;
 namespace SQLEngine {
 
 class DSIExtDataEngineContext;
+class ETStateCombiner;
 
 // ORDER BY, and the sorted input of DISTINCT and of grouping: the input is
 // copied into a sorted temporary table, sorted once and replayed from the
@@ -62,6 +63,14 @@ public:
     // process's) grants room for the rows seen; refused, it keeps every row
     // from then on and leaves the duplicates to the sort.
     void SetDroppingDuplicates(bool isDropping, DSI::MemoryManager* manager = nullptr);
+    // For a grouping whose input rows carry partial aggregates: the columns
+    // (keys first, then a binary column of the partial states) replace the
+    // sort's, and rows of equal keys written to one run become one, their
+    // states folded by the combiner (not owned). Before Open.
+    void CombineEqualRows(std::unique_ptr<DSI::IColumns> columns, ETStateCombiner* combiner,
+                          DSIExtDataEngineContext* context);
+    // Bytes the sort wrote to swap and run files.
+    uint64_t GetSwapBytesWritten() const noexcept { return m_sortedTable->GetSwapBytesWritten(); }
 
 protected:
     // The first move after Open, Reset or Close goes to the first row,

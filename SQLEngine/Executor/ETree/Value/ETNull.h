@@ -40,7 +40,7 @@ public:
     void Reset() override { m_count = 0; }
     void Update() override { ++m_count; }
     bool RetrieveData(ETDataRequest& request) override;
-    ORVEL_AGGREGATE_STATE(m_count)
+    ORVEL_COUNT_STATE(m_count)
 
 private:
     uint64_t m_count = 0;

@@ -584,6 +584,69 @@ TEST_F(ETAggregateMaterializerTest, TheSortsRoomIsKeptFromAJoinBelow)
     }
 }
 
+// Memory the process's other tables hold (as a join's index does) while it
+// lives: the sort and the groups share what is left below the threshold.
+class HeldByOthers
+{
+public:
+    explicit HeldByOthers(uint64_t room)
+        : m_manager(*DSI::MemoryManager::GetInstance()), m_held(m_manager.GetThreshold() - room)
+    {
+        m_manager.ChargeHeld(m_held);
+    }
+    ~HeldByOthers() { m_manager.ReleaseHeld(m_held); }
+
+private:
+    DSI::MemoryManager& m_manager;
+    uint64_t m_held;
+};
+
+// Past the limit the rows the groups have no room for reach the sort as
+// partial aggregates: rows of one group that meet in a run are written as
+// one. A self-join's matches of pairs (each group's rows two by two) then
+// write about half their rows, with the results of every row; aggregates
+// whose states do not combine (exact sums, text extremes) keep every row.
+TEST_F(ETAggregateMaterializerTest, RowsOfAGroupThatMeetInARunAreWrittenOnce)
+{
+    const int rowCount = 80000;
+    FillW(rowCount, 20000, Arrival::JOINED);
+    struct Case
+    {
+        const char* m_sql;
+        bool m_isCombined;
+    };
+    const Case cases[] = {
+        {"SELECT x, COUNT(*), COUNT(y), SUM(y), AVG(y), MIN(y), MAX(y) FROM w GROUP BY x", true},
+        {"SELECT x * 2, x, COUNT(*), MAX(y) FROM w GROUP BY x, x * 2", true},
+        {"SELECT x, COUNT(*), SUM(y * 0.5) FROM w GROUP BY x", false},
+        {"SELECT x, MIN(CAST(y AS VARCHAR(10))), COUNT(*) FROM w GROUP BY x", false},
+    };
+    for (const Case& item : cases)
+    {
+        const Rows expected = Normalized(m_oracle.Query(item.m_sql));
+        HeldByOthers others(256 << 10);
+        AutoPtr<ETStatement> statement = MaterializeQuery(item.m_sql);
+        ETSort* sort = static_cast<ETSort*>(Aggregation()->GetChild(0)->GetChild(0));
+        ASSERT_EQ(ET_NT_SORT, sort->GetNodeType()) << item.m_sql;
+        int64_t sorted = 0;
+        uint64_t written = 0;
+        EXPECT_EQ(expected, Normalized(ReadRows(statement.Get(), [&]() {
+                      sorted = sort->GetRowCount();
+                      written = sort->GetSwapBytesWritten();
+                  })))
+            << item.m_sql;
+        EXPECT_LT(0u, written) << item.m_sql;
+        if (item.m_isCombined)
+        {
+            EXPECT_LE(sorted, rowCount * 6 / 10) << item.m_sql;
+        }
+        else
+        {
+            EXPECT_GE(sorted, rowCount * 9 / 10) << item.m_sql;
+        }
+    }
+}
+
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
 {
     const std::string sql = "SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x HAVING MAX(y) > 5";

@@ -26,6 +26,10 @@ public:
     // Write and read GetStateSize bytes, with no alignment.
     virtual void SaveState(unsigned char* /*state*/) const noexcept {}
     virtual void LoadState(const unsigned char* /*state*/) noexcept {}
+    // Whether a state saved from other rows of the group can be folded into
+    // this one (CombineState), the result as if those rows had come here.
+    virtual bool CanCombineStates() const noexcept { return false; }
+    virtual void CombineState(const unsigned char* /*state*/) noexcept {}
 
 protected:
     template <typename S> static void SaveBytes(const S& state, unsigned char* bytes) noexcept
@@ -45,6 +49,17 @@ protected:
     uint32_t GetStateSize() const noexcept override { return sizeof(member); }                               \
     void SaveState(unsigned char* state) const noexcept override { SaveBytes(member, state); }               \
     void LoadState(const unsigned char* state) noexcept override { LoadBytes(member, state); }
+
+// The state of a function that keeps one count.
+#define ORVEL_COUNT_STATE(member)                                                                            \
+    ORVEL_AGGREGATE_STATE(member)                                                                            \
+    bool CanCombineStates() const noexcept override { return true; }                                         \
+    void CombineState(const unsigned char* state) noexcept override                                          \
+    {                                                                                                        \
+        decltype(member) other;                                                                              \
+        LoadBytes(other, state);                                                                             \
+        member += other;                                                                                     \
+    }
 
 } // namespace SQLEngine
 } // namespace Orvel

@@ -36,6 +36,12 @@ public:
         m_total += value;
         ++m_count;
     }
+    // The values of another total, as if added here.
+    void Add(const ETIntegerTotal& other) noexcept
+    {
+        m_total += other.m_total;
+        m_count += other.m_count;
+    }
     uint64_t GetCount() const noexcept { return m_count; }
     // The total as the nearest double.
     double GetSum() const noexcept;

@@ -29,17 +29,7 @@ public:
         {
             return;
         }
-        const T value = ReadOperand<T>();
-        if (m_hasValue)
-        {
-            const int32_t order = ETCellComparatorT<T>::CompareValues(value, m_current);
-            if (IsMax ? (order < 0) : (order > 0))
-            {
-                return;
-            }
-        }
-        m_current = value;
-        m_hasValue = true;
+        Keep(ReadOperand<T>());
     }
     bool RetrieveData(ETDataRequest& request) override
     {
@@ -57,6 +47,17 @@ public:
         LoadBytes(m_current, state);
         m_hasValue = (0 != state[sizeof(T)]);
     }
+    bool CanCombineStates() const noexcept override { return true; }
+    void CombineState(const unsigned char* state) noexcept override
+    {
+        if (0 == state[sizeof(T)])
+        {
+            return;
+        }
+        T value;
+        LoadBytes(value, state);
+        Keep(value);
+    }
 
 protected:
     ETExtremeValueAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata)
@@ -64,6 +65,21 @@ protected:
     {}
 
 private:
+    // The value becomes the extreme unless the one kept goes past it.
+    void Keep(const T& value) noexcept
+    {
+        if (m_hasValue)
+        {
+            const int32_t order = ETCellComparatorT<T>::CompareValues(value, m_current);
+            if (IsMax ? (order < 0) : (order > 0))
+            {
+                return;
+            }
+        }
+        m_current = value;
+        m_hasValue = true;
+    }
+
     T m_current{}; // meaningful while m_hasValue
     bool m_hasValue = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "SQLEngine/AETree/SEUtils.h"
@@ -30,6 +31,10 @@ public:
                          : ETAggregateResult::WriteSum(m_total, request);
     }
     ORVEL_AGGREGATE_STATE(m_total)
+    // Exact integer totals only: other totals may round or raise otherwise
+    // when added in another order.
+    bool CanCombineStates() const noexcept override { return std::is_same<Total, ETIntegerTotal>::value; }
+    void CombineState(const unsigned char* state) noexcept override { Combine(m_total, state); }
 
 protected:
     ETTotalAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata)
@@ -38,7 +43,17 @@ protected:
     {}
 
 private:
-    typename ETAggregateTotalOf<A>::Type m_total;
+    using Total = typename ETAggregateTotalOf<A>::Type;
+
+    static void Combine(ETIntegerTotal& total, const unsigned char* state) noexcept
+    {
+        ETIntegerTotal other(total);
+        LoadBytes(other, state);
+        total.Add(other);
+    }
+    template <typename T> static void Combine(T&, const unsigned char*) noexcept {}
+
+    Total m_total;
 };
 
 // SUM(x), giving R: a double for the integer and floating types (integers
