@@ -48,6 +48,9 @@ public:
     COTable& operator=(const COTable&) = delete;
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // Cells are read from the row the client holds (pages are fetched by
+    // moves only).
+    bool CopiesCellsOnly() const noexcept override { return true; }
     // The rows in blocks, read as CQL mode reads its results, when every
     // column asked for is a selected column of a Cassandra table whose cells
     // read as the type the engine reports for it; a collection virtual table

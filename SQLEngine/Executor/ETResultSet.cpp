@@ -4,11 +4,105 @@
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETProject.h"
+#include "SQLEngine/Executor/ETree/Relational/ETSelect.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTable.h"
+#include "SQLEngine/Executor/ETree/Relational/ETTop.h"
+#include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
+
+namespace {
+
+// Whether reading the value runs nothing but arithmetic, conversions,
+// comparisons and built-in functions over the row's cells, literals and
+// parameters: no sub-query (its rows are stepped inside the read), no
+// aggregate (a DISTINCT one sorts on its first read) and no function of the
+// data store.
+bool IsComputedFromTheRow(ETNode& node)
+{
+    switch (node.GetNodeType())
+    {
+    case ET_NT_SCALAR_FN:
+        if (nullptr != dynamic_cast<ETCustomFn*>(&node))
+        {
+            return false;
+        }
+        break;
+    case ET_NT_ADD:
+    case ET_NT_SUBTRACT:
+    case ET_NT_MULTIPLY:
+    case ET_NT_DIVIDE:
+    case ET_NT_UNARY_ARITHMETIC_EXPR:
+    case ET_NT_CACHED_VALUE_EXPR:
+    case ET_NT_COLUMN_REF:
+    case ET_NT_CONVERT:
+    case ET_NT_EXACT_FLOATING:
+    case ET_NT_LITERAL:
+    case ET_NT_NULL:
+    case ET_NT_DEFAULT:
+    case ET_NT_PARAMETER:
+    case ET_NT_SEARCHED_CASE:
+    case ET_NT_SIMPLE_WHEN_CLAUSE:
+    case ET_NT_VALUE_LIST:
+    case ET_NT_AND:
+    case ET_NT_OR:
+    case ET_NT_NOT:
+    case ET_NT_BOOLEAN_TRUE:
+    case ET_NT_COMPARISON:
+    case ET_NT_LIKE_PREDICATE:
+    case ET_NT_NULL_PREDICATE:
+    case ET_NT_IN_VL_PREDICATE:
+    case ET_NT_IN_LIST_PREDICATE:
+        break;
+    default:
+        return false;
+    }
+    if (node.IsRelationalExpr())
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < node.GetChildCount(); ++i)
+    {
+        ETNode* child = node.GetChild(i);
+        if ((nullptr != child) && !IsComputedFromTheRow(*child))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether reading a cell of the relation's current row only copies cells
+// of a table that says so, or computes from them (a column reference of a
+// projection reads a relation below it).
+bool ReadsCopiedCells(ETRelationalExpr& relation)
+{
+    switch (relation.GetNodeType())
+    {
+    case ET_NT_TABLE:
+    {
+        const DSIExtResultSet* table = static_cast<ETTable&>(relation).GetTable();
+        return (nullptr != table) && table->CopiesCellsOnly();
+    }
+    case ET_NT_SELECT:
+        // The condition runs on moves only.
+        return ReadsCopiedCells(*static_cast<ETSelect&>(relation).GetLeftOperand());
+    case ET_NT_TOP:
+        return ReadsCopiedCells(*static_cast<ETTop&>(relation).GetOperand());
+    case ET_NT_PROJECT:
+    {
+        ETProject& project = static_cast<ETProject&>(relation);
+        return IsComputedFromTheRow(*project.GetRightOperand()) && ReadsCopiedCells(*project.GetLeftOperand());
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 ETResultSet::ETResultSet(AEQuery* statement, bool ownsStatement, Support::SharedPtr<ETQuery> query)
     : m_statement(statement), m_ownsStatement(ownsStatement), m_query(std::move(query)), m_top(nullptr)
@@ -96,6 +190,19 @@ bool ETResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t 
     request.SetOffset(offset);
     request.SetMaxSize(maxSize);
     return m_top->RetrieveData(column, request);
+}
+
+bool ETResultSet::CopiesCellsOnly() const noexcept
+{
+    try
+    {
+        return ReadsCopiedCells(*m_top);
+    }
+    catch (...)
+    {
+        // A tree it cannot walk keeps the scope.
+        return false;
+    }
 }
 
 void ETResultSet::SetCursorType(int32_t cursorType)

@@ -37,6 +37,11 @@ public:
     void SetDataNeeded(uint16_t, bool) override {}
     bool IsDataNeeded(uint16_t) override { return true; }
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // True when the top reads a table that only copies its cells, through
+    // filters, TOP and projections of values computed from the row alone (no
+    // sub-query, no aggregate, no data store function); any other relation
+    // (a join, a sort, a group, a cache) says no.
+    bool CopiesCellsOnly() const noexcept override;
     void MarkCell(uint16_t) override {}
     int32_t GetResultType() override { return DSI::RESULT_TYPE_RESULT_SET; }
     bool HasRowCount() override { return -1 != GetRowCount(); }

@@ -94,6 +94,7 @@ public:
 
     // The current row's cell of the definition's rows; false without rows.
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    bool CopiesCellsOnly() const noexcept override { return true; }
     bool HasRowCount() override { return m_definition.m_hasRowCount; }
     IIndexMetadataList* GetIndexMetadataList() override { return &m_indexes; }
     int64_t GetRowCount() override { return m_rowCount; }

@@ -29,6 +29,8 @@ public:
     ~COAggregationResult() override;
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The row the client holds.
+    bool CopiesCellsOnly() const noexcept override { return true; }
     bool HasRowCount() override { return true; }
     int64_t GetRowCount() override { return 1; }
     DSI::IColumns* GetSelectColumns() override { return &m_columns; }

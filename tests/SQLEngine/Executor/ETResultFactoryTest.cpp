@@ -381,6 +381,42 @@ TEST_F(ETResultFactoryTest, QueryIsDescribedAtPrepareAndRunsAnewAtEveryExecution
     }
 }
 
+// A query's cells are read without the call's cancel scope only when no
+// read can run engine work: a select-list sub-query (correlated or not)
+// steps its own rows inside the read.
+TEST_F(ETResultFactoryTest, OnlyAResultWhoseReadsRunNoSubQueryCopiesCells)
+{
+    const struct
+    {
+        const char16_t* m_text;
+        bool m_isCopying;
+    } cases[] = {
+        {u"SELECT a, b FROM t", true},
+        {u"SELECT b FROM t WHERE a > 1", true},
+        {u"SELECT a * 2 + 1, CASE WHEN a IN (1, 2) THEN b ELSE 'x' END, UPPER(b) FROM t", true},
+        {u"SELECT a, (SELECT MAX(a) FROM t) FROM t", false},
+        {u"SELECT a, (SELECT u.b FROM t u WHERE u.a = t.a) FROM t", false},
+        {u"SELECT a + (SELECT MIN(a) FROM t) FROM t", false},
+        {u"SELECT CASE WHEN EXISTS (SELECT * FROM t u WHERE u.a > t.a) THEN 1 ELSE 0 END FROM t", false},
+        {u"SELECT CASE WHEN a IN (SELECT a FROM t u WHERE u.b = 'two') THEN 1 ELSE 0 END FROM t", false},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(orvel_wstring(each.m_text).ToUtf8String());
+        DSIExtQueryExecutor* executor = Prepare(each.m_text);
+        ASSERT_NE(nullptr, executor);
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        DSI::IResult* result = executor->GetResults()->GetCurrentResult();
+        ASSERT_NE(nullptr, result);
+        EXPECT_EQ(each.m_isCopying, result->CopiesCellsOnly());
+        // The answer holds while the rows are read.
+        result->SetCursorType(0);
+        EXPECT_FALSE(DSI::Test::FetchRows(*result, {0}).empty());
+        EXPECT_EQ(each.m_isCopying, result->CopiesCellsOnly());
+        result->CloseCursor();
+    }
+}
+
 TEST_F(ETResultFactoryTest, EveryParameterSetOfAQueryGetsItsOwnResultSet)
 {
     Prepare(u"SELECT b FROM t WHERE a = ?");
