@@ -288,6 +288,13 @@ Future* Session::execute(const Statement& statement) {
 
 Future* Session::loadSchema(const std::string& keyspace, bool all) {
   auto* future = new Future;
+  // Statements ask at every open: what the published schema holds needs no
+  // trip through the I/O thread (nor the request's reference).
+  const SchemaSnapshotPtr snapshot = schema();
+  if (snapshot && snapshot->holdsTablesOf(all ? nullptr : &keyspace)) {
+    future->setDone();
+    return future;
+  }
   future->retain();
   auto request = std::make_unique<Request>();
   request->kind = Request::Kind::LoadSchema;
