@@ -4,10 +4,15 @@
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
+#include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/Executor/ETree/Relational/ETJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETProject.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSelect.h"
+#include "SQLEngine/Executor/ETree/Relational/ETSort.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTop.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -16,12 +21,36 @@ namespace SQLEngine {
 
 namespace {
 
+bool ReadsCopiedCells(ETRelationalExpr& relation);
+
+// Whether the relation read is the given one, or what it passes its current
+// row on from (filters and TOP).
+bool IsRowOf(const ETRelationalExpr* read, ETRelationalExpr* relation)
+{
+    while (read != relation)
+    {
+        switch (relation->GetNodeType())
+        {
+        case ET_NT_SELECT:
+            relation = static_cast<ETSelect*>(relation)->GetLeftOperand();
+            break;
+        case ET_NT_TOP:
+            relation = static_cast<ETTop*>(relation)->GetOperand();
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether reading the value runs nothing but arithmetic, conversions,
-// comparisons and built-in functions over the row's cells, literals and
-// parameters: no sub-query (its rows are stepped inside the read), no
-// aggregate (a DISTINCT one sorts on its first read) and no function of the
-// data store.
-bool IsComputedFromTheRow(ETNode& node)
+// comparisons and built-in functions over cells of the relations given (a
+// column reference to any other keeps the answer false; see IsRowOf), literals and
+// parameters, or writes what an aggregate has gathered on moves: no
+// sub-query (its rows are stepped inside the read), no DISTINCT aggregate (it
+// sorts its values on its first read) and no function of the data store.
+bool IsComputedFromTheRow(ETNode& node, ETRelationalExpr* relation, const ETRelationalExpr* otherRelation = nullptr)
 {
     switch (node.GetNodeType())
     {
@@ -31,13 +60,21 @@ bool IsComputedFromTheRow(ETNode& node)
             return false;
         }
         break;
+    case ET_NT_COLUMN_REF:
+    {
+        const ETRelationalExpr* read = static_cast<ETColumnRef&>(node).GetRelation();
+        return IsRowOf(read, relation) || ((nullptr != otherRelation) && (read == otherRelation));
+    }
+    case ET_NT_AGGREGATE_FN:
+    case ET_NT_COUNT_STAR_AGGR_FN:
+        // Its operand is read on moves only.
+        return true;
     case ET_NT_ADD:
     case ET_NT_SUBTRACT:
     case ET_NT_MULTIPLY:
     case ET_NT_DIVIDE:
     case ET_NT_UNARY_ARITHMETIC_EXPR:
     case ET_NT_CACHED_VALUE_EXPR:
-    case ET_NT_COLUMN_REF:
     case ET_NT_CONVERT:
     case ET_NT_EXACT_FLOATING:
     case ET_NT_LITERAL:
@@ -67,7 +104,7 @@ bool IsComputedFromTheRow(ETNode& node)
     for (uint64_t i = 0; i < node.GetChildCount(); ++i)
     {
         ETNode* child = node.GetChild(i);
-        if ((nullptr != child) && !IsComputedFromTheRow(*child))
+        if ((nullptr != child) && !IsComputedFromTheRow(*child, relation, otherRelation))
         {
             return false;
         }
@@ -75,15 +112,44 @@ bool IsComputedFromTheRow(ETNode& node)
     return true;
 }
 
+// The values of an aggregation read its input's current run (the group's
+// keys, or what its aggregates gathered) or, with hash groups under the
+// grouping sort, those groups: once the sort has read them whole (as it does
+// when it opens), they give the sorted run's keys or a held group's own.
+bool AggregationReadsCopiedCells(ETAggregation& aggregation)
+{
+    ETRelationalExpr* input = aggregation.GetLeftOperand();
+    if (!ReadsCopiedCells(*input))
+    {
+        return false;
+    }
+    const ETRelationalExpr* hashGroups = nullptr;
+    if (aggregation.IsGrouped() && (ET_NT_DISTINCT_MOVE == input->GetNodeType()))
+    {
+        ETRelationalExpr* sorted = static_cast<ETDistinctMove*>(input)->GetOperand();
+        ETRelationalExpr* sortInput =
+            (ET_NT_SORT == sorted->GetNodeType()) ? static_cast<ETSort*>(sorted)->GetOperand() : nullptr;
+        if ((nullptr != sortInput) && (ET_NT_HASH_GROUPS == sortInput->GetNodeType()))
+        {
+            hashGroups = sortInput;
+        }
+    }
+    return IsComputedFromTheRow(*aggregation.GetRightOperand(), input, hashGroups);
+}
+
 // Whether reading a cell of the relation's current row only copies cells
-// of a table that says so, or computes from them (a column reference of a
-// projection reads a relation below it).
+// of a table that says so or of the engine's own temporary rows (in memory
+// or its swap and cache files), or computes from them. Sorts (of ORDER BY,
+// DISTINCT and grouping) and joins' cached and indexed sides read their
+// input whole on moves; a join reads the current rows of its sides.
 bool ReadsCopiedCells(ETRelationalExpr& relation)
 {
     switch (relation.GetNodeType())
     {
     case ET_NT_TABLE:
+    case ET_NT_CACHED_TABLE:
     {
+        // A cached table's rows keep long values whole in its own cache.
         const DSIExtResultSet* table = static_cast<ETTable&>(relation).GetTable();
         return (nullptr != table) && table->CopiesCellsOnly();
     }
@@ -95,7 +161,30 @@ bool ReadsCopiedCells(ETRelationalExpr& relation)
     case ET_NT_PROJECT:
     {
         ETProject& project = static_cast<ETProject&>(relation);
-        return IsComputedFromTheRow(*project.GetRightOperand()) && ReadsCopiedCells(*project.GetLeftOperand());
+        ETRelationalExpr* input = project.GetLeftOperand();
+        return IsComputedFromTheRow(*project.GetRightOperand(), input) && ReadsCopiedCells(*input);
+    }
+    case ET_NT_SORT:
+        return !static_cast<ETSort&>(relation).ReadsLongDataFromInput();
+    case ET_NT_DISTINCT_MOVE:
+        // Keys it holds, or the input's current row.
+        return ReadsCopiedCells(*static_cast<ETDistinctMove&>(relation).GetOperand());
+    case ET_NT_AGGREGATION:
+        return AggregationReadsCopiedCells(static_cast<ETAggregation&>(relation));
+    case ET_NT_INDEXED_RESULT:
+        // Its indexed rows keep long values whole in their own cache.
+        return true;
+    case ET_NT_INNER_JOIN:
+    case ET_NT_LEFT_OUTER_JOIN:
+    case ET_NT_RIGHT_OUTER_JOIN:
+    case ET_NT_FULL_OUTER_JOIN:
+    case ET_NT_CROSS_JOIN:
+    case ET_NT_INDEXED_INNER_JOIN:
+    case ET_NT_INDEXED_LEFT_OUTER_JOIN:
+    case ET_NT_INDEXED_RIGHT_OUTER_JOIN:
+    {
+        ETJoin& join = static_cast<ETJoin&>(relation);
+        return ReadsCopiedCells(*join.GetLeftOperand()) && ReadsCopiedCells(*join.GetRightOperand());
     }
     default:
         return false;

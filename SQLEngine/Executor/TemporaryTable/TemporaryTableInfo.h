@@ -63,6 +63,9 @@ public:
     // Whether long values are kept in the cache, the hidden key being the
     // cache's bookmark (else they are read again from the source).
     bool IsLongDataCached() const noexcept { return m_isLongDataCached; }
+    // Whether a long value past a row's prefix is read again from the source
+    // row of the row's bookmark, not from the table's own rows and cache.
+    bool ReadsLongDataFromSource() const noexcept { return !m_keyHolder.IsNull() && !m_isLongDataCached; }
     // The cache; null until a value is first kept in it.
     LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
     // The cache, made on the first call; null without one (or long-number

@@ -382,10 +382,19 @@ TEST_F(ETResultFactoryTest, QueryIsDescribedAtPrepareAndRunsAnewAtEveryExecution
 }
 
 // A query's cells are read without the call's cancel scope only when no
-// read can run engine work: a select-list sub-query (correlated or not)
-// steps its own rows inside the read.
+// read can run engine work or reach the data store: a select-list sub-query
+// (correlated or not) steps its own rows inside the read, a DISTINCT
+// aggregate sorts its values on its first read, and a long value a sort
+// keeps by its source's bookmark is read again from the source. A sort, a
+// grouping or DISTINCT otherwise does its work on moves and reads its own
+// rows; a sub-query under the sort runs as the sort is filled.
 TEST_F(ETResultFactoryTest, OnlyAResultWhoseReadsRunNoSubQueryCopiesCells)
 {
+    TestTableDefinition longTable;
+    longTable.m_name = u"lt";
+    longTable.m_columns = {{u"a", SQL_INTEGER, 0, 1}, {u"c", SQL_LONGVARCHAR, 100000, 1}};
+    longTable.m_rows = {{"1", "one"}, {"2", "two"}};
+    m_engine->m_tables.push_back(longTable);
     const struct
     {
         const char16_t* m_text;
@@ -399,6 +408,26 @@ TEST_F(ETResultFactoryTest, OnlyAResultWhoseReadsRunNoSubQueryCopiesCells)
         {u"SELECT a + (SELECT MIN(a) FROM t) FROM t", false},
         {u"SELECT CASE WHEN EXISTS (SELECT * FROM t u WHERE u.a > t.a) THEN 1 ELSE 0 END FROM t", false},
         {u"SELECT CASE WHEN a IN (SELECT a FROM t u WHERE u.b = 'two') THEN 1 ELSE 0 END FROM t", false},
+        // Sorts, groupings and DISTINCT.
+        {u"SELECT a, b FROM t ORDER BY b DESC", true},
+        {u"SELECT a + 1, UPPER(b) FROM t WHERE a > 1 ORDER BY 1", true},
+        {u"SELECT a, (SELECT MAX(a) FROM t) FROM t ORDER BY a", true},
+        {u"SELECT a, COUNT(*), SUM(a), MAX(b), AVG(a) FROM t GROUP BY a", true},
+        {u"SELECT b, COUNT(a) FROM t GROUP BY b ORDER BY 2", true},
+        {u"SELECT COUNT(*), MIN(b) FROM t", true},
+        {u"SELECT DISTINCT a, b FROM t", true},
+        {u"SELECT DISTINCT b FROM t ORDER BY b", true},
+        {u"SELECT a FROM t UNION SELECT a + 1 FROM t", true},
+        {u"SELECT a, COUNT(DISTINCT b) FROM t GROUP BY a", false},
+        {u"SELECT a, (SELECT MAX(a) FROM t) FROM t GROUP BY a", false},
+        {u"SELECT a, (SELECT MAX(u.a) FROM t u WHERE u.a < t.a) FROM t GROUP BY a", false},
+        // Long values: kept whole by a sort over a table without bookmarks,
+        // read again from a source that has them.
+        {u"SELECT a, c FROM lt ORDER BY a DESC", true},
+        {u"SELECT a, c FROM (SELECT TOP 2 a, c FROM lt ORDER BY a DESC) s ORDER BY a", false},
+        // Joins read the current rows of their sides.
+        {u"SELECT t.a, u.b FROM t JOIN t u ON t.a = u.a", true},
+        {u"SELECT t.a, u.b FROM t LEFT JOIN t u ON t.a < u.a ORDER BY 1", true},
     };
     for (const auto& each : cases)
     {

@@ -69,6 +69,10 @@ public:
     // states folded by the combiner (not owned). Before Open.
     void CombineEqualRows(std::unique_ptr<DSI::IColumns> columns, ETStateCombiner* combiner,
                           DSIExtDataEngineContext* context);
+    // Whether a read of a long value may go back to the input (see
+    // TemporaryTableInfo::ReadsLongDataFromSource); other reads read the
+    // sorted table alone.
+    bool ReadsLongDataFromInput() const noexcept { return m_sortedTable->GetInfo().ReadsLongDataFromSource(); }
     // Bytes the sort wrote to swap and run files.
     uint64_t GetSwapBytesWritten() const noexcept { return m_sortedTable->GetSwapBytesWritten(); }
 
