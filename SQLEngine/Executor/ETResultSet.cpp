@@ -8,10 +8,13 @@
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Executor/ETree/Relational/ETJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETProject.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSelect.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
+#include "SQLEngine/Executor/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTop.h"
+#include "SQLEngine/Executor/ETree/Relational/ETUnionAll.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -158,6 +161,18 @@ bool ReadsCopiedCells(ETRelationalExpr& relation)
         return ReadsCopiedCells(*static_cast<ETSelect&>(relation).GetLeftOperand());
     case ET_NT_TOP:
         return ReadsCopiedCells(*static_cast<ETTop&>(relation).GetOperand());
+    case ET_NT_SUB_QUERY:
+        // A derived table's rows are its query's (NULL for an outer join's
+        // missing side).
+        return ReadsCopiedCells(*static_cast<ETSubQuery&>(relation).GetOperand());
+    case ET_NT_RELATIONAL_CONVERT:
+        // Converts the input's value.
+        return ReadsCopiedCells(*static_cast<ETRelationalConvert&>(relation).GetOperand());
+    case ET_NT_UNION_ALL:
+    {
+        ETUnionAll& both = static_cast<ETUnionAll&>(relation);
+        return ReadsCopiedCells(*both.GetLeftOperand()) && ReadsCopiedCells(*both.GetRightOperand());
+    }
     case ET_NT_PROJECT:
     {
         ETProject& project = static_cast<ETProject&>(relation);

@@ -37,10 +37,13 @@ public:
     void SetDataNeeded(uint16_t, bool) override {}
     bool IsDataNeeded(uint16_t) override { return true; }
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
-    // True when the top reads a table that only copies its cells, through
-    // filters, TOP and projections of values computed from the row alone (no
-    // sub-query, no aggregate, no data store function); any other relation
-    // (a join, a sort, a group, a cache) says no.
+    // True when every read of the top's cells only copies cells of tables
+    // that say so or of the engine's own rows (sorts, groupings, DISTINCT,
+    // the cached and indexed sides of joins), through filters, TOP, derived
+    // tables, unions, joins and projections of values computed from the row
+    // alone (no sub-query, no DISTINCT aggregate, no data store function). A
+    // long value a sort keeps by its input's bookmark, or any other relation,
+    // says no.
     bool CopiesCellsOnly() const noexcept override;
     void MarkCell(uint16_t) override {}
     int32_t GetResultType() override { return DSI::RESULT_TYPE_RESULT_SET; }

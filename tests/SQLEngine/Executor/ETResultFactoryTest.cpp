@@ -425,7 +425,12 @@ TEST_F(ETResultFactoryTest, OnlyAResultWhoseReadsRunNoSubQueryCopiesCells)
         // read again from a source that has them.
         {u"SELECT a, c FROM lt ORDER BY a DESC", true},
         {u"SELECT a, c FROM (SELECT TOP 2 a, c FROM lt ORDER BY a DESC) s ORDER BY a", false},
-        // Joins read the current rows of their sides.
+        // Unions, derived tables and joins read the current rows of their
+        // sides.
+        {u"SELECT a FROM t UNION ALL SELECT a + 1 FROM t", true},
+        {u"SELECT s.b FROM (SELECT a, b FROM t WHERE a > 1) s", true},
+        {u"SELECT s.m FROM (SELECT a, (SELECT MAX(a) FROM t) m FROM t) s", false},
+        {u"SELECT a FROM t UNION ALL SELECT (SELECT MAX(a) FROM t) FROM t", false},
         {u"SELECT t.a, u.b FROM t JOIN t u ON t.a = u.a", true},
         {u"SELECT t.a, u.b FROM t LEFT JOIN t u ON t.a < u.a ORDER BY 1", true},
     };
