@@ -2,7 +2,9 @@
 // library: rows of ten columns (four integers, three doubles, two 20-character
 // texts, a timestamp) fetched bound one row per SQLFetch, bound in row arrays
 // of 1,000, and unbound the way pyodbc reads them: SQLFetch, then one
-// SQLGetData call per cell. The test data store's own cost of making the same
+// SQLGetData call per cell, from a result that only copies cells and from one
+// whose reads keep the call's cancel scope (as an engine result that may run
+// a sub-query in a read). The test data store's own cost of making the same
 // cells is measured alone and subtracted, so the figures are the driver's
 // (and the Driver Manager's) CPU time. The extra cost of one SQLGetData over
 // the same cell bound is the unbound row less the bound row, per cell.
@@ -11,7 +13,7 @@
 // (default 1,000,000 rows, 5 rounds). Each round measures every road,
 // starting from another road each round, so that no road always follows the
 // same one; the figures are given per round and as minimum, median and
-// maximum over the rounds. road (store, bound, arrays or getdata) measures
+// maximum over the rounds. road (store, bound, arrays, getdata or scoped) measures
 // that road alone, for a profiler (in the last NAME=LIBRARY given, if any).
 // NAME=LIBRARY adds another build of the test driver library (an earlier
 // one, say) as a baseline: then every round measures each library in a
@@ -71,9 +73,10 @@ void Check(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle, const cha
     std::exit(1);
 }
 
-std::string Query(int64_t rows)
+std::string Query(int64_t rows, bool keepsScope = false)
 {
-    return "SELECT * FROM bench LIMIT " + std::to_string(rows);
+    return std::string(keepsScope ? "SELECT * FROM bench_work LIMIT " : "SELECT * FROM bench LIMIT ") +
+           std::to_string(rows);
 }
 
 // The data store alone: every cell of every row written into holders of the
@@ -120,13 +123,13 @@ public:
         SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
     }
 
-    SQLHSTMT Execute(int64_t rows, SQLULEN arraySize)
+    SQLHSTMT Execute(int64_t rows, SQLULEN arraySize, bool keepsScope = false)
     {
         SQLHSTMT statement = SQL_NULL_HANDLE;
         Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement), SQL_HANDLE_DBC, m_connection, "stmt");
         Check(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
               SQL_HANDLE_STMT, statement, "row array size");
-        const std::string text = Query(rows);
+        const std::string text = Query(rows, keepsScope);
         Check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement, "execute");
         return statement;
     }
@@ -204,9 +207,9 @@ double FetchBound(Session& session, int64_t rows, SQLULEN arraySize)
     return seconds;
 }
 
-double FetchUnbound(Session& session, int64_t rows)
+double FetchUnbound(Session& session, int64_t rows, bool keepsScope = false)
 {
-    SQLHSTMT statement = session.Execute(rows, 1);
+    SQLHSTMT statement = session.Execute(rows, 1, keepsScope);
     SQLINTEGER integer = 0;
     double real = 0;
     char text[21];
@@ -266,9 +269,10 @@ enum Road
     BOUND,
     ARRAYS,
     GET_DATA,
+    GET_DATA_SCOPED,
     ROADS
 };
-const char* const ROAD_NAMES[ROADS] = {"store", "bound", "arrays", "getdata"};
+const char* const ROAD_NAMES[ROADS] = {"store", "bound", "arrays", "getdata", "scoped"};
 
 double Measure(Session& session, int road, int64_t rows)
 {
@@ -280,8 +284,10 @@ double Measure(Session& session, int road, int64_t rows)
         return FetchBound(session, rows, 1);
     case ARRAYS:
         return FetchBound(session, rows, ARRAY_SIZE);
-    default:
+    case GET_DATA:
         return FetchUnbound(session, rows);
+    default:
+        return FetchUnbound(session, rows, true);
     }
 }
 
@@ -294,6 +300,8 @@ struct Round
     double m_arrays;
     double m_perCall;
     double m_extra;
+    // SQLGetData keeping the cancel scope, per call.
+    double m_perScopedCall;
 };
 
 Round MeasureRound(Session& session, int64_t rows, int round)
@@ -311,6 +319,7 @@ Round MeasureRound(Session& session, int64_t rows, int round)
     figures.m_arrays = seconds[ARRAYS] * perRow - figures.m_store;
     figures.m_perCall = (seconds[GET_DATA] * perRow - figures.m_store) / COLUMNS;
     figures.m_extra = (seconds[GET_DATA] - seconds[BOUND]) * perRow / COLUMNS;
+    figures.m_perScopedCall = (seconds[GET_DATA_SCOPED] * perRow - figures.m_store) / COLUMNS;
     return figures;
 }
 
@@ -318,6 +327,7 @@ void WarmUp(Session& session, int64_t rows)
 {
     FetchBound(session, std::min<int64_t>(rows, 100000), 1);
     FetchUnbound(session, std::min<int64_t>(rows, 100000));
+    FetchUnbound(session, std::min<int64_t>(rows, 100000), true);
 }
 
 // A round of the data source's library in a child process of its own, so
@@ -387,7 +397,7 @@ int main(int argc, char** argv)
     const char* const only = (3 < count) ? positional[3] : nullptr;
     if ((rows < 1) || (rounds < 1) || (rounds > 100))
     {
-        std::fprintf(stderr, "usage: DriverManagerFetchBench [rows [rounds [store|bound|arrays|getdata]]] "
+        std::fprintf(stderr, "usage: DriverManagerFetchBench [rows [rounds [store|bound|arrays|getdata|scoped]]] "
                              "[NAME=LIBRARY ...]\n");
         return 2;
     }
@@ -422,9 +432,9 @@ int main(int argc, char** argv)
                 figures[library].push_back(MeasureRoundApart("OrvelBench" + suffix, rows, round));
                 const Round& last = figures[library].back();
                 std::printf("round %d %-8s bound %.1f/row, arrays %.1f/row, SQLGetData %.1f/call, extra over a "
-                            "bound cell %.1f/call\n",
+                            "bound cell %.1f/call, keeping the scope %.1f/call\n",
                             round + 1, libraries[library].first.c_str(), last.m_bound, last.m_arrays,
-                            last.m_perCall, last.m_extra);
+                            last.m_perCall, last.m_extra, last.m_perScopedCall);
             }
         }
         // Medians, and minimums (the rounds least disturbed by other work).
@@ -438,14 +448,14 @@ int main(int argc, char** argv)
         };
         for (const bool isMinimum : {false, true})
         {
-            std::printf("%-13s %-10s %12s %12s %16s %16s\n", isMinimum ? "minimums (ns)" : "medians (ns)", "library",
-                        "bound/row", "arrays/row", "SQLGetData/call", "over bound cell");
+            std::printf("%-13s %-10s %12s %12s %16s %16s %16s\n", isMinimum ? "minimums (ns)" : "medians (ns)",
+                        "library", "bound/row", "arrays/row", "SQLGetData/call", "over bound cell", "scoped/call");
             for (size_t library = 0; library < libraries.size(); ++library)
             {
                 const auto figure = [&](double Round::*field) { return spread(library, field, isMinimum); };
-                std::printf("%-13s %-10s %12.1f %12.1f %16.1f %16.1f", "", libraries[library].first.c_str(),
+                std::printf("%-13s %-10s %12.1f %12.1f %16.1f %16.1f %16.1f", "", libraries[library].first.c_str(),
                             figure(&Round::m_bound), figure(&Round::m_arrays), figure(&Round::m_perCall),
-                            figure(&Round::m_extra));
+                            figure(&Round::m_extra), figure(&Round::m_perScopedCall));
                 if (0 != library)
                 {
                     std::printf("   this / %s: %.2fx bound, %.2fx over bound cell", libraries[library].first.c_str(),
@@ -481,7 +491,7 @@ int main(int argc, char** argv)
 
     // One warm-up of the driver's roads, then the rounds.
     WarmUp(session, rows);
-    std::vector<double> store, single, arrays, perCall, extra;
+    std::vector<double> store, single, arrays, perCall, extra, perScopedCall;
     std::printf("rows: %lld, ten columns; ns of CPU (driver: less the data store's own cost)\n",
                 static_cast<long long>(rows));
     for (int round = 0; round < rounds; ++round)
@@ -492,10 +502,11 @@ int main(int argc, char** argv)
         arrays.push_back(figures.m_arrays);
         perCall.push_back(figures.m_perCall);
         extra.push_back(figures.m_extra);
+        perScopedCall.push_back(figures.m_perScopedCall);
         std::printf("round %d: store %.1f/row, bound %.1f/row, arrays %.1f/row, SQLGetData %.1f/call, "
-                    "extra over a bound cell %.1f/call\n",
+                    "extra over a bound cell %.1f/call, keeping the scope %.1f/call\n",
                     round + 1, figures.m_store, figures.m_bound, figures.m_arrays, figures.m_perCall,
-                    figures.m_extra);
+                    figures.m_extra, figures.m_perScopedCall);
     }
     std::printf("%-40s %8s  %8s  %8s\n", "over the rounds (ns)", "min", "median", "max");
     PrintSpread("data store alone, per row", store);
@@ -503,5 +514,6 @@ int main(int argc, char** argv)
     PrintSpread("bound, arrays of 1000, per row", arrays);
     PrintSpread("SQLGetData, per call", perCall);
     PrintSpread("SQLGetData over the bound cell, per call", extra);
+    PrintSpread("SQLGetData keeping the scope, per call", perScopedCall);
     return 0;
 }

@@ -192,6 +192,7 @@ std::unique_ptr<CannedQueryExecutor> CannedQueryExecutor::Make(const orvel_wstri
     const uint16_t parameters = static_cast<uint16_t>(std::count(text.begin(), text.end(), '?'));
     Kind kind;
     int64_t count = 0;
+    bool copiesCellsOnly = true;
     if (std::string::npos != text.find("FROM ECHO"))
     {
         kind = Kind::ECHO;
@@ -204,6 +205,9 @@ std::unique_ptr<CannedQueryExecutor> CannedQueryExecutor::Make(const orvel_wstri
     {
         kind = Kind::BENCH;
         count = NumberAfter(text, "LIMIT", DEFAULT_BENCH_ROWS);
+        // The same rows, as a result whose reads may do work a cancel
+        // could end (an engine result with a select-list sub-query, say).
+        copiesCellsOnly = (std::string::npos == text.find("FROM BENCH_WORK"));
     }
     else if (0 == text.rfind("SLEEP", 0))
     {
@@ -219,11 +223,12 @@ std::unique_ptr<CannedQueryExecutor> CannedQueryExecutor::Make(const orvel_wstri
     {
         return nullptr;
     }
-    return std::unique_ptr<CannedQueryExecutor>(new CannedQueryExecutor(kind, count, parameters));
+    return std::unique_ptr<CannedQueryExecutor>(new CannedQueryExecutor(kind, count, parameters, copiesCellsOnly));
 }
 
-CannedQueryExecutor::CannedQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount)
-    : m_kind(kind), m_count(count), m_parameterCount(parameterCount), m_isCancelled(false)
+CannedQueryExecutor::CannedQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount, bool copiesCellsOnly)
+    : m_kind(kind), m_count(count), m_parameterCount(parameterCount), m_copiesCellsOnly(copiesCellsOnly),
+      m_isCancelled(false)
 {
     MakeResult();
 }
@@ -241,7 +246,7 @@ void CannedQueryExecutor::MakeResult()
             new TestResultSet(BenchColumns(), m_count, [](int64_t row, uint16_t column, SqlData* data, int64_t, int64_t) {
                 WriteBenchCell(row, column, data);
                 return false;
-            }));
+            }, m_copiesCellsOnly));
         break;
     case Kind::ECHO:
     {

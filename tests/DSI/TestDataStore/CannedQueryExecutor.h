@@ -22,7 +22,9 @@ namespace Test {
 //   note.
 // - "... FROM bench [LIMIT n]": ten columns (four INTEGER, three DOUBLE, two
 //   VARCHAR(20) of 20 characters, one TIMESTAMP) over n rows (1,000,000 when
-//   no limit is given); cells are cheap functions of the row.
+//   no limit is given); cells are cheap functions of the row. "... FROM
+//   bench_work [LIMIT n]": the same rows, from a result that does not say
+//   its reads only copy cells (SQLGetData keeps its cancel scope).
 // - "SLEEP n": runs n milliseconds, or until cancelled, then reports one row.
 // - "INSERT", "UPDATE" or "DELETE" naming "canned": reports one row.
 // - "SELECT ?, ... FROM echo": one WVARCHAR column per parameter ("p1" ...)
@@ -60,12 +62,14 @@ private:
         ECHO
     };
 
-    CannedQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount);
+    CannedQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount, bool copiesCellsOnly = true);
     void MakeResult();
 
     Kind m_kind;
     int64_t m_count;
     uint16_t m_parameterCount;
+    // BENCH: whether the result says its reads only copy cells.
+    bool m_copiesCellsOnly;
     std::atomic<bool> m_isCancelled;
     DSIResults m_results;
     // ECHO: the parameter values of each set of the last execution.

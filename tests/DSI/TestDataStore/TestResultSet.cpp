@@ -10,8 +10,10 @@ namespace Orvel {
 namespace DSI {
 namespace Test {
 
-TestResultSet::TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer)
-    : m_columns(true), m_rowCount(rowCount), m_row(-1), m_writer(std::move(writer))
+TestResultSet::TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer,
+                             bool copiesCellsOnly)
+    : m_columns(true), m_rowCount(rowCount), m_row(-1), m_writer(std::move(writer)),
+      m_copiesCellsOnly(copiesCellsOnly)
 {
     for (const TestColumnDefinition& column : columns)
     {

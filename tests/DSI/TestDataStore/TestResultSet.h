@@ -24,7 +24,8 @@ struct TestColumnDefinition
 
 // A forward-only result of rowCount rows whose cells come from a function of
 // (row from 0, column from 0): it writes the cell into the holder from offset,
-// at most maxSize bytes, and answers whether more of it remains.
+// at most maxSize bytes, and answers whether more of it remains. Unless told
+// otherwise it says its reads only copy cells.
 class TestResultSet : public DSISimpleResultSet
 {
 public:
@@ -32,11 +33,11 @@ public:
                                int64_t maxSize)>
         CellWriter;
 
-    TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer);
+    TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer,
+                  bool copiesCellsOnly = true);
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
-    // The writer copies a cell: it does no work a cancel could end.
-    bool CopiesCellsOnly() const noexcept override { return true; }
+    bool CopiesCellsOnly() const noexcept override { return m_copiesCellsOnly; }
     bool HasRowCount() override { return true; }
     int64_t GetRowCount() override { return m_rowCount; }
     IColumns* GetSelectColumns() override { return &m_columns; }
@@ -50,6 +51,7 @@ private:
     int64_t m_rowCount;
     int64_t m_row;
     CellWriter m_writer;
+    bool m_copiesCellsOnly;
 };
 
 } // namespace Test
