@@ -526,7 +526,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     const Support::CallDeadline::Slot slot;
     if (!slot.IsFree())
     {
-        return RunFullEntered<Full>(arguments...);
+        return RunNestedFullEntered<Full>(arguments...);
     }
     return RunInUsualFrame(methodName, [&]() __attribute__((always_inline)) {
         const Support::CallDeadline::OwnedScope cancel(slot, m_callState);
@@ -559,6 +559,11 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunInUsualFrame(const
     LeaveCancelable<true>();
     m_statementLock.LeaveBiased<true>();
     return result;
+}
+
+template <auto Full, typename... Arguments> SQLRETURN Statement::RunNestedFullEntered(Arguments... arguments)
+{
+    return RunFullEntered<Full>(arguments...);
 }
 
 // The bias was revoked while the usual call entered.

@@ -246,6 +246,10 @@ private:
     template <typename Body> SQLRETURN RunInUsualFrame(const char* methodName, Body body);
     template <auto Full, typename... Arguments>
     [[gnu::noinline]] SQLRETURN BackOutAndRun(Arguments... arguments);
+    // RunFullEntered for a call within another scope on the thread (rare),
+    // kept apart so that the usual scoped call's registers need not serve it.
+    template <auto Full, typename... Arguments>
+    [[gnu::noinline]] SQLRETURN RunNestedFullEntered(Arguments... arguments);
     // The methods' bodies (mayReadKept: the cursor may read a kept target
     // inline), and the methods framed by Run.
     __attribute__((always_inline)) SQLRETURN FetchInFrame();

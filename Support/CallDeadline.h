@@ -27,6 +27,10 @@ public:
         uint64_t m_seconds = 0;
         const std::atomic<bool>* m_cancelFlag = nullptr;
         uint32_t m_calls = 0;
+        // While an OwnedScope of this state is active: the thread's slot it
+        // set (kept here, the owner at hand, rather than in a register across
+        // the call).
+        State** m_ownedSlot = nullptr;
 
         // A limit of the seconds from now; within one already set the
         // earlier end holds.
@@ -109,13 +113,17 @@ public:
     class OwnedScope
     {
     public:
-        OwnedScope(const Slot& freeSlot, State& owned) noexcept : m_slot(freeSlot.m_slot) { *m_slot = &owned; }
-        ~OwnedScope() { *m_slot = nullptr; }
+        OwnedScope(const Slot& freeSlot, State& owned) noexcept : m_owned(owned)
+        {
+            owned.m_ownedSlot = freeSlot.m_slot;
+            *freeSlot.m_slot = &owned;
+        }
+        ~OwnedScope() { *m_owned.m_ownedSlot = nullptr; }
         OwnedScope(const OwnedScope&) = delete;
         OwnedScope& operator=(const OwnedScope&) = delete;
 
     private:
-        State** const m_slot;
+        State& m_owned;
     };
 
     // Whether a limit holds on this thread, and then its end and its seconds.
