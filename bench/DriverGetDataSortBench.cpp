@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/DriverLibraries.h"
 #include "bench/DriverScan.h"
-#include "tests/Support/TestDirectory.h"
 
 using namespace DriverScan;
 
@@ -216,18 +216,9 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::pair<std::string, std::string>> libraries = {{"this", ORVEL_DRIVER_PATH}};
     std::vector<const char*> positional;
-    for (int i = 1; i < argc; ++i)
-    {
-        const char* equals = std::strchr(argv[i], '=');
-        if (nullptr == equals)
-        {
-            positional.push_back(argv[i]);
-            continue;
-        }
-        libraries.emplace_back(std::string(argv[i], static_cast<size_t>(equals - argv[i])), std::string(equals + 1));
-    }
+    const std::vector<std::pair<std::string, std::string>> libraries =
+        DriverLibraries::Parse(argc, argv, ORVEL_DRIVER_PATH, positional);
     const int64_t rows = !positional.empty() ? std::atoll(positional[0]) : 20000;
     const int rounds = (1 < positional.size()) ? std::atoi(positional[1]) : 5;
     const std::string only = (2 < positional.size()) ? positional[2] : "";
@@ -254,29 +245,17 @@ int main(int argc, char** argv)
 
     const std::string address = endpoint;
     const size_t colon = address.rfind(':');
-    const std::string server = "Host = " + address.substr(0, colon) + "\nPort = " + address.substr(colon + 1) +
-                               "\nQueryMode = 0\n\n";
-    std::string drivers;
-    std::string dataSources;
-    for (size_t i = 0; i < libraries.size(); ++i)
-    {
-        const std::string suffix = std::to_string(i);
-        drivers += "[OrvelBenchDriver" + suffix + "]\nDriver = " + libraries[i].second + "\n\n";
-        dataSources += "[OrvelBench" + suffix + "]\nDriver = OrvelBenchDriver" + suffix + "\n" + server;
-    }
     Orvel::Support::Test::TestDirectory directory;
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini", drivers);
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbc.ini", dataSources);
-    setenv("ODBCSYSINI", directory.Path().c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
+    DriverLibraries::WriteDataSources(directory, libraries, "",
+                                      "Host = " + address.substr(0, colon) + "\nPort = " +
+                                          address.substr(colon + 1) + "\nQueryMode = 0\n");
 
     if (!only.empty())
     {
         SQLHENV environment = SQL_NULL_HANDLE;
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
         SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLHDBC connection = Connect(environment, "OrvelBench" + std::to_string(libraries.size() - 1));
+        SQLHDBC connection = Connect(environment, DriverLibraries::DataSource(libraries.size() - 1));
         for (int round = 0; round < rounds; ++round)
         {
             std::printf("%s: %lld rows read\n", only.c_str(),
@@ -297,7 +276,7 @@ int main(int argc, char** argv)
         for (size_t step = 0; step < libraries.size(); ++step)
         {
             const size_t library = (static_cast<size_t>(round) + step) % libraries.size();
-            figures[library].push_back(MeasureApart("OrvelBench" + std::to_string(library), table, rows));
+            figures[library].push_back(MeasureApart(DriverLibraries::DataSource(library), table, rows));
             std::printf("round %d %-8s sorted %.1f, plain %.1f\n", round + 1, libraries[library].first.c_str(),
                         figures[library].back()[0], figures[library].back()[1]);
         }

@@ -43,6 +43,7 @@
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "bench/DriverLibraries.h"
 #include "tests/DSI/TestDataStore/CannedQueryExecutor.h"
 #include "tests/Support/TestDirectory.h"
 
@@ -379,18 +380,9 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     // NAME=LIBRARY arguments are baselines; the others are positional.
-    std::vector<std::pair<std::string, std::string>> libraries = {{"this", ORVEL_TEST_DRIVER_PATH}};
     std::vector<const char*> positional = {argv[0]};
-    for (int i = 1; i < argc; ++i)
-    {
-        const char* equals = std::strchr(argv[i], '=');
-        if (nullptr == equals)
-        {
-            positional.push_back(argv[i]);
-            continue;
-        }
-        libraries.emplace_back(std::string(argv[i], static_cast<size_t>(equals - argv[i])), std::string(equals + 1));
-    }
+    const std::vector<std::pair<std::string, std::string>> libraries =
+        DriverLibraries::Parse(argc, argv, ORVEL_TEST_DRIVER_PATH, positional);
     const size_t count = positional.size();
     const int64_t rows = (1 < count) ? std::atoll(positional[1]) : 1000000;
     const int rounds = (2 < count) ? std::atoi(positional[2]) : 5;
@@ -402,19 +394,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Orvel::Support::Test::TestDirectory directory;
-    std::string drivers;
-    std::string dataSources;
-    for (size_t i = 0; i < libraries.size(); ++i)
-    {
-        const std::string suffix = (0 == i) ? std::string() : std::to_string(i);
-        drivers += "[OrvelBenchDriver" + suffix + "]\nDriver = " + libraries[i].second + "\nThreading = 0\n\n";
-        dataSources += "[OrvelBench" + suffix + "]\nDriver = OrvelBenchDriver" + suffix + "\nHost = localhost\n\n";
-    }
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini", drivers);
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbc.ini", dataSources);
-    setenv("ODBCSYSINI", directory.Path().c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
+    DriverLibraries::WriteDataSources(directory, libraries, "Threading = 0\n", "Host = localhost\n");
 
     if ((1 < libraries.size()) && (nullptr == only))
     {
@@ -428,8 +408,7 @@ int main(int argc, char** argv)
             for (size_t step = 0; step < libraries.size(); ++step)
             {
                 const size_t library = (static_cast<size_t>(round) + step) % libraries.size();
-                const std::string suffix = (0 == library) ? std::string() : std::to_string(library);
-                figures[library].push_back(MeasureRoundApart("OrvelBench" + suffix, rows, round));
+                figures[library].push_back(MeasureRoundApart(DriverLibraries::DataSource(library), rows, round));
                 const Round& last = figures[library].back();
                 std::printf("round %d %-8s bound %.1f/row, arrays %.1f/row, SQLGetData %.1f/call, extra over a "
                             "bound cell %.1f/call, keeping the scope %.1f/call\n",
@@ -470,7 +449,7 @@ int main(int argc, char** argv)
 
     Orvel::Support::Platform::InitializePlatform();
     // A road alone measures the last library given.
-    Session session((1 < libraries.size()) ? "OrvelBench" + std::to_string(libraries.size() - 1) : "OrvelBench");
+    Session session(DriverLibraries::DataSource(libraries.size() - 1));
     if (nullptr != only)
     {
         for (int road = 0; road < ROADS; ++road)
