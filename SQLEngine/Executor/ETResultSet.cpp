@@ -48,11 +48,11 @@ bool IsRowOf(const ETRelationalExpr* read, ETRelationalExpr* relation)
 }
 
 // Whether reading the value runs nothing but arithmetic, conversions,
-// comparisons and built-in functions over cells of the relations given (a
-// column reference to any other keeps the answer false; see IsRowOf), literals and
-// parameters, or writes what an aggregate has gathered on moves: no
-// sub-query (its rows are stepped inside the read), no DISTINCT aggregate (it
-// sorts its values on its first read) and no function of the data store.
+// comparisons and built-in functions over literals, parameters and cells of
+// the rows given (see IsRowOf; a column of any other relation says no), or
+// writes what an aggregate gathered on moves: no sub-query (its rows are
+// stepped inside the read), no DISTINCT aggregate (it sorts its values on
+// its first read) and no function of the data store.
 bool IsComputedFromTheRow(ETNode& node, ETRelationalExpr* relation, const ETRelationalExpr* otherRelation = nullptr)
 {
     switch (node.GetNodeType())
