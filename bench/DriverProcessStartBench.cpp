@@ -4,8 +4,9 @@
 // library, open a database file holding the same rows, run the statement,
 // close).
 //
-// Each run is a new process (this program executed again), so that every
-// library is loaded from scratch; its phases are CPU time (user + system, all
+// Each run is a new process (this program executed again, which links no
+// C++ run-time library: it starts as a C program), so that every library is
+// loaded from scratch; its phases are CPU time (user + system, all
 // threads): "load" is dlopen of the library as the Driver Manager opens it
 // (lazy binding), "connect" SQLAllocHandle to SQLConnect, "statement"
 // SQLExecDirect and SQLFetch of every row, "close" SQLDisconnect and the
