@@ -11,7 +11,8 @@
 // (lazy binding), "connect" SQLAllocHandle to SQLConnect, "statement"
 // SQLExecDirect and SQLFetch of every row, "close" SQLDisconnect and the
 // handles freed; "process" is the whole process's CPU as its parent reaps it
-// (start-up, the phases and exit). The libraries and SQLite take turns, each
+// (start-up, the phases and exit). The minor page faults of each phase are
+// printed too: much of a short process's CPU is the kernel's, mapping pages. The libraries and SQLite take turns, each
 // round starting with another, and the medians (and least) over the rounds
 // are printed with each library's ratio to the first's and to SQLite's.
 //
@@ -48,11 +49,33 @@ double Seconds(const timeval& user, const timeval& system)
            static_cast<double>(user.tv_usec + system.tv_usec) / 1e6;
 }
 
-double CpuSeconds()
+// CPU seconds and minor page faults of the process so far.
+struct Mark
+{
+    double m_cpu;
+    long m_faults;
+};
+
+Mark Now()
 {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    return Seconds(usage.ru_utime, usage.ru_stime);
+    return Mark{Seconds(usage.ru_utime, usage.ru_stime), usage.ru_minflt};
+}
+
+// Prints the CPU seconds of the four phases between the five marks, then
+// their page faults.
+void PrintPhases(const Mark (&marks)[5])
+{
+    for (int phase = 0; phase < 4; ++phase)
+    {
+        std::printf("%.9f ", marks[phase + 1].m_cpu - marks[phase].m_cpu);
+    }
+    for (int phase = 0; phase < 4; ++phase)
+    {
+        std::printf("%ld ", marks[phase + 1].m_faults - marks[phase].m_faults);
+    }
+    std::printf("\n");
 }
 
 std::string Keyspace()
@@ -98,15 +121,15 @@ void Execute(SQLHDBC connection, const std::string& text, bool mayFail)
 // The driver's phases; prints their CPU seconds on one line.
 int DriverChild(const char* library, const char* dataSource, const std::string& query)
 {
-    double marks[4];
-    const double started = CpuSeconds();
+    Mark marks[5];
+    marks[0] = Now();
     // The Driver Manager opens the library with lazy binding; it finds it open.
     if (nullptr == dlopen(library, RTLD_LAZY))
     {
         std::fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
-    marks[0] = CpuSeconds();
+    marks[1] = Now();
     SQLHENV environment = SQL_NULL_HANDLE;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
@@ -114,7 +137,7 @@ int DriverChild(const char* library, const char* dataSource, const std::string& 
     SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
     Check(SQLConnect(connection, (SQLCHAR*)dataSource, SQL_NTS, nullptr, 0, nullptr, 0), "connect", SQL_HANDLE_DBC,
           connection);
-    marks[1] = CpuSeconds();
+    marks[2] = Now();
     SQLHSTMT statement = SQL_NULL_HANDLE;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), "statement", SQL_HANDLE_DBC, connection);
     Check(SQLExecDirect(statement, (SQLCHAR*)query.c_str(), SQL_NTS), "execute", SQL_HANDLE_STMT, statement);
@@ -128,26 +151,25 @@ int DriverChild(const char* library, const char* dataSource, const std::string& 
         ++rows;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    marks[2] = CpuSeconds();
+    marks[3] = Now();
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    marks[3] = CpuSeconds();
+    marks[4] = Now();
     if (kRows != rows)
     {
         std::fprintf(stderr, "%s: %d rows, not %d\n", library, rows, kRows);
         return 1;
     }
-    std::printf("%.9f %.9f %.9f %.9f\n", marks[0] - started, marks[1] - marks[0], marks[2] - marks[1],
-                marks[3] - marks[2]);
+    PrintPhases(marks);
     return 0;
 }
 
 // SQLite's phases over a database file holding the same rows.
 int SqliteChild(const char* path)
 {
-    double marks[4];
-    const double started = CpuSeconds();
+    Mark marks[5];
+    marks[0] = Now();
     void* library = dlopen("libsqlite3.so.0", RTLD_LAZY);
     if (nullptr == library)
     {
@@ -166,7 +188,7 @@ int SqliteChild(const char* path)
     const auto text = reinterpret_cast<Text>(dlsym(library, "sqlite3_column_text"));
     const auto finalize = reinterpret_cast<Finalize>(dlsym(library, "sqlite3_finalize"));
     const auto close = reinterpret_cast<Close>(dlsym(library, "sqlite3_close"));
-    marks[0] = CpuSeconds();
+    marks[1] = Now();
     void* database = nullptr;
     const int kReadOnly = 0x00000001;
     if (0 != open(path, &database, kReadOnly, nullptr))
@@ -174,7 +196,7 @@ int SqliteChild(const char* path)
         std::fprintf(stderr, "sqlite: cannot open %s\n", path);
         return 1;
     }
-    marks[1] = CpuSeconds();
+    marks[2] = Now();
     void* statement = nullptr;
     prepare(database, "SELECT id, label FROM process_start_small", -1, &statement, nullptr);
     int rows = 0;
@@ -185,16 +207,15 @@ int SqliteChild(const char* path)
         ++rows;
     }
     finalize(statement);
-    marks[2] = CpuSeconds();
+    marks[3] = Now();
     close(database);
-    marks[3] = CpuSeconds();
+    marks[4] = Now();
     if (kRows != rows)
     {
         std::fprintf(stderr, "sqlite: %d rows, not %d\n", rows, kRows);
         return 1;
     }
-    std::printf("%.9f %.9f %.9f %.9f\n", marks[0] - started, marks[1] - marks[0], marks[2] - marks[1],
-                marks[3] - marks[2]);
+    PrintPhases(marks);
     return 0;
 }
 
@@ -203,6 +224,7 @@ struct Contender
     std::string m_name;
     std::string m_library; // empty for SQLite
     std::vector<double> m_figures[kPhases];
+    std::vector<double> m_faults[kPhases];
 };
 
 // Runs one contender in a new process; false when it failed.
@@ -245,8 +267,10 @@ bool RunOnce(const char* self, Contender& contender, const std::string& director
     struct rusage usage;
     wait4(child, &status, 0, &usage);
     double phases[4];
+    double faults[4];
     if (!WIFEXITED(status) || (0 != WEXITSTATUS(status)) ||
-        (4 != std::sscanf(line, "%lf %lf %lf %lf", &phases[0], &phases[1], &phases[2], &phases[3])))
+        (8 != std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf", &phases[0], &phases[1], &phases[2], &phases[3],
+                          &faults[0], &faults[1], &faults[2], &faults[3])))
     {
         std::fprintf(stderr, "%s: the run failed\n", contender.m_name.c_str());
         return false;
@@ -254,8 +278,10 @@ bool RunOnce(const char* self, Contender& contender, const std::string& director
     for (int phase = 0; phase < 4; ++phase)
     {
         contender.m_figures[phase].push_back(phases[phase]);
+        contender.m_faults[phase].push_back(faults[phase]);
     }
     contender.m_figures[4].push_back(Seconds(usage.ru_utime, usage.ru_stime));
+    contender.m_faults[4].push_back(static_cast<double>(usage.ru_minflt));
     return true;
 }
 
@@ -402,6 +428,16 @@ int main(int argc, char** argv)
         {
             const std::vector<double>& figures = contender.m_figures[phase];
             std::printf("  %7.3f (%7.3f)", Median(figures) * 1e3, *std::min_element(figures.begin(), figures.end()) * 1e3);
+        }
+        std::printf("\n");
+    }
+    std::printf("minor page faults per process, median\n");
+    for (const Contender& contender : contenders)
+    {
+        std::printf("%-10s", contender.m_name.c_str());
+        for (int phase = 0; phase < kPhases; ++phase)
+        {
+            std::printf(" %17.0f", Median(contender.m_faults[phase]));
         }
         std::printf("\n");
     }
