@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "cassandra.h"
 
@@ -27,6 +28,7 @@ bool IsLoaded(const char* fileName)
 // connection first needs TLS (in a new process, so that no other test has).
 TEST(OpenSslLoadTest, LoadedAtTheFirstUseOfTls)
 {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -35,6 +37,7 @@ TEST(OpenSslLoadTest, LoadedAtTheFirstUseOfTls)
             std::exit((!before && usable && IsLoaded("libssl.so.3")) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace Test
