@@ -12,9 +12,10 @@
 // SQLExecDirect and SQLFetch of every row, "close" SQLDisconnect and the
 // handles freed; "process" is the whole process's CPU as its parent reaps it
 // (start-up, the phases and exit). The minor page faults of each phase are
-// printed too: much of a short process's CPU is the kernel's, mapping pages. The libraries and SQLite take turns, each
-// round starting with another, and the medians (and least) over the rounds
-// are printed with each library's ratio to the first's and to SQLite's.
+// printed too: much of a short process's CPU is the kernel's, mapping pages.
+// The libraries and SQLite take turns, each round starting with another, and
+// the medians (and least) over the rounds are printed with each library's
+// ratio to the first's and to SQLite's.
 //
 // Usage: DriverProcessStartBench [ROUNDS] NAME=LIBRARY [NAME=LIBRARY ...]
 // (default 15 rounds). The node is ORVEL_TEST_CASSANDRA_PLAIN (host:port);
@@ -312,7 +313,9 @@ bool Prepare(const Contender& first, const std::string& directory)
                 "CREATE KEYSPACE IF NOT EXISTS " + keyspace +
                     " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}",
                 false);
-        Execute(connection, "CREATE TABLE IF NOT EXISTS " + keyspace + ".process_start_small (id int PRIMARY KEY, label text)",
+        Execute(connection,
+                "CREATE TABLE IF NOT EXISTS " + keyspace +
+                    ".process_start_small (id int PRIMARY KEY, label text)",
                 false);
         for (int row = 0; row < kRows; ++row)
         {
@@ -374,7 +377,8 @@ int main(int argc, char** argv)
     const char* node = getenv("ORVEL_TEST_CASSANDRA_PLAIN");
     if (contenders.empty() || (rounds < 1) || (nullptr == node) || (nullptr == std::strchr(node, ':')))
     {
-        std::fprintf(stderr, "usage: ORVEL_TEST_CASSANDRA_PLAIN=host:port %s [ROUNDS] NAME=LIBRARY ...\n", argv[0]);
+        std::fprintf(stderr, "usage: ORVEL_TEST_CASSANDRA_PLAIN=host:port %s [ROUNDS] NAME=LIBRARY ...\n",
+                     argv[0]);
         return 2;
     }
     const std::string host(node, std::strchr(node, ':'));
@@ -427,7 +431,8 @@ int main(int argc, char** argv)
         for (int phase = 0; phase < kPhases; ++phase)
         {
             const std::vector<double>& figures = contender.m_figures[phase];
-            std::printf("  %7.3f (%7.3f)", Median(figures) * 1e3, *std::min_element(figures.begin(), figures.end()) * 1e3);
+            std::printf("  %7.3f (%7.3f)", Median(figures) * 1e3,
+                        *std::min_element(figures.begin(), figures.end()) * 1e3);
         }
         std::printf("\n");
     }

@@ -126,7 +126,8 @@ void Connection::continueHandshake() {
                          : CASS_ERROR_SSL_INVALID_PEER_CERT;
     tls().ERR_clear_error();
     const std::string refused = SslContext::refusedCertificate(m_ssl);
-    close(code, "TLS handshake with " + m_addressText + " failed: " + tls().X509_verify_cert_error_string(verify) +
+    close(code, "TLS handshake with " + m_addressText +
+                    " failed: " + tls().X509_verify_cert_error_string(verify) +
                     (refused.empty() ? std::string() : " (certificate " + refused + ")"));
     return;
   }

@@ -49,7 +49,8 @@ std::string nameText(X509_NAME* name) {
 int keepRefusedCertificate(int isVerified, X509_STORE_CTX* context) {
   const TlsLibrary& library = tls();
   if (isVerified) return isVerified;
-  auto* ssl = static_cast<SSL*>(library.X509_STORE_CTX_get_ex_data(context, library.SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* ssl =
+      static_cast<SSL*>(library.X509_STORE_CTX_get_ex_data(context, library.SSL_get_ex_data_X509_STORE_CTX_idx()));
   X509* certificate = library.X509_STORE_CTX_get_current_cert(context);
   const int slot = failedCertificateSlot();
   if (ssl && certificate && slot >= 0 && !library.SSL_get_ex_data(ssl, slot)) {

@@ -34,7 +34,7 @@ TlsLibrary TlsLibrary::load(const char* fileName) {
     library.failure = loadFailure(fileName);
     return library;
   }
-#define ORVEL_TLS_BIND(name)                                                                                           \
+#define ORVEL_TLS_BIND(name) \
   if (library.failure.empty() && !bind(handle, #name, library.name)) library.failure = loadFailure(fileName);
   ORVEL_TLS_FUNCTIONS(ORVEL_TLS_BIND)
 #undef ORVEL_TLS_BIND
