@@ -381,6 +381,12 @@ void CassandraClient::ConnectCluster()
 
 void CassandraClient::SetUpSsl()
 {
+    // OpenSSL's libraries are loaded now, for the first connection that uses TLS.
+    const char* libraryError = cass_ssl_library_error();
+    if (nullptr != libraryError)
+    {
+        ThrowCassandraError(u"COSslLibraryUnusable", {orvel_wstring::FromUtf8(libraryError)});
+    }
     SslHolder ssl(cass_ssl_new());
     const std::string trusted = ReadPemFile(TRUSTED_CERTS_SETTING, m_settings->m_sslTrustedCertsPath);
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());

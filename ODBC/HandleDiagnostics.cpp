@@ -99,7 +99,8 @@ HandleDiagnostics::HandleDiagnostics(IMessageSource* messageSource, const orvel_
                                      const orvel_wstring& connectionName)
     : m_postedKinds(0), m_rowCount(0), m_cursorRowCount(0), m_dynamicFunctionCode(0),
       m_serverName(serverName), m_connectionName(connectionName), m_messageSource(messageSource),
-      m_truncationNativeError(-1), m_isSorted(false), m_odbcVersion(SQL_OV_ODBC3_80)
+      m_truncationNativeError(-1), m_isTruncationMessageLoaded(false), m_isSorted(false),
+      m_odbcVersion(SQL_OV_ODBC3_80)
 {
     SetLocale(OrvelSettingReader::GetDriverLocale());
 }
@@ -119,6 +120,18 @@ void HandleDiagnostics::SetLocale(const std::string& locale)
 {
     CriticalSectionLock lock(m_lock);
     m_locale = locale;
+    // Loaded when the first truncation is posted: most handles post none,
+    // and the process's first load parses the message files. Once loaded, a
+    // new locale reloads it at once for the records that show it.
+    if (m_isTruncationMessageLoaded)
+    {
+        LoadTruncationMessage();
+    }
+}
+
+void HandleDiagnostics::LoadTruncationMessage()
+{
+    m_isTruncationMessageLoaded = true;
     if (nullptr == m_messageSource)
     {
         m_truncationMessage = orvel_wstring(TRUNCATION_KEY);
@@ -245,6 +258,10 @@ void HandleDiagnostics::AddWarning(const char* sqlState, int32_t diagState, int3
 void HandleDiagnostics::AddTruncationWarning(const char* sqlState, int32_t diagState, int64_t rowNumber,
                                              int32_t columnNumber)
 {
+    if (!m_isTruncationMessageLoaded)
+    {
+        LoadTruncationMessage();
+    }
     AddRecord(false, sqlState, ClampToWarningState(diagState), m_truncationNativeError, nullptr, rowNumber,
               columnNumber);
 }

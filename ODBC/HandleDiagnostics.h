@@ -174,6 +174,8 @@ private:
     void AddError(Support::ErrorException& exception);
     void AddWarning(const char* sqlState, int32_t diagState, int32_t nativeError,
                     const Support::orvel_wstring& text, int64_t rowNumber, int32_t columnNumber);
+    // Under m_lock.
+    void LoadTruncationMessage();
     void AddTruncationWarning(const char* sqlState, int32_t diagState, int64_t rowNumber,
                               int32_t columnNumber);
     // The SQLSTATE and DiagState a warning is recorded with; only states from
@@ -220,6 +222,8 @@ private:
     std::vector<std::unique_ptr<DiagRecord>> m_records;
     Support::IMessageSource* m_messageSource;
     int32_t m_truncationNativeError;
+    // Whether m_truncationMessage holds the message of m_locale.
+    bool m_isTruncationMessageLoaded;
     bool m_isSorted;
     int32_t m_odbcVersion;
 };

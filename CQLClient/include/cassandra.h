@@ -274,7 +274,11 @@ CASS_EXPORT void cass_cluster_set_blacklist_filtering(CassCluster* cluster, cons
 CASS_EXPORT void cass_cluster_set_whitelist_dc_filtering(CassCluster* cluster, const char* dcs);
 CASS_EXPORT void cass_cluster_set_blacklist_dc_filtering(CassCluster* cluster, const char* dcs);
 
-/* SSL: reference counted; the cluster keeps its own reference. */
+/* SSL: reference counted; the cluster keeps its own reference. OpenSSL's
+   libraries are loaded at the first call of either function below:
+   cass_ssl_library_error is NULL once they are, otherwise why they could
+   not be (naming the library), and cass_ssl_new then returns NULL. */
+CASS_EXPORT const char* cass_ssl_library_error(void);
 CASS_EXPORT CassSsl* cass_ssl_new(void);
 CASS_EXPORT void cass_ssl_free(CassSsl* ssl);
 CASS_EXPORT CassError cass_ssl_add_trusted_cert_n(CassSsl* ssl, const char* cert, size_t cert_length);

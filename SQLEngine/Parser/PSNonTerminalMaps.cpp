@@ -195,28 +195,49 @@ Support::CriticalSection& MapLock()
 
 std::atomic<bool> s_built(false);
 
-// Every node made looks up its type's name and text: the built maps' entries
-// are also indexed by type value (PS_NT_INTERSECT_ALL is the highest). Set
-// before s_built, read only after it.
+// Every node made looks up its type's name and text, by type value
+// (PS_NT_INTERSECT_ALL is the highest). A type's entries are made at the
+// first lookup of that type (a statement uses few of the types), or all at
+// once by Initialize; entries are only added, under the lock, and never move.
 constexpr int32_t TYPE_COUNT = PS_NT_INTERSECT_ALL + 1;
-const orvel_wstring* s_namesByType[TYPE_COUNT] = {};
-const orvel_wstring* s_textsByType[TYPE_COUNT] = {};
+std::atomic<const orvel_wstring*> s_namesByType[TYPE_COUNT];
+std::atomic<const orvel_wstring*> s_textsByType[TYPE_COUNT];
 
-void IndexByType(const NonTerminalMap& map, const orvel_wstring** index)
+// The map's entry for the row's type, added and indexed when absent; under
+// the lock.
+const orvel_wstring* AddEntry(NonTerminalMap& map, std::atomic<const orvel_wstring*>* index,
+                              const NonTerminalRow& row, const char* text)
 {
-    for (const auto& entry : map)
+    auto entry = map.find(row.m_type);
+    if (map.end() == entry)
     {
-        if ((0 <= entry.first) && (entry.first < TYPE_COUNT))
-        {
-            index[entry.first] = &entry.second;
-        }
+        entry = map.emplace(row.m_type, orvel_wstring::FromAscii(text)).first;
     }
+    index[row.m_type].store(&entry->second, std::memory_order_release);
+    return &entry->second;
 }
 
-const orvel_wstring* Find(const orvel_wstring* const* index, PSNonTerminalType type)
+const orvel_wstring* Find(NonTerminalMap& map, std::atomic<const orvel_wstring*>* index, PSNonTerminalType type,
+                          const char* NonTerminalRow::*text)
 {
-    PSNonTerminalMaps::Initialize();
-    return ((0 <= type) && (type < TYPE_COUNT)) ? index[type] : nullptr;
+    if ((type < 0) || (TYPE_COUNT <= type))
+    {
+        return nullptr;
+    }
+    const orvel_wstring* found = index[type].load(std::memory_order_acquire);
+    if (nullptr != found)
+    {
+        return found;
+    }
+    Support::CriticalSectionLock lock(MapLock());
+    for (const NonTerminalRow& row : s_rows)
+    {
+        if (row.m_type == type)
+        {
+            return AddEntry(map, index, row, row.*text);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -228,38 +249,26 @@ void PSNonTerminalMaps::Initialize()
         return;
     }
     Support::CriticalSectionLock lock(MapLock());
-    // A map is built aside and swapped in whole, so a failure leaves it empty.
-    if (TextMap().empty())
+    if (s_built.load(std::memory_order_relaxed))
     {
-        NonTerminalMap texts;
-        for (const NonTerminalRow& row : s_rows)
-        {
-            texts.emplace(row.m_type, orvel_wstring::FromAscii(row.m_text));
-        }
-        TextMap().swap(texts);
+        return;
     }
-    if (NameMap().empty())
+    for (const NonTerminalRow& row : s_rows)
     {
-        NonTerminalMap names;
-        for (const NonTerminalRow& row : s_rows)
-        {
-            names.emplace(row.m_type, orvel_wstring::FromAscii(row.m_name));
-        }
-        NameMap().swap(names);
+        AddEntry(NameMap(), s_namesByType, row, row.m_name);
+        AddEntry(TextMap(), s_textsByType, row, row.m_text);
     }
-    IndexByType(TextMap(), s_textsByType);
-    IndexByType(NameMap(), s_namesByType);
     s_built.store(true, std::memory_order_release);
 }
 
 const orvel_wstring* PSNonTerminalMaps::FindName(PSNonTerminalType type)
 {
-    return Find(s_namesByType, type);
+    return Find(NameMap(), s_namesByType, type, &NonTerminalRow::m_name);
 }
 
 const orvel_wstring* PSNonTerminalMaps::FindText(PSNonTerminalType type)
 {
-    return Find(s_textsByType, type);
+    return Find(TextMap(), s_textsByType, type, &NonTerminalRow::m_text);
 }
 
 const std::map<PSNonTerminalType, orvel_wstring>& PSNonTerminalMaps::GetNameMap()

@@ -9,17 +9,17 @@ namespace Orvel {
 namespace SQLEngine {
 
 // The process-wide maps from a non-terminal type to its enumerator name
-// ("PS_NT_SELECT_STATEMENT") and to its SQL text ("SELECT"). Built once,
-// under a lock, on first use; each map is either empty or complete, and once
-// built it is only read.
+// ("PS_NT_SELECT_STATEMENT") and to its SQL text ("SELECT"). A type's entries
+// are added, under a lock, at its first lookup; the maps as a whole are
+// completed at their first use, and once complete only read.
 class PSNonTerminalMaps
 {
 public:
-    // Builds both maps unless they stand; cheap once they do.
+    // Completes both maps unless they are; cheap once they are.
     static void Initialize();
 
-    // The name or text of a type, null for a type in neither map (123, 131
-    // and values outside 0 to 138).
+    // The name or text of a type (its entry, added when absent), null for a
+    // type in neither map (123, 131 and values outside 0 to 138).
     static const Support::orvel_wstring* FindName(PSNonTerminalType type);
     static const Support::orvel_wstring* FindText(PSNonTerminalType type);
 

@@ -17,7 +17,6 @@
 #include "SQLEngine/Parser/PSIntervalLiteralParseNode.h"
 #include "SQLEngine/Parser/PSLexer.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
-#include "SQLEngine/Parser/PSNonTerminalMaps.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
@@ -81,7 +80,6 @@ Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* conne
 Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection, std::string& utf8Text,
                                                          bool skipLimitChecks)
 {
-    PSNonTerminalMaps::Initialize();
     PSParserLimits limits(connection, skipLimitChecks);
     limits.ReadLimits(skipLimitChecks);
     if (!skipLimitChecks)

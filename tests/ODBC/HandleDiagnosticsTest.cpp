@@ -314,6 +314,19 @@ TEST_F(HandleDiagnosticsTest, TruncationWarningUsesTheHandleLocale)
     EXPECT_EQ(u"Texte tronqué.", TextField(2, SQL_DIAG_MESSAGE_TEXT));
 }
 
+// A handle that posts no truncation never reads the messages: the first
+// read parses the message files, which most connections never need.
+TEST_F(HandleDiagnosticsTest, TruncationMessageIsReadAtTheFirstTruncation)
+{
+    const auto calls = [this] { return m_source.m_callsWithoutParameters + m_source.m_callsWithParameters; };
+    m_diagnostics->SetLocale("fr-FR");
+    EXPECT_EQ(0, calls());
+    m_diagnostics->PostTruncationWarning(
+        ErrorException(DIAG_01004, COMPONENT_ID_SUPPORT, orvel_wstring(u"StrRightTrunc"), 1, 4));
+    EXPECT_EQ(1, calls());
+    EXPECT_EQ(u"Texte tronqué.", TextField(1, SQL_DIAG_MESSAGE_TEXT));
+}
+
 TEST_F(HandleDiagnosticsTest, ClearPoolsRecordsAndResetsCounts)
 {
     m_diagnostics->SetRowCount(5);

@@ -1,4 +1,5 @@
 #include "CQLClient/src/api/Handles.h"
+#include "CQLClient/src/net/TlsLibrary.h"
 
 using namespace Orvel::CQLClient;
 
@@ -84,7 +85,15 @@ void cass_cluster_set_blacklist_dc_filtering(CassCluster* cluster, const char* d
   if (cluster) settings(cluster)->dcBlacklist = list(dcs);
 }
 
-CassSsl* cass_ssl_new(void) { return toHandle<CassSsl>(static_cast<SslContext*>(new SslContext)); }
+const char* cass_ssl_library_error(void) {
+  const std::string& failure = TlsLibrary::get().failure;
+  return failure.empty() ? nullptr : failure.c_str();
+}
+
+CassSsl* cass_ssl_new(void) {
+  if (cass_ssl_library_error()) return nullptr;
+  return toHandle<CassSsl>(static_cast<SslContext*>(new SslContext));
+}
 
 void cass_ssl_free(CassSsl* ssl) {
   if (ssl) fromHandle<SslContext>(ssl)->release();

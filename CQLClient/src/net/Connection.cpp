@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include "CQLClient/src/core/Future.h"
 #include "CQLClient/src/core/Logger.h"
+#include "CQLClient/src/net/TlsLibrary.h"
 #include "CQLClient/src/protocol/ProtocolError.h"
 #include "CQLClient/src/protocol/ResponseDecoder.h"
 
@@ -29,15 +26,15 @@ namespace {
 // The TLS library's reason in words; a node that answers without TLS is
 // named as such.
 std::string sslErrorText() {
-  unsigned long code = ERR_get_error();
-  ERR_clear_error();
+  unsigned long code = tls().ERR_get_error();
+  tls().ERR_clear_error();
   if (code == 0) return "unknown TLS error";
   if (ERR_GET_LIB(code) == ERR_LIB_SSL &&
       (ERR_GET_REASON(code) == SSL_R_WRONG_VERSION_NUMBER || ERR_GET_REASON(code) == SSL_R_PACKET_LENGTH_TOO_LONG ||
        ERR_GET_REASON(code) == SSL_R_UNKNOWN_PROTOCOL)) {
     return "the node does not answer in TLS: it may take only unencrypted connections";
   }
-  const char* reason = ERR_reason_error_string(code);
+  const char* reason = tls().ERR_reason_error_string(code);
   return reason == nullptr ? std::string("unknown TLS error") : std::string(reason);
 }
 
@@ -95,17 +92,17 @@ void Connection::onConnect(uv_connect_t* request, int status) {
   if (self->m_config.ssl) {
     self->m_ssl = self->m_config.ssl.get()->newSsl(self->m_config.serverName.empty() ? self->m_addressText
                                                                                  : self->m_config.serverName);
-    self->m_tlsIn = BIO_new(BIO_s_mem());
-    self->m_tlsOut = BIO_new(BIO_s_mem());
+    self->m_tlsIn = tls().BIO_new(tls().BIO_s_mem());
+    self->m_tlsOut = tls().BIO_new(tls().BIO_s_mem());
     if (!self->m_ssl || !self->m_tlsIn || !self->m_tlsOut) {
-      if (self->m_tlsIn) BIO_free(self->m_tlsIn);
-      if (self->m_tlsOut) BIO_free(self->m_tlsOut);
+      if (self->m_tlsIn) tls().BIO_free(self->m_tlsIn);
+      if (self->m_tlsOut) tls().BIO_free(self->m_tlsOut);
       self->m_tlsIn = self->m_tlsOut = nullptr;
       self->close(CASS_ERROR_SSL_PROTOCOL_ERROR, "Unable to set up TLS: " + sslErrorText());
       return;
     }
-    SSL_set_bio(self->m_ssl, self->m_tlsIn, self->m_tlsOut);
-    SSL_set_connect_state(self->m_ssl);
+    tls().SSL_set_bio(self->m_ssl, self->m_tlsIn, self->m_tlsOut);
+    tls().SSL_set_connect_state(self->m_ssl);
     self->m_state = State::Handshaking;
     self->continueHandshake();
   } else {
@@ -114,22 +111,23 @@ void Connection::onConnect(uv_connect_t* request, int status) {
 }
 
 void Connection::continueHandshake() {
-  int rc = SSL_do_handshake(m_ssl);
+  int rc = tls().SSL_do_handshake(m_ssl);
   drainTlsOutput();
   if (rc == 1) {
     startup();
     return;
   }
-  int error = SSL_get_error(m_ssl, rc);
+  int error = tls().SSL_get_error(m_ssl, rc);
   if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
-  long verify = SSL_get_verify_result(m_ssl);
+  long verify = tls().SSL_get_verify_result(m_ssl);
   if (verify != X509_V_OK) {
     CassError code = verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH
                          ? CASS_ERROR_SSL_IDENTITY_MISMATCH
                          : CASS_ERROR_SSL_INVALID_PEER_CERT;
-    ERR_clear_error();
+    tls().ERR_clear_error();
     const std::string refused = SslContext::refusedCertificate(m_ssl);
-    close(code, "TLS handshake with " + m_addressText + " failed: " + X509_verify_cert_error_string(verify) +
+    close(code, "TLS handshake with " + m_addressText +
+                    " failed: " + tls().X509_verify_cert_error_string(verify) +
                     (refused.empty() ? std::string() : " (certificate " + refused + ")"));
     return;
   }
@@ -159,7 +157,7 @@ void Connection::received(const uint8_t* data, size_t size) {
     parseFrames(data, size);
     return;
   }
-  BIO_write(m_tlsIn, data, static_cast<int>(size));
+  tls().BIO_write(m_tlsIn, data, static_cast<int>(size));
   if (m_state == State::Handshaking) {
     continueHandshake();
     if (m_state == State::Handshaking || m_state == State::Closing) return;
@@ -168,12 +166,12 @@ void Connection::received(const uint8_t* data, size_t size) {
   // met while reading drops the frames of this read.
   uint8_t plain[16 * 1024];
   while (m_state != State::Closing) {
-    int rc = SSL_read(m_ssl, plain, sizeof plain);
+    int rc = tls().SSL_read(m_ssl, plain, sizeof plain);
     if (rc > 0) {
       m_tlsPlain.insert(m_tlsPlain.end(), plain, plain + rc);
       continue;
     }
-    int error = SSL_get_error(m_ssl, rc);
+    int error = tls().SSL_get_error(m_ssl, rc);
     drainTlsOutput();
     if (error == SSL_ERROR_WANT_READ) break;
     if (error == SSL_ERROR_ZERO_RETURN) {
@@ -298,7 +296,7 @@ void Connection::writeFrame(int16_t stream, RequestBody& body) {
     // (16 KiB), so loop until the whole frame is in.
     auto write = [this](const uint8_t* data, size_t size) {
       while (size > 0) {
-        int written = SSL_write(m_ssl, data, static_cast<int>(std::min<size_t>(size, 1u << 30)));
+        int written = tls().SSL_write(m_ssl, data, static_cast<int>(std::min<size_t>(size, 1u << 30)));
         if (written <= 0) return false;
         data += written;
         size -= static_cast<size_t>(written);
@@ -329,8 +327,8 @@ void Connection::writeFrame(int16_t stream, RequestBody& body) {
 
 void Connection::drainTlsOutput() {
   char chunk[16 * 1024];
-  while (BIO_ctrl_pending(m_tlsOut) > 0) {
-    int count = BIO_read(m_tlsOut, chunk, sizeof chunk);
+  while (tls().BIO_ctrl_pending(m_tlsOut) > 0) {
+    int count = tls().BIO_read(m_tlsOut, chunk, sizeof chunk);
     if (count <= 0) break;
     m_output.insert(m_output.end(), chunk, chunk + count);
   }
@@ -565,7 +563,7 @@ void Connection::close(CassError error, const std::string& message) {
 void Connection::onClose(uv_handle_t* handle) {
   auto* self = static_cast<Connection*>(handle->data);
   if (--self->m_openHandles == 0) {
-    if (self->m_ssl) SSL_free(self->m_ssl); // frees both BIOs
+    if (self->m_ssl) tls().SSL_free(self->m_ssl); // frees both BIOs
     delete self;
   }
 }

@@ -1,5 +1,6 @@
 #include "SQLEngine/Parser/PSParseNode.h"
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,28 @@ TEST(PSParseNodeTest, TheMapsHoldEveryNonTerminalButTheUnassignedOnes)
     {
         EXPECT_EQ(&entry.second, PSNonTerminalMaps::FindText(entry.first)) << entry.first;
     }
+}
+
+// In a new process, where no test has completed the maps: an entry made by a
+// lookup is the one the completed map holds.
+TEST(PSParseNodeTest, EntriesLookedUpFirstAreTheMapsOwn)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const orvel_wstring* name = PSNonTerminalMaps::FindName(PS_NT_LIKE);
+            const orvel_wstring* text = PSNonTerminalMaps::FindText(PS_NT_WHERE_CLAUSE);
+            const bool held = (nullptr != name) && (nullptr != text) &&
+                              (name == &PSNonTerminalMaps::GetNameMap().at(PS_NT_LIKE)) &&
+                              (text == &PSNonTerminalMaps::GetTextMap().at(PS_NT_WHERE_CLAUSE)) &&
+                              (139u == PSNonTerminalMaps::GetNameMap().size()) &&
+                              (139u == PSNonTerminalMaps::GetTextMap().size()) &&
+                              ("LIKE" == Utf8(PSNonTerminalParseNode(PS_NT_LIKE).GetStringValue()));
+            std::exit(held ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(PSParseNodeTest, ConcurrentFirstUsesBuildTheMapsOnce)
