@@ -119,7 +119,7 @@ def child(kind, target, text):
         database.create_function("concat", -1, lambda *parts: "".join(p for p in parts if p is not None))
         rows = database.execute(text).fetchall()
     else:
-        rows = odbc_query(target, text)()
+        rows, _ = odbc_query(target, text)()
     after = resource.getrusage(resource.RUSAGE_SELF)
     print(json.dumps({"cpu": (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime),
                       "peak": peak_mib(),

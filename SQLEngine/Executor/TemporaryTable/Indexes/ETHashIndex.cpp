@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETHashIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -25,6 +26,14 @@ constexpr size_t MIN_SLOTS = 16;
 constexpr size_t PREFETCHED_ENTRIES = 4;
 constexpr size_t PREFETCHED_KEY_LINES = 4;
 constexpr size_t CACHE_LINE = 64;
+// The hash sort takes this many bits a pass.
+constexpr size_t RADIX_BITS = 8;
+constexpr size_t RADIX_BUCKETS = size_t(1) << RADIX_BITS;
+constexpr size_t RADIX_PASSES = 64 / RADIX_BITS;
+// Runs of one hash up to this long are sorted by insertion; the build loads
+// the keys of runs up to this many entries ahead.
+constexpr size_t SHORT_RUN = 8;
+constexpr size_t PREFETCHED_RUN_ENTRIES = 16;
 
 void PrefetchKey(const unsigned char* packed)
 {
@@ -176,37 +185,118 @@ void ETHashIndex::Unpack(const unsigned char* packed, ETIndexKey& key)
     }
 }
 
+void ETHashIndex::SortByHash()
+{
+    // A least-significant-digit radix sort: stable, and each pass reads and
+    // writes the entries in order; a digit all entries share is skipped.
+    if (m_entries.empty())
+    {
+        return;
+    }
+    std::array<std::array<size_t, RADIX_BUCKETS>, RADIX_PASSES> counts{};
+    for (const Entry& entry : m_entries)
+    {
+        for (size_t pass = 0; pass < RADIX_PASSES; ++pass)
+        {
+            ++counts[pass][(entry.m_hash >> (pass * RADIX_BITS)) & (RADIX_BUCKETS - 1)];
+        }
+    }
+    std::vector<Entry> sorted;
+    for (size_t pass = 0; pass < RADIX_PASSES; ++pass)
+    {
+        std::array<size_t, RADIX_BUCKETS>& starts = counts[pass];
+        if (m_entries.size() == starts[(m_entries.front().m_hash >> (pass * RADIX_BITS)) & (RADIX_BUCKETS - 1)])
+        {
+            continue;
+        }
+        size_t start = 0;
+        for (size_t& bucket : starts)
+        {
+            const size_t count = bucket;
+            bucket = start;
+            start += count;
+        }
+        // As much room as the entries had: the held bytes stay as counted.
+        sorted.reserve(m_entries.capacity());
+        sorted.resize(m_entries.size());
+        for (const Entry& entry : m_entries)
+        {
+            sorted[starts[(entry.m_hash >> (pass * RADIX_BITS)) & (RADIX_BUCKETS - 1)]++] = entry;
+        }
+        m_entries.swap(sorted);
+    }
+}
+
 void ETHashIndex::Build()
 {
     if (m_isBuilt)
     {
         return;
     }
-    // Rows of one key stay in arrival order.
-    std::stable_sort(m_entries.begin(), m_entries.end(), [this](const Entry& left, const Entry& right) {
-        if (left.m_hash != right.m_hash)
-        {
-            return left.m_hash < right.m_hash;
-        }
-        return Compare(left.m_key, right.m_key, SIZE_MAX) < 0;
-    });
+    // By hash, then by key only within runs of one hash, so that keys are
+    // read only for entries that share a hash; both sorts are stable, so
+    // rows of one key stay in arrival order.
+    SortByHash();
     m_heldBytes -= m_slots.capacity() * sizeof(Slot);
     m_links.assign(m_entries.size(), 0);
+    const auto isInRun = [this](size_t i) {
+        return ((0 != i) && (m_entries[i - 1].m_hash == m_entries[i].m_hash)) ||
+               ((i + 1 < m_entries.size()) && (m_entries[i + 1].m_hash == m_entries[i].m_hash));
+    };
     size_t groupCount = 0;
-    for (size_t i = 0; i < m_entries.size(); ++i)
+    size_t prefetched = 0;
+    for (size_t first = 0; first < m_entries.size();)
     {
-        const bool isSameGroup = (0 != i) && (m_entries[i - 1].m_hash == m_entries[i].m_hash) &&
-                                 (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, m_groupCellCount));
-        if (!isSameGroup)
+        size_t end = first + 1;
+        while ((end < m_entries.size()) && (m_entries[end].m_hash == m_entries[first].m_hash))
         {
-            ++groupCount;
-            continue;
+            ++end;
         }
-        m_links[i - 1] = SAME_GROUP;
-        if (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, SIZE_MAX, m_groupCellCount))
+        // The keys of runs ahead lie anywhere: their loads start early.
+        for (prefetched = std::max(prefetched, end);
+             (prefetched < m_entries.size()) && (prefetched < end + PREFETCHED_RUN_ENTRIES); ++prefetched)
         {
-            m_links[i - 1] |= SAME_KEY;
+            if (isInRun(prefetched))
+            {
+                PrefetchKey(m_entries[prefetched].m_key);
+            }
         }
+        ++groupCount;
+        if (end - first > 1)
+        {
+            const auto isBefore = [this](const Entry& left, const Entry& right) {
+                return Compare(left.m_key, right.m_key, SIZE_MAX) < 0;
+            };
+            if (end - first > SHORT_RUN)
+            {
+                std::stable_sort(m_entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                 m_entries.begin() + static_cast<std::ptrdiff_t>(end), isBefore);
+            }
+            else
+            {
+                for (size_t i = first + 1; i < end; ++i)
+                {
+                    for (size_t j = i; (j > first) && isBefore(m_entries[j], m_entries[j - 1]); --j)
+                    {
+                        std::swap(m_entries[j], m_entries[j - 1]);
+                    }
+                }
+            }
+            for (size_t i = first + 1; i < end; ++i)
+            {
+                if (0 != Compare(m_entries[i - 1].m_key, m_entries[i].m_key, m_groupCellCount))
+                {
+                    ++groupCount;
+                    continue;
+                }
+                m_links[i - 1] = SAME_GROUP;
+                if (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, SIZE_MAX, m_groupCellCount))
+                {
+                    m_links[i - 1] |= SAME_KEY;
+                }
+            }
+        }
+        first = end;
     }
     size_t slotCount = MIN_SLOTS;
     while (slotCount < groupCount + groupCount / 2)

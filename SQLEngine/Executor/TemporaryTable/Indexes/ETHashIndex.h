@@ -69,6 +69,8 @@ private:
     };
 
     void Build();
+    // Orders the entries by hash, keeping arrival order among equal hashes.
+    void SortByHash();
     // Orders packed keys as the comparator orders keys, over cellCount cells
     // from firstCell on (the cells before it are known equal).
     int32_t Compare(const unsigned char* left, const unsigned char* right, size_t cellCount,

@@ -167,6 +167,68 @@ TEST(ETHashIndexTest, SeeksFindTheirGroupsRowsInKeyOrder)
     EXPECT_LT(uint64_t(0), fixture.m_index.GetHeldBytes());
 }
 
+// A scan from the first entry follows (hash, key, arrival) order over the
+// whole width of the hash: hashes that differ in any byte, runs of one hash
+// short and long, with colliding groups, equal keys and NULL cells.
+TEST(ETHashIndexTest, AScanFollowsHashThenKeyThenArrival)
+{
+    ETIndexKeyComparator comparator({new ETCellComparatorT<int32_t>(), new ETCellComparatorT<int32_t>()});
+    ETHashIndex index(comparator, 1);
+    struct Added
+    {
+        uint64_t m_hash;
+        ETIndexKey m_key;
+        int64_t m_row;
+    };
+    std::vector<Added> added;
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int64_t row = 0; row < 4000; ++row)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        // One hash in 200 distinct values, each shifted into a different byte
+        // (runs of about 20 entries), or one of few values for a long run.
+        const uint64_t pick = (state >> 33) % 200;
+        const uint64_t hash = (pick < 190) ? ((pick + 1) << (8 * (pick % 8))) : UINT64_MAX - (pick % 2);
+        const int32_t a = static_cast<int32_t>((state >> 20) % 3);
+        const int32_t b = (0 == row % 13) ? NULL_KEY : static_cast<int32_t>((state >> 40) % 4);
+        added.push_back(Added{hash, MakeKey((0 == row % 17) ? NULL_KEY : a, b), row});
+        index.Add(added.back().m_key, hash, row);
+    }
+    std::stable_sort(added.begin(), added.end(), [&comparator](const Added& left, const Added& right) {
+        return (left.m_hash != right.m_hash) ? (left.m_hash < right.m_hash)
+                                             : (comparator.Compare(left.m_key, right.m_key) < 0);
+    });
+    std::vector<int64_t> expected;
+    std::transform(added.begin(), added.end(), std::back_inserter(expected), [](const Added& a) { return a.m_row; });
+    std::vector<int64_t> scanned;
+    int64_t row = -1;
+    for (bool isFound = index.Seek(ETIndexKey(), 0, ITemporaryIndex::SEEK_FIRST, row); isFound;
+         isFound = index.MoveNext(row))
+    {
+        scanned.push_back(row);
+    }
+    EXPECT_EQ(expected, scanned);
+    // Each run's groups are found by their key, rows of one key in arrival order.
+    for (const Added& entry : added)
+    {
+        std::vector<int64_t> found;
+        for (bool isFound = index.Seek(entry.m_key, entry.m_hash, ITemporaryIndex::SEEK_EQUAL, row); isFound;
+             isFound = index.MoveNextInKey(row))
+        {
+            found.push_back(row);
+        }
+        std::vector<int64_t> same;
+        for (const Added& other : added)
+        {
+            if ((other.m_hash == entry.m_hash) && (0 == comparator.Compare(other.m_key, entry.m_key)))
+            {
+                same.push_back(other.m_row);
+            }
+        }
+        ASSERT_EQ(same, found) << entry.m_row;
+    }
+}
+
 // An empty index finds nothing, and a scan of it ends at once.
 TEST(ETHashIndexTest, AnEmptyIndexFindsNothing)
 {
