@@ -206,12 +206,6 @@ std::vector<double> MeasureApart(const std::string& dataSource, const std::strin
     return figures;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,8 +284,8 @@ int main(int argc, char** argv)
             sorted.push_back(round[0]);
             plain.push_back(round[1]);
         }
-        std::printf("median %-8s sorted %.1f, plain %.1f", libraries[library].first.c_str(), Median(sorted),
-                    Median(plain));
+        std::printf("median %-8s sorted %.1f, plain %.1f", libraries[library].first.c_str(),
+                    DriverLibraries::Median(sorted), DriverLibraries::Median(plain));
         if (0 != library)
         {
             std::vector<double> thisSorted;
@@ -300,7 +294,7 @@ int main(int argc, char** argv)
                 thisSorted.push_back(round[0]);
             }
             std::printf("   this / %s sorted: %.2fx", libraries[library].first.c_str(),
-                        Median(thisSorted) / Median(sorted));
+                        DriverLibraries::Median(thisSorted) / DriverLibraries::Median(sorted));
         }
         std::printf("\n");
     }

@@ -4,6 +4,7 @@
 // DriverManagerFetchBench and DriverGetDataSortBench.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,13 @@
 #include "tests/Support/TestDirectory.h"
 
 namespace DriverLibraries {
+
+// The median of figures of several rounds.
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
+}
 
 // (name, path) per library, this build ("this", ownPath) first; the other
 // arguments (past the program's name) go to positional in order.

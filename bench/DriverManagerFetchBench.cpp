@@ -369,12 +369,6 @@ Round MeasureRoundApart(const std::string& dataSource, int64_t rows, int round)
     return figures;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -423,7 +417,7 @@ int main(int argc, char** argv)
             {
                 values.push_back(round.*field);
             }
-            return isMinimum ? *std::min_element(values.begin(), values.end()) : Median(values);
+            return isMinimum ? *std::min_element(values.begin(), values.end()) : DriverLibraries::Median(values);
         };
         for (const bool isMinimum : {false, true})
         {
