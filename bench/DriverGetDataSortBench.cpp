@@ -18,10 +18,9 @@
 
 #include <sql.h>
 #include <sqlext.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,48 +161,31 @@ SQLHDBC Connect(SQLHENV environment, const std::string& dataSource)
 // only this library: CPU ns per SQLGetData call per road.
 std::vector<double> MeasureApart(const std::string& dataSource, const std::string& table, int64_t rows)
 {
-    const size_t roads = sizeof(ROADS) / sizeof(ROADS[0]);
-    int pipeEnds[2];
-    if (0 != pipe(pipeEnds))
-    {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        close(pipeEnds[0]);
+    constexpr size_t roads = sizeof(ROADS) / sizeof(ROADS[0]);
+    const std::array<double, roads> figures = DriverLibraries::RunApart<std::array<double, roads>>(dataSource, [&] {
         SQLHENV environment = SQL_NULL_HANDLE;
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
         SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLHDBC connection = Connect(environment, dataSource);
-        std::vector<double> figures;
+        std::array<double, roads> measured{};
         for (size_t road = 0; road < roads; ++road)
         {
             ReadRoad(connection, table, 0 == road); // warm-up
             int64_t read = 0;
             const Measure measure = Measured([&] { read = ReadRoad(connection, table, 0 == road); });
-            figures.push_back((read == rows) ? measure.m_thread * 1e9 / static_cast<double>(rows * CELLS) : -1);
+            measured[road] = (read == rows) ? measure.m_thread * 1e9 / static_cast<double>(rows * CELLS) : -1;
         }
         SQLDisconnect(connection);
         SQLFreeHandle(SQL_HANDLE_DBC, connection);
         SQLFreeHandle(SQL_HANDLE_ENV, environment);
-        const size_t bytes = figures.size() * sizeof(double);
-        _exit((static_cast<ssize_t>(bytes) == write(pipeEnds[1], figures.data(), bytes)) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    std::vector<double> figures(roads, -1);
-    const ssize_t got = read(pipeEnds[0], figures.data(), roads * sizeof(double));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if ((static_cast<ssize_t>(roads * sizeof(double)) != got) || !WIFEXITED(status) || (0 != WEXITSTATUS(status)) ||
-        (*std::min_element(figures.begin(), figures.end()) < 0))
+        return measured;
+    });
+    if (*std::min_element(figures.begin(), figures.end()) < 0)
     {
         std::fprintf(stderr, "the round of %s failed\n", dataSource.c_str());
         std::exit(1);
     }
-    return figures;
+    return std::vector<double>(figures.begin(), figures.end());
 }
 
 } // namespace

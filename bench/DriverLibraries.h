@@ -4,9 +4,14 @@
 // DriverManagerFetchBench and DriverGetDataSortBench.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +19,39 @@
 #include "tests/Support/TestDirectory.h"
 
 namespace DriverLibraries {
+
+// Figures made by work() in a child process of its own, so that the Driver
+// Manager there loads only the data source's library; a child that fails
+// ends the bench.
+template <typename Figures, typename Work> Figures RunApart(const std::string& dataSource, Work work)
+{
+    static_assert(std::is_trivially_copyable<Figures>::value, "figures travel as bytes");
+    int pipeEnds[2];
+    if (0 != pipe(pipeEnds))
+    {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        close(pipeEnds[0]);
+        const Figures figures = work();
+        _exit((static_cast<ssize_t>(sizeof(figures)) == write(pipeEnds[1], &figures, sizeof(figures))) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Figures figures{};
+    const ssize_t got = read(pipeEnds[0], &figures, sizeof(figures));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if ((static_cast<ssize_t>(sizeof(figures)) != got) || !WIFEXITED(status) || (0 != WEXITSTATUS(status)))
+    {
+        std::fprintf(stderr, "the round of %s failed\n", dataSource.c_str());
+        std::exit(1);
+    }
+    return figures;
+}
 
 // The median of figures of several rounds.
 inline double Median(std::vector<double> values)

@@ -23,9 +23,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -335,38 +333,12 @@ void WarmUp(Session& session, int64_t rows)
 // that each library is the only one the Driver Manager loads.
 Round MeasureRoundApart(const std::string& dataSource, int64_t rows, int round)
 {
-    int pipeEnds[2];
-    if (0 != pipe(pipeEnds))
-    {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        close(pipeEnds[0]);
+    return DriverLibraries::RunApart<Round>(dataSource, [&] {
         Orvel::Support::Platform::InitializePlatform();
-        Round figures;
-        {
-            Session session(dataSource);
-            WarmUp(session, rows);
-            figures = MeasureRound(session, rows, round);
-        }
-        const ssize_t written = write(pipeEnds[1], &figures, sizeof(figures));
-        _exit((sizeof(figures) == static_cast<size_t>(written)) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Round figures = {};
-    const ssize_t got = read(pipeEnds[0], &figures, sizeof(figures));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if ((sizeof(figures) != static_cast<size_t>(got)) || !WIFEXITED(status) || (0 != WEXITSTATUS(status)))
-    {
-        std::fprintf(stderr, "the round of %s failed\n", dataSource.c_str());
-        std::exit(1);
-    }
-    return figures;
+        Session session(dataSource);
+        WarmUp(session, rows);
+        return MeasureRound(session, rows, round);
+    });
 }
 
 } // namespace
