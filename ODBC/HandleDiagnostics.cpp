@@ -258,12 +258,17 @@ void HandleDiagnostics::AddWarning(const char* sqlState, int32_t diagState, int3
 void HandleDiagnostics::AddTruncationWarning(const char* sqlState, int32_t diagState, int64_t rowNumber,
                                              int32_t columnNumber)
 {
-    if (!m_isTruncationMessageLoaded)
+    int32_t nativeError = 0;
     {
-        LoadTruncationMessage();
+        // Under the lock, as SetLocale reloads the message.
+        CriticalSectionLock lock(m_lock);
+        if (!m_isTruncationMessageLoaded)
+        {
+            LoadTruncationMessage();
+        }
+        nativeError = m_truncationNativeError;
     }
-    AddRecord(false, sqlState, ClampToWarningState(diagState), m_truncationNativeError, nullptr, rowNumber,
-              columnNumber);
+    AddRecord(false, sqlState, ClampToWarningState(diagState), nativeError, nullptr, rowNumber, columnNumber);
 }
 
 void HandleDiagnostics::LoadWarning(int32_t componentId, const orvel_wstring& messageKey,
