@@ -39,11 +39,13 @@ columns as SQL_WVARCHAR); ORVEL_BENCH_REPEATS runs each query that many times
 (the libraries in turn) and reports the medians, with the least CPU beside
 them. Not a test: it prints figures.
 """
+import atexit
 import decimal
 import hashlib
 import os
 import random
 import resource
+import shutil
 import sqlite3
 import statistics
 import sys
@@ -61,6 +63,9 @@ TEAMS = 10000
 # (label, query, ordered on, arrival): the column position whose order the query fixes, or None; and a query
 # that reads the same columns of the same tables with no more than a count over them, whose CPU is what the
 # rows cost to arrive from Cassandra.
+# Homes of children (which end by os._exit) and the data sources' settings, removed as the run ends.
+HOMES = tempfile.mkdtemp(prefix="orvel-bench-home-")
+atexit.register(shutil.rmtree, HOMES, True)
 PEOPLE_IN = "SELECT COUNT(id), COUNT(name), COUNT(city) FROM {ks}people"
 QUERIES = [
     ("order by", "SELECT id, name, city FROM {ks}people ORDER BY name", 1, PEOPLE_IN),
@@ -297,7 +302,7 @@ def odbc_query(dsn, text):
         limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB")
         if limit:
             # The driver reads its settings from the home folder when none lie beside the library.
-            home = tempfile.mkdtemp(prefix="orvel-bench-home-")
+            home = tempfile.mkdtemp(dir=HOMES)
             with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
                 settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
             os.environ["HOME"] = home
@@ -333,7 +338,7 @@ def drivers_of(arguments, default_count):
 
 def register(drivers, host, port):
     """A data source NAME_dsn (QueryMode 0) for each driver, through unixODBC's settings files."""
-    directory = tempfile.mkdtemp(prefix="orvel-sql-bench-")
+    directory = tempfile.mkdtemp(dir=HOMES)
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
         for name, library in drivers:
             ini.write("[%s]\nDriver = %s\nThreading = 0\n" % (name, library))

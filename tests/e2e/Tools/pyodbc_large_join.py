@@ -24,8 +24,10 @@ once. Then "done".
 Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 """
+import atexit
 import os
 import pickle
+import shutil
 import sqlite3
 import sys
 import tempfile
@@ -112,6 +114,7 @@ def run_in_child(path, limit, queries):
 
 
 path = os.path.join(tempfile.mkdtemp(prefix="orvel-large-join-"), "results")
+atexit.register(shutil.rmtree, os.path.dirname(path), True)
 run_in_child(path, 4, queries)
 with open(path, "rb") as results:
     answers = pickle.load(results)

@@ -12,6 +12,7 @@ Usage: pyodbc_long_text_compare.py DSN KEYSPACE
 """
 import os
 import pickle
+import shutil
 import sqlite3
 import sys
 import tempfile
@@ -115,8 +116,11 @@ def written_in_child(limit, statements):
         finally:
             os._exit(0)
     os.waitpid(pid, 0)
-    with open(path, "rb") as answers:
-        return pickle.load(answers)
+    try:
+        with open(path, "rb") as answers:
+            return pickle.load(answers)
+    finally:
+        shutil.rmtree(os.path.dirname(path), ignore_errors=True)
 
 
 # Whole-value comparisons read the long values again and again: a UNION of

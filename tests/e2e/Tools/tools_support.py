@@ -3,6 +3,7 @@ test node with the script's keyspace made (and a table loaded through it),
 the bytes the process has written (a temporary table that swaps writes whole
 blocks), the driver settings a process runs with, and child processes that
 run queries under a memory limit."""
+import atexit
 import os
 import pickle
 import shutil
@@ -45,11 +46,16 @@ def written_bytes():
     return 0
 
 
+# Settings homes of children (which end by os._exit) lie in one folder the parent removes as it ends.
+_SETTINGS_HOMES = tempfile.mkdtemp(prefix="orvel-settings-")
+atexit.register(shutil.rmtree, _SETTINGS_HOMES, True)
+
+
 def use_memory_limit(limit, strategy=None):
     """Makes the driver this process loads read MemoryManagerMemoryLimit = limit (MB; None: no settings
     file, the defaults), and MemoryManagerStrategy = strategy where given: it reads its settings from the
     home folder when none lie beside the library."""
-    home = tempfile.mkdtemp(prefix="orvel-settings-")
+    home = tempfile.mkdtemp(dir=_SETTINGS_HOMES)
     if limit is not None:
         with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
             settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
