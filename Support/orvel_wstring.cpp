@@ -1077,9 +1077,54 @@ void orvel_wstring::TrimRight()
     }
 }
 
+namespace {
+
+// Maps a text of ASCII units alone in place, each letter between first and
+// last moved by delta; false (nothing changed) when a unit is not ASCII. The
+// root locale maps ASCII letters so and nothing else, so ICU's locale data
+// is only loaded for text that needs it.
+bool MapAsciiCase(icu::UnicodeString*& text, char16_t first, char16_t last, int delta)
+{
+    const char16_t* units = static_cast<const icu::UnicodeString*>(text)->getBuffer();
+    const int32_t length = text->length();
+    if (nullptr == units)
+    {
+        return false;
+    }
+    bool changes = false;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (units[i] >= 0x80)
+        {
+            return false;
+        }
+        changes = changes || ((first <= units[i]) && (units[i] <= last));
+    }
+    if (changes)
+    {
+        icu::UnicodeString* own = OwnText(text);
+        char16_t* buffer = own->getBuffer(length);
+        if (nullptr == buffer)
+        {
+            return false;
+        }
+        for (int32_t i = 0; i < length; ++i)
+        {
+            if ((first <= buffer[i]) && (buffer[i] <= last))
+            {
+                buffer[i] = static_cast<char16_t>(buffer[i] + delta);
+            }
+        }
+        own->releaseBuffer(length);
+    }
+    return true;
+}
+
+} // namespace
+
 void orvel_wstring::ToLower()
 {
-    if (!IsEmpty())
+    if (!IsEmpty() && !MapAsciiCase(m_text, u'A', u'Z', 'a' - 'A'))
     {
         OwnText(m_text)->toLower(icu::Locale::getRoot());
     }
@@ -1087,7 +1132,7 @@ void orvel_wstring::ToLower()
 
 void orvel_wstring::ToUpper()
 {
-    if (!IsEmpty())
+    if (!IsEmpty() && !MapAsciiCase(m_text, u'a', u'z', 'A' - 'a'))
     {
         OwnText(m_text)->toUpper(icu::Locale::getRoot());
     }

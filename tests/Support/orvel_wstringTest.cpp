@@ -626,6 +626,34 @@ TEST(orvel_wstringTest, CaseMappingIgnoresTheDefaultLocale)
     EXPECT_TRUE(null.IsNull());
 }
 
+// Case mapping gives ICU's root-locale mapping for every text, ASCII or not,
+// and never changes a copy that shares the text.
+TEST(orvel_wstringTest, CaseMappingMatchesIcuRootLocale)
+{
+    const std::u16string texts[] = {
+        u"DriverLocale_42 [x]", u"already lower", u"ALREADY UPPER", u"@[`{ AZaz",
+        u"Stra\u00dfe", u"\u00c9T\u00c9 \u00e9t\u00e9", u"\u0130stanbul iI", u"\u039f\u0394\u039f\u03a3 \u03bf\u03b4\u03bf\u03c2",
+        u"\ufb01ne ASCII tail", u"ascii head \U0001D400", u"\u0345",
+    };
+    for (const std::u16string& text : texts)
+    {
+        SCOPED_TRACE(orvel_wstring(text).ToUtf8String());
+        icu::UnicodeString lowerExpected(text.data(), static_cast<int32_t>(text.size()));
+        lowerExpected.toLower(icu::Locale::getRoot());
+        icu::UnicodeString upperExpected(text.data(), static_cast<int32_t>(text.size()));
+        upperExpected.toUpper(icu::Locale::getRoot());
+
+        const orvel_wstring original(text);
+        orvel_wstring lower(original);
+        lower.ToLower();
+        orvel_wstring upper(original);
+        upper.ToUpper();
+        EXPECT_EQ(std::u16string(lowerExpected.getBuffer(), lowerExpected.length()), lower.ToStdWString());
+        EXPECT_EQ(std::u16string(upperExpected.getBuffer(), upperExpected.length()), upper.ToStdWString());
+        EXPECT_EQ(text, original.ToStdWString());
+    }
+}
+
 TEST(orvel_wstringTest, ReplaceAll)
 {
     orvel_wstring text(u"a-b-c");
