@@ -1,6 +1,7 @@
 // The driver library's dynamic symbol table: the Driver Manager finds every
-// entry point it looks up, and nothing of the driver's C++ inside is exported,
-// where a host's own symbols of the same names would take its place.
+// entry point it looks up, under its own name and under libltdl's module
+// prefix (looked up first), and nothing of the driver's C++ inside is
+// exported, where a host's own symbols of the same names would take its place.
 
 #include <cstdio>
 #include <set>
@@ -36,7 +37,7 @@ std::set<std::string> ExportedNames(const std::string& library)
 
 TEST(LibraryExportsEndToEndTest, ExportsTheOdbcEntryPointsTheSetupFunctionsAndTheClientApiOnly)
 {
-    const std::set<std::string> expected = {
+    const std::set<std::string> entryPoints = {
         "SQLAllocHandle", "SQLBindCol", "SQLBindParameter", "SQLBrowseConnect", "SQLBrowseConnectW", "SQLCancel",
         "SQLCancelHandle", "SQLCloseCursor", "SQLColAttribute", "SQLColAttributeW", "SQLColumnPrivileges",
         "SQLColumnPrivilegesW", "SQLColumns", "SQLColumnsW", "SQLConnect", "SQLConnectW", "SQLCopyDesc",
@@ -55,6 +56,12 @@ TEST(LibraryExportsEndToEndTest, ExportsTheOdbcEntryPointsTheSetupFunctionsAndTh
         "SQLSpecialColumnsW", "SQLStatistics", "SQLStatisticsW", "SQLTablePrivileges", "SQLTablePrivilegesW",
         "SQLTables", "SQLTablesW", "ConfigDSN", "ConfigDSNW", "ODBCINSTGetProperties",
     };
+    std::set<std::string> expected;
+    for (const std::string& name : entryPoints)
+    {
+        expected.insert(name);
+        expected.insert("libcassandraodbc_LTX_" + name);
+    }
     const std::set<std::string> exported = ExportedNames(Orvel::Test::CassandraDriverPath());
     std::set<std::string> driverNames;
     size_t clientNames = 0;
