@@ -56,8 +56,11 @@ protected:
 
 private:
     typedef std::atomic<void*> Slot;
-    static constexpr uintptr_t BLOCK_SLOTS = 1024;
-    static constexpr uintptr_t BLOCKS = 1024;
+    // Small enough that a process with a few handles touches few pages: the
+    // directory is written whole when the table is made, and values are
+    // reused oldest first, so live handles keep them low.
+    static constexpr uintptr_t BLOCK_SLOTS = 256;
+    static constexpr uintptr_t BLOCKS = 512;
     static constexpr uintptr_t DIRECT_VALUES = BLOCK_SLOTS * BLOCKS;
 
     // Under the lock.

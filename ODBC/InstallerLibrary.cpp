@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
 
 #include <odbcinst.h>
 
@@ -167,29 +167,27 @@ int32_t InstallerLibrary::GetPrivateProfileString(const SQLWCHAR* section, const
     // also when the installer drops a whole key that does not fit its buffer.
     const int64_t narrowSize =
         std::min<int64_t>(static_cast<int64_t>(bufferSize) * 3 + 1024, std::numeric_limits<int32_t>::max());
-    std::vector<char> narrow;
-    try
-    {
-        narrow.assign(static_cast<size_t>(narrowSize), '\0');
-    }
-    catch (const std::bad_alloc&)
+    // Not cleared: only the count of bytes the installer reports is read.
+    const std::unique_ptr<char[]> narrow(new (std::nothrow) char[static_cast<size_t>(narrowSize)]);
+    if (nullptr == narrow)
     {
         buffer[0] = 0;
         return 0;
     }
+    narrow[0] = '\0';
     const NarrowArgument narrowSection(section);
     const NarrowArgument narrowEntry(entry);
     const NarrowArgument narrowDefault(defaultValue);
     const NarrowArgument narrowFile(fileName);
     const int32_t narrowCount = function(narrowSection.Get(), narrowEntry.Get(), narrowDefault.Get(),
-                                         narrow.data(), static_cast<int>(narrowSize), narrowFile.Get());
+                                         narrow.get(), static_cast<int>(narrowSize), narrowFile.Get());
     if (narrowCount <= 0)
     {
         buffer[0] = 0;
         return 0;
     }
-    const size_t count = std::min<size_t>(static_cast<size_t>(narrowCount), narrow.size() - 1);
-    const std::u16string wide = orvel_wstring::FromUtf8(std::string(narrow.data(), count)).ToStdWString();
+    const size_t count = std::min<size_t>(static_cast<size_t>(narrowCount), static_cast<size_t>(narrowSize) - 1);
+    const std::u16string wide = orvel_wstring::FromUtf8(std::string(narrow.get(), count)).ToStdWString();
 
     size_t written = wide.size();
     const size_t room = static_cast<size_t>(bufferSize) - 1;

@@ -1,7 +1,6 @@
 #include "Support/EncodingRegistry.h"
 
 #include <initializer_list>
-#include <map>
 #include <utility>
 
 #include <unicode/ucnv.h>
@@ -150,33 +149,18 @@ constexpr ExtraName s_extraNames[] = {
 };
 
 // ASCII-only: the host's locale must never change how a name matches.
-std::string ToAsciiUpper(const std::string& text)
+// The same name under ASCII case mapping; name may hold any bytes.
+bool IsNameOf(const char* known, const std::string& name)
 {
-    std::string result(text);
-    StringUtilities::ToUpper(result);
-    return result;
-}
-
-typedef std::map<std::string, EncodingType> NameMap;
-
-// Built on first use (thread-safe) and never destroyed, so that a lookup from
-// a thread still running at process exit finds it intact.
-const NameMap& GetNameMap()
-{
-    static const NameMap* s_map = []() {
-        NameMap* map = new NameMap();
-        for (EncodingType id = 0; id < ENCODING_TYPE_COUNT; ++id)
+    size_t i = 0;
+    for (; (i < name.size()) && ('\0' != known[i]); ++i)
+    {
+        if (StringUtilities::ToAsciiUpper(known[i]) != StringUtilities::ToAsciiUpper(name[i]))
         {
-            map->insert(NameMap::value_type(ToAsciiUpper(s_icuNames[id]), id));
+            return false;
         }
-        for (const ExtraName& extra : s_extraNames)
-        {
-            // An insert never replaces an existing key.
-            map->insert(NameMap::value_type(ToAsciiUpper(extra.m_name), extra.m_encoding));
-        }
-        return map;
-    }();
-    return *s_map;
+    }
+    return (i == name.size()) && ('\0' == known[i]);
 }
 
 bool IsInRanges(EncodingType encoding, const std::initializer_list<std::pair<int, int>>& ranges)
@@ -193,11 +177,26 @@ bool IsInRanges(EncodingType encoding, const std::initializer_list<std::pair<int
 
 } // namespace
 
+// A scan of the constant tables, first name first (ids, then the extra
+// names): lookups are few (settings and the default encoding), and a scan
+// builds nothing at start-up.
 EncodingType EncodingRegistry::LookupName(const std::string& name)
 {
-    const NameMap& map = GetNameMap();
-    const NameMap::const_iterator found = map.find(ToAsciiUpper(name));
-    return (map.end() == found) ? ENC_UNSET : found->second;
+    for (EncodingType id = 0; id < ENCODING_TYPE_COUNT; ++id)
+    {
+        if (IsNameOf(s_icuNames[id], name))
+        {
+            return id;
+        }
+    }
+    for (const ExtraName& extra : s_extraNames)
+    {
+        if (IsNameOf(extra.m_name, name))
+        {
+            return extra.m_encoding;
+        }
+    }
+    return ENC_UNSET;
 }
 
 EncodingType EncodingRegistry::GetEncodingType(const std::string& name)

@@ -24,6 +24,19 @@ namespace {
 // Named in the parameters of an "InvalidArgument" error.
 const char* const SOURCE_UNIT = "IcuStringConverter.cpp";
 
+// ASCII text is its own UTF-8: names, keys and most values need no converter.
+bool IsAscii(const UChar* buffer, int32_t codeUnits)
+{
+    for (int32_t i = 0; i < codeUnits; ++i)
+    {
+        if (buffer[i] >= 0x80)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Enough for the bytes of one code point in any encoding, shifts included.
 constexpr int32_t CHARACTER_SCRATCH_SIZE = 64;
 
@@ -229,6 +242,10 @@ int32_t IcuStringConverter::GetByteLength(const UChar* buffer, int32_t codeUnits
     {
         return 0;
     }
+    if ((ENC_UTF8 == encoding) && IsAscii(buffer, codeUnits))
+    {
+        return codeUnits;
+    }
 
     ConverterLease lease(*this, encoding);
     UErrorCode status = U_ZERO_ERROR;
@@ -373,6 +390,23 @@ int32_t IcuStringConverter::ToBuffer(const UChar* buffer, int32_t codeUnits, voi
         }
         truncated = units < codeUnits;
         return units * 2;
+    }
+    if ((ENC_UTF8 == encoding) && IsAscii(buffer, codeUnits))
+    {
+        // One byte per unit, as ICU writes it: the prefix that fits, a
+        // terminator when there is room, the full length returned.
+        char* bytes = static_cast<char*>(target);
+        const int32_t written = std::min(codeUnits, targetBytes);
+        for (int32_t i = 0; i < written; ++i)
+        {
+            bytes[i] = static_cast<char>(buffer[i]);
+        }
+        if (written < targetBytes)
+        {
+            bytes[written] = '\0';
+        }
+        truncated = written < codeUnits;
+        return codeUnits;
     }
 
     ConverterLease lease(*this, encoding);

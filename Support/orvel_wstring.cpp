@@ -848,6 +848,61 @@ bool operator<(const orvel_wstring& left, const orvel_wstring& right)
     return left.m_text->compare(*right.m_text) < 0;
 }
 
+namespace {
+
+// Orders two texts under case folding as far as ASCII decides it. ASCII (most
+// names) folds by ASCII case alone, one unit to one unit: over an ASCII
+// prefix the texts are compared here, and ICU's full case folding (under
+// which lengths may change) is needed only for the rest. decided is false
+// when the rest must go to ICU; otherwise the result is ICU's order (code
+// unit order of the folded texts): negative, 0 or positive.
+int32_t CompareFoldedAscii(const icu::UnicodeString& leftText, const icu::UnicodeString& rightText,
+                           bool& decided)
+{
+    decided = false;
+    const char16_t* mine = leftText.getBuffer();
+    const char16_t* theirs = rightText.getBuffer();
+    if ((nullptr == mine) || (nullptr == theirs))
+    {
+        return 0;
+    }
+    const int32_t myLength = leftText.length();
+    const int32_t theirLength = rightText.length();
+    const int32_t common = (myLength < theirLength) ? myLength : theirLength;
+    for (int32_t i = 0; i < common; ++i)
+    {
+        char16_t left = mine[i];
+        char16_t right = theirs[i];
+        if ((left >= 0x80) || (right >= 0x80))
+        {
+            return 0;
+        }
+        left = ((left >= u'A') && (left <= u'Z')) ? static_cast<char16_t>(left + 0x20) : left;
+        right = ((right >= u'A') && (right <= u'Z')) ? static_cast<char16_t>(right + 0x20) : right;
+        if (left != right)
+        {
+            decided = true;
+            return static_cast<int32_t>(left) - static_cast<int32_t>(right);
+        }
+    }
+    // One text is a prefix of the other: equal only when as long, else the
+    // shorter comes first, unless the longer one's rest could fold to
+    // nothing, which ASCII never does.
+    const char16_t* rest = (myLength > theirLength) ? mine : theirs;
+    const int32_t restLength = (myLength > theirLength) ? myLength : theirLength;
+    for (int32_t k = common; k < restLength; ++k)
+    {
+        if (rest[k] >= 0x80)
+        {
+            return 0;
+        }
+    }
+    decided = true;
+    return myLength - theirLength;
+}
+
+} // namespace
+
 bool orvel_wstring::IsEqual(const orvel_wstring& other, bool caseSensitive) const
 {
     if ((nullptr == m_text) || (nullptr == other.m_text))
@@ -858,48 +913,11 @@ bool orvel_wstring::IsEqual(const orvel_wstring& other, bool caseSensitive) cons
     {
         return 0 == m_text->compare(*other.m_text);
     }
-    // ASCII (most names) folds by ASCII case alone, one unit to one unit:
-    // over an ASCII prefix the texts are compared here, and ICU's full case
-    // folding (under which lengths may change) sees only the rest.
-    const char16_t* mine = m_text->getBuffer();
-    const char16_t* theirs = other.m_text->getBuffer();
-    if ((nullptr != mine) && (nullptr != theirs))
+    bool decided = false;
+    const int32_t order = CompareFoldedAscii(*m_text, *other.m_text, decided);
+    if (decided)
     {
-        const int32_t myLength = m_text->length();
-        const int32_t theirLength = other.m_text->length();
-        const int32_t common = (myLength < theirLength) ? myLength : theirLength;
-        int32_t i = 0;
-        for (; i < common; ++i)
-        {
-            char16_t left = mine[i];
-            char16_t right = theirs[i];
-            if ((left >= 0x80) || (right >= 0x80))
-            {
-                break;
-            }
-            left = ((left >= u'A') && (left <= u'Z')) ? static_cast<char16_t>(left + 0x20) : left;
-            right = ((right >= u'A') && (right <= u'Z')) ? static_cast<char16_t>(right + 0x20) : right;
-            if (left != right)
-            {
-                return false;
-            }
-        }
-        if (i == common)
-        {
-            // One text is a prefix of the other: equal only when as long, or
-            // when the longer one's rest folds to nothing, which ASCII never does.
-            const char16_t* rest = (myLength > theirLength) ? mine : theirs;
-            const int32_t restLength = (myLength > theirLength) ? myLength : theirLength;
-            int32_t k = common;
-            while ((k < restLength) && (rest[k] < 0x80))
-            {
-                ++k;
-            }
-            if (k == restLength)
-            {
-                return myLength == theirLength;
-            }
-        }
+        return 0 == order;
     }
     return 0 == m_text->caseCompare(*other.m_text, U_FOLD_CASE_DEFAULT);
 }
@@ -1077,9 +1095,54 @@ void orvel_wstring::TrimRight()
     }
 }
 
+namespace {
+
+// Maps a text of ASCII units alone in place, each letter between first and
+// last moved by delta; false (nothing changed) when a unit is not ASCII. The
+// root locale maps ASCII letters so and nothing else, so ICU's locale data
+// is only loaded for text that needs it.
+bool MapAsciiCase(icu::UnicodeString*& text, char16_t first, char16_t last, int delta)
+{
+    const char16_t* units = static_cast<const icu::UnicodeString*>(text)->getBuffer();
+    const int32_t length = text->length();
+    if (nullptr == units)
+    {
+        return false;
+    }
+    bool changes = false;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (units[i] >= 0x80)
+        {
+            return false;
+        }
+        changes = changes || ((first <= units[i]) && (units[i] <= last));
+    }
+    if (changes)
+    {
+        icu::UnicodeString* own = OwnText(text);
+        char16_t* buffer = own->getBuffer(length);
+        if (nullptr == buffer)
+        {
+            return false;
+        }
+        for (int32_t i = 0; i < length; ++i)
+        {
+            if ((first <= buffer[i]) && (buffer[i] <= last))
+            {
+                buffer[i] = static_cast<char16_t>(buffer[i] + delta);
+            }
+        }
+        own->releaseBuffer(length);
+    }
+    return true;
+}
+
+} // namespace
+
 void orvel_wstring::ToLower()
 {
-    if (!IsEmpty())
+    if (!IsEmpty() && !MapAsciiCase(m_text, u'A', u'Z', 'a' - 'A'))
     {
         OwnText(m_text)->toLower(icu::Locale::getRoot());
     }
@@ -1087,7 +1150,7 @@ void orvel_wstring::ToLower()
 
 void orvel_wstring::ToUpper()
 {
-    if (!IsEmpty())
+    if (!IsEmpty() && !MapAsciiCase(m_text, u'a', u'z', 'A' - 'a'))
     {
         OwnText(m_text)->toUpper(icu::Locale::getRoot());
     }
@@ -1275,6 +1338,12 @@ bool CaseInsensitiveComparator::operator()(const orvel_wstring& left, const orve
     if (nullptr == leftText)
     {
         return true;
+    }
+    bool decided = false;
+    const int32_t order = CompareFoldedAscii(*leftText, *rightText, decided);
+    if (decided)
+    {
+        return order < 0;
     }
     // Whole texts: a strict weak order also when case folding changes lengths.
     return leftText->caseCompare(*rightText, U_FOLD_CASE_DEFAULT) < 0;

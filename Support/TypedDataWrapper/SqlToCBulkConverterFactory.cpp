@@ -7,39 +7,13 @@
 namespace Orvel {
 namespace Support {
 
-namespace {
-
-// The cell of a pair; null outside the table.
-SqlToCBulkConverterCreator CellOf(const SqlToCBulkCreatorTable& table, int32_t sqlTypeId, int32_t cTypeId) noexcept
-{
-    if ((sqlTypeId < 0) || (BULK_TABLE_WIDTH <= sqlTypeId) || (cTypeId < 0) || (BULK_TABLE_WIDTH <= cTypeId))
-    {
-        return nullptr;
-    }
-    return table[sqlTypeId * BULK_TABLE_WIDTH + cTypeId];
-}
-
-const SqlToCBulkCreatorTable& SharedTable()
-{
-    static const SqlToCBulkCreatorTable s_table = [] {
-        SqlToCBulkCreatorTable table{};
-        FillSqlToCBulkCreatorTable(table);
-        return table;
-    }();
-    return s_table;
-}
-
-} // namespace
-
 SqlToCBulkConverterFactory::SqlToCBulkConverterFactory(DSI::IConnection* connection) noexcept
-    : m_connection(connection), m_table{}
-{
-    FillSqlToCBulkCreatorTable(m_table);
-}
+    : m_connection(connection)
+{}
 
 bool SqlToCBulkConverterFactory::HasCell(int32_t sqlTypeId, int32_t cTypeId) noexcept
 {
-    return nullptr != CellOf(SharedTable(), sqlTypeId, cTypeId);
+    return nullptr != FindSqlToCBulkCreator(sqlTypeId, cTypeId);
 }
 
 AutoPtr<SqlToCBulkConverter> SqlToCBulkConverterFactory::CreateConverter(const SqlTypeMetadata& source,
@@ -51,7 +25,7 @@ AutoPtr<SqlToCBulkConverter> SqlToCBulkConverterFactory::CreateConverter(const S
     {
         targetId = TypeConversionInfo::GetInstance().GetDefaultCType(static_cast<TDWType>(sourceId));
     }
-    const SqlToCBulkConverterCreator creator = CellOf(m_table, sourceId, targetId);
+    const SqlToCBulkConverterCreator creator = FindSqlToCBulkCreator(sourceId, targetId);
     if (nullptr == creator)
     {
         return AutoPtr<SqlToCBulkConverter>();

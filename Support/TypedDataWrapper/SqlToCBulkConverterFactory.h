@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "Support/AutoPtr.h"
@@ -25,12 +24,11 @@ typedef AutoPtr<SqlToCBulkConverter> (*SqlToCBulkConverterCreator)(DSI::IConnect
 // The cells of the block converters' table: [SQL type id][C type id], ids
 // 0 to 79; only SQL rows 39 to 79 and C columns 0 to 37 are ever filled.
 constexpr int32_t BULK_TABLE_WIDTH = 80;
-typedef std::array<SqlToCBulkConverterCreator, BULK_TABLE_WIDTH * BULK_TABLE_WIDTH> SqlToCBulkCreatorTable;
 
-// Writes every filled cell's creator into the table (the 884 cells of the
-// SQL-to-C converters but the C_LONG cells of CHAR, VARCHAR, NUMERIC and
-// DECIMAL); the other cells are left as they are.
-void FillSqlToCBulkCreatorTable(SqlToCBulkCreatorTable& table);
+// The creator of a filled cell (the 884 cells of the SQL-to-C converters but
+// the C_LONG cells of CHAR, VARCHAR, NUMERIC and DECIMAL); null for any other
+// pair, ids outside the table included. The table is a constant.
+SqlToCBulkConverterCreator FindSqlToCBulkCreator(int32_t sqlTypeId, int32_t cTypeId) noexcept;
 
 // Makes the block converter of a (SQL type, C type) pair. A connection owns
 // one, made on first request. Each filled cell holds the creator of its
@@ -60,7 +58,6 @@ public:
 
 private:
     DSI::IConnection* m_connection;
-    SqlToCBulkCreatorTable m_table;
 };
 
 } // namespace Support

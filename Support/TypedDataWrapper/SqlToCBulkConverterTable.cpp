@@ -1,5 +1,6 @@
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverterCells.h"
@@ -47,16 +48,33 @@ constexpr std::array<SqlToCBulkConverterCreator, FILLED_CELL_COUNT> ListBulkCrea
 constexpr std::array<SqlToCBulkConverterCreator, FILLED_CELL_COUNT> BULK_CREATORS =
     ListBulkCreators(std::make_index_sequence<FILLED_CELL_COUNT>());
 
-} // namespace
-
-void FillSqlToCBulkCreatorTable(SqlToCBulkCreatorTable& table)
+// Per cell of the 80-wide table, one more than the position of its creator
+// in BULK_CREATORS; 0 for a cell the row table does not fill. Built at compile
+// time, so that no connection fills or holds a table of its own.
+constexpr std::array<uint16_t, BULK_TABLE_WIDTH * BULK_TABLE_WIDTH> IndexBulkCells()
 {
+    std::array<uint16_t, BULK_TABLE_WIDTH * BULK_TABLE_WIDTH> index{};
     for (int32_t i = 0; i < FILLED_CELL_COUNT; ++i)
     {
         const int32_t source = FILLED_CELLS[i].Index / TDW_TYPE_COUNT;
         const int32_t target = FILLED_CELLS[i].Index % TDW_TYPE_COUNT;
-        table[source * BULK_TABLE_WIDTH + target] = BULK_CREATORS[i];
+        index[static_cast<std::size_t>(source * BULK_TABLE_WIDTH + target)] = static_cast<uint16_t>(i + 1);
     }
+    return index;
+}
+
+constexpr std::array<uint16_t, BULK_TABLE_WIDTH * BULK_TABLE_WIDTH> BULK_CELL_INDEX = IndexBulkCells();
+
+} // namespace
+
+SqlToCBulkConverterCreator FindSqlToCBulkCreator(int32_t sqlTypeId, int32_t cTypeId) noexcept
+{
+    if ((sqlTypeId < 0) || (BULK_TABLE_WIDTH <= sqlTypeId) || (cTypeId < 0) || (BULK_TABLE_WIDTH <= cTypeId))
+    {
+        return nullptr;
+    }
+    const uint16_t position = BULK_CELL_INDEX[static_cast<std::size_t>(sqlTypeId * BULK_TABLE_WIDTH + cTypeId)];
+    return (0 == position) ? nullptr : BULK_CREATORS[position - 1];
 }
 
 } // namespace Support

@@ -61,11 +61,14 @@ TEST(EncodingRegistryTest, LookupName)
         {"ibm-1373", 116},
         {"", -1},
         {"cp1252 ", -1},
+        {"UTF", -1},
+        {"utf-8x", -1},
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ(c.m_expected, EncodingRegistry::LookupName(c.m_name)) << c.m_name;
     }
+    EXPECT_EQ(-1, EncodingRegistry::LookupName(std::string("UTF-8\0", 6)));
 }
 
 TEST(EncodingRegistryTest, GetEncodingTypeTriesIcuAliases)

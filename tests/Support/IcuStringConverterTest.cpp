@@ -206,6 +206,31 @@ TEST_F(IcuStringConverterTest, ToBufferReportsFullLengthAndWritesWholeCharacters
     EXPECT_FALSE(truncated);
 }
 
+// ASCII text into UTF-8 at every room: the prefix that fits, a terminator
+// when there is room, the full length, as for any other text.
+TEST_F(IcuStringConverterTest, AsciiIntoUtf8AtEveryRoom)
+{
+    const orvel_wstring text(u"key=1");
+    EXPECT_EQ(5, m_converter.GetByteLength(text, ENC_UTF8));
+    for (int32_t room = 0; room <= 7; ++room)
+    {
+        std::string target(8, '\x7F');
+        bool truncated = false;
+        EXPECT_EQ(5, m_converter.ToBuffer(text, target.data(), room, ENC_UTF8, truncated)) << room;
+        EXPECT_EQ(room < 5, truncated) << room;
+        std::string expected = std::string("key=1").substr(0, static_cast<size_t>(room));
+        if (room > 5)
+        {
+            expected.push_back('\0');
+        }
+        expected.resize(8, '\x7F');
+        EXPECT_EQ(expected, target) << room;
+    }
+    bool truncated = false;
+    EXPECT_EQ(5, m_converter.ToBuffer(text, nullptr, 4, ENC_UTF8, truncated));
+    EXPECT_TRUE(truncated);
+}
+
 // Every limit, every encoding: the bytes written are the longest prefix of
 // whole characters that fits, decode cleanly, and are exactly
 // the encoding of the prefix they decode to, so a stateful set ends in its

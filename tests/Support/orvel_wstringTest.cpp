@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 #include <unicode/locid.h>
+#include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
 
 #include "Support/ErrorException.h"
@@ -626,6 +627,34 @@ TEST(orvel_wstringTest, CaseMappingIgnoresTheDefaultLocale)
     EXPECT_TRUE(null.IsNull());
 }
 
+// Case mapping gives ICU's root-locale mapping for every text, ASCII or not,
+// and never changes a copy that shares the text.
+TEST(orvel_wstringTest, CaseMappingMatchesIcuRootLocale)
+{
+    const std::u16string texts[] = {
+        u"DriverLocale_42 [x]", u"already lower", u"ALREADY UPPER", u"@[`{ AZaz",
+        u"Stra\u00dfe", u"\u00c9T\u00c9 \u00e9t\u00e9", u"\u0130stanbul iI", u"\u039f\u0394\u039f\u03a3 \u03bf\u03b4\u03bf\u03c2",
+        u"\ufb01ne ASCII tail", u"ascii head \U0001D400", u"\u0345",
+    };
+    for (const std::u16string& text : texts)
+    {
+        SCOPED_TRACE(orvel_wstring(text).ToUtf8String());
+        icu::UnicodeString lowerExpected(text.data(), static_cast<int32_t>(text.size()));
+        lowerExpected.toLower(icu::Locale::getRoot());
+        icu::UnicodeString upperExpected(text.data(), static_cast<int32_t>(text.size()));
+        upperExpected.toUpper(icu::Locale::getRoot());
+
+        const orvel_wstring original(text);
+        orvel_wstring lower(original);
+        lower.ToLower();
+        orvel_wstring upper(original);
+        upper.ToUpper();
+        EXPECT_EQ(std::u16string(lowerExpected.getBuffer(), lowerExpected.length()), lower.ToStdWString());
+        EXPECT_EQ(std::u16string(upperExpected.getBuffer(), upperExpected.length()), upper.ToStdWString());
+        EXPECT_EQ(text, original.ToStdWString());
+    }
+}
+
 TEST(orvel_wstringTest, ReplaceAll)
 {
     orvel_wstring text(u"a-b-c");
@@ -696,6 +725,30 @@ TEST(orvel_wstringTest, CaseInsensitiveComparator)
     EXPECT_EQ(2u, settings.size());
     EXPECT_EQ(2, settings[orvel_wstring(u"driverlocale")]);
     EXPECT_EQ(u"Driver", settings.begin()->first.ToStdWString());
+}
+
+// Case-insensitive order and equality agree with ICU's full case folding on
+// every pair: ASCII letters against the punctuation between the two cases,
+// prefixes, and texts whose folding changes their length.
+TEST(orvel_wstringTest, CaseInsensitiveOrderMatchesIcuFolding)
+{
+    const std::u16string texts[] = {
+        u"", u"a", u"A", u"_", u"[", u"ab", u"AB_", u"Driver", u"DRIVERLOCALE", u"driverlocale",
+        u"stra\u00dfe", u"STRASSE", u"strasse2", u"ab\u00df", u"AB\u00e9", u"\u00c9t\u00e9", u"\ufb01", u"FI",
+    };
+    const CaseInsensitiveComparator less;
+    for (const std::u16string& left : texts)
+    {
+        for (const std::u16string& right : texts)
+        {
+            SCOPED_TRACE(orvel_wstring(left).ToUtf8String() + " / " + orvel_wstring(right).ToUtf8String());
+            const icu::UnicodeString leftText(left.data(), static_cast<int32_t>(left.size()));
+            const icu::UnicodeString rightText(right.data(), static_cast<int32_t>(right.size()));
+            const int8_t expected = leftText.caseCompare(rightText, U_FOLD_CASE_DEFAULT);
+            EXPECT_EQ(expected < 0, less(orvel_wstring(left), orvel_wstring(right)));
+            EXPECT_EQ(0 == expected, orvel_wstring(left).IsEqual(orvel_wstring(right), false));
+        }
+    }
 }
 
 // Counts the conversions that reach the platform's converter.

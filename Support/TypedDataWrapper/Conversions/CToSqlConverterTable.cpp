@@ -277,11 +277,13 @@ constexpr std::array<CToSqlConverterCreator, FILLED_CELL_COUNT> CREATORS =
     ListCellCreators<CToSqlConverterCreator, CreatorOf, FILLED_CELLS>(
         std::make_index_sequence<FILLED_CELL_COUNT>());
 
+constexpr CreatorCellIndex CELL_INDEX = IndexCreatorCells(FILLED_CELLS);
+
 } // namespace
 
 void SqlConverterFactory::InitCToSqlTable(CToSqlCreatorTable& table)
 {
-    WriteTableCells(table, FILLED_CELLS, CREATORS);
+    table = CToSqlCreatorTable(CELL_INDEX, CREATORS.data());
 }
 
 } // namespace Support

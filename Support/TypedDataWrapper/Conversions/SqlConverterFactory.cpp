@@ -19,14 +19,14 @@ bool IsTableId(int32_t id) noexcept
     return (0 <= id) && (id < TDW_TYPE_COUNT);
 }
 
-template <typename Table>
-typename Table::value_type ReadCell(const Table& table, int32_t sourceId, int32_t targetId) noexcept
+template <typename Creator>
+Creator ReadCell(const CreatorTable<Creator>& table, int32_t sourceId, int32_t targetId) noexcept
 {
     if (!IsTableId(sourceId) || !IsTableId(targetId))
     {
         return nullptr;
     }
-    return table[sourceId * TDW_TYPE_COUNT + targetId];
+    return table.Get(sourceId * TDW_TYPE_COUNT + targetId);
 }
 
 // The C type that a C default type stands for beside a SQL type. An id that
@@ -71,9 +71,6 @@ auto CreateFromCell(Creator creator, const SourceMetadata& source, const TargetM
 
 SqlConverterFactory::SqlConverterFactory()
 {
-    m_sqlToCTable.fill(nullptr);
-    m_sqlToSqlTable.fill(nullptr);
-    m_cToSqlTable.fill(nullptr);
     InitSqlToCTable(m_sqlToCTable);
     InitSqlToSqlTable(m_sqlToSqlTable);
     InitCToSqlTable(m_cToSqlTable);

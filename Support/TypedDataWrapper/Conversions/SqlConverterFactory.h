@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
@@ -31,9 +33,59 @@ typedef AutoPtr<ICToSqlConverter> (*CToSqlConverterCreator)(const SqlCTypeMetada
 // Cells of a table indexed by a pair of type ids: cell (s, t) is at s * 79 + t.
 constexpr int32_t CONVERTER_TABLE_SIZE = TDW_TYPE_COUNT * TDW_TYPE_COUNT;
 
-typedef std::array<SqlToCConverterCreator, CONVERTER_TABLE_SIZE> SqlToCCreatorTable;
-typedef std::array<SqlToSqlConverterCreator, CONVERTER_TABLE_SIZE> SqlToSqlCreatorTable;
-typedef std::array<CToSqlConverterCreator, CONVERTER_TABLE_SIZE> CToSqlCreatorTable;
+// Per cell, one more than the position of its creator in a list of
+// creators; 0 for an empty cell.
+typedef std::array<uint16_t, CONVERTER_TABLE_SIZE> CreatorCellIndex;
+
+// The index of a list of filled cells (each with its cell Index), built at
+// compile time so that the built-in tables are constants: a process neither
+// fills them nor writes their pages.
+template <typename CELLS> constexpr CreatorCellIndex IndexCreatorCells(const CELLS& cells)
+{
+    CreatorCellIndex index{};
+    for (std::size_t i = 0; i < cells.size(); ++i)
+    {
+        index[static_cast<std::size_t>(cells[i].Index)] = static_cast<uint16_t>(i + 1);
+    }
+    return index;
+}
+
+// A table of creators indexed by a pair of type ids: built-in cells (an
+// index into a constant list of creators) under the cells a derived factory
+// sets in its own constructor.
+template <typename CREATOR> class CreatorTable
+{
+public:
+    CreatorTable() = default;
+    CreatorTable(const CreatorCellIndex& index, const CREATOR* creators) : m_index(&index), m_creators(creators) {}
+
+    // The creator of a cell (0 to 6240); null for an empty one.
+    CREATOR Get(int32_t cell) const noexcept
+    {
+        if (!m_set.empty())
+        {
+            const auto set = m_set.find(cell);
+            if (m_set.end() != set)
+            {
+                return set->second;
+            }
+        }
+        const uint16_t position = (nullptr == m_index) ? 0 : (*m_index)[static_cast<std::size_t>(cell)];
+        return (0 == position) ? nullptr : m_creators[position - 1];
+    }
+
+    // Sets a cell over the built-in one; null empties it.
+    void Set(int32_t cell, CREATOR creator) { m_set[cell] = creator; }
+
+private:
+    const CreatorCellIndex* m_index = nullptr;
+    const CREATOR* m_creators = nullptr;
+    std::map<int32_t, CREATOR> m_set;
+};
+
+typedef CreatorTable<SqlToCConverterCreator> SqlToCCreatorTable;
+typedef CreatorTable<SqlToSqlConverterCreator> SqlToSqlCreatorTable;
+typedef CreatorTable<CToSqlConverterCreator> CToSqlCreatorTable;
 
 // Chooses and creates the converter for a pair of types: SQL value to
 // application buffer, application buffer to SQL value, SQL value to SQL
@@ -90,15 +142,16 @@ public:
     static void SetInstance(AutoPtr<SqlConverterFactory> instance);
 
 protected:
-    // Filled by the constructor. A derived factory may change cells in its
-    // own constructor; nothing changes them once the factory is installed.
+    // Given their built-in cells by the constructor. A derived factory may
+    // set cells in its own constructor; nothing changes them once the
+    // factory is installed.
     SqlToCCreatorTable m_sqlToCTable;
     SqlToSqlCreatorTable m_sqlToSqlTable;
     CToSqlCreatorTable m_cToSqlTable;
 
 private:
-    // The table fillers write the cells of the conversions that exist into
-    // tables that are all empty on entry; each lives in a source file of its own.
+    // The table fillers give each table the cells of the conversions that
+    // exist; each lives in a source file of its own.
     static void InitSqlToCTable(SqlToCCreatorTable& table);
     static void InitSqlToSqlTable(SqlToSqlCreatorTable& table);
     static void InitCToSqlTable(CToSqlCreatorTable& table);

@@ -41,14 +41,13 @@ constexpr std::array<SqlToCConverterCreator, FILLED_CELL_COUNT> ListCreators(std
 constexpr std::array<SqlToCConverterCreator, FILLED_CELL_COUNT> CREATORS =
     ListCreators(std::make_index_sequence<FILLED_CELL_COUNT>());
 
+constexpr CreatorCellIndex CELL_INDEX = IndexCreatorCells(FILLED_CELLS);
+
 } // namespace
 
 void SqlConverterFactory::InitSqlToCTable(SqlToCCreatorTable& table)
 {
-    for (int32_t i = 0; i < FILLED_CELL_COUNT; ++i)
-    {
-        table[FILLED_CELLS[i].Index] = CREATORS[i];
-    }
+    table = SqlToCCreatorTable(CELL_INDEX, CREATORS.data());
 }
 
 SqlToCCharacterChoice ChooseSqlToCCharacterVariant(const SqlTypeMetadata& source,

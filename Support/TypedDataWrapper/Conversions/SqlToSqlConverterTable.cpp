@@ -30,11 +30,13 @@ constexpr std::array<SqlToSqlConverterCreator, FILLED_CELL_COUNT> CREATORS =
     ListCellCreators<SqlToSqlConverterCreator, CreatorOf, FILLED_CELLS>(
         std::make_index_sequence<FILLED_CELL_COUNT>());
 
+constexpr CreatorCellIndex CELL_INDEX = IndexCreatorCells(FILLED_CELLS);
+
 } // namespace
 
 void SqlConverterFactory::InitSqlToSqlTable(SqlToSqlCreatorTable& table)
 {
-    WriteTableCells(table, FILLED_CELLS, CREATORS);
+    table = SqlToSqlCreatorTable(CELL_INDEX, CREATORS.data());
 }
 
 } // namespace Support

@@ -409,17 +409,6 @@ constexpr std::array<CREATOR, sizeof...(I)> ListCellCreators(std::index_sequence
     return {{CREATOR_OF<CELLS[I].Class.Kind, CELLS[I].Class.Source, CELLS[I].Class.Target>::Value...}};
 }
 
-// Writes the creator of each filled cell into a table that is empty on entry.
-template <typename TABLE, typename CREATOR, std::size_t COUNT>
-void WriteTableCells(TABLE& table, const std::array<TableCell, COUNT>& cells,
-                     const std::array<CREATOR, COUNT>& creators)
-{
-    for (std::size_t i = 0; i < COUNT; ++i)
-    {
-        table[cells[i].Index] = creators[i];
-    }
-}
-
 struct SqlToSqlTableRules
 {
     static constexpr int32_t FIRST_SOURCE = TDW_FIRST_SQL_TYPE;

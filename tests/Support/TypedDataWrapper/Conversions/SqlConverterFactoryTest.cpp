@@ -74,15 +74,15 @@ class TestFactory : public SqlConverterFactory
 public:
     void SetSqlToC(TDWType source, TDWType target, SqlToCConverterCreator creator)
     {
-        m_sqlToCTable[source * TDW_TYPE_COUNT + target] = creator;
+        m_sqlToCTable.Set(source * TDW_TYPE_COUNT + target, creator);
     }
     void SetCToSql(TDWType source, TDWType target, CToSqlConverterCreator creator)
     {
-        m_cToSqlTable[source * TDW_TYPE_COUNT + target] = creator;
+        m_cToSqlTable.Set(source * TDW_TYPE_COUNT + target, creator);
     }
     void SetSqlToSql(TDWType source, TDWType target, SqlToSqlConverterCreator creator)
     {
-        m_sqlToSqlTable[source * TDW_TYPE_COUNT + target] = creator;
+        m_sqlToSqlTable.Set(source * TDW_TYPE_COUNT + target, creator);
     }
 
     // Answers SQL INTEGER into C CHAR itself.

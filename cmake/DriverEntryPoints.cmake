@@ -1,0 +1,18 @@
+# The functions the driver library exports for the Driver Manager and the
+# installer (cassandraodbc.map exports them by pattern, with the client API).
+set(ORVEL_DRIVER_ENTRY_POINTS
+  ConfigDSN ConfigDSNW ODBCINSTGetProperties
+  SQLAllocHandle SQLBindCol SQLBindParameter SQLBrowseConnect SQLBrowseConnectW SQLCancel SQLCancelHandle
+  SQLCloseCursor SQLColAttribute SQLColAttributeW SQLColumnPrivileges SQLColumnPrivilegesW SQLColumns SQLColumnsW
+  SQLConnect SQLConnectW SQLCopyDesc SQLDescribeCol SQLDescribeColW SQLDescribeParam SQLDisconnect
+  SQLDriverConnect SQLDriverConnectW SQLEndTran SQLExecDirect SQLExecDirectW SQLExecute SQLExtendedFetch
+  SQLFetch SQLFetchScroll SQLForeignKeys SQLForeignKeysW SQLFreeHandle SQLFreeStmt SQLGetConnectAttr
+  SQLGetConnectAttrW SQLGetCursorName SQLGetCursorNameW SQLGetData SQLGetDescField SQLGetDescFieldW
+  SQLGetDescRec SQLGetDescRecW SQLGetDiagField SQLGetDiagFieldW SQLGetDiagRec SQLGetDiagRecW SQLGetEnvAttr
+  SQLGetFunctions SQLGetInfo SQLGetInfoW SQLGetStmtAttr SQLGetStmtAttrW SQLGetTypeInfo SQLGetTypeInfoW
+  SQLMoreResults SQLNativeSql SQLNativeSqlW SQLNumParams SQLNumResultCols SQLParamData SQLPrepare SQLPrepareW
+  SQLPrimaryKeys SQLPrimaryKeysW SQLProcedureColumns SQLProcedureColumnsW SQLProcedures SQLProceduresW
+  SQLPutData SQLRowCount SQLSetConnectAttr SQLSetConnectAttrW SQLSetCursorName SQLSetCursorNameW
+  SQLSetDescField SQLSetDescFieldW SQLSetDescRec SQLSetEnvAttr SQLSetPos SQLSetStmtAttr SQLSetStmtAttrW
+  SQLSpecialColumns SQLSpecialColumnsW SQLStatistics SQLStatisticsW SQLTablePrivileges SQLTablePrivilegesW
+  SQLTables SQLTablesW)
