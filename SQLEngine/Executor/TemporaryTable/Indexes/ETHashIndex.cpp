@@ -94,13 +94,19 @@ void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber, u
         throw SEInvalidArgumentException("Add", SOURCE_UNIT, __LINE__);
     }
     Entry entry{hash, location, rowNumber};
-    if (nullptr == m_rowKeys)
+    size_t length = sizeof(uint16_t);
+    for (const ETIndexKeyCell& cell : key)
     {
-        size_t length = sizeof(uint16_t);
-        for (const ETIndexKeyCell& cell : key)
-        {
-            length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
-        }
+        length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
+    }
+    if (nullptr != m_rowKeys)
+    {
+        // Counted as if copied: seeks read the keys in the rows, which must
+        // then stay in memory, so the index spills where one with copies would.
+        m_heldBytes += length;
+    }
+    else
+    {
         unsigned char* packed = Allocate(length);
         entry.m_place = reinterpret_cast<uintptr_t>(packed);
         const uint16_t cellCount = static_cast<uint16_t>(key.size());

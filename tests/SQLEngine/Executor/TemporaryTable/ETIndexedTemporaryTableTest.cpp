@@ -316,8 +316,6 @@ TEST(ETIndexedTemporaryTableTest, AnEqualityIndexWithinTheLimitSeeksAsAnOrderedO
     }
     append(2000, 3000);
     EXPECT_FALSE(static_cast<ETBPlusTreeIndex*>(ordered.m_table.GetIndex())->IsHashOrdered());
-    // Keys read at the rows hold less than copies.
-    EXPECT_LT(hashedRead.m_manager->GetHeld(), hashed.m_manager->GetHeld());
     for (IndexedFixture* byHash : {&hashed, &hashedFirst, &hashedRead, &hashedFirstRead})
     {
         EXPECT_TRUE(static_cast<ETBPlusTreeIndex*>(byHash->m_table.GetIndex())->IsHashOrdered());
