@@ -120,6 +120,8 @@ public:
         }
     }
 
+    bool MayBeAway() const override { return m_table.m_store->HasSwapStore(); }
+
 private:
     struct Copy
     {

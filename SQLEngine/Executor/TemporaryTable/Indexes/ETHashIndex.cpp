@@ -52,6 +52,16 @@ T ReadPacked(const unsigned char*& packed)
     return value;
 }
 
+size_t PackedLength(const ETIndexKey& key)
+{
+    size_t length = sizeof(uint16_t);
+    for (const ETIndexKeyCell& cell : key)
+    {
+        length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
+    }
+    return length;
+}
+
 // A NULL cell sorts before any value and equals another NULL.
 int32_t CompareCells(ICellComparator& comparator, const unsigned char* left, int32_t leftLength,
                      const unsigned char* right, int32_t rightLength)
@@ -67,6 +77,7 @@ int32_t CompareCells(ICellComparator& comparator, const unsigned char* left, int
 
 ETHashIndex::ETHashIndex(const ETIndexKeyComparator& comparator, uint16_t groupCellCount, IRowKeyCells* rowKeys)
     : m_comparator(comparator), m_groupCellCount(groupCellCount), m_rowKeys(rowKeys), m_blockUsed(0), m_blockSize(0), m_heldBytes(0),
+      m_rowKeyBytes(0),
       m_isBuilt(false), m_next(0), m_scanEnd(SIZE_MAX), m_current(SIZE_MAX), m_unpacked(SIZE_MAX)
 {}
 
@@ -94,35 +105,17 @@ void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber, u
         throw SEInvalidArgumentException("Add", SOURCE_UNIT, __LINE__);
     }
     Entry entry{hash, location, rowNumber};
-    size_t length = sizeof(uint16_t);
-    for (const ETIndexKeyCell& cell : key)
-    {
-        length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
-    }
     if (nullptr != m_rowKeys)
     {
         // Counted as if copied: seeks read the keys in the rows, which must
         // then stay in memory, so the index spills where one with copies would.
+        const size_t length = PackedLength(key);
         m_heldBytes += length;
+        m_rowKeyBytes += length;
     }
     else
     {
-        unsigned char* packed = Allocate(length);
-        entry.m_place = reinterpret_cast<uintptr_t>(packed);
-        const uint16_t cellCount = static_cast<uint16_t>(key.size());
-        std::memcpy(packed, &cellCount, sizeof(cellCount));
-        packed += sizeof(cellCount);
-        for (const ETIndexKeyCell& cell : key)
-        {
-            const int32_t cellLength = cell.m_isNull ? NULL_LENGTH : cell.GetLength();
-            std::memcpy(packed, &cellLength, sizeof(cellLength));
-            packed += sizeof(cellLength);
-            if (cellLength > 0)
-            {
-                std::memcpy(packed, cell.m_bytes.data(), static_cast<size_t>(cellLength));
-                packed += cellLength;
-            }
-        }
+        entry.m_place = reinterpret_cast<uintptr_t>(Pack(key));
     }
     const size_t capacity = m_entries.capacity();
     m_entries.push_back(entry);
@@ -133,6 +126,67 @@ void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber, u
     m_scanEnd = SIZE_MAX;
     m_current = SIZE_MAX;
     m_unpacked = SIZE_MAX;
+}
+
+unsigned char* ETHashIndex::Pack(const ETIndexKey& key)
+{
+    unsigned char* const packed = Allocate(PackedLength(key));
+    unsigned char* cursor = packed;
+    const uint16_t cellCount = static_cast<uint16_t>(key.size());
+    std::memcpy(cursor, &cellCount, sizeof(cellCount));
+    cursor += sizeof(cellCount);
+    for (const ETIndexKeyCell& cell : key)
+    {
+        const int32_t cellLength = cell.m_isNull ? NULL_LENGTH : cell.GetLength();
+        std::memcpy(cursor, &cellLength, sizeof(cellLength));
+        cursor += sizeof(cellLength);
+        if (cellLength > 0)
+        {
+            std::memcpy(cursor, cell.m_bytes.data(), static_cast<size_t>(cellLength));
+            cursor += cellLength;
+        }
+    }
+    return packed;
+}
+
+void ETHashIndex::CopyKeysOfAwayRows()
+{
+    if ((nullptr == m_rowKeys) || !m_rowKeys->MayBeAway())
+    {
+        return;
+    }
+    // In row order, so that each block of rows comes back once; the entries
+    // change only once every key is copied.
+    std::vector<uint32_t> order(m_entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [this](uint32_t left, uint32_t right) {
+        return m_entries[left].m_rowNumber < m_entries[right].m_rowNumber;
+    });
+    std::vector<uint64_t> places(m_entries.size());
+    ETIndexKey key;
+    for (const uint32_t i : order)
+    {
+        Unpack(KeyOf(m_entries[i]), key);
+        places[i] = reinterpret_cast<uintptr_t>(Pack(key));
+    }
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        m_entries[i].m_place = places[i];
+    }
+    for (Slot& slot : m_slots)
+    {
+        if (0 != slot.m_end)
+        {
+            slot.m_place = m_entries[slot.m_first].m_place;
+        }
+    }
+    // The copies now count as what they hold.
+    m_heldBytes -= m_rowKeyBytes;
+    m_rowKeyBytes = 0;
+    m_rowKeys = nullptr;
 }
 
 size_t ETHashIndex::GetCellCount(const Key& key) const
@@ -282,6 +336,7 @@ void ETHashIndex::SortByHash()
 
 void ETHashIndex::Build()
 {
+    CopyKeysOfAwayRows();
     if (m_isBuilt)
     {
         return;

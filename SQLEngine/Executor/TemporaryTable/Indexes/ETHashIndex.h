@@ -30,6 +30,8 @@ public:
                           int32_t& length) = 0;
     // Starts loading the row at the location, when it is in memory.
     virtual void Prefetch(uint64_t location) const = 0;
+    // Whether rows may have left memory (a block of them was swapped out).
+    virtual bool MayBeAway() const = 0;
 };
 
 // The in-memory entries of an index whose first key cells are only ever
@@ -53,7 +55,8 @@ public:
     ETHashIndex& operator=(const ETHashIndex&) = delete;
 
     // The key is copied, unless it is read at the row's location (UINT64_MAX:
-    // by the row number); hash is that of its group cells.
+    // by the row number) and the rows are not yet away, so it must be the
+    // row's; hash is that of its group cells.
     void Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber, uint64_t location = UINT64_MAX);
     // Bytes held: entries, packed keys and the table.
     uint64_t GetHeldBytes() const noexcept { return m_heldBytes; }
@@ -117,6 +120,11 @@ private:
     int32_t Compare(const Key& left, const Key& right, size_t cellCount, size_t firstCell = 0) const;
     int32_t Compare(const Key& left, const ETIndexKey& right, size_t cellCount, size_t firstCell = 0) const;
     void Unpack(const Key& from, ETIndexKey& key) const;
+    // The key packed into the blocks.
+    unsigned char* Pack(const ETIndexKey& key);
+    // Once rows may be away, copies every key read at its row, so that seeks
+    // no longer bring rows back per comparison.
+    void CopyKeysOfAwayRows();
     bool Deliver(size_t position, int64_t& rowNumber);
     unsigned char* Allocate(size_t length);
 
@@ -131,6 +139,8 @@ private:
     size_t m_blockUsed;
     size_t m_blockSize;
     uint64_t m_heldBytes;
+    // Of m_heldBytes, what keys read at their rows count as copies.
+    uint64_t m_rowKeyBytes;
     bool m_isBuilt;
     // The next entry a move delivers, and where the scan ends.
     size_t m_next;

@@ -409,6 +409,42 @@ TEST(ETIndexedTemporaryTableTest, KeysReadAtSwappedRowsSeekAsCopiesDo)
     check();
 }
 
+// Seeks within groups compare keys of rows whose blocks are swapped out: they
+// must not bring a block back per comparison.
+TEST(ETIndexedTemporaryTableTest, SeeksOverSwappedRowsReadTheRowsAboutOnce)
+{
+    IndexedFixture copied(64 << 20, 1);
+    IndexedFixture read(64 << 20, 1, true);
+    for (int32_t i = 0; i < 30000; ++i)
+    {
+        const std::string text = std::to_string(i / 997);
+        for (IndexedFixture* fixture : {&copied, &read})
+        {
+            fixture->Append(i % 997, text.c_str(), std::string(40, 'p'));
+        }
+    }
+    uint64_t readBefore[2] = {};
+    int index = 0;
+    for (IndexedFixture* fixture : {&copied, &read})
+    {
+        fixture->m_table.InsertPendingKey();
+        ASSERT_TRUE(fixture->m_table.GetStore().HasSwapStore());
+        readBefore[index++] = fixture->m_table.GetStore().GetSwapBytesRead();
+    }
+    for (int32_t a = 0; a < 997; ++a)
+    {
+        for (int32_t b = 0; b < 31; b += 3)
+        {
+            const std::string text = std::to_string(b);
+            const ETIndexKey key = IndexedFixture::Key(a, text.c_str());
+            ASSERT_EQ(copied.KeyPayloads(key), read.KeyPayloads(key)) << a << "/" << b;
+        }
+    }
+    const uint64_t rowBytes = read.m_table.GetStore().GetSwapBytesWritten();
+    const uint64_t copiedRead = copied.m_table.GetStore().GetSwapBytesRead() - readBefore[0];
+    EXPECT_LT(read.m_table.GetStore().GetSwapBytesRead() - readBefore[1], copiedRead + rowBytes * 3 / 2);
+}
+
 TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)
 {
     IndexedFixture fixture;

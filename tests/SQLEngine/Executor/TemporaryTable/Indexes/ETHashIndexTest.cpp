@@ -73,6 +73,9 @@ enum class KeyHolding
     COPIES,
     ROWS,
     ROWS_PARTLY_AWAY,
+    // As ROWS_PARTLY_AWAY, where the rows tell that they may be away after
+    // the first seek: the index then copies the keys.
+    ROWS_AWAY_THEN_COPIES,
 };
 
 // Keys kept as a table keeps rows: each read at its location while at hand,
@@ -81,6 +84,9 @@ class FakeRowKeyCells : public IRowKeyCells
 {
 public:
     explicit FakeRowKeyCells(bool isPartlyAway) : m_isPartlyAway(isPartlyAway) {}
+
+    // What MayBeAway answers.
+    bool m_mayBeAway = false;
 
     // The location the index is given for the row.
     uint64_t Add(const ETIndexKey& key)
@@ -113,6 +119,7 @@ public:
     }
 
     void Prefetch(uint64_t) const override {}
+    bool MayBeAway() const override { return m_mayBeAway; }
 
 private:
     static void Read(const ETIndexKeyCell& cell, const unsigned char*& bytes, int32_t& length)
@@ -130,7 +137,7 @@ struct HashIndexFixture
 {
     explicit HashIndexFixture(KeyHolding holding = KeyHolding::COPIES)
         : m_comparator({new ETCellComparatorT<int32_t>(), new ETCellComparatorT<int32_t>()}),
-          m_rowKeys(KeyHolding::ROWS_PARTLY_AWAY == holding),
+          m_rowKeys((KeyHolding::ROWS_PARTLY_AWAY == holding) || (KeyHolding::ROWS_AWAY_THEN_COPIES == holding)),
           m_index(m_comparator, 1, (KeyHolding::COPIES == holding) ? nullptr : &m_rowKeys),
           m_holding(holding)
     {}
@@ -147,6 +154,11 @@ struct HashIndexFixture
         if (KeyHolding::COPIES == m_holding)
         {
             m_index.Add(key, Hash(a), row);
+        }
+        else if (KeyHolding::ROWS_AWAY_THEN_COPIES == m_holding)
+        {
+            // Once rows may be away, entries added later copy the key given.
+            m_index.Add(key, Hash(a), row, location);
         }
         else
         {
@@ -165,6 +177,7 @@ struct HashIndexFixture
         {
             rows.push_back(row);
         }
+        m_rowKeys.m_mayBeAway = (KeyHolding::ROWS_AWAY_THEN_COPIES == m_holding);
         return rows;
     }
 
@@ -269,7 +282,8 @@ TEST_P(ETHashIndexHoldingTest, SeeksFindTheirGroupsRowsInKeyOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ETHashIndexHoldingTest,
-                         ::testing::Values(KeyHolding::COPIES, KeyHolding::ROWS, KeyHolding::ROWS_PARTLY_AWAY));
+                         ::testing::Values(KeyHolding::COPIES, KeyHolding::ROWS, KeyHolding::ROWS_PARTLY_AWAY,
+                                           KeyHolding::ROWS_AWAY_THEN_COPIES));
 
 // A scan from the first entry follows (hash, key, arrival) order over the
 // whole width of the hash: hashes that differ in any byte, runs of one hash
