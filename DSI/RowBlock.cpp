@@ -178,19 +178,50 @@ void RowBlock::CheckColumn(uint16_t column, int64_t offset) const
     }
 }
 
-unsigned char* RowBlock::GetCell(uint16_t column) const
+unsigned char* RowBlock::GetCellAt(int64_t rowOffset, uint16_t column) const
 {
     const RowBlockLayout& layout = *m_layout;
     const RowBlockColumnSlot& slot = layout.m_columnSlots[column];
-    if ((0 == m_rowCount) || (m_currentRowOffset < 0) ||
-        (static_cast<uint64_t>(m_currentRowOffset) < layout.m_rowsStart) ||
+    if ((0 == m_rowCount) || (rowOffset < 0) || (static_cast<uint64_t>(rowOffset) < layout.m_rowsStart) ||
         (slot.m_offset > layout.m_rowSize) || (layout.GetInRowWidth(slot) > layout.m_rowSize - slot.m_offset) ||
-        (static_cast<uint64_t>(m_currentRowOffset) > layout.m_blockSize) ||
-        (layout.m_rowSize > layout.m_blockSize - static_cast<uint64_t>(m_currentRowOffset)))
+        (static_cast<uint64_t>(rowOffset) > layout.m_blockSize) ||
+        (layout.m_rowSize > layout.m_blockSize - static_cast<uint64_t>(rowOffset)))
     {
         RaiseInvalidOffset();
     }
-    return m_data + m_currentRowOffset + slot.m_offset;
+    return m_data + rowOffset + slot.m_offset;
+}
+
+unsigned char RowBlock::GetValueAt(int64_t rowOffset, uint16_t column, const unsigned char*& bytes,
+                                   uint32_t& length) const
+{
+    CheckColumn(column, 0);
+    const unsigned char* cell = GetCellAt(rowOffset, column);
+    const RowBlockColumnSlot& slot = m_layout->m_columnSlots[column];
+    if (CELL_NULL == cell[0])
+    {
+        return CELL_NULL;
+    }
+    const uint32_t capacity = Capacity(slot);
+    if (!slot.m_variableLength)
+    {
+        bytes = cell + FIXED_VALUE_START;
+        length = capacity;
+        return cell[0];
+    }
+    // As GetData: a stored length is never trusted beyond the cell, and a
+    // reference is no part of the value.
+    length = std::min(ReadStoredLength(cell), capacity);
+    if (CELL_REFERENCED_VALUE == cell[0])
+    {
+        length = (length > VARIABLE_CELL_REFERENCE_SIZE) ? length - VARIABLE_CELL_REFERENCE_SIZE : 0;
+    }
+    bytes = GetVariableCellData(cell);
+    if (static_cast<uint64_t>(bytes - m_data) + length > m_layout->m_blockSize)
+    {
+        RaiseInvalidOffset();
+    }
+    return cell[0];
 }
 
 bool RowBlock::SetData(uint16_t column, const void* bytes, uint32_t length, int64_t offset)

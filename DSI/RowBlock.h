@@ -57,6 +57,12 @@ public:
     // The current row's cell of the column, as stored; DSIException
     // "SwapInvalidOffset" as the reads.
     const unsigned char* GetCurrentCell(uint16_t column) const { return GetCell(column); }
+    // The value of the column in the row at that offset of the data area, as
+    // GetData reads it whole, without a copy; answers the cell's presence
+    // byte (bytes are set unless CELL_NULL). DSIException "SwapInvalidOffset"
+    // as the reads.
+    unsigned char GetValueAt(int64_t rowOffset, uint16_t column, const unsigned char*& bytes,
+                             uint32_t& length) const;
     // DSIException "SwapInvalidColumnNum" for a column past the layout,
     // "SwapInvalidOffset" for an offset outside the cell.
     void CheckColumn(uint16_t column, int64_t offset) const;
@@ -69,6 +75,7 @@ public:
     uint64_t GetRowCount() const noexcept { return m_rowCount; }
     int64_t GetFirstRowNumber() const noexcept { return m_firstRowNumber; }
     unsigned char* GetDataArea() noexcept { return m_data; }
+    const unsigned char* GetDataArea() const noexcept { return m_data; }
     const RowBlockLayout& GetLayout() const noexcept { return *m_layout; }
 
     // Empties the block for another place in its store: no rows, the swap tag
@@ -86,7 +93,8 @@ public:
 private:
     // The current row's cell of the column; DSIException "SwapInvalidOffset"
     // when no row is current or the cell does not lie inside the data area.
-    unsigned char* GetCell(uint16_t column) const;
+    unsigned char* GetCell(uint16_t column) const { return GetCellAt(m_currentRowOffset, column); }
+    unsigned char* GetCellAt(int64_t rowOffset, uint16_t column) const;
     // SetData of a variable-length value into a packed row.
     bool SetPackedData(unsigned char* cell, const RowBlockColumnSlot& slot, const void* bytes, uint32_t length,
                        uint32_t start);

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 
+#include <sqlext.h>
+
 #include <typeinfo>
 
 #include "DSI/DSIDefaultComparator.h"
@@ -54,7 +56,83 @@ ETIndexCellHashing GetCellHashing(ICellComparator* comparator, const Support::Sq
     }
 }
 
+// Whether a key of the type holds the very bytes the column's cell holds:
+// the same type, or text of one encoding, of one length if padded.
+bool IsStoredAsKey(const Support::SqlTypeMetadata& column, const Support::SqlTypeMetadata& key)
+{
+    if (column.m_isLong || key.m_isLong || (column.GetSqlType() != key.GetSqlType()))
+    {
+        return false;
+    }
+    if (!column.IsCharacterOrWide() || !key.IsCharacterOrWide())
+    {
+        return column.IsEqual(key);
+    }
+    const bool isPadded = (SQL_CHAR == key.GetSqlType()) || (SQL_WCHAR == key.GetSqlType());
+    return (column.m_encoding == key.m_encoding) &&
+           (!isPadded || (column.m_lengthOrIntervalPrecision == key.m_lengthOrIntervalPrecision));
+}
+
 } // namespace
+
+// Reads key cells in their rows' blocks while those are resident, else
+// through the key reader at the row.
+class ETIndexedTemporaryTable::RowKeyCells : public IRowKeyCells
+{
+public:
+    RowKeyCells(ETIndexedTemporaryTable& table, const std::vector<uint16_t>& columns)
+        : m_table(table), m_columns(columns)
+    {}
+
+    size_t GetCellCount() const override { return m_columns.size(); }
+
+    bool GetResidentCell(uint64_t location, size_t cell, const unsigned char*& bytes,
+                         int32_t& length) const override
+    {
+        uint32_t stored = 0;
+        if ((UINT64_MAX == location) || !m_table.m_store->GetResidentValue(location, m_columns[cell], bytes, stored))
+        {
+            return false;
+        }
+        length = (nullptr == bytes) ? -1 : static_cast<int32_t>(stored);
+        return true;
+    }
+
+    void ReadCell(int64_t rowNumber, size_t cell, int side, const unsigned char*& bytes, int32_t& length) override
+    {
+        Copy& copy = m_copies[side];
+        if (copy.m_rowNumber != rowNumber)
+        {
+            copy.m_rowNumber = -1;
+            m_table.ReadRowKey(rowNumber, copy.m_key);
+            copy.m_rowNumber = rowNumber;
+        }
+        const ETIndexKeyCell& read = copy.m_key.at(cell);
+        bytes = read.m_isNull ? nullptr : read.m_bytes.data();
+        length = read.m_isNull ? -1 : read.GetLength();
+    }
+
+    void Prefetch(uint64_t location) const override
+    {
+        if (UINT64_MAX != location)
+        {
+            m_table.m_store->PrefetchRow(location);
+        }
+    }
+
+    bool MayBeAway() const override { return m_table.m_store->HasSwapStore(); }
+
+private:
+    struct Copy
+    {
+        int64_t m_rowNumber = -1;
+        ETIndexKey m_key;
+    };
+
+    ETIndexedTemporaryTable& m_table;
+    std::vector<uint16_t> m_columns;
+    Copy m_copies[2];
+};
 
 ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source,
                                                  ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
@@ -88,7 +166,14 @@ ETIndexedTemporaryTable::CreateIndex(const std::vector<const Support::SqlTypeMet
     // Entries the join seeks stay in memory before rows it reads once per match.
     index->SetSpilling(capacities, hashedKeyCount, m_store.get());
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
+    m_keyTypes.clear();
+    for (const Support::SqlTypeMetadata* metadata : keyMetadata)
+    {
+        m_keyTypes.push_back(*metadata);
+    }
     m_index = std::move(index);
+    m_rowKeyCells.reset();
+    m_keyReader = nullptr;
     m_isKeyPending = false;
     return comparator;
 }
@@ -130,17 +215,45 @@ void ETIndexedTemporaryTable::SetKeyReader(std::function<void(ETIndexKey& key)> 
     {
         return;
     }
+    m_keyReader = std::move(reader);
     // CreateIndex makes only B+ tree indexes; the index's key of row r is
     // the row's key, read at the row.
-    static_cast<ETBPlusTreeIndex*>(m_index.get())
-        ->SetKeySource([this, reader](int64_t rowNumber, ETIndexKey& key) {
-            if (!TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber))
-            {
-                DSI::RaiseSwapInvalidRowNumber();
-            }
-            key.resize(m_keyColumnCount);
-            reader(key);
-        });
+    static_cast<ETBPlusTreeIndex*>(m_index.get())->SetKeySource([this](int64_t rowNumber, ETIndexKey& key) {
+        ReadRowKey(rowNumber, key);
+    });
+}
+
+void ETIndexedTemporaryTable::ReadRowKey(int64_t rowNumber, ETIndexKey& key)
+{
+    if (!TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber))
+    {
+        DSI::RaiseSwapInvalidRowNumber();
+    }
+    key.resize(m_keyColumnCount);
+    m_keyReader(key);
+}
+
+void ETIndexedTemporaryTable::SetKeyColumns(const std::vector<uint16_t>& columns)
+{
+    if ((nullptr == m_index) || !m_keyReader || (columns.size() != m_keyTypes.size()) || columns.empty() ||
+        (0 != m_store->GetRowCount()))
+    {
+        return;
+    }
+    DSI::IColumns* tableColumns = m_info->GetColumns();
+    for (size_t j = 0; j < columns.size(); ++j)
+    {
+        const uint16_t column = columns[j];
+        // A long value keeps only its first bytes in the row.
+        if ((column >= tableColumns->GetColumnCount()) || m_info->IsLongDataColumn(column) ||
+            !IsStoredAsKey(*tableColumns->GetColumn(column)->GetMetadata(), m_keyTypes[j]))
+        {
+            return;
+        }
+    }
+    m_rowKeyCells.reset(new RowKeyCells(*this, columns));
+    // CreateIndex makes only B+ tree indexes.
+    static_cast<ETBPlusTreeIndex*>(m_index.get())->SetRowKeyCells(m_rowKeyCells.get());
 }
 
 void ETIndexedTemporaryTable::InsertPendingKey()
@@ -149,7 +262,8 @@ void ETIndexedTemporaryTable::InsertPendingKey()
     {
         // CreateIndex makes only B+ tree indexes; the index copies what it keeps.
         static_cast<ETBPlusTreeIndex*>(m_index.get())
-            ->Insert(*m_currentKey, static_cast<int64_t>(m_store->GetRowCount()) - 1);
+            ->Insert(*m_currentKey, static_cast<int64_t>(m_store->GetRowCount()) - 1,
+                     (nullptr != m_rowKeyCells) ? m_store->GetLastRowLocation() : UINT64_MAX);
     }
     m_isKeyPending = false;
     // Probes only read the rows: a block they bring back from the swap file
@@ -210,7 +324,11 @@ bool ETIndexedTemporaryTable::MoveToIndexedRow(int64_t rowNumber)
     {
         return TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber);
     }
-    PositionOnSingleRow(static_cast<uint64_t>(rowNumber));
+    // CreateIndex makes only B+ tree indexes.
+    PositionOnSingleRow(static_cast<uint64_t>(rowNumber),
+                        (nullptr != m_rowKeyCells)
+                            ? static_cast<const ETBPlusTreeIndex*>(m_index.get())->GetCurrentLocation()
+                            : UINT64_MAX);
     return true;
 }
 

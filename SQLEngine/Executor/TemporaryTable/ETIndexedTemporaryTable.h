@@ -54,6 +54,11 @@ public:
     // SetKeyValue): with it a spilled index makes its entries again from the
     // rows rather than write them twice. Set after CreateIndex, before rows.
     void SetKeyReader(std::function<void(ETIndexKey& key)> reader);
+    // Key cell j is column columns[j] of the rows, of the key's own type: a
+    // hash-ordered index then reads the keys at the rows (where a cell refers
+    // elsewhere, through the key reader) rather than copy them. Set after
+    // SetKeyReader, before rows; columns that do not qualify keep copies.
+    void SetKeyColumns(const std::vector<uint16_t>& columns);
     // Cell a key holds for the value: a copy of it, or NULL.
     static void CopyKeyCell(Support::SqlData* data, ETIndexKeyCell& cell);
     // With an index, first inserts the previous row's key and starts a key of
@@ -77,9 +82,18 @@ public:
     const ETIndexKey* GetPendingKey() const noexcept { return m_isKeyPending ? m_currentKey.get() : nullptr; }
 
 private:
+    class RowKeyCells;
+
     // DSIException "TempTableTraverseDirNotSupported" for a negative row.
     bool MoveToIndexedRow(int64_t rowNumber);
+    // Row r's key as the key reader makes it; moves to the row.
+    void ReadRowKey(int64_t rowNumber, ETIndexKey& key);
 
+    std::function<void(ETIndexKey& key)> m_keyReader;
+    // The key columns' types (CreateIndex), and the index's reads of keys
+    // at the rows (SetKeyColumns; destroyed after the index).
+    std::vector<Support::SqlTypeMetadata> m_keyTypes;
+    std::unique_ptr<RowKeyCells> m_rowKeyCells;
     std::unique_ptr<ITemporaryIndex> m_index;
     std::unique_ptr<ETIndexKey> m_currentKey;
     // m_currentKey is the key of the row appended last, not yet in the index.

@@ -31,6 +31,10 @@ public:
     uint64_t GetResidentBlockCount() override { return m_residentIndexes.size(); }
     IResidentBlockIterator* GetResidentBlockIterator() override;
     DSI::RowBlock* GetBlock(uint64_t blockIndex) override;
+    const DSI::RowBlock* PeekBlock(uint64_t blockIndex) const override
+    {
+        return (blockIndex < m_blocks.size()) ? m_blocks[blockIndex].m_block : nullptr;
+    }
     void UnpinAppendBlock(DSI::RowBlock* block) override { Unpin(block); }
     void UnpinReadBlock(DSI::RowBlock* block) override { Unpin(block); }
     DSI::RowBlock* ReleaseBlock(uint64_t blockIndex) override;

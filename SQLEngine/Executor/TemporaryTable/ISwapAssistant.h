@@ -39,6 +39,8 @@ public:
     virtual IResidentBlockIterator* GetResidentBlockIterator() = 0;
     // The resident block of the index, now pinned; null when not resident.
     virtual DSI::RowBlock* GetBlock(uint64_t blockIndex) = 0;
+    // As GetBlock, leaving the block's pin as it is.
+    virtual const DSI::RowBlock* PeekBlock(uint64_t blockIndex) const = 0;
     virtual void UnpinAppendBlock(DSI::RowBlock* block) = 0;
     virtual void UnpinReadBlock(DSI::RowBlock* block) = 0;
     // Removes and answers a victim to make room for block index k (the most

@@ -31,6 +31,9 @@ constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
 constexpr size_t WORKING_BLOCKS = 4;
 // Rows ahead of the one read whose bytes a reading order fetches early.
 constexpr uint64_t ORDER_PREFETCH_DISTANCE = 8;
+// A row sought by location loads ahead the lines a short row spans.
+constexpr size_t ROW_PREFETCH_LINES = 4;
+constexpr size_t CACHE_LINE = 64;
 
 DSI::MemoryManager* ManagerOrInstance(DSI::MemoryManager* manager)
 {
@@ -185,8 +188,13 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
     return layout;
 }
 
-void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber)
+void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber, uint64_t location)
 {
+    if (UINT64_MAX != location)
+    {
+        block->SetCurrentRowOffset(static_cast<int64_t>(location & UINT32_MAX));
+        return;
+    }
     const uint64_t slot = rowNumber - static_cast<uint64_t>(block->GetFirstRowNumber());
     int64_t offset = 0;
     std::memcpy(&offset, block->GetDataArea() + slot * sizeof(int64_t), sizeof(offset));
@@ -278,12 +286,13 @@ void RowBlockStore::KeepRowStarts()
     }
 }
 
-bool RowBlockStore::GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
+bool RowBlockStore::GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber, uint64_t location)
 {
     if (!m_isReadOnly || (nullptr == m_swapStore) || (nullptr != m_readOrder) || (rowNumber >= GetRowCount()))
     {
-        return GetRow(cursor, rowNumber);
+        return GetRow(cursor, rowNumber, location);
     }
+
     if ((nullptr != cursor) && (cursor == m_rowBlock))
     {
         if ((1 == cursor->GetRowCount()) && (static_cast<int64_t>(rowNumber) == cursor->GetFirstRowNumber()))
@@ -292,14 +301,14 @@ bool RowBlockStore::GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
         }
         cursor = nullptr;
     }
-    const uint64_t blockIndex = GetBlockIndex(rowNumber);
+    const uint64_t blockIndex = (UINT64_MAX != location) ? (location >> 32) : GetBlockIndex(rowNumber);
     // Reads that stay in one block bring it back whole.
     m_singleRowRun = (blockIndex == m_singleRowBlockIndex) ? m_singleRowRun + 1 : 1;
     m_singleRowBlockIndex = blockIndex;
     // A resident block (now pinned, as GetRow would pin it) serves as it is.
     if ((m_singleRowRun >= SINGLE_ROW_RUN) || (nullptr != m_swapAssistant->GetBlock(blockIndex)))
     {
-        return GetRow(cursor, rowNumber);
+        return GetRow(cursor, rowNumber, location);
     }
     if (nullptr == m_rowBlock)
     {
@@ -484,6 +493,58 @@ DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t lengt
     return block;
 }
 
+uint64_t RowBlockStore::GetLastRowLocation() const
+{
+    if ((0 == m_rowCount) || (nullptr != m_readOrder) || (m_blockCount > UINT32_MAX))
+    {
+        return UINT64_MAX;
+    }
+    const DSI::RowBlock* block = m_swapAssistant->PeekBlock(m_blockCount - 1);
+    if ((nullptr == block) || (0 == block->GetRowCount()) ||
+        (static_cast<uint64_t>(block->GetFirstRowNumber()) + block->GetRowCount() != m_rowCount))
+    {
+        return UINT64_MAX;
+    }
+    uint64_t offset = 0;
+    std::memcpy(&offset, block->GetDataArea() + (block->GetRowCount() - 1) * sizeof(int64_t), sizeof(offset));
+    return (offset > UINT32_MAX) ? UINT64_MAX : (((m_blockCount - 1) << 32) | offset);
+}
+
+bool RowBlockStore::GetResidentValue(uint64_t location, uint16_t column, const unsigned char*& bytes,
+                                     uint32_t& length) const
+{
+    bytes = nullptr;
+    length = 0;
+    const DSI::RowBlock* block = m_swapAssistant->PeekBlock(location >> 32);
+    if (nullptr == block)
+    {
+        return false;
+    }
+    switch (block->GetValueAt(static_cast<int64_t>(location & UINT32_MAX), column, bytes, length))
+    {
+    case DSI::CELL_NULL:
+        bytes = nullptr;
+        return true;
+    case DSI::CELL_VALUE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RowBlockStore::PrefetchRow(uint64_t location) const
+{
+    const DSI::RowBlock* block = m_swapAssistant->PeekBlock(location >> 32);
+    if (nullptr != block)
+    {
+        const unsigned char* row = block->GetDataArea() + (location & UINT32_MAX);
+        for (size_t i = 0; i < ROW_PREFETCH_LINES; ++i)
+        {
+            __builtin_prefetch(row + i * CACHE_LINE);
+        }
+    }
+}
+
 uint64_t RowBlockStore::GetBlockIndex(uint64_t rowNumber) const
 {
     if (!m_layout.m_isPacked)
@@ -499,12 +560,14 @@ uint64_t RowBlockStore::GetBlockFirstRow(uint64_t blockIndex) const
     return (blockIndex < m_blockFirstRows.size()) ? m_blockFirstRows[blockIndex] : m_rowCount;
 }
 
-bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
+bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber, uint64_t location)
 {
     if (rowNumber >= GetRowCount())
     {
         DSI::RaiseSwapInvalidRowNumber();
     }
+    // A known location spares the search of the block and its offset table.
+    const bool isLocated = (UINT64_MAX != location) && (nullptr == m_readOrder);
     if (nullptr != m_readOrder)
     {
         uint64_t entry = 0;
@@ -537,16 +600,16 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
         if ((first <= rowNumber) && (rowNumber < first + cursor->GetRowCount()) &&
             (isPinnedReadBlock || (cursor == m_swapAssistant->GetBlock(cursor->GetSwapTag()))))
         {
-            PositionOnRow(cursor, rowNumber);
+            PositionOnRow(cursor, rowNumber, isLocated ? location : UINT64_MAX);
             m_readBlock = cursor;
             return false;
         }
         m_swapAssistant->UnpinReadBlock(cursor);
     }
     cursor = nullptr;
-    DSI::RowBlock* block = FetchBlock(GetBlockIndex(rowNumber));
+    DSI::RowBlock* block = FetchBlock(isLocated ? (location >> 32) : GetBlockIndex(rowNumber));
     cursor = block;
-    PositionOnRow(block, rowNumber);
+    PositionOnRow(block, rowNumber, isLocated ? location : UINT64_MAX);
     m_readBlock = block;
     return true;
 }

@@ -61,13 +61,15 @@ public:
     // Positions the caller's cursor on the row (through the reading order
     // when there is one); true when the cursor moved to another block.
     // DSIException "SwapInvalidRowNum" past the last row.
-    bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
+    // A location (GetLastRowLocation; UINT64_MAX: none) spares the search
+    // of the row's block and its offset.
+    bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber, uint64_t location = UINT64_MAX);
     // As GetRow, but a read-only store reads a row of a swapped-out block
     // alone (where its rows' starts were kept) into a block of its own, not
     // resident: for reads that land anywhere, where the rest of the block
     // would go unread. The fourth read in a row within one block brings the
     // block back whole.
-    bool GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
+    bool GetSingleRow(DSI::RowBlock*& cursor, uint64_t rowNumber, uint64_t location = UINT64_MAX);
     // Blocks swapped out from now on keep where their rows start.
     void KeepRowStarts();
     // Unpins a caller-held block, or (null, or the read block) the store's
@@ -133,6 +135,17 @@ public:
     uint64_t GetBlockCount() const noexcept { return m_blockCount; }
     // The block that holds the row (which exists).
     uint64_t GetBlockIndex(uint64_t rowNumber) const;
+    // Where the row appended last lies while its block stays resident: its
+    // block index << 32 | its offset in the block; UINT64_MAX when unknown.
+    // Rows keep their place in their block, also through the swap file.
+    uint64_t GetLastRowLocation() const;
+    // The value of the column in the row at a location, read in place (null
+    // bytes for NULL; they serve until the store next changes its blocks);
+    // false when the row's block is not resident or the cell references its
+    // value elsewhere.
+    bool GetResidentValue(uint64_t location, uint16_t column, const unsigned char*& bytes, uint32_t& length) const;
+    // Starts loading the row at a location when its block is resident.
+    void PrefetchRow(uint64_t location) const;
     // The block's first row; the row count past the last block.
     uint64_t GetBlockFirstRow(uint64_t blockIndex) const;
     const DSI::RowBlockLayout& GetLayout() const noexcept { return m_layout; }
@@ -148,7 +161,7 @@ public:
     DSI::MemoryManager& GetMemoryManager() const noexcept { return *m_memoryManager; }
 
     // Points the block at row r, which it holds, through its offset table.
-    static void PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber);
+    static void PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber, uint64_t location = UINT64_MAX);
 
     // The layout of rows of these columns in blocks of about blockSize bytes
     // (at most blockSizeCap, unless one row needs more). A packed layout

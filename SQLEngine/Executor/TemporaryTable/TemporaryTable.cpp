@@ -334,10 +334,10 @@ void TemporaryTable::PositionOn(uint64_t rowNumber)
     m_currentRow = rowNumber;
 }
 
-void TemporaryTable::PositionOnSingleRow(uint64_t rowNumber)
+void TemporaryTable::PositionOnSingleRow(uint64_t rowNumber, uint64_t location)
 {
     m_position = rowNumber;
-    m_store->GetSingleRow(m_currentBlock, rowNumber);
+    m_store->GetSingleRow(m_currentBlock, rowNumber, location);
     m_currentRow = rowNumber;
 }
 

@@ -91,7 +91,8 @@ protected:
     void PositionOn(uint64_t rowNumber);
     // Moves to the row (which exists) as PositionOn, reading it alone where
     // its block is swapped out (RowBlockStore::GetSingleRow).
-    void PositionOnSingleRow(uint64_t rowNumber);
+    // (RowBlockStore::GetSingleRow; the row's location when known).
+    void PositionOnSingleRow(uint64_t rowNumber, uint64_t location = UINT64_MAX);
     bool MoveForward(int64_t count);
     bool MoveBackward(int64_t count);
     // Writes the cell, clipped to its capacity on a character boundary for

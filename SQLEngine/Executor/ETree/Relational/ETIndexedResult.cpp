@@ -142,6 +142,18 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
             }
             m_isOnRow = isOnRow;
         });
+        // Keys that are the row's own cells are read there, not copied.
+        std::vector<uint16_t> keyColumns;
+        for (ETValueExpr* expr : m_keyExprs)
+        {
+            // A conversion keeps the bytes where the table finds the types alike.
+            if (ET_NT_CONVERT == expr->GetNodeType())
+            {
+                expr = static_cast<ETConvert*>(expr)->GetOperand();
+            }
+            keyColumns.push_back(m_columnMap.at(expr->GetAsColumnRef()->GetColumnNumber()));
+        }
+        m_table->SetKeyColumns(keyColumns);
     }
     m_isComplete = false;
     m_isExhausted = false;

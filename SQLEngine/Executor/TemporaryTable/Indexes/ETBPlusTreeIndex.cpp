@@ -548,15 +548,15 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     }
 }
 
-void ETBPlusTreeIndex::Insert(const ETIndexKey& key, int64_t rowNumber)
+void ETBPlusTreeIndex::Insert(const ETIndexKey& key, int64_t rowNumber, uint64_t location)
 {
-    if (!InsertOutsideTree(key, rowNumber))
+    if (!InsertOutsideTree(key, rowNumber, location))
     {
         InsertIntoTree(new ETIndexKey(key), rowNumber);
     }
 }
 
-bool ETBPlusTreeIndex::InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber)
+bool ETBPlusTreeIndex::InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber, uint64_t location)
 {
     if (nullptr != m_spilled)
     {
@@ -574,14 +574,14 @@ bool ETBPlusTreeIndex::InsertOutsideTree(const ETIndexKey& key, int64_t rowNumbe
         m_isHashOrdered = IsOrderHashable();
         if (m_isHashOrdered)
         {
-            m_hashed.reset(new ETHashIndex(*m_keyComparator, m_hashedKeyCount));
+            m_hashed.reset(new ETHashIndex(*m_keyComparator, m_hashedKeyCount, m_rowKeys));
         }
     }
     if (nullptr == m_hashed)
     {
         return false;
     }
-    m_hashed->Add(key, GetOrderHash(key), rowNumber);
+    m_hashed->Add(key, GetOrderHash(key), rowNumber, location);
     ++m_keyCount;
     ChargeAndSpill(m_hashed->GetHeldBytes());
     return true;

@@ -48,8 +48,18 @@ public:
 
     // A key equal to one in the index adds its row to that key and is deleted.
     void Insert(ETIndexKey* key, int64_t rowNumber) override;
-    // As Insert, with a copy of the key where the index keeps one.
-    void Insert(const ETIndexKey& key, int64_t rowNumber);
+    // As Insert, with a copy of the key where the index keeps one; a
+    // hash-ordered index with row key cells reads it at the location.
+    void Insert(const ETIndexKey& key, int64_t rowNumber, uint64_t location = UINT64_MAX);
+    // Where a hash-ordered index reads its keys in place of copies (not
+    // owned; null: copies). Set before the first key.
+    void SetRowKeyCells(IRowKeyCells* rowKeys) noexcept { m_rowKeys = rowKeys; }
+    // The location of the row delivered last where keys are read at rows;
+    // else UINT64_MAX.
+    uint64_t GetCurrentLocation() const noexcept
+    {
+        return (nullptr != m_hashed) ? m_hashed->GetCurrentLocation() : UINT64_MAX;
+    }
     // Before any seek the scan starts at the first key.
     bool MoveNext(int64_t& rowNumber) override;
     bool MoveNextInKey(int64_t& rowNumber) override;
@@ -131,7 +141,7 @@ private:
 
     // Inserts where the tree does not serve (spilled, or hash ordered);
     // false for the tree. Decides the order at the first key.
-    bool InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber);
+    bool InsertOutsideTree(const ETIndexKey& key, int64_t rowNumber, uint64_t location = UINT64_MAX);
     void InsertIntoTree(ETIndexKey* key, int64_t rowNumber);
     // Charges what the index holds beyond the bytes charged (held in all).
     void Charge(uint64_t held);
@@ -217,6 +227,7 @@ private:
     bool m_isHashOrdered = false;
     OrderHasher m_orderHasher = nullptr;
     ETIndexKey m_sourceKey;
+    IRowKeyCells* m_rowKeys = nullptr;
     // The in-memory keys of a hash-ordered index; destroyed before the comparator.
     std::unique_ptr<ETHashIndex> m_hashed;
     // After Spill; destroyed before the comparators it uses.

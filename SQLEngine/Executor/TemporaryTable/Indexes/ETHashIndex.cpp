@@ -52,6 +52,16 @@ T ReadPacked(const unsigned char*& packed)
     return value;
 }
 
+size_t PackedLength(const ETIndexKey& key)
+{
+    size_t length = sizeof(uint16_t);
+    for (const ETIndexKeyCell& cell : key)
+    {
+        length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
+    }
+    return length;
+}
+
 // A NULL cell sorts before any value and equals another NULL.
 int32_t CompareCells(ICellComparator& comparator, const unsigned char* left, int32_t leftLength,
                      const unsigned char* right, int32_t rightLength)
@@ -65,8 +75,9 @@ int32_t CompareCells(ICellComparator& comparator, const unsigned char* left, int
 
 } // namespace
 
-ETHashIndex::ETHashIndex(const ETIndexKeyComparator& comparator, uint16_t groupCellCount)
-    : m_comparator(comparator), m_groupCellCount(groupCellCount), m_blockUsed(0), m_blockSize(0), m_heldBytes(0),
+ETHashIndex::ETHashIndex(const ETIndexKeyComparator& comparator, uint16_t groupCellCount, IRowKeyCells* rowKeys)
+    : m_comparator(comparator), m_groupCellCount(groupCellCount), m_rowKeys(rowKeys), m_blockUsed(0), m_blockSize(0), m_heldBytes(0),
+      m_rowKeyBytes(0),
       m_isBuilt(false), m_next(0), m_scanEnd(SIZE_MAX), m_current(SIZE_MAX), m_unpacked(SIZE_MAX)
 {}
 
@@ -87,32 +98,24 @@ unsigned char* ETHashIndex::Allocate(size_t length)
     return bytes;
 }
 
-void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber)
+void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber, uint64_t location)
 {
     if ((key.size() > UINT16_MAX) || (m_entries.size() >= UINT32_MAX - 1))
     {
         throw SEInvalidArgumentException("Add", SOURCE_UNIT, __LINE__);
     }
-    size_t length = sizeof(uint16_t);
-    for (const ETIndexKeyCell& cell : key)
+    Entry entry{hash, location, rowNumber};
+    if (nullptr != m_rowKeys)
     {
-        length += sizeof(int32_t) + (cell.m_isNull ? 0 : cell.m_bytes.size());
+        // Counted as if copied: seeks read the keys in the rows, which must
+        // then stay in memory, so the index spills where one with copies would.
+        const size_t length = PackedLength(key);
+        m_heldBytes += length;
+        m_rowKeyBytes += length;
     }
-    unsigned char* packed = Allocate(length);
-    const Entry entry{hash, packed, rowNumber};
-    const uint16_t cellCount = static_cast<uint16_t>(key.size());
-    std::memcpy(packed, &cellCount, sizeof(cellCount));
-    packed += sizeof(cellCount);
-    for (const ETIndexKeyCell& cell : key)
+    else
     {
-        const int32_t cellLength = cell.m_isNull ? NULL_LENGTH : cell.GetLength();
-        std::memcpy(packed, &cellLength, sizeof(cellLength));
-        packed += sizeof(cellLength);
-        if (cellLength > 0)
-        {
-            std::memcpy(packed, cell.m_bytes.data(), static_cast<size_t>(cellLength));
-            packed += cellLength;
-        }
+        entry.m_place = reinterpret_cast<uintptr_t>(Pack(key));
     }
     const size_t capacity = m_entries.capacity();
     m_entries.push_back(entry);
@@ -125,63 +128,167 @@ void ETHashIndex::Add(const ETIndexKey& key, uint64_t hash, int64_t rowNumber)
     m_unpacked = SIZE_MAX;
 }
 
-int32_t ETHashIndex::Compare(const unsigned char* left, const unsigned char* right, size_t cellCount,
-                             size_t firstCell) const
+unsigned char* ETHashIndex::Pack(const ETIndexKey& key)
 {
-    const size_t count = std::min({static_cast<size_t>(ReadPacked<uint16_t>(left)),
-                                   static_cast<size_t>(ReadPacked<uint16_t>(right)), m_comparator.GetColumnCount(),
-                                   cellCount});
-    for (size_t i = 0; i < count; ++i)
+    unsigned char* const packed = Allocate(PackedLength(key));
+    unsigned char* cursor = packed;
+    const uint16_t cellCount = static_cast<uint16_t>(key.size());
+    std::memcpy(cursor, &cellCount, sizeof(cellCount));
+    cursor += sizeof(cellCount);
+    for (const ETIndexKeyCell& cell : key)
     {
-        const int32_t leftLength = ReadPacked<int32_t>(left);
-        const int32_t rightLength = ReadPacked<int32_t>(right);
-        const int32_t order = (i < firstCell) ? 0
-                                              : CompareCells(*m_comparator.GetComparator(i), left, leftLength,
-                                                             right, rightLength);
+        const int32_t cellLength = cell.m_isNull ? NULL_LENGTH : cell.GetLength();
+        std::memcpy(cursor, &cellLength, sizeof(cellLength));
+        cursor += sizeof(cellLength);
+        if (cellLength > 0)
+        {
+            std::memcpy(cursor, cell.m_bytes.data(), static_cast<size_t>(cellLength));
+            cursor += cellLength;
+        }
+    }
+    return packed;
+}
+
+void ETHashIndex::CopyKeysOfAwayRows()
+{
+    if ((nullptr == m_rowKeys) || !m_rowKeys->MayBeAway())
+    {
+        return;
+    }
+    // In row order, so that each block of rows comes back once; the entries
+    // change only once every key is copied.
+    std::vector<uint32_t> order(m_entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [this](uint32_t left, uint32_t right) {
+        return m_entries[left].m_rowNumber < m_entries[right].m_rowNumber;
+    });
+    std::vector<uint64_t> places(m_entries.size());
+    ETIndexKey key;
+    for (const uint32_t i : order)
+    {
+        Unpack(KeyOf(m_entries[i]), key);
+        places[i] = reinterpret_cast<uintptr_t>(Pack(key));
+    }
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        m_entries[i].m_place = places[i];
+    }
+    for (Slot& slot : m_slots)
+    {
+        if (0 != slot.m_end)
+        {
+            slot.m_place = m_entries[slot.m_first].m_place;
+        }
+    }
+    // The copies now count as what they hold.
+    m_heldBytes -= m_rowKeyBytes;
+    m_rowKeyBytes = 0;
+    m_rowKeys = nullptr;
+}
+
+size_t ETHashIndex::GetCellCount(const Key& key) const
+{
+    if (nullptr != m_rowKeys)
+    {
+        return m_rowKeys->GetCellCount();
+    }
+    const unsigned char* packed = reinterpret_cast<const unsigned char*>(key.m_place);
+    return ReadPacked<uint16_t>(packed);
+}
+
+void ETHashIndex::GetCell(const Key& key, size_t cell, int side, const unsigned char*& bytes, int32_t& length) const
+{
+    if (nullptr != m_rowKeys)
+    {
+        if (!m_rowKeys->GetResidentCell(key.m_place, cell, bytes, length))
+        {
+            m_rowKeys->ReadCell(*key.m_rowNumber, cell, side, bytes, length);
+        }
+        return;
+    }
+    const unsigned char* packed = reinterpret_cast<const unsigned char*>(key.m_place) + sizeof(uint16_t);
+    for (size_t i = 0; i < cell; ++i)
+    {
+        packed += std::max(ReadPacked<int32_t>(packed), 0);
+    }
+    length = ReadPacked<int32_t>(packed);
+    bytes = packed;
+}
+
+void ETHashIndex::Prefetch(uint64_t place) const
+{
+    if (nullptr != m_rowKeys)
+    {
+        m_rowKeys->Prefetch(place);
+        return;
+    }
+    PrefetchKey(reinterpret_cast<const unsigned char*>(place));
+}
+
+int32_t ETHashIndex::Compare(const Key& left, const Key& right, size_t cellCount, size_t firstCell) const
+{
+    const size_t count =
+        std::min({GetCellCount(left), GetCellCount(right), m_comparator.GetColumnCount(), cellCount});
+    for (size_t i = firstCell; i < count; ++i)
+    {
+        const unsigned char* leftBytes = nullptr;
+        const unsigned char* rightBytes = nullptr;
+        int32_t leftLength = 0;
+        int32_t rightLength = 0;
+        if ((nullptr != m_rowKeys) && (!m_rowKeys->GetResidentCell(left.m_place, i, leftBytes, leftLength) ||
+                                       !m_rowKeys->GetResidentCell(right.m_place, i, rightBytes, rightLength)))
+        {
+            // Reading a row that is away may take the other's block away too.
+            m_rowKeys->ReadCell(*left.m_rowNumber, i, 0, leftBytes, leftLength);
+            m_rowKeys->ReadCell(*right.m_rowNumber, i, 1, rightBytes, rightLength);
+        }
+        else if (nullptr == m_rowKeys)
+        {
+            GetCell(left, i, 0, leftBytes, leftLength);
+            GetCell(right, i, 1, rightBytes, rightLength);
+        }
+        const int32_t order =
+            CompareCells(*m_comparator.GetComparator(i), leftBytes, leftLength, rightBytes, rightLength);
         if (0 != order)
         {
             return order;
         }
-        left += std::max(leftLength, 0);
-        right += std::max(rightLength, 0);
     }
     return 0;
 }
 
-int32_t ETHashIndex::Compare(const unsigned char* left, const ETIndexKey& right, size_t cellCount,
-                             size_t firstCell) const
+int32_t ETHashIndex::Compare(const Key& left, const ETIndexKey& right, size_t cellCount, size_t firstCell) const
 {
-    const size_t count = std::min(
-        {static_cast<size_t>(ReadPacked<uint16_t>(left)), right.size(), m_comparator.GetColumnCount(), cellCount});
-    for (size_t i = 0; i < count; ++i)
+    const size_t count = std::min({GetCellCount(left), right.size(), m_comparator.GetColumnCount(), cellCount});
+    for (size_t i = firstCell; i < count; ++i)
     {
-        const int32_t leftLength = ReadPacked<int32_t>(left);
-        if (i < firstCell)
-        {
-            left += std::max(leftLength, 0);
-            continue;
-        }
+        const unsigned char* leftBytes = nullptr;
+        int32_t leftLength = 0;
+        GetCell(left, i, 0, leftBytes, leftLength);
         const ETIndexKeyCell& cell = right[i];
-        const int32_t order = CompareCells(*m_comparator.GetComparator(i), left, leftLength, cell.GetData(),
+        const int32_t order = CompareCells(*m_comparator.GetComparator(i), leftBytes, leftLength, cell.GetData(),
                                            cell.m_isNull ? NULL_LENGTH : cell.GetLength());
         if (0 != order)
         {
             return order;
         }
-        left += std::max(leftLength, 0);
     }
     return 0;
 }
 
-void ETHashIndex::Unpack(const unsigned char* packed, ETIndexKey& key)
+void ETHashIndex::Unpack(const Key& from, ETIndexKey& key) const
 {
-    key.resize(ReadPacked<uint16_t>(packed));
-    for (ETIndexKeyCell& cell : key)
+    key.resize(GetCellCount(from));
+    for (size_t i = 0; i < key.size(); ++i)
     {
-        const int32_t length = ReadPacked<int32_t>(packed);
-        cell.m_isNull = (NULL_LENGTH == length);
-        cell.m_bytes.assign(packed, packed + std::max(length, 0));
-        packed += std::max(length, 0);
+        const unsigned char* bytes = nullptr;
+        int32_t length = 0;
+        GetCell(from, i, 0, bytes, length);
+        key[i].m_isNull = (NULL_LENGTH == length);
+        key[i].m_bytes.assign(bytes, bytes + std::max(length, 0));
     }
 }
 
@@ -229,6 +336,7 @@ void ETHashIndex::SortByHash()
 
 void ETHashIndex::Build()
 {
+    CopyKeysOfAwayRows();
     if (m_isBuilt)
     {
         return;
@@ -258,14 +366,14 @@ void ETHashIndex::Build()
         {
             if (isInRun(prefetched))
             {
-                PrefetchKey(m_entries[prefetched].m_key);
+                Prefetch(m_entries[prefetched].m_place);
             }
         }
         ++groupCount;
         if (end - first > 1)
         {
             const auto isBefore = [this](const Entry& left, const Entry& right) {
-                return Compare(left.m_key, right.m_key, SIZE_MAX) < 0;
+                return Compare(KeyOf(left), KeyOf(right), SIZE_MAX) < 0;
             };
             if (end - first > SHORT_RUN)
             {
@@ -284,13 +392,13 @@ void ETHashIndex::Build()
             }
             for (size_t i = first + 1; i < end; ++i)
             {
-                if (0 != Compare(m_entries[i - 1].m_key, m_entries[i].m_key, m_groupCellCount))
+                if (0 != Compare(KeyOf(m_entries[i - 1]), KeyOf(m_entries[i]), m_groupCellCount))
                 {
                     ++groupCount;
                     continue;
                 }
                 m_links[i - 1] = SAME_GROUP;
-                if (0 == Compare(m_entries[i - 1].m_key, m_entries[i].m_key, SIZE_MAX, m_groupCellCount))
+                if (0 == Compare(KeyOf(m_entries[i - 1]), KeyOf(m_entries[i]), SIZE_MAX, m_groupCellCount))
                 {
                     m_links[i - 1] |= SAME_KEY;
                 }
@@ -303,7 +411,7 @@ void ETHashIndex::Build()
     {
         slotCount *= 2;
     }
-    m_slots.assign(slotCount, Slot{0, nullptr, 0, 0});
+    m_slots.assign(slotCount, Slot{0, 0, 0, 0});
     m_heldBytes += m_slots.capacity() * sizeof(Slot);
     const size_t mask = slotCount - 1;
     for (size_t first = 0; first < m_entries.size();)
@@ -318,7 +426,7 @@ void ETHashIndex::Build()
         {
             slot = (slot + 1) & mask;
         }
-        m_slots[slot] = Slot{m_entries[first].m_hash, m_entries[first].m_key, static_cast<uint32_t>(first),
+        m_slots[slot] = Slot{m_entries[first].m_hash, m_entries[first].m_place, static_cast<uint32_t>(first),
                              static_cast<uint32_t>(end)};
         first = end;
     }
@@ -364,14 +472,14 @@ bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int6
         // The group's key, its entries and the keys a search within it reads
         // lie apart in memory: their loads are started together, so that the
         // comparisons wait for one of them rather than for each in turn.
-        PrefetchKey(group.m_key);
+        Prefetch(group.m_place);
         const Entry* const entries = m_entries.data() + group.m_first;
         const size_t entryCount = group.m_end - group.m_first;
         for (size_t i = 1; i < std::min(entryCount, PREFETCHED_ENTRIES); ++i)
         {
-            PrefetchKey(entries[i].m_key);
+            Prefetch(entries[i].m_place);
         }
-        if (0 != Compare(group.m_key, key, m_groupCellCount))
+        if (0 != Compare(Key{group.m_place, &entries->m_rowNumber}, key, m_groupCellCount))
         {
             continue;
         }
@@ -383,12 +491,12 @@ bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int6
             (ITemporaryIndex::SEEK_GREATER == mode)
                 ? std::upper_bound(first, end, key,
                                    [this](const ETIndexKey& sought, const Entry& entry) {
-                                       return Compare(entry.m_key, sought, SIZE_MAX, m_groupCellCount) > 0;
+                                       return Compare(KeyOf(entry), sought, SIZE_MAX, m_groupCellCount) > 0;
                                    })
                 : std::lower_bound(first, end, key, [this](const Entry& entry, const ETIndexKey& sought) {
-                      return Compare(entry.m_key, sought, SIZE_MAX, m_groupCellCount) < 0;
+                      return Compare(KeyOf(entry), sought, SIZE_MAX, m_groupCellCount) < 0;
                   });
-        if ((ITemporaryIndex::SEEK_EQUAL == mode) && ((end == found) || (0 != Compare(found->m_key, key, SIZE_MAX, m_groupCellCount))))
+        if ((ITemporaryIndex::SEEK_EQUAL == mode) && ((end == found) || (0 != Compare(KeyOf(*found), key, SIZE_MAX, m_groupCellCount))))
         {
             break;
         }
@@ -423,7 +531,7 @@ const ETIndexKey* ETHashIndex::GetCurrentKey()
     }
     if (m_unpacked != m_current)
     {
-        Unpack(m_entries[m_current].m_key, m_currentKey);
+        Unpack(KeyOf(m_entries[m_current]), m_currentKey);
         m_unpacked = m_current;
     }
     return &m_currentKey;
@@ -435,7 +543,7 @@ void ETHashIndex::ForEach(const std::function<void(const ETIndexKey& key, int64_
     ETIndexKey key;
     for (const Entry& entry : m_entries)
     {
-        Unpack(entry.m_key, key);
+        Unpack(KeyOf(entry), key);
         visit(key, entry.m_rowNumber);
     }
 }

@@ -24,15 +24,30 @@ namespace {
 // Rows (INTEGER a, VARCHAR(8) b, VARCHAR(8) payload) indexed on (a, b).
 struct IndexedFixture
 {
-    explicit IndexedFixture(uint64_t limit = 64 << 20, uint16_t hashedKeyCount = 0)
+    // With isKeyRead the key is the row's cells (a, b), which the index may
+    // read at the row rather than copy.
+    explicit IndexedFixture(uint64_t limit = 64 << 20, uint16_t hashedKeyCount = 0, bool isKeyRead = false)
         : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{4, 0}, {12, 8}, {12, 8}})),
           m_table(new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), nullptr,
                   new ETMSSwapAssistant(16, m_manager.get()), m_manager.get()),
-          m_a(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1)))
+          m_a(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1))),
+          m_keyCell(MakeHolder(m_columns->GetColumn(1)))
     {
         m_table.CreateIndex({m_columns->GetColumn(0)->GetMetadata(), m_columns->GetColumn(1)->GetMetadata()},
                             {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr,
                             hashedKeyCount);
+        if (isKeyRead)
+        {
+            m_table.SetKeyReader([this](ETIndexKey& key) {
+                for (uint16_t i = 0; i < 2; ++i)
+                {
+                    Support::AutoPtr<Support::SqlData> cell = MakeHolder(m_columns->GetColumn(i));
+                    m_table.RetrieveData(i, cell.Get(), 0, -1);
+                    ETIndexedTemporaryTable::CopyKeyCell(cell.Get(), key[i]);
+                }
+            });
+            m_table.SetKeyColumns({0, 1});
+        }
     }
 
     void Append(int32_t a, const char* b, const std::string& payload)
@@ -121,6 +136,7 @@ struct IndexedFixture
     ETIndexedTemporaryTable m_table;
     Support::AutoPtr<Support::SqlData> m_a;
     Support::AutoPtr<Support::SqlData> m_text;
+    Support::AutoPtr<Support::SqlData> m_keyCell;
 };
 
 } // namespace
@@ -272,22 +288,35 @@ TEST(ETIndexedTemporaryTableTest, AnEqualityIndexWithinTheLimitSeeksAsAnOrderedO
     IndexedFixture ordered;
     IndexedFixture hashed(64 << 20, 2);
     IndexedFixture hashedFirst(64 << 20, 1);
+    // The same with keys read at the rows.
+    IndexedFixture hashedRead(64 << 20, 2, true);
+    IndexedFixture hashedFirstRead(64 << 20, 1, true);
+    const std::vector<IndexedFixture*> all{&ordered, &hashed, &hashedFirst, &hashedRead, &hashedFirstRead};
     const char* const texts[] = {"", "x", "x \t", "yy", nullptr, "zzzzzzzz", "b", "x "};
-    for (int32_t i = 0; i < 3000; ++i)
-    {
-        const int32_t a = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % 401) - 200;
-        const char* b = texts[(i / 3) % 8];
-        for (IndexedFixture* fixture : {&ordered, &hashed, &hashedFirst})
+    const auto append = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
         {
-            fixture->Append(a, b, "r" + std::to_string(i));
+            const int32_t a = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % 401) - 200;
+            const char* b = texts[(i / 3) % 8];
+            for (IndexedFixture* fixture : all)
+            {
+                fixture->Append(a, b, "r" + std::to_string(i));
+            }
         }
-    }
-    for (IndexedFixture* fixture : {&ordered, &hashed, &hashedFirst})
+        for (IndexedFixture* fixture : all)
+        {
+            fixture->m_table.InsertPendingKey();
+        }
+    };
+    append(0, 2000);
+    // Seeks, then rows appended after them.
+    for (IndexedFixture* fixture : all)
     {
-        fixture->m_table.InsertPendingKey();
+        fixture->KeyPayloads(IndexedFixture::Key(17, "x"));
     }
+    append(2000, 3000);
     EXPECT_FALSE(static_cast<ETBPlusTreeIndex*>(ordered.m_table.GetIndex())->IsHashOrdered());
-    for (IndexedFixture* byHash : {&hashed, &hashedFirst})
+    for (IndexedFixture* byHash : {&hashed, &hashedFirst, &hashedRead, &hashedFirstRead})
     {
         EXPECT_TRUE(static_cast<ETBPlusTreeIndex*>(byHash->m_table.GetIndex())->IsHashOrdered());
         EXPECT_FALSE(byHash->m_table.IsIndexSpilledByHash());
@@ -304,17 +333,116 @@ TEST(ETIndexedTemporaryTableTest, AnEqualityIndexWithinTheLimitSeeksAsAnOrderedO
         {
             const ETIndexKey key = IndexedFixture::Key(a, b);
             SCOPED_TRACE(std::to_string(a) + "/" + ((nullptr == b) ? "NULL" : b));
-            EXPECT_EQ(ordered.KeyPayloads(key), hashed.KeyPayloads(key));
-            EXPECT_EQ(ordered.KeyPayloads(key), hashedFirst.KeyPayloads(key));
-            // The whole sought key's rows, then nothing.
-            EXPECT_EQ(ordered.KeyPayloads(key), hashed.ScanPayloads(key, ITemporaryIndex::SEEK_EQUAL));
+            for (IndexedFixture* byHash : {&hashed, &hashedFirst, &hashedRead, &hashedFirstRead})
+            {
+                EXPECT_EQ(ordered.KeyPayloads(key), byHash->KeyPayloads(key));
+            }
+            for (IndexedFixture* byAll : {&hashed, &hashedRead})
+            {
+                // The whole sought key's rows, then nothing.
+                EXPECT_EQ(ordered.KeyPayloads(key), byAll->ScanPayloads(key, ITemporaryIndex::SEEK_EQUAL));
+            }
             for (uint32_t mode : {ITemporaryIndex::SEEK_EQUAL, ITemporaryIndex::SEEK_GREATER,
                                   ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
             {
-                EXPECT_EQ(ordered.SeekPayloads(key, mode, a), hashedFirst.ScanPayloads(key, mode)) << mode;
+                for (IndexedFixture* byFirst : {&hashedFirst, &hashedFirstRead})
+                {
+                    EXPECT_EQ(ordered.SeekPayloads(key, mode, a), byFirst->ScanPayloads(key, mode)) << mode;
+                }
+            }
+            // The key the index gives for its current row.
+            if (hashedFirstRead.m_table.Seek(key, ITemporaryIndex::SEEK_GREATER_OR_EQUAL))
+            {
+                const ETIndexKey* current = hashedFirstRead.m_table.GetIndex()->GetCurrentKey();
+                ASSERT_NE(nullptr, current);
+                hashedFirstRead.m_table.RetrieveData(1, hashedFirstRead.m_keyCell.Get(), 0, -1);
+                ETIndexKeyCell rowCell;
+                ETIndexedTemporaryTable::CopyKeyCell(hashedFirstRead.m_keyCell.Get(), rowCell);
+                EXPECT_EQ(rowCell.m_isNull, (*current)[1].m_isNull);
+                EXPECT_EQ(rowCell.m_bytes, (*current)[1].m_bytes);
             }
         }
     }
+}
+
+// Keys read at the rows while most row blocks lie in the swap file (the
+// assistant keeps 16 resident) and the index stays in memory: seeks, the
+// keys of the rows they find, and rows appended after them, as with copies.
+TEST(ETIndexedTemporaryTableTest, KeysReadAtSwappedRowsSeekAsCopiesDo)
+{
+    IndexedFixture copied(64 << 20, 1);
+    IndexedFixture read(64 << 20, 1, true);
+    const auto append = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
+        {
+            const std::string text = (0 == i % 13) ? std::string() : std::string(1 + i % 8, 'a' + i % 5);
+            for (IndexedFixture* fixture : {&copied, &read})
+            {
+                fixture->Append(i % 997, (0 == i % 11) ? nullptr : text.c_str(), std::to_string(i));
+            }
+        }
+        for (IndexedFixture* fixture : {&copied, &read})
+        {
+            fixture->m_table.InsertPendingKey();
+        }
+    };
+    const auto check = [&]() {
+        for (int32_t a = 0; a < 997; a += 7)
+        {
+            for (const char* b : {static_cast<const char*>(nullptr), "", "a", "bb", "ccc"})
+            {
+                for (uint32_t mode : {ITemporaryIndex::SEEK_EQUAL, ITemporaryIndex::SEEK_GREATER})
+                {
+                    const ETIndexKey key = IndexedFixture::Key(a, b);
+                    ASSERT_EQ(copied.ScanPayloads(key, mode), read.ScanPayloads(key, mode))
+                        << a << "/" << ((nullptr == b) ? "NULL" : b) << " mode " << mode;
+                }
+            }
+        }
+    };
+    append(0, 30000);
+    EXPECT_TRUE(read.m_table.GetStore().HasSwapStore());
+    EXPECT_FALSE(read.m_table.IsIndexSpilledByHash());
+    EXPECT_EQ(nullptr, static_cast<ETBPlusTreeIndex*>(read.m_table.GetIndex())->GetSpilledIndex());
+    check();
+    append(30000, 31000);
+    check();
+}
+
+// Seeks within groups compare keys of rows whose blocks are swapped out: they
+// must not bring a block back per comparison.
+TEST(ETIndexedTemporaryTableTest, SeeksOverSwappedRowsReadTheRowsAboutOnce)
+{
+    IndexedFixture copied(64 << 20, 1);
+    IndexedFixture read(64 << 20, 1, true);
+    for (int32_t i = 0; i < 30000; ++i)
+    {
+        const std::string text = std::to_string(i / 997);
+        for (IndexedFixture* fixture : {&copied, &read})
+        {
+            fixture->Append(i % 997, text.c_str(), std::string(40, 'p'));
+        }
+    }
+    uint64_t readBefore[2] = {};
+    int index = 0;
+    for (IndexedFixture* fixture : {&copied, &read})
+    {
+        fixture->m_table.InsertPendingKey();
+        ASSERT_TRUE(fixture->m_table.GetStore().HasSwapStore());
+        readBefore[index++] = fixture->m_table.GetStore().GetSwapBytesRead();
+    }
+    for (int32_t a = 0; a < 997; ++a)
+    {
+        for (int32_t b = 0; b < 31; b += 3)
+        {
+            const std::string text = std::to_string(b);
+            const ETIndexKey key = IndexedFixture::Key(a, text.c_str());
+            ASSERT_EQ(copied.KeyPayloads(key), read.KeyPayloads(key)) << a << "/" << b;
+        }
+    }
+    const uint64_t rowBytes = read.m_table.GetStore().GetSwapBytesWritten();
+    const uint64_t copiedRead = copied.m_table.GetStore().GetSwapBytesRead() - readBefore[0];
+    EXPECT_LT(read.m_table.GetStore().GetSwapBytesRead() - readBefore[1], copiedRead + rowBytes * 3 / 2);
 }
 
 TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)

@@ -66,19 +66,105 @@ std::vector<int64_t> Expected(const std::vector<Row>& rows, int32_t a, int32_t b
     return found;
 }
 
+// How the index holds its keys: copies, or read at their rows; rows at hand
+// in memory, or some only through their numbers.
+enum class KeyHolding
+{
+    COPIES,
+    ROWS,
+    ROWS_PARTLY_AWAY,
+    // As ROWS_PARTLY_AWAY, where the rows tell that they may be away after
+    // the first seek: the index then copies the keys.
+    ROWS_AWAY_THEN_COPIES,
+};
+
+// Keys kept as a table keeps rows: each read at its location while at hand,
+// else by its row number into a copy per side.
+class FakeRowKeyCells : public IRowKeyCells
+{
+public:
+    explicit FakeRowKeyCells(bool isPartlyAway) : m_isPartlyAway(isPartlyAway) {}
+
+    // What MayBeAway answers.
+    bool m_mayBeAway = false;
+
+    // The location the index is given for the row.
+    uint64_t Add(const ETIndexKey& key)
+    {
+        m_keys.push_back(key);
+        return m_keys.size() - 1;
+    }
+
+    size_t GetCellCount() const override { return 2; }
+
+    bool GetResidentCell(uint64_t location, size_t cell, const unsigned char*& bytes,
+                         int32_t& length) const override
+    {
+        // Every third row is away.
+        if (m_isPartlyAway && (0 == location % 3))
+        {
+            return false;
+        }
+        Read(m_keys.at(location).at(cell), bytes, length);
+        return true;
+    }
+
+    void ReadCell(int64_t rowNumber, size_t cell, int side, const unsigned char*& bytes, int32_t& length) override
+    {
+        EXPECT_TRUE(m_isPartlyAway);
+        EXPECT_TRUE((0 == side) || (1 == side));
+        // A copy per side, as another read of that side overwrites it.
+        m_copies[side] = m_keys.at(static_cast<size_t>(rowNumber)).at(cell);
+        Read(m_copies[side], bytes, length);
+    }
+
+    void Prefetch(uint64_t) const override {}
+    bool MayBeAway() const override { return m_mayBeAway; }
+
+private:
+    static void Read(const ETIndexKeyCell& cell, const unsigned char*& bytes, int32_t& length)
+    {
+        bytes = cell.m_isNull ? nullptr : cell.m_bytes.data();
+        length = cell.m_isNull ? -1 : cell.GetLength();
+    }
+
+    bool m_isPartlyAway;
+    std::vector<ETIndexKey> m_keys;
+    ETIndexKeyCell m_copies[2];
+};
+
 struct HashIndexFixture
 {
-    HashIndexFixture()
+    explicit HashIndexFixture(KeyHolding holding = KeyHolding::COPIES)
         : m_comparator({new ETCellComparatorT<int32_t>(), new ETCellComparatorT<int32_t>()}),
-          m_index(m_comparator, 1)
+          m_rowKeys((KeyHolding::ROWS_PARTLY_AWAY == holding) || (KeyHolding::ROWS_AWAY_THEN_COPIES == holding)),
+          m_index(m_comparator, 1, (KeyHolding::COPIES == holding) ? nullptr : &m_rowKeys),
+          m_holding(holding)
     {}
 
     // A tiny hash: many groups share one.
     static uint64_t Hash(int32_t a) { return (NULL_KEY == a) ? 3 : static_cast<uint64_t>((a % 4 + 4) % 4); }
 
+    // Rows are numbered from 0 in arrival order.
     void Add(int32_t a, int32_t b, int64_t row)
     {
-        m_index.Add(MakeKey(a, b), Hash(a), row);
+        ASSERT_EQ(static_cast<int64_t>(m_rows.size()), row);
+        ETIndexKey key = MakeKey(a, b);
+        const uint64_t location = m_rowKeys.Add(key);
+        if (KeyHolding::COPIES == m_holding)
+        {
+            m_index.Add(key, Hash(a), row);
+        }
+        else if (KeyHolding::ROWS_AWAY_THEN_COPIES == m_holding)
+        {
+            // Once rows may be away, entries added later copy the key given.
+            m_index.Add(key, Hash(a), row, location);
+        }
+        else
+        {
+            // The index reads the key at the row, not the one given.
+            m_index.Add(MakeKey(-7, -7), Hash(a), row, location);
+        }
         m_rows.push_back(Row{a, b, row});
     }
 
@@ -91,23 +177,30 @@ struct HashIndexFixture
         {
             rows.push_back(row);
         }
+        m_rowKeys.m_mayBeAway = (KeyHolding::ROWS_AWAY_THEN_COPIES == m_holding);
         return rows;
     }
 
     ETIndexKeyComparator m_comparator;
+    FakeRowKeyCells m_rowKeys;
     ETHashIndex m_index;
+    KeyHolding m_holding;
     std::vector<Row> m_rows;
 };
+
+class ETHashIndexHoldingTest : public ::testing::TestWithParam<KeyHolding>
+{};
 
 } // namespace
 
 // Groups that share a hash (a tiny one here) are told apart by their cells;
 // NULL cells form groups of their own; a key added many times keeps its rows
 // in arrival order; a large group is sought by halves; a new entry after a
-// seek is found by the next one.
-TEST(ETHashIndexTest, SeeksFindTheirGroupsRowsInKeyOrder)
+// seek is found by the next one. Alike whether the index copies its keys or
+// reads them at their rows (also where rows are away from memory).
+TEST_P(ETHashIndexHoldingTest, SeeksFindTheirGroupsRowsInKeyOrder)
 {
-    HashIndexFixture fixture;
+    HashIndexFixture fixture(GetParam());
     int64_t row = 0;
     for (int32_t i = 0; i < 3000; ++i)
     {
@@ -165,7 +258,32 @@ TEST(ETHashIndexTest, SeeksFindTheirGroupsRowsInKeyOrder)
     ASSERT_EQ(static_cast<size_t>(row), all.size());
     EXPECT_EQ(row - 1, all.back());
     EXPECT_LT(uint64_t(0), fixture.m_index.GetHeldBytes());
+    // Each entry's key as it delivers the entry, in the scan's order.
+    std::vector<std::pair<int32_t, int32_t>> keys;
+    fixture.m_index.ForEach([&keys](const ETIndexKey& key, int64_t) {
+        int32_t cells[2] = {NULL_KEY, NULL_KEY};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            if (!key[i].m_isNull)
+            {
+                std::memcpy(&cells[i], key[i].m_bytes.data(), sizeof(int32_t));
+            }
+        }
+        keys.emplace_back(cells[0], cells[1]);
+    });
+    std::vector<std::pair<int32_t, int32_t>> added;
+    for (const Row& r : fixture.m_rows)
+    {
+        added.emplace_back(r.m_a, r.m_b);
+    }
+    std::sort(added.begin(), added.end());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(added, keys);
 }
+
+INSTANTIATE_TEST_SUITE_P(Holdings, ETHashIndexHoldingTest,
+                         ::testing::Values(KeyHolding::COPIES, KeyHolding::ROWS, KeyHolding::ROWS_PARTLY_AWAY,
+                                           KeyHolding::ROWS_AWAY_THEN_COPIES));
 
 // A scan from the first entry follows (hash, key, arrival) order over the
 // whole width of the hash: hashes that differ in any byte, runs of one hash
