@@ -196,6 +196,12 @@ unsigned char RowBlock::GetValueAt(int64_t rowOffset, uint16_t column, const uns
                                    uint32_t& length) const
 {
     CheckColumn(column, 0);
+    return ReadValue(rowOffset, column, bytes, length);
+}
+
+unsigned char RowBlock::ReadValue(int64_t rowOffset, uint16_t column, const unsigned char*& bytes,
+                                  uint32_t& length) const
+{
     const unsigned char* cell = GetCellAt(rowOffset, column);
     const RowBlockColumnSlot& slot = m_layout->m_columnSlots[column];
     if (CELL_NULL == cell[0])
@@ -209,8 +215,8 @@ unsigned char RowBlock::GetValueAt(int64_t rowOffset, uint16_t column, const uns
         length = capacity;
         return cell[0];
     }
-    // As GetData: a stored length is never trusted beyond the cell, and a
-    // reference is no part of the value.
+    // A stored length is never trusted beyond the cell: swapped-in bytes may
+    // be damaged. A reference is no part of the value.
     length = std::min(ReadStoredLength(cell), capacity);
     if (CELL_REFERENCED_VALUE == cell[0])
     {
@@ -398,31 +404,20 @@ bool RowBlock::SetDataFromSqlData(uint16_t column, SqlData* data, int64_t offset
 bool RowBlock::GetData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
 {
     CheckColumn(column, offset);
-    const unsigned char* cell = GetCell(column);
-    const RowBlockColumnSlot& slot = m_layout->m_columnSlots[column];
-    if (0 == cell[0])
+    const unsigned char* value = nullptr;
+    uint32_t length = 0;
+    if (CELL_NULL == ReadValue(m_currentRowOffset, column, value, length))
     {
         data->SetNull(true);
         return false;
     }
     data->SetNull(false);
-    const uint32_t capacity = Capacity(slot);
-    if (!slot.m_variableLength)
+    if (!m_layout->m_columnSlots[column].m_variableLength)
     {
-        DSITypeUtilities::OutputBinaryData(cell + FIXED_VALUE_START, capacity, data, 0, -1);
+        DSITypeUtilities::OutputBinaryData(value, length, data, 0, -1);
         return false;
     }
-    // A stored length is never trusted beyond the cell: swapped-in bytes may be damaged.
-    const uint32_t stored = ReadStoredLength(cell);
-    uint32_t length = (stored > capacity) ? capacity : stored;
-    if (CELL_REFERENCED_VALUE == cell[0])
-    {
-        // The reference is no part of the value.
-        length = (length > VARIABLE_CELL_REFERENCE_SIZE) ? length - VARIABLE_CELL_REFERENCE_SIZE : 0;
-    }
-    const unsigned char* value = GetVariableCellData(cell);
-    if ((static_cast<uint64_t>(offset) > length) ||
-        (static_cast<uint64_t>(value - m_data) + length > m_layout->m_blockSize))
+    if (static_cast<uint64_t>(offset) > length)
     {
         RaiseInvalidOffset();
     }

@@ -95,6 +95,8 @@ private:
     // when no row is current or the cell does not lie inside the data area.
     unsigned char* GetCell(uint16_t column) const { return GetCellAt(m_currentRowOffset, column); }
     unsigned char* GetCellAt(int64_t rowOffset, uint16_t column) const;
+    // GetValueAt without the column check (the callers make their own).
+    unsigned char ReadValue(int64_t rowOffset, uint16_t column, const unsigned char*& bytes, uint32_t& length) const;
     // SetData of a variable-length value into a packed row.
     bool SetPackedData(unsigned char* cell, const RowBlockColumnSlot& slot, const void* bytes, uint32_t length,
                        uint32_t start);

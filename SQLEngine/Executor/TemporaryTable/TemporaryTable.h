@@ -90,8 +90,8 @@ protected:
     // Positions the current block on the row.
     void PositionOn(uint64_t rowNumber);
     // Moves to the row (which exists) as PositionOn, reading it alone where
-    // its block is swapped out (RowBlockStore::GetSingleRow).
-    // (RowBlockStore::GetSingleRow; the row's location when known).
+    // its block is swapped out (RowBlockStore::GetSingleRow; the row's
+    // location when known).
     void PositionOnSingleRow(uint64_t rowNumber, uint64_t location = UINT64_MAX);
     bool MoveForward(int64_t count);
     bool MoveBackward(int64_t count);

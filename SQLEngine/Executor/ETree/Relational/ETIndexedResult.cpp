@@ -122,7 +122,8 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
             m_keyRequests[j].SetMaxSize(m_keyTypes[j]->m_isLong ? LONG_DATA_PIECE : -1);
         }
     }
-    if (AreKeysColumns())
+    std::vector<uint16_t> keyColumns;
+    if (AreKeysColumns(keyColumns))
     {
         // A spilled index makes its entries again from the table's rows.
         m_table->SetKeyReader([this](ETIndexKey& key) {
@@ -142,17 +143,8 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
             }
             m_isOnRow = isOnRow;
         });
-        // Keys that are the row's own cells are read there, not copied.
-        std::vector<uint16_t> keyColumns;
-        for (ETValueExpr* expr : m_keyExprs)
-        {
-            // A conversion keeps the bytes where the table finds the types alike.
-            if (ET_NT_CONVERT == expr->GetNodeType())
-            {
-                expr = static_cast<ETConvert*>(expr)->GetOperand();
-            }
-            keyColumns.push_back(m_columnMap.at(expr->GetAsColumnRef()->GetColumnNumber()));
-        }
+        // Keys that are the row's own cells are read there, not copied (a
+        // conversion keeps the bytes where the table finds the types alike).
         m_table->SetKeyColumns(keyColumns);
     }
     m_isComplete = false;
@@ -160,8 +152,9 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
     m_isOnRow = true;
 }
 
-bool ETIndexedResult::AreKeysColumns() const
+bool ETIndexedResult::AreKeysColumns(std::vector<uint16_t>& columns) const
 {
+    columns.clear();
     // A column of this node reads the table's row and keeps nothing of it;
     // so does a conversion of one that cannot warn (text into text at least
     // as long), converting again.
@@ -191,6 +184,7 @@ bool ETIndexedResult::AreKeysColumns() const
         {
             return false;
         }
+        columns.push_back(mapped->second);
     }
     return !m_keyExprs.empty();
 }

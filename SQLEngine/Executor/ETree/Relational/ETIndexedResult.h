@@ -119,8 +119,9 @@ private:
     // go on.
     bool IsInSoughtRun() const;
     bool SeekTable(const ETIndexKey& key, uint32_t kind);
-    // Whether every key expression is a column of this node.
-    bool AreKeysColumns() const;
+    // Whether every key expression is a column of this node; columns then
+    // holds each key's column of the table.
+    bool AreKeysColumns(std::vector<uint16_t>& columns) const;
     // Key expression k's value at the table's row.
     Support::SqlData* RetrieveKeyValue(size_t keyPosition);
     bool IsTableKept() const noexcept { return m_isCompleteTableKept && IsRetainCachesMarked(); }
