@@ -26,8 +26,7 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalE
     : TemporaryTableInfo(columns), m_source(source), m_memoryManager(memoryManager)
 {
     const uint16_t count = columns->GetColumnCount();
-    m_longDataFlags.assign(count, 0);
-    m_overflowFlags.assign(count, 0);
+    m_columnKinds.assign(count, PLAIN_COLUMN);
     bool hasLongData = false;
     bool canOverflow = false;
     for (uint16_t i = 0; i < count; ++i)
@@ -35,19 +34,19 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalE
         const Support::SqlTypeMetadata& metadata = *columns->GetColumn(i)->GetMetadata();
         if (metadata.m_isLong)
         {
-            m_longDataFlags[i] = 1;
+            m_columnKinds[i] = LONG_DATA_COLUMN;
             hasLongData = true;
         }
         else if (IsVariableLength(metadata))
         {
             // The declared length does not bound the values a source gives.
-            m_overflowFlags[i] = 1;
+            m_columnKinds[i] = OVERFLOW_COLUMN;
             canOverflow = true;
         }
         else if (metadata.m_isExactNumeric)
         {
-            m_longNumberFlags.resize(count, 0);
-            m_longNumberFlags[i] = 1;
+            m_columnKinds[i] = LONG_NUMBER_COLUMN;
+            m_hasLongNumberColumns = true;
         }
     }
     // Overflowing values come from the written data, not the source: they
@@ -77,7 +76,7 @@ LongDataCacheTable* ETTemporaryTableInfo::MakeLongDataCache()
     const uint16_t count = m_columns->GetColumnCount();
     for (uint16_t i = 0; i < count; ++i)
     {
-        if (IsLongDataColumn(i) || IsOverflowColumn(i) || IsLongNumberColumn(i))
+        if (PLAIN_COLUMN != GetColumnKind(i))
         {
             columnMap[i] = cacheColumns->GetColumnCount();
             cacheColumns->AddColumn(MakeBinaryColumn(PAIR_LENGTH));

@@ -254,19 +254,34 @@ bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
 bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
 {
     CheckCellAccess(column);
-    if (!m_info->IsLongDataColumn(column))
+    switch (m_info->GetColumnKind(column))
     {
-        LongDataCacheTable* cache = m_info->IsOverflowColumn(column) ? FindOverflowValue(column) : nullptr;
-        if (nullptr != cache)
-        {
-            return cache->RetrieveData(column, data, offset, maxSize);
-        }
-        if (m_info->IsLongNumberColumn(column) && RetrieveLongNumber(column, data))
-        {
-            return false;
-        }
-        return m_currentBlock->GetData(column, data, offset, maxSize);
+        case TemporaryTableInfo::PLAIN_COLUMN:
+            break;
+        case TemporaryTableInfo::LONG_DATA_COLUMN:
+            return RetrieveLongValue(column, data, offset, maxSize);
+        case TemporaryTableInfo::OVERFLOW_COLUMN:
+            // Until the cache is made no value has overflowed its cell.
+            if (nullptr != m_info->GetLongDataCache())
+            {
+                if (LongDataCacheTable* cache = FindOverflowValue(column))
+                {
+                    return cache->RetrieveData(column, data, offset, maxSize);
+                }
+            }
+            break;
+        case TemporaryTableInfo::LONG_NUMBER_COLUMN:
+            if (RetrieveLongNumber(column, data))
+            {
+                return false;
+            }
+            break;
     }
+    return m_currentBlock->GetData(column, data, offset, maxSize);
+}
+
+bool TemporaryTable::RetrieveLongValue(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
+{
     // The prefix keeps whole characters, so it may end short of its room: a
     // piece from an offset past its end comes from beyond it.
     bool isInPrefix = (offset < LONG_DATA_INLINE_SIZE);

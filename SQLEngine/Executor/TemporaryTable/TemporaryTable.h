@@ -110,6 +110,9 @@ protected:
     // The cache positioned on the row that keeps the current row's whole
     // value of the overflow column; null when its cell holds the value.
     LongDataCacheTable* FindOverflowValue(uint16_t column);
+    // RetrieveData of a long-data column: the inline prefix, then what lies
+    // beyond it in the cache or the source.
+    bool RetrieveLongValue(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize);
     // A number no record holds goes whole to a cache row of its own, which
     // its cell references; false (nothing written) for any other value.
     bool WriteLongNumberCell(uint16_t column, Support::SqlData* data);

@@ -11,14 +11,15 @@ namespace Orvel {
 namespace SQLEngine {
 
 TemporaryTableInfo::TemporaryTableInfo(DSI::IColumns* columns)
-    : m_hiddenKeyLength(0), m_keyColumnIndex(NO_KEY_COLUMN), m_columns(columns)
+    : m_hiddenKeyLength(0), m_keyColumnIndex(NO_KEY_COLUMN), m_columns(columns),
+      m_visibleColumnCount(columns->GetColumnCount())
 {}
 
 TemporaryTableInfo::~TemporaryTableInfo() {}
 
 LongDataCacheTable* TemporaryTableInfo::ObtainLongDataCache()
 {
-    if (!m_longDataCache && (m_hasLongDataCache || !m_longNumberFlags.empty()))
+    if (!m_longDataCache && (m_hasLongDataCache || m_hasLongNumberColumns))
     {
         m_longDataCache.reset(MakeLongDataCache());
     }

@@ -33,25 +33,31 @@ public:
     TemporaryTableInfo(const TemporaryTableInfo&) = delete;
     TemporaryTableInfo& operator=(const TemporaryTableInfo&) = delete;
 
+    // What a column's cell may hold besides its value; one kind per column.
+    enum ColumnKind : uint8_t
+    {
+        PLAIN_COLUMN,
+        // The cell keeps a prefix of the value; the rest is found through the
+        // row's hidden key.
+        LONG_DATA_COLUMN,
+        // The cell keeps what fits; a longer value lies whole in the
+        // long-data cache.
+        OVERFLOW_COLUMN,
+        // The cell (exact numeric) may reference a number no record holds
+        // (SqlData::SetLongNumber), kept whole in the long-data cache.
+        LONG_NUMBER_COLUMN
+    };
+
     DSI::IColumns* GetColumns() const noexcept { return m_columns; }
-    uint16_t GetVisibleColumnCount() const { return m_columns->GetColumnCount(); }
-    bool IsLongDataColumn(uint16_t column) const
+    // Counted once: the rows' layout is made from the columns as they are.
+    uint16_t GetVisibleColumnCount() const noexcept { return m_visibleColumnCount; }
+    ColumnKind GetColumnKind(uint16_t column) const
     {
-        return (column < m_longDataFlags.size()) && (0 != m_longDataFlags[column]);
+        return (column < m_columnKinds.size()) ? m_columnKinds[column] : PLAIN_COLUMN;
     }
-    // A cell of such a column keeps what fits; a longer value lies whole in
-    // the long-data cache.
-    bool IsOverflowColumn(uint16_t column) const
-    {
-        return (column < m_overflowFlags.size()) && (0 != m_overflowFlags[column]);
-    }
-    // A cell of such a column (exact numeric) may reference a number no
-    // record holds (SqlData::SetLongNumber), kept whole in the long-data
-    // cache.
-    bool IsLongNumberColumn(uint16_t column) const
-    {
-        return (column < m_longNumberFlags.size()) && (0 != m_longNumberFlags[column]);
-    }
+    bool IsLongDataColumn(uint16_t column) const { return LONG_DATA_COLUMN == GetColumnKind(column); }
+    bool IsOverflowColumn(uint16_t column) const { return OVERFLOW_COLUMN == GetColumnKind(column); }
+    bool IsLongNumberColumn(uint16_t column) const { return LONG_NUMBER_COLUMN == GetColumnKind(column); }
     uint16_t GetHiddenKeyLength() const noexcept { return m_hiddenKeyLength; }
     uint16_t GetKeyColumnIndex() const noexcept { return m_keyColumnIndex; }
     // Null when the table keeps no bookmarks.
@@ -87,9 +93,10 @@ protected:
     Support::AutoPtr<DSI::IColumn> m_hiddenKeyColumn;
     Support::AutoPtr<Support::SqlData> m_keyHolder;
     DSI::IColumns* m_columns;
-    std::vector<uint8_t> m_longDataFlags;
-    std::vector<uint8_t> m_overflowFlags;
-    std::vector<uint8_t> m_longNumberFlags;
+    uint16_t m_visibleColumnCount;
+    // Empty where every column is plain.
+    std::vector<ColumnKind> m_columnKinds;
+    bool m_hasLongNumberColumns = false;
     bool m_hasLongDataCache = false;
     bool m_isLongDataCached = false;
     std::unique_ptr<LongDataCacheTable> m_longDataCache;

@@ -225,6 +225,63 @@ TEST(TemporaryTableTest, ValuesLongerThanTheirCellsAreKeptWhole)
     EXPECT_EQ("<NULL>", fixture.ReadText(1));
 }
 
+// Until a value overflows there is no cache, and cells of overflow columns
+// are read straight; once it is made they are looked up in it first. Both
+// give the same pieces of values that fit, NULL and empty ones.
+TEST(TemporaryTableTest, FittingValuesReadAlikeBeforeAndAfterTheCacheIsMade)
+{
+    TableFixture fixture({{12, 3}, {-3, 4}}, nullptr); // VARCHAR(3): 12 bytes of UTF-8
+    const std::vector<std::vector<std::string>> values = {
+        {"abc", "\x01\x02"}, {"abcdefghijkl", ""}, {"", "<NULL>"}, {"<NULL>", "\x01\x02\x03\x04"}};
+    // Every piece of every cell, read whole and five bytes at a time.
+    const auto readAll = [&] {
+        std::vector<std::string> pieces;
+        EXPECT_TRUE(fixture.m_table.Move(FIRST, 0));
+        for (size_t row = 0; row < values.size(); ++row)
+        {
+            for (uint16_t column = 0; column < 2; ++column)
+            {
+                pieces.push_back(fixture.ReadText(column));
+                Support::AutoPtr<Support::SqlData> holder = fixture.Holder(column);
+                for (int64_t offset = 0; fixture.m_table.RetrieveData(column, holder.Get(), offset, 5);
+                     offset += 5)
+                {
+                    pieces.push_back(GetText(*holder));
+                }
+                pieces.push_back(holder->IsNull() ? "<NULL>" : GetText(*holder));
+            }
+            fixture.m_table.Move(NEXT, 0);
+        }
+        return pieces;
+    };
+    for (const std::vector<std::string>& row : values)
+    {
+        fixture.m_table.AppendRow(true);
+        for (uint16_t column = 0; column < 2; ++column)
+        {
+            if ("<NULL>" == row[column])
+            {
+                Support::AutoPtr<Support::SqlData> holder = fixture.Holder(column);
+                holder->SetNull(true);
+                fixture.m_table.WriteData(column, holder.Get(), 0);
+            }
+            else
+            {
+                fixture.WriteText(column, row[column]);
+            }
+        }
+    }
+    const std::vector<std::string> straight = readAll();
+    // The second row's first cell: whole, then in pieces.
+    EXPECT_EQ((std::vector<std::string>{"abcdefghijkl", "abcde", "fghij", "kl"}),
+              std::vector<std::string>(straight.begin() + 4, straight.begin() + 8));
+    ASSERT_EQ(nullptr, fixture.m_table.GetInfo().GetLongDataCache());
+    fixture.m_table.AppendRow(true);
+    fixture.WriteText(0, "abcdefghijklmnop");
+    ASSERT_NE(nullptr, fixture.m_table.GetInfo().GetLongDataCache());
+    EXPECT_EQ(straight, readAll());
+}
+
 // Whole values past their cells in several columns, beside NULLs, empty
 // values and values that fill their cells, in rows of full width and packed
 // rows, in memory and written to swap.
