@@ -135,10 +135,10 @@ private:
 
 struct HashIndexFixture
 {
-    explicit HashIndexFixture(KeyHolding holding = KeyHolding::COPIES)
+    explicit HashIndexFixture(KeyHolding holding = KeyHolding::COPIES, uint16_t groupCellCount = 1)
         : m_comparator({new ETCellComparatorT<int32_t>(), new ETCellComparatorT<int32_t>()}),
           m_rowKeys((KeyHolding::ROWS_PARTLY_AWAY == holding) || (KeyHolding::ROWS_AWAY_THEN_COPIES == holding)),
-          m_index(m_comparator, 1, (KeyHolding::COPIES == holding) ? nullptr : &m_rowKeys),
+          m_index(m_comparator, groupCellCount, (KeyHolding::COPIES == holding) ? nullptr : &m_rowKeys),
           m_holding(holding)
     {}
 
@@ -170,9 +170,14 @@ struct HashIndexFixture
 
     std::vector<int64_t> Seek(int32_t a, int32_t b, uint32_t mode)
     {
+        return Seek(MakeKey(a, b), Hash(a), mode);
+    }
+
+    std::vector<int64_t> Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode)
+    {
         std::vector<int64_t> rows;
         int64_t row = -1;
-        for (bool isFound = m_index.Seek(MakeKey(a, b), Hash(a), mode, row); isFound;
+        for (bool isFound = m_index.Seek(key, hash, mode, row); isFound;
              isFound = m_index.MoveNext(row))
         {
             rows.push_back(row);
@@ -279,6 +284,47 @@ TEST_P(ETHashIndexHoldingTest, SeeksFindTheirGroupsRowsInKeyOrder)
     std::sort(added.begin(), added.end());
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(added, keys);
+}
+
+// Where the sought key has no cells past the group's, every row of the
+// group matches it: an equal or greater-or-equal seek delivers the whole
+// group (in the order of its other cells, then arrival) and a greater seek
+// nothing. Groups of both cells, and of the first cell sought by it alone.
+TEST_P(ETHashIndexHoldingTest, AKeyOfTheGroupCellsOnlyFindsTheWholeGroup)
+{
+    for (uint16_t groupCellCount : {1, 2})
+    {
+        HashIndexFixture fixture(GetParam(), groupCellCount);
+        for (int32_t i = 0; i < 600; ++i)
+        {
+            fixture.Add((0 == i % 31) ? NULL_KEY : (i * 5) % 23, (0 == i % 13) ? NULL_KEY : i % 3, i);
+        }
+        for (int32_t a : {NULL_KEY, -1, 0, 4, 7, 22, 23})
+        {
+            for (int32_t b : {NULL_KEY, 0, 2, 3})
+            {
+                ETIndexKey key = MakeKey(a, b);
+                key.resize(groupCellCount);
+                std::vector<int64_t> group =
+                    Expected(fixture.m_rows, a, NULL_KEY, ITemporaryIndex::SEEK_GREATER_OR_EQUAL);
+                if (2 == groupCellCount)
+                {
+                    group = Expected(fixture.m_rows, a, b, ITemporaryIndex::SEEK_EQUAL);
+                    const auto isOtherKey = [&fixture, b](int64_t row) {
+                        return fixture.m_rows[static_cast<size_t>(row)].m_b != b;
+                    };
+                    group.erase(std::remove_if(group.begin(), group.end(), isOtherKey), group.end());
+                }
+                for (uint32_t mode : {ITemporaryIndex::SEEK_EQUAL, ITemporaryIndex::SEEK_GREATER,
+                                      ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
+                {
+                    ASSERT_EQ((ITemporaryIndex::SEEK_GREATER == mode) ? std::vector<int64_t>() : group,
+                              fixture.Seek(key, HashIndexFixture::Hash(a), mode))
+                        << groupCellCount << ": " << a << "/" << b << " mode " << mode;
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ETHashIndexHoldingTest,
