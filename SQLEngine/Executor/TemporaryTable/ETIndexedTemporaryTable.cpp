@@ -140,6 +140,9 @@ ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETR
 {
     // Seeks land on rows anywhere: a swapped row is read alone, not its block.
     m_store->KeepRowStarts();
+    // Rows are only appended: blocks read back while the table fills (to make
+    // index entries again) go out again unwritten.
+    m_store->SetAppendOnly();
 }
 
 ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}

@@ -53,7 +53,10 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& 
     m_merger.reset(new SortRunMerger(*m_keySet, m_mergeFanInLimit, m_cancelFlag));
 }
 
-ETSortedTemporaryTable::~ETSortedTemporaryTable() {}
+ETSortedTemporaryTable::~ETSortedTemporaryTable()
+{
+    GiveKeptRoom();
+}
 
 void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& sortColumns,
                                              DSIExtCustomBehaviorProvider* provider, uint32_t nullCollation)
@@ -178,7 +181,7 @@ void ETSortedTemporaryTable::AppendRow(bool moveTo)
         m_isOrdered = false;
     }
     if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_store->GetMemoryManager().IsSwapAllowed() &&
-        !HasRoomFromSource())
+        !(GiveKeptRoom() && m_store->HasRoomForRow()) && !HasRoomFromSource())
     {
         SpillRun();
     }
@@ -213,6 +216,25 @@ bool ETSortedTemporaryTable::HasRoomFromSource()
     const bool hasRoom = m_store->HasRoomForRow();
     m_store->SetDonor(nullptr);
     return hasRoom;
+}
+
+void ETSortedTemporaryTable::KeepRoomFromJoin()
+{
+    GiveKeptRoom();
+    DSI::MemoryManager& manager = m_store->GetMemoryManager();
+    const uint64_t room = (nullptr == GetSource()) ? 0 : GetSource()->GetRoomKeptFromJoin(manager);
+    m_isRoomKept = (0 != room) && (0 != manager.ReserveRoom(this, room));
+}
+
+bool ETSortedTemporaryTable::GiveKeptRoom() noexcept
+{
+    if (!m_isRoomKept)
+    {
+        return false;
+    }
+    m_store->GetMemoryManager().ReleaseReservation(this);
+    m_isRoomKept = false;
+    return true;
 }
 
 void ETSortedTemporaryTable::SpillRun()
@@ -289,6 +311,7 @@ void ETSortedTemporaryTable::Sort()
     }
     m_isSorted = false;
     m_isOrdered = false;
+    GiveKeptRoom();
     PrepareMerger();
     const bool isCanceled = (nullptr != m_cancelFlag) && m_cancelFlag->load(std::memory_order_relaxed);
     if (!m_merger->HasRuns())
@@ -318,6 +341,7 @@ void ETSortedTemporaryTable::Sort()
 
 void ETSortedTemporaryTable::CloseCursor()
 {
+    GiveKeptRoom();
     ReleasePreviousBlock();
     m_merger->ClearRuns();
     m_isMerging = false;

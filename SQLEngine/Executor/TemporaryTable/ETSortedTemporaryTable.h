@@ -93,6 +93,11 @@ public:
     bool IsSorted() const noexcept { return m_isSorted; }
     // Bytes written to swap and run files so far.
     uint64_t GetSwapBytesWritten() const noexcept;
+    // Keeps the room the source's join leaves to the rows
+    // (ETRelationalExpr::GetRoomKeptFromJoin) from the join's index while it
+    // fills: charged to the manager until a new row finds no other memory,
+    // or the rows are sorted or discarded.
+    void KeepRoomFromJoin();
 
     // From the long-data cache, through the row's hidden key; the prefix the
     // row holds when the value has no cache row.
@@ -116,6 +121,8 @@ private:
     // The source's read-only rows of this table's manager (see
     // ETRelationalExpr::GetMemoryDonor); null for none.
     RowBlockStore* GetSourceDonor();
+    // Gives the kept room back to the manager; whether there was any.
+    bool GiveKeptRoom() noexcept;
     // Writes the store's rows as runs and empties it.
     void SpillRun();
     // Merges the runs into the store (their rows in order).
@@ -159,6 +166,8 @@ private:
     std::vector<Support::AutoPtr<Support::SqlData>> m_wholeValues;
     // The table column of each sort key.
     std::vector<uint16_t> m_sortKeyColumns;
+    // Room is kept for the rows (KeepRoomFromJoin).
+    bool m_isRoomKept = false;
 };
 
 } // namespace SQLEngine

@@ -254,7 +254,7 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
     block = GetFreeBlock(blockIndex);
     m_swapStore->ReadBlock(blockIndex, block);
     m_swapAssistant->AddBlock(block);
-    if (m_isReadOnly)
+    if (m_isReadOnly || m_isAppendOnly)
     {
         m_isSwapCopyCurrent.resize(m_blockCount, false);
         m_isSwapCopyCurrent[blockIndex] = true;
@@ -265,8 +265,23 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
 void RowBlockStore::SetReadOnly(bool isReadOnly)
 {
     m_isReadOnly = isReadOnly;
-    m_isSwapCopyCurrent.clear();
+    if (m_isAppendOnly)
+    {
+        ForgetLastBlockCopy();
+    }
+    else
+    {
+        m_isSwapCopyCurrent.clear();
+    }
     ForgetSingleRow();
+}
+
+void RowBlockStore::ForgetLastBlockCopy() noexcept
+{
+    if ((0 != m_blockCount) && (m_blockCount <= m_isSwapCopyCurrent.size()))
+    {
+        m_isSwapCopyCurrent[m_blockCount - 1] = false;
+    }
 }
 
 void RowBlockStore::ForgetSingleRow() noexcept
@@ -462,6 +477,7 @@ DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t lengt
         {
             m_appendBlock = FetchBlock(m_blockCount - 1);
         }
+        ForgetLastBlockCopy(); // its rows change
         if (append(m_appendBlock))
         {
             ++m_rowCount;
@@ -640,7 +656,7 @@ void RowBlockStore::ReleaseAppendAndReadBlocks()
 void RowBlockStore::SwapOut(DSI::RowBlock* victim)
 {
     const uint64_t index = victim->GetSwapTag();
-    if (m_isReadOnly && (index < m_isSwapCopyCurrent.size()) && m_isSwapCopyCurrent[index])
+    if ((m_isReadOnly || m_isAppendOnly) && (index < m_isSwapCopyCurrent.size()) && m_isSwapCopyCurrent[index])
     {
         return; // the file holds these very bytes
     }
@@ -843,6 +859,7 @@ void RowBlockStore::Clear()
 {
     DropReadOrder();
     SetReadOnly(false);
+    m_isSwapCopyCurrent.clear();
     if (nullptr != m_swapStore)
     {
         m_swapStore->Clear();

@@ -90,6 +90,10 @@ public:
     // evicted again without being written.
     void SetReadOnly(bool isReadOnly);
     bool IsReadOnly() const noexcept { return m_isReadOnly; }
+    // Rows change no more once appended, but for the cells of the row
+    // appended last: a block read back from swap is evicted again without
+    // being written, also while rows are appended, until rows go into it.
+    void SetAppendOnly() noexcept { m_isAppendOnly = true; }
     // Whether every block is in memory.
     bool IsResident();
     // Unpins and forgets the append and read blocks.
@@ -187,6 +191,8 @@ private:
     DSI::RowBlock* TakeBlock();
     // Whether a block can be added, once the donor gave up blocks for it.
     bool CanAddBlock();
+    // The last block's swap copy may be out of date (rows go into it).
+    void ForgetLastBlockCopy() noexcept;
     // The single row's block holds no row.
     void ForgetSingleRow() noexcept;
     // Unpins the blocks the reading order holds and gives its buffer back.
@@ -216,6 +222,7 @@ private:
     std::vector<DSI::RowBlock*> m_orderBlocks;
     RowBlockStore* m_donor;
     bool m_isRowStartsKept = false;
+    bool m_isAppendOnly = false;
     // The block GetSingleRow reads a row into; it holds no row after any
     // change of the store.
     DSI::RowBlock* m_rowBlock = nullptr;

@@ -46,10 +46,6 @@ constexpr uint64_t SORT_ROOM_OF_LIMIT = 2;
 // Yet no more than this: one merge of runs of that size in 8 KiB run blocks
 // sorts more than a GiB of rows.
 constexpr uint64_t MAX_SORT_ROOM = uint64_t(4) << 20;
-// The part of the limit (up to MAX_SORT_ROOM) kept from a join's index below
-// the groups while it fills, for the sort: more makes the index spill where
-// it need not, less leaves the sort merging in many passes at some limits.
-constexpr uint64_t KEPT_FROM_JOIN_OF_LIMIT = 4;
 // Estimates past this many times the groups seen count as too many.
 constexpr double MAX_GROUP_ESTIMATE_FACTOR = 1024.0;
 
@@ -476,10 +472,11 @@ void ETHashGroups::Open(uint32_t cursorType)
     // sort's room is kept from it until a row goes to the sort or the groups
     // need it, so that the index spills sooner rather than the sort merging
     // its runs in many passes (more memory never writes more).
-    if (m_manager->IsSwapAllowed() && GetOperand()->IsReadThroughJoin())
+    const uint64_t keptRoom = GetOperand()->GetRoomKeptFromJoin(*m_manager);
+    if (0 != keptRoom)
     {
         m_isSortRoomReserved = true;
-        m_manager->ReserveRoom(this, std::min(m_manager->GetLimit() / KEPT_FROM_JOIN_OF_LIMIT, MAX_SORT_ROOM));
+        m_manager->ReserveRoom(this, keptRoom);
     }
     GetOperand()->Open(cursorType);
 }

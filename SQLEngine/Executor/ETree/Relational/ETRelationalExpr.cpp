@@ -1,5 +1,8 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 
+#include <algorithm>
+
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "Support/CallDeadline.h"
 
@@ -8,6 +11,14 @@ namespace SQLEngine {
 
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.cpp";
+// The part of the limit kept from a join's index for the operator above, and
+// at most this: more makes the index spill where it need not, less leaves
+// the sort merging in many passes at some limits.
+constexpr uint64_t KEPT_FROM_JOIN_OF_LIMIT = 4;
+constexpr uint64_t MAX_KEPT_FROM_JOIN = uint64_t(4) << 20;
+// Below this limit the index has too little to spill its entries once
+// without all of it, and the operator above takes the rows' room anyway.
+constexpr uint64_t MIN_LIMIT_KEEPING_ROOM = uint64_t(8) << 20;
 } // namespace
 
 void ETRelationalExpr::Open()
@@ -79,6 +90,15 @@ RowBlockStore* ETRelationalExpr::GetMemoryDonor()
         }
     }
     return nullptr;
+}
+
+uint64_t ETRelationalExpr::GetRoomKeptFromJoin(DSI::MemoryManager& manager) const
+{
+    if (!manager.IsSwapAllowed() || !IsReadThroughJoin() || (manager.GetLimit() < MIN_LIMIT_KEEPING_ROOM))
+    {
+        return 0;
+    }
+    return std::min(manager.GetLimit() / KEPT_FROM_JOIN_OF_LIMIT, MAX_KEPT_FROM_JOIN);
 }
 
 RowBlockStore* ETRelationalExpr::FindMemoryDonor(const DSI::MemoryManager& manager)

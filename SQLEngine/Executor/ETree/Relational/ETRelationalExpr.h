@@ -42,6 +42,14 @@ public:
     // Whether reading the relation reads a join (through a selection or a
     // projection): its index of the inner side keeps the memory it takes.
     virtual bool IsReadThroughJoin() const { return IsJoin(); }
+    // The room a sort or grouping reading this relation keeps from the join
+    // it reads through while the join fills its index of the inner side (a
+    // quarter of the manager's limit, at most 4 MiB): what the index takes
+    // it holds to the end, and left less, the operator above would merge
+    // small runs in many passes (more memory never writes more). 0 without
+    // such a join, where swapping is not allowed, or below a limit where
+    // the index needs all of it to spill its entries once.
+    uint64_t GetRoomKeptFromJoin(DSI::MemoryManager& manager) const;
     virtual bool IsUpdatable() const { return false; }
     virtual ETTable* GetAsTable();
     virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();

@@ -176,6 +176,7 @@ void ETSort::FillAndSort()
     {
         hasLongData = hasLongData || m_columns->GetColumn(i)->GetMetadata()->m_isLong;
     }
+    m_sortedTable->KeepRoomFromJoin();
     // Long data is read a piece at a time: its rows are not hashed whole.
     if (m_isDroppingDuplicates && !hasLongData)
     {

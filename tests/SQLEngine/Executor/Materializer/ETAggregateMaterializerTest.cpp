@@ -548,8 +548,8 @@ TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortAtMostFourMiB)
 // A join below the groups fills its index of the inner side while its first
 // rows are read, and holds what it takes: until a row goes to the sort (or
 // the rows end) a quarter of the limit, at most 4 MiB, is kept from it for
-// the sort, so that more memory never leaves the sort less. Without a join
-// nothing is kept.
+// the sort, so that more memory never leaves the sort less. Without a join,
+// or below a limit of 8 MiB, nothing is kept.
 TEST_F(ETAggregateMaterializerTest, TheSortsRoomIsKeptFromAJoinBelow)
 {
     FillW(2000, 1000, Arrival::PAIRED);
@@ -560,7 +560,7 @@ TEST_F(ETAggregateMaterializerTest, TheSortsRoomIsKeptFromAJoinBelow)
         uint64_t m_room;
     };
     const char* const join = "SELECT a.x, COUNT(*) FROM w a JOIN w b ON a.x = b.x GROUP BY a.x";
-    for (const Case& item : {Case{join, uint64_t(4) << 20, uint64_t(1) << 20},
+    for (const Case& item : {Case{join, uint64_t(4) << 20, 0}, Case{join, uint64_t(8) << 20, uint64_t(2) << 20},
                              Case{join, uint64_t(64) << 20, uint64_t(4) << 20},
                              Case{"SELECT x, COUNT(*) FROM w GROUP BY x", uint64_t(4) << 20, 0}})
     {

@@ -534,6 +534,57 @@ TEST(ETSortedTemporaryTableTest, ASpilledSortTakesTheMemoryOfItsSourcesReadOnlyR
     EXPECT_EQ(-1, FindChangedRow(donor, fixture.m_columns->GetColumn(0), 7));
 }
 
+// A join below fills its index of the inner side as the sort's first rows
+// come, and holds what it takes to the end (charged as held): the sort keeps
+// a quarter of the limit, at most 4 MiB, from it until a row finds no other
+// memory, so that rows the kept room holds write no run. Below 8 MiB, and
+// over no join, nothing is kept. The room goes back when the rows are
+// discarded.
+TEST(ETSortedTemporaryTableTest, ASortKeepsRoomFromAJoinBelowUntilItsRowsNeedIt)
+{
+    constexpr uint64_t MIB = uint64_t(1) << 20;
+    constexpr uint64_t INDEX_STEP = 64 << 10;
+    constexpr int ROWS = 16000; // about 1.5 MiB
+    struct Case
+    {
+        uint64_t m_limit;
+        bool m_isJoin;
+        uint64_t m_kept;
+    };
+    for (const Case& item : {Case{16 * MIB, true, 4 * MIB}, Case{8 * MIB, true, 2 * MIB},
+                             Case{64 * MIB, true, 4 * MIB}, Case{4 * MIB, true, 0}, Case{16 * MIB, false, 0}})
+    {
+        FakeRelation source(0);
+        source.m_isJoin = item.m_isJoin;
+        SortFixture fixture({{0, true}}, 64 << 10, 0, item.m_limit, ETKeySet::NULL_COLLATION_LOW, nullptr, nullptr,
+                            &source);
+        DSI::MemoryManager& manager = *fixture.m_manager;
+        const uint64_t blocks = manager.GetUsed();
+        fixture.m_table.KeepRoomFromJoin();
+        EXPECT_EQ(blocks + item.m_kept, manager.GetUsed()) << item.m_limit << item.m_isJoin;
+        fixture.m_table.CloseCursor();
+        EXPECT_EQ(blocks, manager.GetUsed()) << item.m_limit << item.m_isJoin;
+
+        fixture.m_table.KeepRoomFromJoin();
+        // The index takes what the manager grants while it fills.
+        uint64_t held = 0;
+        for (; manager.CanAllocate(INDEX_STEP); held += INDEX_STEP)
+        {
+            manager.ChargeHeld(INDEX_STEP);
+        }
+        std::vector<int64_t> expected;
+        for (int i = 0; i < ROWS; ++i)
+        {
+            expected.push_back(i);
+            fixture.AppendInt(static_cast<int64_t>(i) * 7919 % ROWS);
+        }
+        fixture.m_table.Sort();
+        EXPECT_EQ(0 != item.m_kept, 0 == fixture.m_table.GetSwapBytesWritten()) << item.m_limit << item.m_isJoin;
+        EXPECT_EQ(expected, fixture.ReadInts()) << item.m_limit << item.m_isJoin;
+        manager.ReleaseHeld(held);
+    }
+}
+
 TEST(ETSortedTemporaryTableTest, ForwardModesRefuseWhatTheyCannotDo)
 {
     SortFixture fixture({{0, true}}, SMALL_BLOCK, 4, 1 << 20);

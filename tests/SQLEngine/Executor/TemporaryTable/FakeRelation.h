@@ -81,10 +81,12 @@ public:
     }
 
     RowBlockStore* GetMemoryDonor() override { return m_memoryDonor; }
+    bool IsJoin() const override { return m_isJoin; }
 
     int m_retrieveCount = 0;
     int m_openCount = 0;
     RowBlockStore* m_memoryDonor = nullptr;
+    bool m_isJoin = false;
 
 private:
     uint32_t m_bookmarkSize;

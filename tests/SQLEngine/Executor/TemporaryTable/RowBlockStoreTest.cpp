@@ -264,6 +264,65 @@ TEST(RowBlockStoreTest, BlocksFitTheLimit)
     }
 }
 
+// Rows of an append-only store change only in the last block: a block read
+// back while rows are still appended goes out again unwritten, the last one
+// is written again once rows go into it, and after a clear every block is
+// new. A plain store writes the blocks it reads back again.
+TEST(RowBlockStoreTest, AnAppendOnlyStoreWritesAgainOnlyTheBlockRowsGoInto)
+{
+    for (const bool isAppendOnly : {true, false})
+    {
+        Int64Store fixture(Int64Store::BlocksOf(3));
+        RowBlockStore& store = fixture.m_store;
+        if (isAppendOnly)
+        {
+            store.SetAppendOnly();
+        }
+        DSI::RowBlock* cursor = nullptr;
+        const auto readAll = [&](int64_t base) {
+            for (uint64_t row = 0; row < store.GetRowCount(); ++row)
+            {
+                ASSERT_EQ(base + static_cast<int64_t>(row), fixture.Read(cursor, row)) << row << isAppendOnly;
+            }
+            store.ReleaseReadBlock(cursor);
+            cursor = nullptr;
+        };
+        for (int64_t i = 0; i < 38; ++i) // ten blocks, the last half full
+        {
+            fixture.Append(i);
+        }
+        // Blocks 0 to 6 went out; reading every row twice writes the three
+        // others once, where a plain store writes each block it reads back.
+        const uint64_t blockBytes = store.GetSwapBytesWritten() / 7;
+        uint64_t written = store.GetSwapBytesWritten();
+        readAll(0);
+        readAll(0);
+        EXPECT_EQ(isAppendOnly, store.GetSwapBytesWritten() - written <= 3 * blockBytes) << isAppendOnly;
+        // Rows into the last block while early ones are read back.
+        for (int64_t i = 38; i < 41; ++i)
+        {
+            fixture.Append(i);
+            ASSERT_EQ(i / 3, fixture.Read(cursor, static_cast<uint64_t>(i / 3)));
+            store.ReleaseReadBlock(cursor);
+            cursor = nullptr;
+        }
+        readAll(0);
+        // Read-only and back: the last block read then still takes new rows.
+        store.SetReadOnly(true);
+        readAll(0);
+        fixture.Append(41);
+        written = store.GetSwapBytesWritten();
+        readAll(0);
+        EXPECT_LE(store.GetSwapBytesWritten() - written, isAppendOnly ? blockBytes : 11 * blockBytes);
+        store.Clear();
+        for (int64_t i = 0; i < 30; ++i)
+        {
+            fixture.Append(100 + i);
+        }
+        readAll(100);
+    }
+}
+
 TEST(RowBlockStoreTest, ClearKeepsItsBlocksForReuse)
 {
     Int64Store fixture(Int64Store::BlocksOf(16));
