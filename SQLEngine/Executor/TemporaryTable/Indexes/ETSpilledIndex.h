@@ -68,6 +68,24 @@ public:
     // The comparator comes with construction: SEInvalidOperationException.
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
 
+    // Every entry's first cell is a 64-bit hash: 8 bytes, ordered as the
+    // big-endian number they spell (the comparator's first cell orders
+    // bytes). Records in memory are then sorted in place and found through
+    // the first record of each range of the hash's leading bits; hashes are
+    // compared as numbers. Before the first entry, for records; else
+    // SEInvalidOperationException. Append raises SEInvalidArgumentException
+    // for a first cell of another length or NULL.
+    void SetHashKeyed();
+    // Seek of the entry key made of the hash and the key's cells from the
+    // first (see SetHashKeyed), as Seek of modes 3 to 5, without building it.
+    bool SeekHash(uint64_t hash, const ETIndexKey& key, size_t first, uint32_t mode, int64_t& rowNumber);
+    // MoveNext while the next entry has the hash of the one delivered last;
+    // false, and nothing delivered, at the first of another hash. Records of
+    // hashed keys only: else as MoveNextInKey.
+    bool MoveNextInHash(int64_t& rowNumber);
+    // The hash of the entry delivered last, of hashed keys; false when none.
+    bool GetCurrentHash(uint64_t& hash) const;
+
     // Entries stay in memory in place of the donor's rows (see
     // RowBlockStore::SetDonor); null: no donor.
     void SetDonor(RowBlockStore* donor) noexcept;
@@ -115,8 +133,17 @@ private:
     bool MakeRoom(uint64_t size);
     // Grows the records' memory for one more; false when memory is refused.
     bool GrowRecords();
-    // Sorts the records in memory through m_order.
+    // Sorts the records in memory: through m_order, or, of hashed keys, in
+    // place (m_order then holds the first record of each hash range).
     void OrderRecords();
+    void SortHashedRecords(uint64_t count);
+    // Sorts so many records in place.
+    void SortRecordRange(unsigned char* records, uint64_t count) const;
+    // Sorted record i of those in memory.
+    const unsigned char* GetOrderedRecord(uint64_t i) const;
+    // The hash range of m_order for the hash.
+    uint64_t GetHashBucket(uint64_t hash) const noexcept;
+    bool HasHashedRecords() const noexcept { return m_isHashKeyed && (0 != m_recordSize); }
     // Writes the records in memory as a sorted run and drops them.
     void WriteRun();
     // Merges the runs and the records in memory (sorted) into blocks of
@@ -130,11 +157,28 @@ private:
     // Drops the records in memory and gives their memory back.
     void ReleaseRecords() noexcept;
     int32_t CompareRecords(const unsigned char* left, const unsigned char* right) const;
-    // The record's key against the key, as the comparator orders keys.
-    int32_t CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const;
+    // Their keys alone.
+    int32_t CompareRecordKeys(const unsigned char* left, const unsigned char* right) const;
+    // A sought key: the key's cells from the first, after the hash where
+    // it has one (an entry of hashed keys sought without being built).
+    struct SoughtKey
+    {
+        const ETIndexKey& m_key;
+        size_t m_first;
+        bool m_hasHash;
+        uint64_t m_hash;
+    };
+    // The record's key against the sought key, as the comparator orders
+    // keys, over the cells both have.
+    int32_t CompareRecordToKey(const unsigned char* record, const SoughtKey& sought) const;
+    // Entry e's key against the sought key.
+    int32_t CompareEntry(uint64_t entry, const SoughtKey& sought);
+    // Modes 3 to 5 once sorted.
+    bool SeekSought(const SoughtKey& sought, uint32_t mode, int64_t& rowNumber);
     // Record e of the sorted entries.
     const unsigned char* GetRecord(uint64_t entry);
     int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
+    int64_t GetRecordRow(const unsigned char* record) const;
     // Sets the records per page for a merge of so many records.
     void ChoosePageRecords(uint64_t recordCount);
     // The sorted entries, and the first of a directory block (for records,
@@ -149,8 +193,7 @@ private:
     int64_t ReadEntry(uint64_t entry, ETIndexKey& key);
     // The first entry whose key is greater than the key (strictly), or
     // greater or equal; the entry count when there is none.
-    uint64_t FindFirst(const ETIndexKey& key, bool isStrict);
-    bool IsPast(uint64_t entry, const ETIndexKey& key, bool isStrict);
+    uint64_t FindFirst(const SoughtKey& sought, bool isStrict);
     // Delivers entry e (the scan's next); false past the last.
     bool Deliver(uint64_t entry, int64_t& rowNumber);
     void ReleaseCursor() noexcept;
@@ -167,11 +210,18 @@ private:
     DSI::RowBlock* m_cursor;
     bool m_isSorted;
     // The entry the scan delivers next; and whether an entry was delivered
-    // (its key is m_currentKey).
+    // (its key is m_currentKey; of records, m_currentRecord, decoded into
+    // m_currentKey when asked).
     uint64_t m_nextEntry;
     bool m_isDelivered;
-    ETIndexKey m_currentKey;
+    mutable bool m_isKeyDecoded;
+    mutable ETIndexKey m_currentKey;
+    std::vector<unsigned char> m_currentRecord;
     ETIndexKey m_readKey;
+    // The first cell is a hash (SetHashKeyed); a hashed seek's entry key
+    // where entries are rows.
+    bool m_isHashKeyed;
+    ETIndexKey m_soughtKey;
     // The first key of each block, and the bytes charged for them.
     std::vector<ETIndexKey> m_directory;
     uint64_t m_directoryBytes;
@@ -181,9 +231,14 @@ private:
     std::vector<uint16_t> m_cellCapacities;
     RowBlockStore* m_donor;
     // Records in memory, in the order appended, and (sorted) the order of
-    // their positions; the bytes charged for both.
+    // their positions; the bytes charged for both. Records of hashed keys
+    // are sorted in place: m_order then holds the first record of each
+    // range of the hash's m_hashBits leading bits, and of none (the count).
+    // m_orderedCount records are sorted.
     std::vector<unsigned char> m_records;
     std::vector<uint32_t> m_order;
+    uint64_t m_orderedCount;
+    uint32_t m_hashBits;
     uint64_t m_recordsCharged;
     // Runs and the merged blocks lie in the swap file.
     struct RecordRun
