@@ -65,6 +65,8 @@ constexpr uint16_t HASH_BYTES = 8;
 // Records of hashed keys: ranges of at most this many are sorted by
 // insertion, larger ones (many keys of one hash) by heap.
 constexpr uint64_t MAX_INSERTION_SORT = 16;
+// Ranges of hashes are told by the hash's leading 32 bits.
+constexpr uint64_t HASH_RANGE_LIMIT = uint64_t(1) << 32;
 
 // The big-endian number of a hash's 8 bytes.
 uint64_t ReadHash(const unsigned char* bytes)
@@ -137,9 +139,10 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_manager(manager), m_cursor(nullptr), m_isSorted(true), m_nextEntry(0), m_isDelivered(false),
       m_isKeyDecoded(false), m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()),
       m_isHashKeyed(false), m_directoryBytes(0), m_recordSize(RECORD_ROW_NUMBER_BYTES),
-      m_cellCapacities(cellCapacities), m_donor(nullptr), m_orderedCount(0), m_hashBits(0),
+      m_cellCapacities(cellCapacities), m_donor(nullptr), m_orderedCount(0), m_orderRanges(0),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
-      m_pageIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
+      m_blockFirst(0), m_blockCount(0), m_mergedRanges(0), m_mergedAppended(0),
+      m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
       m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
@@ -206,12 +209,23 @@ void ETSpilledIndex::ChoosePageRecords(uint64_t recordCount)
     const uint64_t forDirectory = static_cast<uint64_t>(std::min<unsigned __int128>(bytes / limit + 1, UINT64_MAX));
     m_pageRecords = std::max<uint64_t>(
         std::min(std::max(MIN_RECORD_PAGE_SIZE / m_recordSize, forDirectory), MAX_RECORD_PAGE_SIZE / m_recordSize), 1);
+    m_mergedAppended = 0;
+    m_mergedRanges = 0;
+    if (HasHashedRecords() && (recordCount < UINT32_MAX))
+    {
+        // As many ranges as their first entries take the bytes of the pages' first records.
+        const uint64_t pages = (recordCount + m_pageRecords - 1) / m_pageRecords;
+        m_mergedRanges =
+            std::min(std::max<uint64_t>(pages * m_recordSize / sizeof(uint32_t), 1), HASH_RANGE_LIMIT);
+        m_hashFirsts.reserve(m_mergedRanges + 1);
+    }
 }
 
 void ETSpilledIndex::ClearDirectory() noexcept
 {
     m_directory.clear();
     std::vector<unsigned char>().swap(m_pageFirsts);
+    std::vector<uint32_t>().swap(m_hashFirsts);
     m_manager.ReleaseHeld(m_directoryBytes);
     m_directoryBytes = 0;
 }
@@ -466,7 +480,8 @@ void ETSpilledIndex::MakeDirectory()
 void ETSpilledIndex::ChargeDirectory()
 {
     m_pageFirsts.shrink_to_fit();
-    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey) + m_pageFirsts.capacity();
+    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey) + m_pageFirsts.capacity() +
+                     m_hashFirsts.capacity() * sizeof(uint32_t);
     for (const ETIndexKey& key : m_directory)
     {
         bytes += m_keyColumnCount * sizeof(ETIndexKeyCell) + ALLOCATION_OVERHEAD;
@@ -551,22 +566,42 @@ int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const So
     return 0;
 }
 
-uint64_t ETSpilledIndex::GetHashBucket(uint64_t hash) const noexcept
+uint64_t ETSpilledIndex::GetHashRange(uint64_t hash, uint64_t ranges) noexcept
 {
-    return (0 == m_hashBits) ? 0 : (hash >> (64 - m_hashBits));
+    // The leading 32 bits scaled to the ranges: in hash order.
+    return ((hash >> 32) * ranges) >> 32;
 }
 
-uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict)
+const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
+{
+    ranges = m_isMerged ? m_mergedRanges : m_orderRanges;
+    if ((0 == ranges) || !HasHashedRecords())
+    {
+        return nullptr;
+    }
+    return m_isMerged ? m_hashFirsts.data() : m_order.data();
+}
+
+uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint64_t& end)
 {
     uint64_t low = 0;
     uint64_t high = GetSortedCount();
+    end = high;
     const size_t blockCount = m_pageFirsts.empty() ? m_directory.size() : m_pageFirsts.size() / m_recordSize;
-    if (sought.m_hasHash && !m_isMerged)
+    uint64_t ranges = 0;
+    const uint32_t* firsts = GetHashFirsts(ranges);
+    if (sought.m_hasHash && (nullptr != firsts))
     {
-        // Records of hashed keys in memory: those of the hash's range.
-        const uint64_t bucket = GetHashBucket(sought.m_hash);
-        low = m_order[bucket];
-        high = m_order[bucket + 1];
+        // Records of hashed keys: those of the hash's range, read at once.
+        const uint64_t range = GetHashRange(sought.m_hash, ranges);
+        low = firsts[range];
+        high = firsts[range + 1];
+        end = high;
+        const bool isRead = (low >= m_blockFirst) && (high <= m_blockFirst + m_blockCount);
+        if (m_isMerged && (low < high) && (high - low <= m_pageRecords) && !isRead)
+        {
+            ReadRecords(low, high - low);
+        }
     }
     else if (0 != blockCount)
     {
@@ -683,8 +718,10 @@ bool ETSpilledIndex::MoveNextInHash(int64_t& rowNumber)
     bool isInHash = false;
     if (0 != m_recordSize)
     {
-        // In memory the hash's range ends where the next one starts.
-        isInHash = (m_isMerged || (m_nextEntry < m_order[GetHashBucket(hash) + 1])) &&
+        // The hash's range ends where the next one starts.
+        uint64_t ranges = 0;
+        const uint32_t* firsts = GetHashFirsts(ranges);
+        isInHash = ((nullptr == firsts) || (m_nextEntry < firsts[GetHashRange(hash, ranges) + 1])) &&
                    (hash == ReadRecordHash(GetRecord(m_nextEntry)));
     }
     else
@@ -757,7 +794,7 @@ bool ETSpilledIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumb
         const bool hasHash = HasHashedRecords() && !key.empty() && !key[0].m_isNull &&
                              (HASH_BYTES == key[0].m_bytes.size());
         const uint64_t hash = hasHash ? ReadHash(key[0].m_bytes.data()) : 0;
-        return SeekSought(SoughtKey{key, hasHash ? size_t(1) : 0, hasHash, hash}, mode, rowNumber);
+        return SeekSought(SoughtKey{key, hasHash ? size_t(1) : 0, hasHash, hash}, mode, false, rowNumber);
     }
     default:
         return false;
@@ -779,30 +816,44 @@ bool ETSpilledIndex::SeekHash(uint64_t hash, const ETIndexKey& key, size_t first
     {
         return false;
     }
+    bool isFound = false;
     if (HasHashedRecords())
     {
-        return SeekSought(SoughtKey{key, first, true, hash}, mode, rowNumber);
+        isFound = SeekSought(SoughtKey{key, first, true, hash}, mode, true, rowNumber);
     }
-    // Entries kept as rows are compared as keys.
-    std::vector<unsigned char>& bytes = m_soughtKey[0].m_bytes;
-    bytes.resize(HASH_BYTES);
-    for (size_t i = HASH_BYTES; i > 0; --i, hash >>= 8)
+    else
     {
-        bytes[i - 1] = static_cast<unsigned char>(hash & 0xFF);
+        // Entries kept as rows are compared as keys.
+        std::vector<unsigned char>& bytes = m_soughtKey[0].m_bytes;
+        bytes.resize(HASH_BYTES);
+        for (size_t i = HASH_BYTES; i > 0; --i)
+        {
+            bytes[i - 1] = static_cast<unsigned char>(hash >> (8 * (HASH_BYTES - i)));
+        }
+        m_soughtKey.resize(1);
+        for (size_t i = first; (i < key.size()) && (m_soughtKey.size() < m_keyColumnCount); ++i)
+        {
+            m_soughtKey.push_back(key[i]);
+        }
+        isFound = SeekSought(SoughtKey{m_soughtKey, 0, false, 0}, mode, false, rowNumber);
     }
-    m_soughtKey.resize(1);
-    for (size_t i = first; (i < key.size()) && (m_soughtKey.size() < m_keyColumnCount); ++i)
+    uint64_t found = 0;
+    if (isFound && GetCurrentHash(found) && (found == hash))
     {
-        m_soughtKey.push_back(key[i]);
+        return true;
     }
-    return SeekSought(SoughtKey{m_soughtKey, 0, false, 0}, mode, rowNumber);
+    m_isDelivered = false;
+    return false;
 }
 
-bool ETSpilledIndex::SeekSought(const SoughtKey& sought, uint32_t mode, int64_t& rowNumber)
+bool ETSpilledIndex::SeekSought(const SoughtKey& sought, uint32_t mode, bool isWithinRange, int64_t& rowNumber)
 {
     const uint64_t count = GetSortedCount();
-    const uint64_t entry = FindFirst(sought, SEEK_GREATER == mode);
-    if ((SEEK_EQUAL != mode) || ((entry < count) && (0 == CompareEntry(entry, sought))))
+    uint64_t end = count;
+    const uint64_t entry = FindFirst(sought, SEEK_GREATER == mode, end);
+    // The first of the next range is not read where it cannot be sought.
+    const bool isOut = (SEEK_EQUAL == mode) || isWithinRange;
+    if ((entry < end) ? ((SEEK_EQUAL != mode) || (0 == CompareEntry(entry, sought))) : !isOut)
     {
         return Deliver(entry, rowNumber);
     }
@@ -871,7 +922,7 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
         m_runs.push_back(m_merged);
         m_runRecordCount += m_merged.m_count;
         m_isMerged = false;
-        m_pageIndex = UINT64_MAX;
+        m_blockCount = 0;
     }
     m_order.clear();
     m_orderedCount = 0;
@@ -1039,13 +1090,8 @@ void ETSpilledIndex::SortHashedRecords(uint64_t count)
     // Ranges of the hash's leading bits, about a record or two each: their
     // first records and, while records move to their ranges, the next place
     // in each, within the room of the order of positions (charged).
-    uint32_t bits = 0;
-    while ((bits < 31) && ((uint64_t(4) << bits) + 1 <= count))
-    {
-        ++bits;
-    }
-    m_hashBits = bits;
-    const uint64_t buckets = uint64_t(1) << bits;
+    m_orderRanges = std::max<uint64_t>((count - std::min<uint64_t>(count, 1)) / 2, 1);
+    const uint64_t buckets = m_orderRanges;
     m_order.assign(2 * buckets + 1, 0);
     uint32_t* starts = m_order.data();
     uint32_t* next = starts + buckets + 1;
@@ -1053,7 +1099,7 @@ void ETSpilledIndex::SortHashedRecords(uint64_t count)
     const uint64_t size = m_recordSize;
     for (uint64_t i = 0; i < count; ++i)
     {
-        ++starts[GetHashBucket(ReadRecordHash(records + i * size)) + 1];
+        ++starts[GetHashRange(ReadRecordHash(records + i * size), buckets) + 1];
     }
     for (uint64_t bucket = 0; bucket < buckets; ++bucket)
     {
@@ -1067,7 +1113,7 @@ void ETSpilledIndex::SortHashedRecords(uint64_t count)
         while (next[bucket] < starts[bucket + 1])
         {
             unsigned char* record = records + uint64_t(next[bucket]) * size;
-            const uint64_t home = GetHashBucket(ReadRecordHash(record));
+            const uint64_t home = GetHashRange(ReadRecordHash(record), buckets);
             if (home == bucket)
             {
                 ++next[bucket];
@@ -1298,23 +1344,44 @@ void ETSpilledIndex::MergeRuns()
         m_manager.ReleaseHeld(charged);
         m_directory.clear();
         m_pageFirsts.clear();
+        m_hashFirsts.clear();
         throw;
     }
     m_manager.ReleaseHeld(charged);
     m_runs.clear();
     m_runRecordCount = 0;
     m_isMerged = true;
-    m_pageIndex = UINT64_MAX;
+    m_blockCount = 0;
+    EndHashFirsts();
     ChargeDirectory();
+}
+
+void ETSpilledIndex::EndHashFirsts()
+{
+    // The ranges past the last record's start at the end.
+    while ((0 != m_mergedRanges) && (m_hashFirsts.size() <= m_mergedRanges))
+    {
+        m_hashFirsts.push_back(static_cast<uint32_t>(m_mergedAppended));
+    }
 }
 
 void ETSpilledIndex::AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block)
 {
-    // Blocks are whole pages: a page starts where the block's records do.
-    if (0 == block.size() / m_recordSize % m_pageRecords)
+    if (0 != m_mergedRanges)
     {
+        // Each range up to the record's starts at or before it.
+        const uint64_t range = GetHashRange(ReadRecordHash(record), m_mergedRanges);
+        while (m_hashFirsts.size() <= range)
+        {
+            m_hashFirsts.push_back(static_cast<uint32_t>(m_mergedAppended));
+        }
+    }
+    else if (0 == block.size() / m_recordSize % m_pageRecords)
+    {
+        // Blocks are whole pages: a page starts where the block's records do.
         m_pageFirsts.insert(m_pageFirsts.end(), record, record + m_recordSize);
     }
+    ++m_mergedAppended;
     block.insert(block.end(), record, record + m_recordSize);
     if (block.size() == m_pageRecords * PAGES_PER_BLOCK * m_recordSize)
     {
@@ -1403,6 +1470,7 @@ bool ETSpilledIndex::MergeFromSource()
         m_manager.ReleaseHeld(blockRecords * m_recordSize);
         m_directory.clear();
         m_pageFirsts.clear();
+        m_hashFirsts.clear();
         m_records.clear();
         m_order.clear();
         m_orderedCount = 0;
@@ -1413,9 +1481,10 @@ bool ETSpilledIndex::MergeFromSource()
     m_droppedRowCount = 0;
     m_merged = merged;
     m_isMerged = true;
-    m_pageIndex = UINT64_MAX;
+    m_blockCount = 0;
     ReleaseRecords();
     StopSource();
+    EndHashFirsts();
     ChargeDirectory();
     std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
     return true;
@@ -1454,17 +1523,20 @@ const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
     {
         return GetOrderedRecord(entry);
     }
-    const uint64_t pageRecords = m_pageRecords;
-    const uint64_t page = entry / pageRecords;
-    if (page != m_pageIndex)
+    if ((entry < m_blockFirst) || (entry - m_blockFirst >= m_blockCount))
     {
-        const uint64_t first = page * pageRecords;
-        const uint64_t count = std::min(pageRecords, m_merged.m_count - first);
-        m_pageIndex = UINT64_MAX;
-        ReadFile(m_merged.m_position + first * m_recordSize, m_block.data(), count * m_recordSize);
-        m_pageIndex = page;
+        const uint64_t first = entry / m_pageRecords * m_pageRecords;
+        ReadRecords(first, std::min(m_pageRecords, m_merged.m_count - first));
     }
-    return m_block.data() + (entry % pageRecords) * m_recordSize;
+    return m_block.data() + (entry - m_blockFirst) * m_recordSize;
+}
+
+void ETSpilledIndex::ReadRecords(uint64_t first, uint64_t count)
+{
+    m_blockCount = 0;
+    ReadFile(m_merged.m_position + first * m_recordSize, m_block.data(), count * m_recordSize);
+    m_blockFirst = first;
+    m_blockCount = count;
 }
 
 } // namespace SQLEngine

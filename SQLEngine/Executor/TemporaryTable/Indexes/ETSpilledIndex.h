@@ -77,7 +77,8 @@ public:
     // for a first cell of another length or NULL.
     void SetHashKeyed();
     // Seek of the entry key made of the hash and the key's cells from the
-    // first (see SetHashKeyed), as Seek of modes 3 to 5, without building it.
+    // first (see SetHashKeyed), as Seek of modes 3 to 5, without building it;
+    // an entry of another hash is not delivered (false).
     bool SeekHash(uint64_t hash, const ETIndexKey& key, size_t first, uint32_t mode, int64_t& rowNumber);
     // MoveNext while the next entry has the hash of the one delivered last;
     // false, and nothing delivered, at the first of another hash. Records of
@@ -141,8 +142,11 @@ private:
     void SortRecordRange(unsigned char* records, uint64_t count) const;
     // Sorted record i of those in memory.
     const unsigned char* GetOrderedRecord(uint64_t i) const;
-    // The hash range of m_order for the hash.
-    uint64_t GetHashBucket(uint64_t hash) const noexcept;
+    // The range of the hash among so many, by its leading bits.
+    static uint64_t GetHashRange(uint64_t hash, uint64_t ranges) noexcept;
+    // The first entry of each of the ranges of hashes and of none (the
+    // count); null where entries are found otherwise.
+    const uint32_t* GetHashFirsts(uint64_t& ranges) const noexcept;
     bool HasHashedRecords() const noexcept { return m_isHashKeyed && (0 != m_recordSize); }
     // Writes the records in memory as a sorted run and drops them.
     void WriteRun();
@@ -152,6 +156,8 @@ private:
     // Appends a record of the merged sequence to its block (the directory
     // takes a block's first key), writing the block out once full.
     void AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block);
+    // After the merged records: the hash ranges past the last record's.
+    void EndHashFirsts();
     void WriteFile(const unsigned char* bytes, uint64_t size);
     void ReadFile(uint64_t position, unsigned char* bytes, uint64_t size);
     // Drops the records in memory and gives their memory back.
@@ -173,14 +179,17 @@ private:
     int32_t CompareRecordToKey(const unsigned char* record, const SoughtKey& sought) const;
     // Entry e's key against the sought key.
     int32_t CompareEntry(uint64_t entry, const SoughtKey& sought);
-    // Modes 3 to 5 once sorted.
-    bool SeekSought(const SoughtKey& sought, uint32_t mode, int64_t& rowNumber);
+    // Modes 3 to 5 once sorted; within the sought hash's range alone.
+    bool SeekSought(const SoughtKey& sought, uint32_t mode, bool isWithinRange, int64_t& rowNumber);
     // Record e of the sorted entries.
     const unsigned char* GetRecord(uint64_t entry);
     int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
     int64_t GetRecordRow(const unsigned char* record) const;
-    // Sets the records per page for a merge of so many records.
+    // Sets the records per page for a merge of so many records, and the
+    // ranges of their directory where they are of hashed keys.
     void ChoosePageRecords(uint64_t recordCount);
+    // Records [first, first + count) into m_block.
+    void ReadRecords(uint64_t first, uint64_t count);
     // The sorted entries, and the first of a directory block (for records,
     // of a page).
     uint64_t GetSortedCount() const;
@@ -192,8 +201,9 @@ private:
     // Reads entry e's key into the holder; answers its row number.
     int64_t ReadEntry(uint64_t entry, ETIndexKey& key);
     // The first entry whose key is greater than the key (strictly), or
-    // greater or equal; the entry count when there is none.
-    uint64_t FindFirst(const SoughtKey& sought, bool isStrict);
+    // greater or equal; the entry count when there is none. The end of the
+    // entries it may be among: the first of the next hash range, or the count.
+    uint64_t FindFirst(const SoughtKey& sought, bool isStrict, uint64_t& end);
     // Delivers entry e (the scan's next); false past the last.
     bool Deliver(uint64_t entry, int64_t& rowNumber);
     void ReleaseCursor() noexcept;
@@ -233,12 +243,12 @@ private:
     // Records in memory, in the order appended, and (sorted) the order of
     // their positions; the bytes charged for both. Records of hashed keys
     // are sorted in place: m_order then holds the first record of each
-    // range of the hash's m_hashBits leading bits, and of none (the count).
-    // m_orderedCount records are sorted.
+    // range of the hash's leading bits, and of none (the count).
+    // m_orderedCount records are sorted, in m_orderRanges ranges of hashes.
     std::vector<unsigned char> m_records;
     std::vector<uint32_t> m_order;
     uint64_t m_orderedCount;
-    uint32_t m_hashBits;
+    uint64_t m_orderRanges;
     uint64_t m_recordsCharged;
     // Runs and the merged blocks lie in the swap file.
     struct RecordRun
@@ -250,13 +260,20 @@ private:
     uint64_t m_fileEnd;
     std::vector<RecordRun> m_runs;
     uint64_t m_runRecordCount;
-    // The merged records (m_isMerged); the page read last, and the first
-    // record of each page (the directory of records, charged with it).
+    // The merged records (m_isMerged); the records read last (m_blockCount
+    // from m_blockFirst), and the first record of each page (the directory
+    // of records, charged with it). Of hashed keys, the directory is in
+    // place the first entry of each hash range, as many as the first records
+    // of pages take bytes: a probe reads its range alone.
     bool m_isMerged;
     RecordRun m_merged;
     std::vector<unsigned char> m_block;
-    uint64_t m_pageIndex;
+    uint64_t m_blockFirst;
+    uint64_t m_blockCount;
     std::vector<unsigned char> m_pageFirsts;
+    std::vector<uint32_t> m_hashFirsts;
+    uint64_t m_mergedRanges;
+    uint64_t m_mergedAppended;
     uint64_t m_pageRecords = 1;
     uint64_t m_recordBytesWritten;
     EntrySource m_source;

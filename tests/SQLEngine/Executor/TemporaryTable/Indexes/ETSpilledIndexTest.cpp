@@ -323,12 +323,17 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
                 plain.Append(keyOf(valueOf(count)), count);
             }
         };
-        // A seek's row and the next few, within the key or on.
+        // A seek's row and the next few, within the key or on; of the hash
+        // alone where given.
         using Move = bool (ETSpilledIndex::*)(int64_t&);
-        const auto rows = [](ETSpilledIndex& index, const std::function<bool(int64_t&)>& seek, Move move) {
+        const auto rows = [](ETSpilledIndex& index, const std::function<bool(int64_t&)>& seek, Move move,
+                             const ETIndexKeyCell* hash = nullptr) {
             std::vector<int64_t> found;
             int64_t row = -1;
-            for (bool isFound = seek(row); isFound && (found.size() < 12); isFound = (index.*move)(row))
+            for (bool isFound = seek(row);
+                 isFound && (found.size() < 12) &&
+                 ((nullptr == hash) || ((*index.GetCurrentKey())[0].m_bytes == hash->m_bytes));
+                 isFound = (index.*move)(row))
             {
                 found.push_back(row);
             }
@@ -357,30 +362,35 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
                     };
                     for (Move move : {&ETSpilledIndex::MoveNextInKey, &ETSpilledIndex::MoveNext})
                     {
-                        const std::vector<int64_t> expected = rows(plain, seek(plain), move);
-                        EXPECT_EQ(expected, rows(hashed, seek(hashed), move)) << mode;
-                        EXPECT_EQ(expected, rows(hashed, seekHash, move)) << mode;
+                        EXPECT_EQ(rows(plain, seek(plain), move), rows(hashed, seek(hashed), move)) << mode;
                     }
+                    // A seek of the hash finds only its entries.
+                    EXPECT_EQ(rows(plain, seek(plain), &ETSpilledIndex::MoveNextInKey, &key[0]),
+                              rows(hashed, seekHash, &ETSpilledIndex::MoveNextInKey))
+                        << mode;
+                    EXPECT_EQ(rows(plain, seek(plain), &ETSpilledIndex::MoveNext, &key[0]),
+                              rows(hashed, seekHash, &ETSpilledIndex::MoveNextInHash))
+                        << mode;
                 }
-                // The rows of the hash: those of every key that has it.
-                std::vector<int64_t> ofHash;
-                for (bool isFound = plain.Seek(ETIndexKey(key.begin(), key.begin() + 1),
-                                               ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
-                     isFound && ((*plain.GetCurrentKey())[0].m_bytes == key[0].m_bytes);
-                     isFound = plain.MoveNext(row))
+                // The rows of the hash, of every key that has it; none of a hash
+                // next to it.
+                for (const bool isPresent : {true, false})
                 {
-                    ofHash.push_back(row);
+                    ETIndexKey hashKey(key.begin(), key.begin() + 1);
+                    hashKey[0].m_bytes[7] ^= isPresent ? 0 : 1;
+                    const uint64_t hash = hashOf(value) ^ (isPresent ? 0 : 1);
+                    const auto seekHash = [&](int64_t& found) {
+                        return hashed.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, found);
+                    };
+                    const std::vector<int64_t> ofHash =
+                        rows(plain, [&](int64_t& found) {
+                            return plain.Seek(hashKey, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, found);
+                        }, &ETSpilledIndex::MoveNext, &hashKey[0]);
+                    EXPECT_EQ(isPresent, !ofHash.empty());
+                    EXPECT_EQ(ofHash, rows(hashed, seekHash, &ETSpilledIndex::MoveNextInHash));
+                    uint64_t current = 0;
+                    EXPECT_EQ(isPresent, seekHash(row) && hashed.GetCurrentHash(current) && (hash == current));
                 }
-                std::vector<int64_t> found;
-                for (bool isFound = hashed.SeekHash(hashOf(value), ETIndexKey(), 0,
-                                                    ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
-                     isFound; isFound = hashed.MoveNextInHash(row))
-                {
-                    uint64_t hash = 0;
-                    ASSERT_TRUE(hashed.GetCurrentHash(hash));
-                    found.push_back((hash == hashOf(value)) ? row : -1);
-                }
-                EXPECT_EQ(ofHash.empty() ? std::vector<int64_t>{-1} : ofHash, found);
             }
         };
         append(30000);
