@@ -613,8 +613,9 @@ uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint6
         {
             const size_t middle = (first + last) / 2;
             const int32_t order =
-                m_pageFirsts.empty() ? m_comparator.Compare(m_directory[middle], sought.m_key)
-                                     : CompareRecordToKey(m_pageFirsts.data() + middle * m_recordSize, sought);
+                m_pageFirsts.empty()
+                    ? m_comparator.Compare(m_directory[middle], sought.m_key)
+                    : CompareRecordToKey(m_pageFirsts.data() + middle * m_recordSize, sought);
             if (isStrict ? (order > 0) : (order >= 0))
             {
                 last = middle;
@@ -846,7 +847,8 @@ bool ETSpilledIndex::SeekHash(uint64_t hash, const ETIndexKey& key, size_t first
     return false;
 }
 
-bool ETSpilledIndex::SeekSought(const SoughtKey& sought, uint32_t mode, bool isWithinRange, int64_t& rowNumber)
+bool ETSpilledIndex::SeekSought(const SoughtKey& sought, uint32_t mode, bool isWithinRange,
+                                int64_t& rowNumber)
 {
     const uint64_t count = GetSortedCount();
     uint64_t end = count;

@@ -32,11 +32,14 @@ class SwapFile;
 // a table's (past memory through sorted runs, merged into the store once).
 // A seek finds its entry by binary search: beyond memory first among the
 // first keys of the blocks (for records, the first records of small pages),
-// so that a probe reads one block or page. Scans and seeks
-// behave as those of ETBPlusTreeIndex. With a donor, the entries take its
-// memory before they go to runs or the swap file. With a source that makes a
-// row's entry again, records past memory are dropped rather than written as
-// runs, and the merged blocks are made in passes over hash ranges.
+// so that a probe reads one block or page. Records whose first cell is a
+// hash are found through the first record of each range of the hash's
+// leading bits, in memory and beyond, and a probe reads its range alone.
+// Scans and seeks behave as those of ETBPlusTreeIndex. With a donor, the
+// entries take its memory before they go to runs or the swap file. With a
+// source that makes a row's entry again, records past memory are dropped
+// rather than written as runs, and the merged blocks are made in passes over
+// hash ranges.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:

@@ -380,7 +380,8 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
                     hashKey[0].m_bytes[7] ^= isPresent ? 0 : 1;
                     const uint64_t hash = hashOf(value) ^ (isPresent ? 0 : 1);
                     const auto seekHash = [&](int64_t& found) {
-                        return hashed.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, found);
+                        return hashed.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL,
+                                               found);
                     };
                     const std::vector<int64_t> ofHash =
                         rows(plain, [&](int64_t& found) {
@@ -389,7 +390,8 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
                     EXPECT_EQ(isPresent, !ofHash.empty());
                     EXPECT_EQ(ofHash, rows(hashed, seekHash, &ETSpilledIndex::MoveNextInHash));
                     uint64_t current = 0;
-                    EXPECT_EQ(isPresent, seekHash(row) && hashed.GetCurrentHash(current) && (hash == current));
+                    EXPECT_EQ(isPresent,
+                              seekHash(row) && hashed.GetCurrentHash(current) && (hash == current));
                 }
             }
         };
