@@ -65,6 +65,12 @@ constexpr uint16_t HASH_BYTES = 8;
 // Records of hashed keys: ranges of at most this many are sorted by
 // insertion, larger ones (many keys of one hash) by heap.
 constexpr uint64_t MAX_INSERTION_SORT = 16;
+// Records of hashed keys in memory fall in ranges of about this many: their
+// directory stays in a near cache, and a seek steps through a few records
+// from where its hash falls, in ranges of at most so many (binary search in
+// larger ones).
+constexpr uint64_t RECORDS_PER_RANGE = 8;
+constexpr uint64_t MAX_STEPPED_RANGE = 32;
 // Ranges of hashes are told by the hash's leading 32 bits.
 constexpr uint64_t HASH_RANGE_LIMIT = uint64_t(1) << 32;
 
@@ -584,6 +590,10 @@ const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
 
 uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint64_t& end)
 {
+    const auto isPast = [&](uint64_t entry) {
+        const int32_t order = CompareEntry(entry, sought);
+        return isStrict ? (order > 0) : (order >= 0);
+    };
     uint64_t low = 0;
     uint64_t high = GetSortedCount();
     end = high;
@@ -601,6 +611,22 @@ uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint6
         if (m_isMerged && (low < high) && (high - low <= m_pageRecords) && !isRead)
         {
             ReadRecords(low, high - low);
+        }
+        if (high - low <= MAX_STEPPED_RANGE)
+        {
+            // Hashes spread evenly over the range: from where the hash's
+            // place in it falls, a step or two to the first entry past.
+            const uint64_t place = ((sought.m_hash >> 32) * ranges) & UINT32_MAX;
+            uint64_t entry = low + ((place * (high - low)) >> 32);
+            while ((entry < high) && !isPast(entry))
+            {
+                ++entry;
+            }
+            while ((entry > low) && isPast(entry - 1))
+            {
+                --entry;
+            }
+            return entry;
         }
     }
     else if (0 != blockCount)
@@ -635,8 +661,7 @@ uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint6
     while (low < high)
     {
         const uint64_t middle = low + (high - low) / 2;
-        const int32_t order = CompareEntry(middle, sought);
-        if (isStrict ? (order > 0) : (order >= 0))
+        if (isPast(middle))
         {
             high = middle;
         }
@@ -1089,10 +1114,10 @@ void ETSpilledIndex::OrderRecords()
 
 void ETSpilledIndex::SortHashedRecords(uint64_t count)
 {
-    // Ranges of the hash's leading bits, about a record or two each: their
-    // first records and, while records move to their ranges, the next place
-    // in each, within the room of the order of positions (charged).
-    m_orderRanges = std::max<uint64_t>((count - std::min<uint64_t>(count, 1)) / 2, 1);
+    // Ranges of the hash's leading bits, a few records each: their first
+    // records and, while records move to their ranges, the next place in
+    // each, within the room of the order of positions (charged).
+    m_orderRanges = std::max<uint64_t>(count / RECORDS_PER_RANGE, 1);
     const uint64_t buckets = m_orderRanges;
     m_order.assign(2 * buckets + 1, 0);
     uint32_t* starts = m_order.data();
