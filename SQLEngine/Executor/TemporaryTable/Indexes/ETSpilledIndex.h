@@ -75,17 +75,18 @@ public:
     // big-endian number they spell (the comparator's first cell orders
     // bytes). Records in memory are then sorted in place and found through
     // the first record of each range of the hash's leading bits; hashes are
-    // compared as numbers. Before the first entry, for records; else
-    // SEInvalidOperationException. Append raises SEInvalidArgumentException
-    // for a first cell of another length or NULL.
+    // compared as numbers. Before the first entry, with a first cell of
+    // capacity 8; else SEInvalidOperationException. Append then raises
+    // SEInvalidArgumentException for a first cell of another length or NULL.
     void SetHashKeyed();
     // Seek of the entry key made of the hash and the key's cells from the
-    // first (see SetHashKeyed), as Seek of modes 3 to 5, without building it;
-    // an entry of another hash is not delivered (false).
+    // first, as Seek of modes 3 to 5, without building it; an entry of
+    // another hash is not delivered (false). SEInvalidOperationException for
+    // another mode or without SetHashKeyed.
     bool SeekHash(uint64_t hash, const ETIndexKey& key, size_t first, uint32_t mode, int64_t& rowNumber);
     // MoveNext while the next entry has the hash of the one delivered last;
-    // false, and nothing delivered, at the first of another hash. Records of
-    // hashed keys only: else as MoveNextInKey.
+    // false, and nothing delivered, at the first of another hash.
+    // SEInvalidOperationException without SetHashKeyed.
     bool MoveNextInHash(int64_t& rowNumber);
     // The hash of the entry delivered last, of hashed keys; false when none.
     bool GetCurrentHash(uint64_t& hash) const;
