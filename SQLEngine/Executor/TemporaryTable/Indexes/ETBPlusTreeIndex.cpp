@@ -210,8 +210,8 @@ bool ETBPlusTreeIndex::CanSpill() const
 
 bool ETBPlusTreeIndex::IsInScanHash()
 {
-    const ETIndexKey* entryKey = m_spilled->GetCurrentKey();
-    m_isInScanHash = (nullptr != entryKey) && ((*entryKey)[0].m_bytes == m_scanHash);
+    uint64_t hash = 0;
+    m_isInScanHash = m_spilled->GetCurrentHash(hash) && (hash == m_scanHash);
     return m_isInScanHash;
 }
 
@@ -223,13 +223,7 @@ const ETIndexKey& ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key)
 
 void ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key, ETIndexKey& entryKey) const
 {
-    if (key.size() < m_spillCapacities.size())
-    {
-        // A prefix of the key has no hash.
-        throw SEInvalidOperationException(
-            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
-    }
-    uint64_t hash = HashCells(key, m_hashedKeyCount);
+    uint64_t hash = GetEntryHash(key);
     entryKey.resize(1 + m_spillCapacities.size() - m_hashedKeyCount);
     ETIndexKeyCell& cell = entryKey[0];
     cell.m_isNull = false;
@@ -240,6 +234,17 @@ void ETBPlusTreeIndex::MakeHashEntryKey(const ETIndexKey& key, ETIndexKey& entry
         hash >>= 8;
     }
     std::copy(key.begin() + m_hashedKeyCount, key.begin() + m_spillCapacities.size(), entryKey.begin() + 1);
+}
+
+uint64_t ETBPlusTreeIndex::GetEntryHash(const ETIndexKey& key) const
+{
+    if (key.size() < m_spillCapacities.size())
+    {
+        // A prefix of the key has no hash.
+        throw SEInvalidOperationException(
+            "Seek", "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.cpp", __LINE__);
+    }
+    return HashCells(key, m_hashedKeyCount);
 }
 
 void ETBPlusTreeIndex::Spill()
@@ -262,6 +267,7 @@ void ETBPlusTreeIndex::Spill()
             m_hashComparator.reset(new ETIndexKeyComparator(comparators, false));
             m_hashEntryKey = ETIndexKey(capacities.size());
             spilled.reset(new ETSpilledIndex(capacities, *m_hashComparator, *m_memoryManager));
+            spilled->SetHashKeyed();
         }
         else
         {
@@ -807,7 +813,12 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
         {
             return false;
         }
-        return m_spilled->MoveNext(rowNumber) && (!m_isScanBounded || IsInScanHash());
+        if (m_isScanBounded)
+        {
+            m_isInScanHash = m_spilled->MoveNextInHash(rowNumber);
+            return m_isInScanHash;
+        }
+        return m_spilled->MoveNext(rowNumber);
     }
     if (nullptr != m_hashed)
     {
@@ -900,11 +911,10 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
         case SEEK_GREATER:
         case SEEK_GREATER_OR_EQUAL:
         {
-            const ETIndexKey& entryKey = MakeHashEntryKey(key);
-            m_scanHash = entryKey[0].m_bytes;
+            m_scanHash = GetEntryHash(key);
             m_isScanBounded = true;
             m_isInScanHash = false;
-            return m_spilled->Seek(entryKey, mode, rowNumber) && IsInScanHash();
+            return m_spilled->SeekHash(m_scanHash, key, m_hashedKeyCount, mode, rowNumber) && IsInScanHash();
         }
         default:
             // Hashes keep no order of the hashed cells.

@@ -189,6 +189,9 @@ private:
     // The entry key of a hashed spilled index: the key's hash, 8 bytes
     // ordered as the number.
     const ETIndexKey& MakeHashEntryKey(const ETIndexKey& key);
+    // The hash of the key's hashed cells for its spilled entry;
+    // SEInvalidOperationException for a prefix of the entry's cells.
+    uint64_t GetEntryHash(const ETIndexKey& key) const;
     void MakeHashEntryKey(const ETIndexKey& key, ETIndexKey& entryKey) const;
 
     Node* m_root;
@@ -220,7 +223,7 @@ private:
     std::unique_ptr<ETIndexKeyComparator> m_hashComparator;
     ETIndexKey m_hashEntryKey;
     // After a seek of a hashed spilled index: moves end with this hash.
-    std::vector<unsigned char> m_scanHash;
+    uint64_t m_scanHash = 0;
     bool m_isScanBounded = false;
     bool m_isInScanHash = false;
     ETSpilledIndex::EntrySource m_keySource;

@@ -60,6 +60,40 @@ constexpr uint64_t MIN_RECORDS_GROWTH = 65536;
 constexpr uint32_t RANGE_BITS = 12;
 constexpr uint32_t RANGE_COUNT = uint32_t(1) << RANGE_BITS;
 constexpr uint64_t MAX_SOURCE_PASSES = 4;
+// A hashed key's first cell: 8 bytes, after the cell's length byte.
+constexpr uint16_t HASH_BYTES = 8;
+// Records of hashed keys: ranges of at most this many are sorted by
+// insertion, larger ones (many keys of one hash) by heap.
+constexpr uint64_t MAX_INSERTION_SORT = 16;
+// Records of hashed keys in memory fall in ranges of about this many: their
+// directory stays in a near cache, and a seek steps through a few records
+// from where its hash falls, in ranges of at most so many (binary search in
+// larger ones).
+constexpr uint64_t RECORDS_PER_RANGE = 8;
+constexpr uint64_t MAX_STEPPED_RANGE = 32;
+// Ranges of hashes are told by the hash's leading 32 bits.
+constexpr uint64_t HASH_RANGE_LIMIT = uint64_t(1) << 32;
+
+// The big-endian number of a hash's 8 bytes.
+uint64_t ReadHash(const unsigned char* bytes)
+{
+    uint64_t hash = 0;
+    for (int i = 0; i < HASH_BYTES; ++i)
+    {
+        hash = (hash << 8) | bytes[i];
+    }
+    return hash;
+}
+
+uint64_t ReadRecordHash(const unsigned char* record)
+{
+    return ReadHash(record + 1);
+}
+
+int32_t CompareHashes(uint64_t left, uint64_t right)
+{
+    return (left == right) ? 0 : ((left < right) ? -1 : 1);
+}
 
 // Row numbers are stored big-endian with the sign bit flipped, so that their
 // bytes order as the numbers do.
@@ -109,10 +143,12 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
     : m_comparator(comparator), m_keyColumnCount(static_cast<uint16_t>(cellCapacities.size())),
       m_columns(new DSI::DSIResultSetColumns()), m_rowNumberComparator(new ETBinaryCellComparator()),
       m_manager(manager), m_cursor(nullptr), m_isSorted(true), m_nextEntry(0), m_isDelivered(false),
-      m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()), m_directoryBytes(0),
-      m_recordSize(RECORD_ROW_NUMBER_BYTES), m_cellCapacities(cellCapacities), m_donor(nullptr),
+      m_isKeyDecoded(false), m_currentKey(cellCapacities.size()), m_readKey(cellCapacities.size()),
+      m_isHashKeyed(false), m_directoryBytes(0), m_recordSize(RECORD_ROW_NUMBER_BYTES),
+      m_cellCapacities(cellCapacities), m_donor(nullptr), m_orderedCount(0), m_orderRanges(0),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
-      m_pageIndex(UINT64_MAX), m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
+      m_blockFirst(0), m_blockCount(0), m_mergedRanges(0), m_mergedAppended(0),
+      m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
       m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
@@ -129,6 +165,7 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
     }
     if (m_recordSize <= MAX_RECORD_SIZE)
     {
+        m_currentRecord.resize(m_recordSize);
         return;
     }
     m_recordSize = 0;
@@ -178,12 +215,23 @@ void ETSpilledIndex::ChoosePageRecords(uint64_t recordCount)
     const uint64_t forDirectory = static_cast<uint64_t>(std::min<unsigned __int128>(bytes / limit + 1, UINT64_MAX));
     m_pageRecords = std::max<uint64_t>(
         std::min(std::max(MIN_RECORD_PAGE_SIZE / m_recordSize, forDirectory), MAX_RECORD_PAGE_SIZE / m_recordSize), 1);
+    m_mergedAppended = 0;
+    m_mergedRanges = 0;
+    if (HasHashedRecords() && (recordCount < UINT32_MAX))
+    {
+        // As many ranges as their first entries take the bytes of the pages' first records.
+        const uint64_t pages = (recordCount + m_pageRecords - 1) / m_pageRecords;
+        m_mergedRanges =
+            std::min(std::max<uint64_t>(pages * m_recordSize / sizeof(uint32_t), 1), HASH_RANGE_LIMIT);
+        m_hashFirsts.reserve(m_mergedRanges + 1);
+    }
 }
 
 void ETSpilledIndex::ClearDirectory() noexcept
 {
     m_directory.clear();
     std::vector<unsigned char>().swap(m_pageFirsts);
+    std::vector<uint32_t>().swap(m_hashFirsts);
     m_manager.ReleaseHeld(m_directoryBytes);
     m_directoryBytes = 0;
 }
@@ -195,6 +243,17 @@ void ETSpilledIndex::SetDonor(RowBlockStore* donor) noexcept
     {
         m_store->SetDonor(donor);
     }
+}
+
+void ETSpilledIndex::SetHashKeyed()
+{
+    if ((HASH_BYTES != m_cellCapacities[0]) || (0 != GetEntryCount()))
+    {
+        throw SEInvalidOperationException("SetHashKeyed", SOURCE_UNIT, __LINE__);
+    }
+    m_isHashKeyed = true;
+    m_soughtKey.resize(m_keyColumnCount);
+    m_soughtKey[0].m_isNull = false;
 }
 
 void ETSpilledIndex::SetEntrySource(EntrySource source)
@@ -277,7 +336,7 @@ uint64_t ETSpilledIndex::GetSortedCount() const
 {
     if (0 != m_recordSize)
     {
-        return m_isMerged ? m_merged.m_count : m_order.size();
+        return m_isMerged ? m_merged.m_count : m_orderedCount;
     }
     return m_store->GetRowCount();
 }
@@ -324,7 +383,8 @@ void ETSpilledIndex::Append(const ETIndexKey& key, int64_t rowNumber)
 
 void ETSpilledIndex::CheckEntry(const ETIndexKey& key, int64_t rowNumber) const
 {
-    if (key.size() != m_keyColumnCount)
+    if ((key.size() != m_keyColumnCount) ||
+        (m_isHashKeyed && (key[0].m_isNull || (HASH_BYTES != key[0].m_bytes.size()))))
     {
         throw SEInvalidArgumentException("Append", SOURCE_UNIT, __LINE__);
     }
@@ -426,7 +486,8 @@ void ETSpilledIndex::MakeDirectory()
 void ETSpilledIndex::ChargeDirectory()
 {
     m_pageFirsts.shrink_to_fit();
-    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey) + m_pageFirsts.capacity();
+    uint64_t bytes = m_directory.size() * sizeof(ETIndexKey) + m_pageFirsts.capacity() +
+                     m_hashFirsts.capacity() * sizeof(uint32_t);
     for (const ETIndexKey& key : m_directory)
     {
         bytes += m_keyColumnCount * sizeof(ETIndexKeyCell) + ALLOCATION_OVERHEAD;
@@ -462,28 +523,33 @@ int64_t ETSpilledIndex::ReadEntry(uint64_t entry, ETIndexKey& key)
     return DecodeRowNumber(DSI::GetVariableCellData(m_cursor->GetCurrentCell(m_keyColumnCount)));
 }
 
-bool ETSpilledIndex::IsPast(uint64_t entry, const ETIndexKey& key, bool isStrict)
+int32_t ETSpilledIndex::CompareEntry(uint64_t entry, const SoughtKey& sought)
 {
-    int32_t order = 0;
     if (0 != m_recordSize)
     {
-        order = CompareRecordToKey(GetRecord(entry), key);
+        return CompareRecordToKey(GetRecord(entry), sought);
     }
-    else
-    {
-        ReadEntry(entry, m_readKey);
-        order = m_comparator.Compare(m_readKey, key);
-    }
-    return isStrict ? (order > 0) : (order >= 0);
+    ReadEntry(entry, m_readKey);
+    return m_comparator.Compare(m_readKey, sought.m_key);
 }
 
-int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const
+int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const SoughtKey& sought) const
 {
-    // As the comparator orders the record's key against the key.
-    const size_t count = std::min<size_t>(m_keyColumnCount, key.size());
-    for (size_t i = 0; i < count; ++i)
+    uint16_t i = 0;
+    if (sought.m_hasHash)
     {
-        const ETIndexKeyCell& cell = key[i];
+        const int32_t order = CompareHashes(ReadRecordHash(record), sought.m_hash);
+        if (0 != order)
+        {
+            return order;
+        }
+        record += 1 + HASH_BYTES;
+        i = 1;
+    }
+    const ETIndexKey& key = sought.m_key;
+    for (size_t k = sought.m_first; (i < m_keyColumnCount) && (k < key.size()); ++i, ++k)
+    {
+        const ETIndexKeyCell& cell = key[k];
         const bool isNull = (0 == record[0]);
         if (isNull || cell.m_isNull)
         {
@@ -506,12 +572,64 @@ int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const ET
     return 0;
 }
 
-uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
+uint64_t ETSpilledIndex::GetHashRange(uint64_t hash, uint64_t ranges) noexcept
 {
+    // The leading 32 bits scaled to the ranges: in hash order.
+    return ((hash >> 32) * ranges) >> 32;
+}
+
+const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
+{
+    ranges = m_isMerged ? m_mergedRanges : m_orderRanges;
+    if ((0 == ranges) || !HasHashedRecords())
+    {
+        return nullptr;
+    }
+    return m_isMerged ? m_hashFirsts.data() : m_order.data();
+}
+
+uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint64_t& end)
+{
+    const auto isPast = [&](uint64_t entry) {
+        const int32_t order = CompareEntry(entry, sought);
+        return isStrict ? (order > 0) : (order >= 0);
+    };
     uint64_t low = 0;
     uint64_t high = GetSortedCount();
+    end = high;
     const size_t blockCount = m_pageFirsts.empty() ? m_directory.size() : m_pageFirsts.size() / m_recordSize;
-    if (0 != blockCount)
+    uint64_t ranges = 0;
+    const uint32_t* firsts = GetHashFirsts(ranges);
+    if (sought.m_hasHash && (nullptr != firsts))
+    {
+        // Records of hashed keys: those of the hash's range, read at once.
+        const uint64_t range = GetHashRange(sought.m_hash, ranges);
+        low = firsts[range];
+        high = firsts[range + 1];
+        end = high;
+        const bool isRead = (low >= m_blockFirst) && (high <= m_blockFirst + m_blockCount);
+        if (m_isMerged && (low < high) && (high - low <= m_pageRecords) && !isRead)
+        {
+            ReadRecords(low, high - low);
+        }
+        if (high - low <= MAX_STEPPED_RANGE)
+        {
+            // Hashes spread evenly over the range: from where the hash's
+            // place in it falls, a step or two to the first entry past.
+            const uint64_t place = ((sought.m_hash >> 32) * ranges) & UINT32_MAX;
+            uint64_t entry = low + ((place * (high - low)) >> 32);
+            while ((entry < high) && !isPast(entry))
+            {
+                ++entry;
+            }
+            while ((entry > low) && isPast(entry - 1))
+            {
+                --entry;
+            }
+            return entry;
+        }
+    }
+    else if (0 != blockCount)
     {
         // The first block (page of records) whose first key is past the key:
         // the entry sought is in the one before it, or is that one's first.
@@ -520,9 +638,10 @@ uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
         while (first < last)
         {
             const size_t middle = (first + last) / 2;
-            const int32_t order = m_pageFirsts.empty()
-                                      ? m_comparator.Compare(m_directory[middle], key)
-                                      : CompareRecordToKey(m_pageFirsts.data() + middle * m_recordSize, key);
+            const int32_t order =
+                m_pageFirsts.empty()
+                    ? m_comparator.Compare(m_directory[middle], sought.m_key)
+                    : CompareRecordToKey(m_pageFirsts.data() + middle * m_recordSize, sought);
             if (isStrict ? (order > 0) : (order >= 0))
             {
                 last = middle;
@@ -542,7 +661,7 @@ uint64_t ETSpilledIndex::FindFirst(const ETIndexKey& key, bool isStrict)
     while (low < high)
     {
         const uint64_t middle = low + (high - low) / 2;
-        if (IsPast(middle, key, isStrict))
+        if (isPast(middle))
         {
             high = middle;
         }
@@ -562,7 +681,17 @@ bool ETSpilledIndex::Deliver(uint64_t entry, int64_t& rowNumber)
         m_isDelivered = false;
         return false;
     }
-    rowNumber = ReadEntry(entry, m_currentKey);
+    if (0 != m_recordSize)
+    {
+        const unsigned char* record = GetRecord(entry);
+        std::memcpy(m_currentRecord.data(), record, m_recordSize);
+        m_isKeyDecoded = false;
+        rowNumber = GetRecordRow(record);
+    }
+    else
+    {
+        rowNumber = ReadEntry(entry, m_currentKey);
+    }
     m_nextEntry = entry + 1;
     m_isDelivered = true;
     return true;
@@ -583,6 +712,14 @@ bool ETSpilledIndex::MoveNextInKey(int64_t& rowNumber)
     {
         return false;
     }
+    if (0 != m_recordSize)
+    {
+        if (0 != CompareRecordKeys(GetRecord(m_nextEntry), m_currentRecord.data()))
+        {
+            return false;
+        }
+        return Deliver(m_nextEntry, rowNumber);
+    }
     const int64_t row = ReadEntry(m_nextEntry, m_readKey);
     if (0 != m_comparator.Compare(m_readKey, m_currentKey))
     {
@@ -593,9 +730,62 @@ bool ETSpilledIndex::MoveNextInKey(int64_t& rowNumber)
     return true;
 }
 
+bool ETSpilledIndex::MoveNextInHash(int64_t& rowNumber)
+{
+    if (!m_isHashKeyed)
+    {
+        throw SEInvalidOperationException("MoveNextInHash", SOURCE_UNIT, __LINE__);
+    }
+    uint64_t hash = 0;
+    if (!m_isSorted || !GetCurrentHash(hash) || (m_nextEntry >= GetSortedCount()))
+    {
+        return false;
+    }
+    bool isInHash = false;
+    if (0 != m_recordSize)
+    {
+        // The hash's range ends where the next one starts.
+        uint64_t ranges = 0;
+        const uint32_t* firsts = GetHashFirsts(ranges);
+        isInHash = ((nullptr == firsts) || (m_nextEntry < firsts[GetHashRange(hash, ranges) + 1])) &&
+                   (hash == ReadRecordHash(GetRecord(m_nextEntry)));
+    }
+    else
+    {
+        ReadEntry(m_nextEntry, m_readKey);
+        isInHash = (hash == ReadHash(m_readKey[0].m_bytes.data()));
+    }
+    if (!isInHash)
+    {
+        m_isDelivered = false;
+        return false;
+    }
+    return Deliver(m_nextEntry, rowNumber);
+}
+
+bool ETSpilledIndex::GetCurrentHash(uint64_t& hash) const
+{
+    if (!m_isHashKeyed || !m_isDelivered)
+    {
+        return false;
+    }
+    hash = (0 != m_recordSize) ? ReadRecordHash(m_currentRecord.data())
+                               : ReadHash(m_currentKey[0].m_bytes.data());
+    return true;
+}
+
 const ETIndexKey* ETSpilledIndex::GetCurrentKey() const
 {
-    return m_isDelivered ? &m_currentKey : nullptr;
+    if (!m_isDelivered)
+    {
+        return nullptr;
+    }
+    if ((0 != m_recordSize) && !m_isKeyDecoded)
+    {
+        DecodeRecord(m_currentRecord.data(), m_currentKey);
+        m_isKeyDecoded = true;
+    }
+    return &m_currentKey;
 }
 
 bool ETSpilledIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber)
@@ -616,34 +806,94 @@ bool ETSpilledIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumb
     case SEEK_FIRST_NOT_NULL:
         return Seek(ETIndexKey(m_keyColumnCount), SEEK_GREATER, rowNumber);
     case SEEK_LAST:
-        rowNumber = ReadEntry(count - 1, m_currentKey);
+        rowNumber =
+            (0 != m_recordSize) ? GetRecordRow(GetRecord(count - 1)) : ReadEntry(count - 1, m_currentKey);
         // Nothing follows the last row.
         m_nextEntry = count;
         m_isDelivered = false;
         return true;
     case SEEK_EQUAL:
-    {
-        const uint64_t entry = FindFirst(key, false);
-        if ((entry < count) && (ReadEntry(entry, m_readKey), 0 == m_comparator.Compare(m_readKey, key)))
-        {
-            return Deliver(entry, rowNumber);
-        }
-        m_nextEntry = count;
-        m_isDelivered = false;
-        return false;
-    }
     case SEEK_GREATER:
     case SEEK_GREATER_OR_EQUAL:
-        return Deliver(FindFirst(key, SEEK_GREATER == mode), rowNumber);
+    {
+        // A hash as a hashed key's first cell is compared as the number.
+        const bool hasHash = HasHashedRecords() && !key.empty() && !key[0].m_isNull &&
+                             (HASH_BYTES == key[0].m_bytes.size());
+        const uint64_t hash = hasHash ? ReadHash(key[0].m_bytes.data()) : 0;
+        return SeekSought(SoughtKey{key, hasHash ? size_t(1) : 0, hasHash, hash}, mode, false, rowNumber);
+    }
     default:
         return false;
     }
+}
+
+bool ETSpilledIndex::SeekHash(uint64_t hash, const ETIndexKey& key, size_t first, uint32_t mode,
+                              int64_t& rowNumber)
+{
+    if (!m_isHashKeyed || (mode < SEEK_EQUAL) || (mode > SEEK_GREATER_OR_EQUAL))
+    {
+        throw SEInvalidOperationException("SeekHash", SOURCE_UNIT, __LINE__);
+    }
+    if (!m_isSorted)
+    {
+        Sort();
+    }
+    if (0 == GetSortedCount())
+    {
+        return false;
+    }
+    bool isFound = false;
+    if (HasHashedRecords())
+    {
+        isFound = SeekSought(SoughtKey{key, first, true, hash}, mode, true, rowNumber);
+    }
+    else
+    {
+        // Entries kept as rows are compared as keys.
+        std::vector<unsigned char>& bytes = m_soughtKey[0].m_bytes;
+        bytes.resize(HASH_BYTES);
+        for (size_t i = HASH_BYTES; i > 0; --i)
+        {
+            bytes[i - 1] = static_cast<unsigned char>(hash >> (8 * (HASH_BYTES - i)));
+        }
+        m_soughtKey.resize(1);
+        for (size_t i = first; (i < key.size()) && (m_soughtKey.size() < m_keyColumnCount); ++i)
+        {
+            m_soughtKey.push_back(key[i]);
+        }
+        isFound = SeekSought(SoughtKey{m_soughtKey, 0, false, 0}, mode, false, rowNumber);
+    }
+    uint64_t found = 0;
+    if (isFound && GetCurrentHash(found) && (found == hash))
+    {
+        return true;
+    }
+    m_isDelivered = false;
+    return false;
+}
+
+bool ETSpilledIndex::SeekSought(const SoughtKey& sought, uint32_t mode, bool isWithinRange,
+                                int64_t& rowNumber)
+{
+    const uint64_t count = GetSortedCount();
+    uint64_t end = count;
+    const uint64_t entry = FindFirst(sought, SEEK_GREATER == mode, end);
+    // The first of the next range is not read where it cannot be sought.
+    const bool isOut = (SEEK_EQUAL == mode) || isWithinRange;
+    if ((entry < end) ? ((SEEK_EQUAL != mode) || (0 == CompareEntry(entry, sought))) : !isOut)
+    {
+        return Deliver(entry, rowNumber);
+    }
+    m_nextEntry = count;
+    m_isDelivered = false;
+    return false;
 }
 
 void ETSpilledIndex::ReleaseRecords() noexcept
 {
     std::vector<unsigned char>().swap(m_records);
     std::vector<uint32_t>().swap(m_order);
+    m_orderedCount = 0;
     m_manager.ReleaseHeld(m_recordsCharged);
     m_recordsCharged = 0;
 }
@@ -699,9 +949,10 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
         m_runs.push_back(m_merged);
         m_runRecordCount += m_merged.m_count;
         m_isMerged = false;
-        m_pageIndex = UINT64_MAX;
+        m_blockCount = 0;
     }
     m_order.clear();
+    m_orderedCount = 0;
     if (!GrowRecords())
     {
         if (!m_manager.IsSwapAllowed())
@@ -762,7 +1013,30 @@ void ETSpilledIndex::EncodeRecord(const ETIndexKey& key, int64_t rowNumber, unsi
 
 int32_t ETSpilledIndex::CompareRecords(const unsigned char* left, const unsigned char* right) const
 {
-    for (uint16_t i = 0; i < m_keyColumnCount; ++i)
+    const int32_t order = CompareRecordKeys(left, right);
+    if (0 != order)
+    {
+        return order;
+    }
+    const uint64_t row = m_recordSize - RECORD_ROW_NUMBER_BYTES;
+    return std::memcmp(left + row, right + row, RECORD_ROW_NUMBER_BYTES);
+}
+
+int32_t ETSpilledIndex::CompareRecordKeys(const unsigned char* left, const unsigned char* right) const
+{
+    uint16_t i = 0;
+    if (m_isHashKeyed)
+    {
+        const int32_t order = CompareHashes(ReadRecordHash(left), ReadRecordHash(right));
+        if (0 != order)
+        {
+            return order;
+        }
+        left += 1 + HASH_BYTES;
+        right += 1 + HASH_BYTES;
+        i = 1;
+    }
+    for (; i < m_keyColumnCount; ++i)
     {
         if ((0 == left[0]) || (0 == right[0]))
         {
@@ -783,25 +1057,32 @@ int32_t ETSpilledIndex::CompareRecords(const unsigned char* left, const unsigned
         left += 1 + m_cellCapacities[i];
         right += 1 + m_cellCapacities[i];
     }
-    return std::memcmp(left, right, RECORD_ROW_NUMBER_BYTES);
+    return 0;
 }
 
 int64_t ETSpilledIndex::DecodeRecord(const unsigned char* record, ETIndexKey& key) const
 {
+    const unsigned char* cell = record;
     for (uint16_t i = 0; i < m_keyColumnCount; ++i)
     {
-        ETIndexKeyCell& cell = key[i];
-        cell.m_isNull = (0 == record[0]);
-        if (cell.m_isNull)
+        ETIndexKeyCell& keyCell = key[i];
+        keyCell.m_isNull = (0 == cell[0]);
+        if (keyCell.m_isNull)
         {
-            cell.m_bytes.clear();
+            keyCell.m_bytes.clear();
         }
         else
         {
-            cell.m_bytes.assign(record + 1, record + record[0]);
+            keyCell.m_bytes.assign(cell + 1, cell + cell[0]);
         }
-        record += 1 + m_cellCapacities[i];
+        cell += 1 + m_cellCapacities[i];
     }
+    return GetRecordRow(record);
+}
+
+int64_t ETSpilledIndex::GetRecordRow(const unsigned char* record) const
+{
+    record += m_recordSize - RECORD_ROW_NUMBER_BYTES;
     int64_t rowNumber = 0;
     for (int i = 0; i < RECORD_ROW_NUMBER_BYTES; ++i)
     {
@@ -813,6 +1094,12 @@ int64_t ETSpilledIndex::DecodeRecord(const unsigned char* record, ETIndexKey& ke
 void ETSpilledIndex::OrderRecords()
 {
     const uint64_t count = m_records.size() / m_recordSize;
+    m_orderedCount = count;
+    if (m_isHashKeyed)
+    {
+        SortHashedRecords(count);
+        return;
+    }
     m_order.resize(count);
     for (uint64_t i = 0; i < count; ++i)
     {
@@ -823,6 +1110,112 @@ void ETSpilledIndex::OrderRecords()
     std::sort(m_order.begin(), m_order.end(), [&](uint32_t left, uint32_t right) {
         return CompareRecords(records + left * size, records + right * size) < 0;
     });
+}
+
+void ETSpilledIndex::SortHashedRecords(uint64_t count)
+{
+    // Ranges of the hash's leading bits, a few records each: their first
+    // records and, while records move to their ranges, the next place in
+    // each, within the room of the order of positions (charged).
+    m_orderRanges = std::max<uint64_t>(count / RECORDS_PER_RANGE, 1);
+    const uint64_t buckets = m_orderRanges;
+    m_order.assign(2 * buckets + 1, 0);
+    uint32_t* starts = m_order.data();
+    uint32_t* next = starts + buckets + 1;
+    unsigned char* records = m_records.data();
+    const uint64_t size = m_recordSize;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        ++starts[GetHashRange(ReadRecordHash(records + i * size), buckets) + 1];
+    }
+    for (uint64_t bucket = 0; bucket < buckets; ++bucket)
+    {
+        starts[bucket + 1] += starts[bucket];
+        next[bucket] = starts[bucket];
+    }
+    // Each record not in its range swaps with the next place of its own.
+    unsigned char spare[MAX_RECORD_SIZE];
+    for (uint64_t bucket = 0; bucket < buckets; ++bucket)
+    {
+        while (next[bucket] < starts[bucket + 1])
+        {
+            unsigned char* record = records + uint64_t(next[bucket]) * size;
+            const uint64_t home = GetHashRange(ReadRecordHash(record), buckets);
+            if (home == bucket)
+            {
+                ++next[bucket];
+                continue;
+            }
+            unsigned char* place = records + uint64_t(next[home]++) * size;
+            std::memcpy(spare, place, size);
+            std::memcpy(place, record, size);
+            std::memcpy(record, spare, size);
+        }
+    }
+    for (uint64_t bucket = 0; bucket < buckets; ++bucket)
+    {
+        SortRecordRange(records + uint64_t(starts[bucket]) * size, starts[bucket + 1] - starts[bucket]);
+    }
+    m_order.resize(buckets + 1);
+}
+
+void ETSpilledIndex::SortRecordRange(unsigned char* records, uint64_t count) const
+{
+    const uint64_t size = m_recordSize;
+    const auto at = [&](uint64_t i) { return records + i * size; };
+    unsigned char spare[MAX_RECORD_SIZE];
+    if (count <= MAX_INSERTION_SORT)
+    {
+        for (uint64_t i = 1; i < count; ++i)
+        {
+            if (CompareRecords(at(i - 1), at(i)) <= 0)
+            {
+                continue;
+            }
+            std::memcpy(spare, at(i), size);
+            uint64_t j = i;
+            for (; (0 != j) && (CompareRecords(at(j - 1), spare) > 0); --j)
+            {
+                std::memcpy(at(j), at(j - 1), size);
+            }
+            std::memcpy(at(j), spare, size);
+        }
+        return;
+    }
+    const auto swap = [&](uint64_t left, uint64_t right) {
+        std::memcpy(spare, at(left), size);
+        std::memcpy(at(left), at(right), size);
+        std::memcpy(at(right), spare, size);
+    };
+    // Sifts the record at the root down the heap of the first end records.
+    const auto sift = [&](uint64_t root, uint64_t end) {
+        for (uint64_t child = 2 * root + 1; child < end; root = child, child = 2 * root + 1)
+        {
+            if ((child + 1 < end) && (CompareRecords(at(child), at(child + 1)) < 0))
+            {
+                ++child;
+            }
+            if (CompareRecords(at(root), at(child)) >= 0)
+            {
+                return;
+            }
+            swap(root, child);
+        }
+    };
+    for (uint64_t root = count / 2; root-- > 0;)
+    {
+        sift(root, count);
+    }
+    for (uint64_t end = count - 1; end > 0; --end)
+    {
+        swap(0, end);
+        sift(0, end);
+    }
+}
+
+const unsigned char* ETSpilledIndex::GetOrderedRecord(uint64_t i) const
+{
+    return m_records.data() + (m_isHashKeyed ? i : uint64_t(m_order[i])) * m_recordSize;
 }
 
 void ETSpilledIndex::WriteFile(const unsigned char* bytes, uint64_t size)
@@ -856,12 +1249,12 @@ void ETSpilledIndex::ReadFile(uint64_t position, unsigned char* bytes, uint64_t 
 void ETSpilledIndex::WriteRun()
 {
     OrderRecords();
-    const RecordRun run{m_fileEnd, m_order.size()};
+    const RecordRun run{m_fileEnd, m_orderedCount};
     std::vector<unsigned char> buffer;
     buffer.reserve(RUN_READ_SIZE / m_recordSize * m_recordSize);
-    for (uint32_t position : m_order)
+    for (uint64_t i = 0; i < m_orderedCount; ++i)
     {
-        const unsigned char* record = m_records.data() + uint64_t(position) * m_recordSize;
+        const unsigned char* record = GetOrderedRecord(i);
         buffer.insert(buffer.end(), record, record + m_recordSize);
         if (buffer.size() + m_recordSize > buffer.capacity())
         {
@@ -877,12 +1270,13 @@ void ETSpilledIndex::WriteRun()
     m_runRecordCount += run.m_count;
     m_records.clear();
     m_order.clear();
+    m_orderedCount = 0;
 }
 
 void ETSpilledIndex::MergeRuns()
 {
     // One input per run, read through a buffer, and one for the records in
-    // memory (sorted through m_order, their position an entry of it); the
+    // memory (sorted, their position an entry of their order); the
     // heap holds the inputs by their current record, the run's order
     // breaking no ties (row numbers differ).
     struct Input
@@ -893,7 +1287,7 @@ void ETSpilledIndex::MergeRuns()
         size_t m_offset;
         bool m_isInMemory;
     };
-    const uint64_t memoryCount = m_order.size();
+    const uint64_t memoryCount = m_orderedCount;
     // The runs' buffers share the room the records left, within bounds.
     const uint64_t used = m_manager.GetUsed();
     const uint64_t room = (used < m_manager.GetLimit()) ? m_manager.GetLimit() - used : 0;
@@ -916,8 +1310,7 @@ void ETSpilledIndex::MergeRuns()
                 for (uint64_t i = 0; i < count; ++i)
                 {
                     std::memcpy(input.m_bytes.data() + i * m_recordSize,
-                                m_records.data() + uint64_t(m_order[input.m_position + i]) * m_recordSize,
-                                m_recordSize);
+                                GetOrderedRecord(input.m_position + i), m_recordSize);
                 }
                 input.m_position += count;
             }
@@ -978,23 +1371,44 @@ void ETSpilledIndex::MergeRuns()
         m_manager.ReleaseHeld(charged);
         m_directory.clear();
         m_pageFirsts.clear();
+        m_hashFirsts.clear();
         throw;
     }
     m_manager.ReleaseHeld(charged);
     m_runs.clear();
     m_runRecordCount = 0;
     m_isMerged = true;
-    m_pageIndex = UINT64_MAX;
+    m_blockCount = 0;
+    EndHashFirsts();
     ChargeDirectory();
+}
+
+void ETSpilledIndex::EndHashFirsts()
+{
+    // The ranges past the last record's start at the end.
+    while ((0 != m_mergedRanges) && (m_hashFirsts.size() <= m_mergedRanges))
+    {
+        m_hashFirsts.push_back(static_cast<uint32_t>(m_mergedAppended));
+    }
 }
 
 void ETSpilledIndex::AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block)
 {
-    // Blocks are whole pages: a page starts where the block's records do.
-    if (0 == block.size() / m_recordSize % m_pageRecords)
+    if (0 != m_mergedRanges)
     {
+        // Each range up to the record's starts at or before it.
+        const uint64_t range = GetHashRange(ReadRecordHash(record), m_mergedRanges);
+        while (m_hashFirsts.size() <= range)
+        {
+            m_hashFirsts.push_back(static_cast<uint32_t>(m_mergedAppended));
+        }
+    }
+    else if (0 == block.size() / m_recordSize % m_pageRecords)
+    {
+        // Blocks are whole pages: a page starts where the block's records do.
         m_pageFirsts.insert(m_pageFirsts.end(), record, record + m_recordSize);
     }
+    ++m_mergedAppended;
     block.insert(block.end(), record, record + m_recordSize);
     if (block.size() == m_pageRecords * PAGES_PER_BLOCK * m_recordSize)
     {
@@ -1032,6 +1446,7 @@ bool ETSpilledIndex::MergeFromSource()
     // Every row's record is made again, those held too.
     m_records.clear();
     m_order.clear();
+    m_orderedCount = 0;
     m_droppedRowCount = total;
     ChoosePageRecords(total);
     const uint64_t blockRecords = m_pageRecords * PAGES_PER_BLOCK;
@@ -1065,9 +1480,9 @@ bool ETSpilledIndex::MergeFromSource()
                 EncodeRecord(key, static_cast<int64_t>(row), m_records.data() + start);
             }
             OrderRecords();
-            for (uint32_t position : m_order)
+            for (uint64_t i = 0; i < m_orderedCount; ++i)
             {
-                AppendMergedRecord(m_records.data() + uint64_t(position) * m_recordSize, block);
+                AppendMergedRecord(GetOrderedRecord(i), block);
             }
             first = end;
         }
@@ -1082,8 +1497,10 @@ bool ETSpilledIndex::MergeFromSource()
         m_manager.ReleaseHeld(blockRecords * m_recordSize);
         m_directory.clear();
         m_pageFirsts.clear();
+        m_hashFirsts.clear();
         m_records.clear();
         m_order.clear();
+        m_orderedCount = 0;
         m_fileEnd = merged.m_position;
         throw;
     }
@@ -1091,9 +1508,10 @@ bool ETSpilledIndex::MergeFromSource()
     m_droppedRowCount = 0;
     m_merged = merged;
     m_isMerged = true;
-    m_pageIndex = UINT64_MAX;
+    m_blockCount = 0;
     ReleaseRecords();
     StopSource();
+    EndHashFirsts();
     ChargeDirectory();
     std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
     return true;
@@ -1113,7 +1531,7 @@ void ETSpilledIndex::SortRecords()
     StopSource();
     if (m_runs.empty())
     {
-        if (m_order.size() != m_records.size() / m_recordSize)
+        if (m_orderedCount != m_records.size() / m_recordSize)
         {
             OrderRecords();
         }
@@ -1130,19 +1548,22 @@ const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
 {
     if (!m_isMerged)
     {
-        return m_records.data() + uint64_t(m_order[entry]) * m_recordSize;
+        return GetOrderedRecord(entry);
     }
-    const uint64_t pageRecords = m_pageRecords;
-    const uint64_t page = entry / pageRecords;
-    if (page != m_pageIndex)
+    if ((entry < m_blockFirst) || (entry - m_blockFirst >= m_blockCount))
     {
-        const uint64_t first = page * pageRecords;
-        const uint64_t count = std::min(pageRecords, m_merged.m_count - first);
-        m_pageIndex = UINT64_MAX;
-        ReadFile(m_merged.m_position + first * m_recordSize, m_block.data(), count * m_recordSize);
-        m_pageIndex = page;
+        const uint64_t first = entry / m_pageRecords * m_pageRecords;
+        ReadRecords(first, std::min(m_pageRecords, m_merged.m_count - first));
     }
-    return m_block.data() + (entry % pageRecords) * m_recordSize;
+    return m_block.data() + (entry - m_blockFirst) * m_recordSize;
+}
+
+void ETSpilledIndex::ReadRecords(uint64_t first, uint64_t count)
+{
+    m_blockCount = 0;
+    ReadFile(m_merged.m_position + first * m_recordSize, m_block.data(), count * m_recordSize);
+    m_blockFirst = first;
+    m_blockCount = count;
 }
 
 } // namespace SQLEngine

@@ -32,11 +32,14 @@ class SwapFile;
 // a table's (past memory through sorted runs, merged into the store once).
 // A seek finds its entry by binary search: beyond memory first among the
 // first keys of the blocks (for records, the first records of small pages),
-// so that a probe reads one block or page. Scans and seeks
-// behave as those of ETBPlusTreeIndex. With a donor, the entries take its
-// memory before they go to runs or the swap file. With a source that makes a
-// row's entry again, records past memory are dropped rather than written as
-// runs, and the merged blocks are made in passes over hash ranges.
+// so that a probe reads one block or page. Records whose first cell is a
+// hash are found through the first record of each range of the hash's
+// leading bits, in memory and beyond, and a probe reads its range alone.
+// Scans and seeks behave as those of ETBPlusTreeIndex. With a donor, the
+// entries take its memory before they go to runs or the swap file. With a
+// source that makes a row's entry again, records past memory are dropped
+// rather than written as runs, and the merged blocks are made in passes over
+// hash ranges.
 class ETSpilledIndex : public ITemporaryIndex
 {
 public:
@@ -67,6 +70,26 @@ public:
     const ETIndexKey* GetCurrentKey() const override;
     // The comparator comes with construction: SEInvalidOperationException.
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
+
+    // Every entry's first cell is a 64-bit hash: 8 bytes, ordered as the
+    // big-endian number they spell (the comparator's first cell orders
+    // bytes). Records in memory are then sorted in place and found through
+    // the first record of each range of the hash's leading bits; hashes are
+    // compared as numbers. Before the first entry, with a first cell of
+    // capacity 8; else SEInvalidOperationException. Append then raises
+    // SEInvalidArgumentException for a first cell of another length or NULL.
+    void SetHashKeyed();
+    // Seek of the entry key made of the hash and the key's cells from the
+    // first, as Seek of modes 3 to 5, without building it; an entry of
+    // another hash is not delivered (false). SEInvalidOperationException for
+    // another mode or without SetHashKeyed.
+    bool SeekHash(uint64_t hash, const ETIndexKey& key, size_t first, uint32_t mode, int64_t& rowNumber);
+    // MoveNext while the next entry has the hash of the one delivered last;
+    // false, and nothing delivered, at the first of another hash.
+    // SEInvalidOperationException without SetHashKeyed.
+    bool MoveNextInHash(int64_t& rowNumber);
+    // The hash of the entry delivered last, of hashed keys; false when none.
+    bool GetCurrentHash(uint64_t& hash) const;
 
     // Entries stay in memory in place of the donor's rows (see
     // RowBlockStore::SetDonor); null: no donor.
@@ -115,8 +138,20 @@ private:
     bool MakeRoom(uint64_t size);
     // Grows the records' memory for one more; false when memory is refused.
     bool GrowRecords();
-    // Sorts the records in memory through m_order.
+    // Sorts the records in memory: through m_order, or, of hashed keys, in
+    // place (m_order then holds the first record of each hash range).
     void OrderRecords();
+    void SortHashedRecords(uint64_t count);
+    // Sorts so many records in place.
+    void SortRecordRange(unsigned char* records, uint64_t count) const;
+    // Sorted record i of those in memory.
+    const unsigned char* GetOrderedRecord(uint64_t i) const;
+    // The range of the hash among so many, by its leading bits.
+    static uint64_t GetHashRange(uint64_t hash, uint64_t ranges) noexcept;
+    // The first entry of each of the ranges of hashes and of none (the
+    // count); null where entries are found otherwise.
+    const uint32_t* GetHashFirsts(uint64_t& ranges) const noexcept;
+    bool HasHashedRecords() const noexcept { return m_isHashKeyed && (0 != m_recordSize); }
     // Writes the records in memory as a sorted run and drops them.
     void WriteRun();
     // Merges the runs and the records in memory (sorted) into blocks of
@@ -125,18 +160,40 @@ private:
     // Appends a record of the merged sequence to its block (the directory
     // takes a block's first key), writing the block out once full.
     void AppendMergedRecord(const unsigned char* record, std::vector<unsigned char>& block);
+    // After the merged records: the hash ranges past the last record's.
+    void EndHashFirsts();
     void WriteFile(const unsigned char* bytes, uint64_t size);
     void ReadFile(uint64_t position, unsigned char* bytes, uint64_t size);
     // Drops the records in memory and gives their memory back.
     void ReleaseRecords() noexcept;
     int32_t CompareRecords(const unsigned char* left, const unsigned char* right) const;
-    // The record's key against the key, as the comparator orders keys.
-    int32_t CompareRecordToKey(const unsigned char* record, const ETIndexKey& key) const;
+    // Their keys alone.
+    int32_t CompareRecordKeys(const unsigned char* left, const unsigned char* right) const;
+    // A sought key: the key's cells from the first, after the hash where
+    // it has one (an entry of hashed keys sought without being built).
+    struct SoughtKey
+    {
+        const ETIndexKey& m_key;
+        size_t m_first;
+        bool m_hasHash;
+        uint64_t m_hash;
+    };
+    // The record's key against the sought key, as the comparator orders
+    // keys, over the cells both have.
+    int32_t CompareRecordToKey(const unsigned char* record, const SoughtKey& sought) const;
+    // Entry e's key against the sought key.
+    int32_t CompareEntry(uint64_t entry, const SoughtKey& sought);
+    // Modes 3 to 5 once sorted; within the sought hash's range alone.
+    bool SeekSought(const SoughtKey& sought, uint32_t mode, bool isWithinRange, int64_t& rowNumber);
     // Record e of the sorted entries.
     const unsigned char* GetRecord(uint64_t entry);
     int64_t DecodeRecord(const unsigned char* record, ETIndexKey& key) const;
-    // Sets the records per page for a merge of so many records.
+    int64_t GetRecordRow(const unsigned char* record) const;
+    // Sets the records per page for a merge of so many records, and the
+    // ranges of their directory where they are of hashed keys.
     void ChoosePageRecords(uint64_t recordCount);
+    // Records [first, first + count) into m_block.
+    void ReadRecords(uint64_t first, uint64_t count);
     // The sorted entries, and the first of a directory block (for records,
     // of a page).
     uint64_t GetSortedCount() const;
@@ -148,9 +205,9 @@ private:
     // Reads entry e's key into the holder; answers its row number.
     int64_t ReadEntry(uint64_t entry, ETIndexKey& key);
     // The first entry whose key is greater than the key (strictly), or
-    // greater or equal; the entry count when there is none.
-    uint64_t FindFirst(const ETIndexKey& key, bool isStrict);
-    bool IsPast(uint64_t entry, const ETIndexKey& key, bool isStrict);
+    // greater or equal; the entry count when there is none. The end of the
+    // entries it may be among: the first of the next hash range, or the count.
+    uint64_t FindFirst(const SoughtKey& sought, bool isStrict, uint64_t& end);
     // Delivers entry e (the scan's next); false past the last.
     bool Deliver(uint64_t entry, int64_t& rowNumber);
     void ReleaseCursor() noexcept;
@@ -167,11 +224,18 @@ private:
     DSI::RowBlock* m_cursor;
     bool m_isSorted;
     // The entry the scan delivers next; and whether an entry was delivered
-    // (its key is m_currentKey).
+    // (its key is m_currentKey; of records, m_currentRecord, decoded into
+    // m_currentKey when asked).
     uint64_t m_nextEntry;
     bool m_isDelivered;
-    ETIndexKey m_currentKey;
+    mutable bool m_isKeyDecoded;
+    mutable ETIndexKey m_currentKey;
+    std::vector<unsigned char> m_currentRecord;
     ETIndexKey m_readKey;
+    // The first cell is a hash (SetHashKeyed); a hashed seek's entry key
+    // where entries are rows.
+    bool m_isHashKeyed;
+    ETIndexKey m_soughtKey;
     // The first key of each block, and the bytes charged for them.
     std::vector<ETIndexKey> m_directory;
     uint64_t m_directoryBytes;
@@ -181,9 +245,14 @@ private:
     std::vector<uint16_t> m_cellCapacities;
     RowBlockStore* m_donor;
     // Records in memory, in the order appended, and (sorted) the order of
-    // their positions; the bytes charged for both.
+    // their positions; the bytes charged for both. Records of hashed keys
+    // are sorted in place: m_order then holds the first record of each
+    // range of the hash's leading bits, and of none (the count).
+    // m_orderedCount records are sorted, in m_orderRanges ranges of hashes.
     std::vector<unsigned char> m_records;
     std::vector<uint32_t> m_order;
+    uint64_t m_orderedCount;
+    uint64_t m_orderRanges;
     uint64_t m_recordsCharged;
     // Runs and the merged blocks lie in the swap file.
     struct RecordRun
@@ -195,13 +264,20 @@ private:
     uint64_t m_fileEnd;
     std::vector<RecordRun> m_runs;
     uint64_t m_runRecordCount;
-    // The merged records (m_isMerged); the page read last, and the first
-    // record of each page (the directory of records, charged with it).
+    // The merged records (m_isMerged); the records read last (m_blockCount
+    // from m_blockFirst), and the first record of each page (the directory
+    // of records, charged with it). Of hashed keys, the directory is in
+    // place the first entry of each hash range, as many as the first records
+    // of pages take bytes: a probe reads its range alone.
     bool m_isMerged;
     RecordRun m_merged;
     std::vector<unsigned char> m_block;
-    uint64_t m_pageIndex;
+    uint64_t m_blockFirst;
+    uint64_t m_blockCount;
     std::vector<unsigned char> m_pageFirsts;
+    std::vector<uint32_t> m_hashFirsts;
+    uint64_t m_mergedRanges;
+    uint64_t m_mergedAppended;
     uint64_t m_pageRecords = 1;
     uint64_t m_recordBytesWritten;
     EntrySource m_source;

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,153 @@ TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
         }
         EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
     }
+}
+
+// Entries whose first cell is a hash (SetHashKeyed) are sorted in place and
+// found by the hash's leading bits: seeks, moves and scans answer as those of
+// the same entries ordered by the comparator alone, in memory and past the
+// limit, before and after rows added after a seek. A seek of the hash and
+// the other cells needs no entry key; moves within a hash end at its last
+// entry. Hashes 0, 2^63 - 1, 2^63 and 2^64 - 1 take many rows each.
+TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
+{
+    const auto hashOf = [](int64_t value) {
+        const uint64_t edges[] = {0, (uint64_t(1) << 63) - 1, uint64_t(1) << 63, UINT64_MAX};
+        return (value % 8 < 4) ? edges[value % 8] : uint64_t(value % 3001) * 0x9E3779B97F4A7C15ull;
+    };
+    // The hash (big-endian), then a byte of the value, NULL for multiples of 7.
+    const auto keyOf = [&](int64_t value) {
+        ETIndexKey key(2);
+        key[0].m_isNull = false;
+        for (uint64_t hash = hashOf(value), i = 0; i < 8; ++i)
+        {
+            key[0].m_bytes.push_back(static_cast<unsigned char>(hash >> (56 - 8 * i)));
+        }
+        key[1].m_isNull = (0 == value % 7);
+        if (!key[1].m_isNull)
+        {
+            key[1].m_bytes.push_back(static_cast<unsigned char>(value / 8 % 5));
+        }
+        return key;
+    };
+    const auto valueOf = [](int64_t row) { return (row * 7919) % 20000; };
+    for (uint64_t limit : {uint64_t(64) << 20, uint64_t(256) << 10})
+    {
+        SCOPED_TRACE(limit);
+        DSI::MemoryManager hashedManager(limit, 100);
+        DSI::MemoryManager plainManager(limit, 100);
+        ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+        ETSpilledIndex hashed({8, 1}, comparator, hashedManager);
+        ETSpilledIndex plain({8, 1}, comparator, plainManager);
+        hashed.SetHashKeyed();
+        int64_t count = 0;
+        const auto append = [&](int64_t end) {
+            for (; count < end; ++count)
+            {
+                hashed.Append(keyOf(valueOf(count)), count);
+                plain.Append(keyOf(valueOf(count)), count);
+            }
+        };
+        // A seek's row and the next few, within the key or on; of the hash
+        // alone where given.
+        using Move = bool (ETSpilledIndex::*)(int64_t&);
+        const auto rows = [](ETSpilledIndex& index, const std::function<bool(int64_t&)>& seek, Move move,
+                             const ETIndexKeyCell* hash = nullptr) {
+            std::vector<int64_t> found;
+            int64_t row = -1;
+            for (bool isFound = seek(row);
+                 isFound && (found.size() < 12) &&
+                 ((nullptr == hash) || ((*index.GetCurrentKey())[0].m_bytes == hash->m_bytes));
+                 isFound = (index.*move)(row))
+            {
+                found.push_back(row);
+            }
+            return found;
+        };
+        const auto check = [&]() {
+            const auto first = [](ETSpilledIndex& index) {
+                return [&index](int64_t& row) { return index.Seek({}, ITemporaryIndex::SEEK_FIRST, row); };
+            };
+            EXPECT_EQ(rows(plain, first(plain), &ETSpilledIndex::MoveNext),
+                      rows(hashed, first(hashed), &ETSpilledIndex::MoveNext));
+            int64_t row = -1;
+            // Present values; a hash present with another second cell; absent hashes.
+            for (int64_t value : {0, 1, 2, 3, 7, 12, 4004, 19999, 8 * 3001 + 4, 20000 + 5, 20000 + 6, 2999})
+            {
+                SCOPED_TRACE(value);
+                const ETIndexKey key = keyOf(value);
+                for (uint32_t mode : {ITemporaryIndex::SEEK_EQUAL, ITemporaryIndex::SEEK_GREATER,
+                                      ITemporaryIndex::SEEK_GREATER_OR_EQUAL})
+                {
+                    const auto seek = [&](ETSpilledIndex& index) {
+                        return [&](int64_t& found) { return index.Seek(key, mode, found); };
+                    };
+                    const auto seekHash = [&](int64_t& found) {
+                        return hashed.SeekHash(hashOf(value), key, 1, mode, found);
+                    };
+                    for (Move move : {&ETSpilledIndex::MoveNextInKey, &ETSpilledIndex::MoveNext})
+                    {
+                        EXPECT_EQ(rows(plain, seek(plain), move), rows(hashed, seek(hashed), move)) << mode;
+                    }
+                    // A seek of the hash finds only its entries.
+                    EXPECT_EQ(rows(plain, seek(plain), &ETSpilledIndex::MoveNextInKey, &key[0]),
+                              rows(hashed, seekHash, &ETSpilledIndex::MoveNextInKey))
+                        << mode;
+                    EXPECT_EQ(rows(plain, seek(plain), &ETSpilledIndex::MoveNext, &key[0]),
+                              rows(hashed, seekHash, &ETSpilledIndex::MoveNextInHash))
+                        << mode;
+                }
+                // The rows of the hash, of every key that has it; none of a hash
+                // next to it.
+                for (const bool isPresent : {true, false})
+                {
+                    ETIndexKey hashKey(key.begin(), key.begin() + 1);
+                    hashKey[0].m_bytes[7] ^= isPresent ? 0 : 1;
+                    const uint64_t hash = hashOf(value) ^ (isPresent ? 0 : 1);
+                    const auto seekHash = [&](int64_t& found) {
+                        return hashed.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL,
+                                               found);
+                    };
+                    const std::vector<int64_t> ofHash =
+                        rows(plain, [&](int64_t& found) {
+                            return plain.Seek(hashKey, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, found);
+                        }, &ETSpilledIndex::MoveNext, &hashKey[0]);
+                    EXPECT_EQ(isPresent, !ofHash.empty());
+                    EXPECT_EQ(ofHash, rows(hashed, seekHash, &ETSpilledIndex::MoveNextInHash));
+                    uint64_t current = 0;
+                    EXPECT_EQ(isPresent,
+                              seekHash(row) && hashed.GetCurrentHash(current) && (hash == current));
+                }
+            }
+        };
+        append(30000);
+        check();
+        append(31000);
+        check();
+        EXPECT_EQ(limit < (uint64_t(1) << 20), 0 != hashed.GetSwapBytesWritten());
+        EXPECT_EQ(plain.GetSwapBytesWritten(), hashed.GetSwapBytesWritten());
+        EXPECT_EQ(plainManager.GetPeakUsed(), hashedManager.GetPeakUsed());
+    }
+}
+
+// A hashed key's first cell is its 8-byte hash: another is refused, with the
+// index unchanged; hashed seeks need SetHashKeyed.
+TEST(ETSpilledIndexTest, HashedKeysRefuseOtherFirstCells)
+{
+    SpilledFixture fixture(64 << 20, 8);
+    int64_t row = -1;
+    EXPECT_THROW(fixture.m_index.SeekHash(0, Key(nullptr), 1, ITemporaryIndex::SEEK_EQUAL, row),
+                 SEInvalidOperationException);
+    fixture.m_index.SetHashKeyed();
+    fixture.m_index.Append(Key("12345678"), 0);
+    for (const char* bytes : {static_cast<const char*>(nullptr), "1234567", ""})
+    {
+        EXPECT_THROW(fixture.m_index.Append(Key(bytes), 1), SEInvalidArgumentException);
+    }
+    EXPECT_THROW(fixture.m_index.SetHashKeyed(), SEInvalidOperationException);
+    EXPECT_EQ(1u, fixture.m_index.GetEntryCount());
+    EXPECT_EQ((std::vector<int64_t>{0}), fixture.WithinKey("12345678"));
+    EXPECT_THROW(SpilledFixture(64 << 20, 9).m_index.SetHashKeyed(), SEInvalidOperationException);
 }
 
 // A cell longer than its capacity, a key of another cell count, or a row
