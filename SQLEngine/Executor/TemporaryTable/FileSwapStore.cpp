@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DSI/DSIErrors.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockImage.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
@@ -11,11 +12,23 @@
 namespace Orvel {
 namespace SQLEngine {
 
+namespace {
+
+uint64_t GetHeldBytes(const std::vector<uint32_t>& stretches, const std::vector<uint16_t>& rows)
+{
+    return stretches.capacity() * sizeof(uint32_t) + rows.capacity() * sizeof(uint16_t);
+}
+
+} // namespace
+
 FileSwapStore::FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file)
-    : m_store(store), m_layout(layout), m_file(file)
+    : m_store(store), m_layout(layout), m_file(file), m_memoryManager(store.GetMemoryManager())
 {}
 
-FileSwapStore::~FileSwapStore() {}
+FileSwapStore::~FileSwapStore()
+{
+    ReleaseStarts();
+}
 
 uint64_t FileSwapStore::GetPlace(uint64_t blockIndex) const
 {
@@ -45,15 +58,7 @@ uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
         m_imageSizes.resize(index + 1, 0);
     }
     m_imageSizes[index] = 0;
-    if (m_isRowStartsKept && (index >= m_rowStarts.size()))
-    {
-        m_rowStarts.resize(index + 1);
-    }
-    if (index < m_rowStarts.size())
-    {
-        m_rowStarts[index].clear();
-        m_rowStarts[index].shrink_to_fit();
-    }
+    KeepStarts(index, 0, false);
     if (RowBlockImage::IsExact(*block))
     {
         // Rows that lie one after another go out as their image.
@@ -67,16 +72,8 @@ uint64_t FileSwapStore::WriteBlock(DSI::RowBlock* block)
             DSI::RaiseSwapWriteError();
         }
         m_imageSizes[index] = imageSize;
-        if (m_isRowStartsKept)
-        {
-            std::vector<uint32_t>& starts = m_rowStarts[index];
-            starts.reserve((m_allStarts.size() + ROW_START_STEP - 1) / ROW_START_STEP);
-            for (size_t i = 0; i < m_allStarts.size(); i += ROW_START_STEP)
-            {
-                starts.push_back(m_allStarts[i]);
-            }
-        }
-        return m_image.size();
+        KeepStarts(index, imageSize, m_isRowStartsKept);
+        return imageSize;
     }
     // The offset table's entries for the block's rows, then the rows: the
     // table's room for rows the block did not take is not written.
@@ -173,9 +170,92 @@ void FileSwapStore::ReadAt(uint64_t position, unsigned char* bytes, uint64_t siz
     m_bytesRead += size;
 }
 
+void FileSwapStore::KeepStarts(uint64_t blockIndex, uint64_t imageSize, bool isKept)
+{
+    if (!isKept && (blockIndex >= m_rowStarts.size()))
+    {
+        return;
+    }
+    if (blockIndex >= m_rowStarts.size())
+    {
+        m_rowStarts.resize(blockIndex + 1);
+    }
+    RowStarts& starts = m_rowStarts[blockIndex];
+    const uint64_t held = GetHeldBytes(starts.m_stretches, starts.m_rows);
+    if (0 != held)
+    {
+        m_memoryManager.ReleaseHeld(held);
+        m_startsHeld -= held;
+    }
+    starts = RowStarts();
+    const size_t rowCount = m_allStarts.size();
+    if (!isKept || (0 == rowCount))
+    {
+        return;
+    }
+    const uint64_t rowLength = imageSize / rowCount;
+    bool isOneLength = (rowLength * rowCount == imageSize) && (rowLength <= UINT32_MAX);
+    for (size_t i = 0; isOneLength && (i < rowCount); ++i)
+    {
+        isOneLength = (m_allStarts[i] == i * rowLength);
+    }
+    if (isOneLength)
+    {
+        starts.m_rowLength = static_cast<uint32_t>(rowLength);
+        return;
+    }
+    try
+    {
+        starts.m_stretches.reserve((rowCount + ROW_START_STEP - 1) / ROW_START_STEP);
+        // Rows alone where their starts cost little beside their bytes and
+        // each lies close enough to its stretch's start.
+        bool isAlone = (imageSize >= rowCount * ROW_ALONE_BYTES);
+        for (size_t i = 0; i < rowCount; ++i)
+        {
+            if (0 == i % ROW_START_STEP)
+            {
+                starts.m_stretches.push_back(m_allStarts[i]);
+            }
+            isAlone = isAlone && (m_allStarts[i] - starts.m_stretches.back() <= UINT16_MAX);
+        }
+        if (isAlone)
+        {
+            starts.m_rows.reserve(rowCount);
+            for (size_t i = 0; i < rowCount; ++i)
+            {
+                starts.m_rows.push_back(
+                    static_cast<uint16_t>(m_allStarts[i] - starts.m_stretches[i / ROW_START_STEP]));
+            }
+        }
+    }
+    catch (...)
+    {
+        starts = RowStarts();
+        throw;
+    }
+    m_memoryManager.ChargeHeld(GetHeldBytes(starts.m_stretches, starts.m_rows));
+    m_startsHeld += GetHeldBytes(starts.m_stretches, starts.m_rows);
+}
+
+void FileSwapStore::ReleaseStarts() noexcept
+{
+    if (0 != m_startsHeld)
+    {
+        m_memoryManager.ReleaseHeld(m_startsHeld);
+        m_startsHeld = 0;
+    }
+}
+
 bool FileSwapStore::ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlock* block)
 {
-    if ((blockIndex >= m_rowStarts.size()) || m_rowStarts[blockIndex].empty())
+    if (blockIndex >= m_rowStarts.size())
+    {
+        return false;
+    }
+    const RowStarts& starts = m_rowStarts[blockIndex];
+    const std::vector<uint32_t>& stretches = starts.m_stretches;
+    const std::vector<uint16_t>& rows = starts.m_rows;
+    if ((0 == starts.m_rowLength) && stretches.empty())
     {
         return false;
     }
@@ -187,12 +267,35 @@ bool FileSwapStore::ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlo
         DSI::RaiseSwapReadError();
     }
     const uint64_t slot = rowNumber - firstRow;
-    // The row's stretch: from the start kept before it to the next one kept,
-    // which the image's end stands for after the last.
-    const std::vector<uint32_t>& starts = m_rowStarts[blockIndex];
-    const uint64_t stretch = slot / ROW_START_STEP;
-    const uint64_t begin = starts[stretch];
-    const uint64_t end = (stretch + 1 < starts.size()) ? starts[stretch + 1] : imageSize;
+    // The row alone where its start and end are known, else its stretch:
+    // from the start kept before it to the next one kept, which the image's
+    // end stands for after the last.
+    const bool isAlone = (0 != starts.m_rowLength) || !rows.empty();
+    uint64_t begin = slot * starts.m_rowLength;
+    uint64_t end = begin + starts.m_rowLength;
+    uint64_t skipped = slot;
+    if (0 == starts.m_rowLength)
+    {
+        const uint64_t stretch = slot / ROW_START_STEP;
+        if ((stretches.size() != (rowCount + ROW_START_STEP - 1) / ROW_START_STEP) ||
+            (!rows.empty() && (rows.size() != rowCount)))
+        {
+            DSI::RaiseSwapReadError();
+        }
+        begin = stretches[stretch];
+        end = (stretch + 1 < stretches.size()) ? stretches[stretch + 1] : imageSize;
+        skipped = stretch * ROW_START_STEP;
+        if (!rows.empty())
+        {
+            // Up to the next row's start within the stretch.
+            if ((slot + 1 < rowCount) && (0 != (slot + 1) % ROW_START_STEP))
+            {
+                end = begin + rows[slot + 1];
+            }
+            begin += rows[slot];
+            skipped = slot;
+        }
+    }
     if ((begin >= end) || (end > imageSize))
     {
         DSI::RaiseSwapReadError();
@@ -201,11 +304,15 @@ bool FileSwapStore::ReadRow(uint64_t blockIndex, uint64_t rowNumber, DSI::RowBlo
     ReadAt(GetPlace(blockIndex) + begin, m_image.data(), m_image.size());
     const unsigned char* row = m_image.data();
     const unsigned char* const imageEnd = m_image.data() + m_image.size();
-    for (uint64_t skipped = stretch * ROW_START_STEP; skipped < slot; ++skipped)
+    for (; skipped < slot; ++skipped)
     {
         row += RowBlockImage::GetRowLength(row, static_cast<uint64_t>(imageEnd - row), m_layout);
     }
     const uint64_t length = RowBlockImage::GetRowLength(row, static_cast<uint64_t>(imageEnd - row), m_layout);
+    if (isAlone && (length != m_image.size()))
+    {
+        DSI::RaiseSwapReadError();
+    }
     block->Reset(block->GetSwapTag());
     const uint64_t used = RowBlockImage::Load(row, length, 1, m_layout, block->GetDataArea());
     block->SetRows(1, static_cast<int64_t>(rowNumber), used);
@@ -217,6 +324,7 @@ void FileSwapStore::Clear()
     m_file->Clear();
     m_imageSizes.clear();
     m_rowStarts.clear();
+    ReleaseStarts();
 }
 
 } // namespace SQLEngine

@@ -9,6 +9,9 @@
 #include "SQLEngine/Executor/TemporaryTable/SwapStore.h"
 
 namespace Orvel {
+namespace DSI {
+class MemoryManager;
+}
 namespace SQLEngine {
 
 class RowBlockStore;
@@ -20,11 +23,16 @@ class RowBlockStore;
 // owning store's block and row counts, and the image sizes kept here,
 // describe it. Where row starts are kept, the start in its image of every
 // ROW_START_STEP-th row stays in memory, so that one row is read with the
-// rows before it in its stretch, in one read, without its block.
+// rows before it in its stretch, in one read, without its block. A row is
+// read alone where its block's rows all have one length (kept in place of
+// starts), or where rows average ROW_ALONE_BYTES or more: each row's start
+// past its stretch's start then stays too (2 bytes). The starts kept are
+// charged to the memory manager as held.
 class FileSwapStore : public SwapStore
 {
 public:
     static constexpr uint64_t ROW_START_STEP = 16;
+    static constexpr uint64_t ROW_ALONE_BYTES = 64;
 
     // The store and its layout outlive this object; takes the file.
     FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file);
@@ -48,19 +56,37 @@ private:
     void SeekToBlock(uint64_t blockIndex);
     // Reads size bytes at the position; DSIException "SwapReadError" for fewer.
     void ReadAt(uint64_t position, unsigned char* bytes, uint64_t size);
+    // Forgets the starts kept of block k; then, when isKept, keeps those of
+    // its image of imageSize bytes from m_allStarts.
+    void KeepStarts(uint64_t blockIndex, uint64_t imageSize, bool isKept);
+    // Gives back the charge of every start kept.
+    void ReleaseStarts() noexcept;
 
     RowBlockStore& m_store;
     const DSI::RowBlockLayout& m_layout;
     std::unique_ptr<SwapFile> m_file;
+    DSI::MemoryManager& m_memoryManager;
     // By block index: the size of the image written, 0 for the table form.
     std::vector<uint64_t> m_imageSizes;
     // A block's image on its way to or from the file.
     std::vector<unsigned char> m_image;
     bool m_isRowStartsKept = false;
+    struct RowStarts
+    {
+        // Every row's length where all have one (no other starts then).
+        uint32_t m_rowLength = 0;
+        // The start of every ROW_START_STEP-th row in the image.
+        std::vector<uint32_t> m_stretches;
+        // Every row's start past its stretch's start; none where rows are
+        // short or a stretch too long.
+        std::vector<uint16_t> m_rows;
+    };
     // By block index: the starts kept of its image's rows (none for the
     // table form).
-    std::vector<std::vector<uint32_t>> m_rowStarts;
+    std::vector<RowStarts> m_rowStarts;
     std::vector<uint32_t> m_allStarts;
+    // Bytes of starts charged to the memory manager.
+    uint64_t m_startsHeld = 0;
     uint64_t m_bytesRead = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -520,8 +521,8 @@ TEST(RowBlockStoreTest, ARowOfASwappedBlockIsReadAlone)
         const int32_t row = static_cast<int32_t>(static_cast<int64_t>(i) * 7919 % rowCount);
         ASSERT_TRUE(check(true, row)) << row;
     }
-    // A row's stretch of rows, not its block.
-    EXPECT_LT(store.GetSwapBytesRead() - readBefore, uint64_t(probes) * FileSwapStore::ROW_START_STEP * 330);
+    // The row's bytes, not its stretch's or its block's.
+    EXPECT_LT(store.GetSwapBytesRead() - readBefore, uint64_t(probes) * 330);
 
     // Whole-block reads between single rows, runs within one block, and the
     // same row twice.
@@ -542,6 +543,138 @@ TEST(RowBlockStoreTest, ARowOfASwappedBlockIsReadAlone)
         ASSERT_TRUE(check(false, row)) << row;
     }
     store.ReleaseReadBlock(cursor);
+    // The starts kept were charged, and are given back with the rows.
+    store.Clear();
+    EXPECT_EQ(0u, manager->GetHeld());
+}
+
+// Rows read alone at every place of their blocks: where all rows have one
+// length (nothing kept but it), where each row's start is kept (NULLs, long
+// values), and where only stretches are (short rows, stretches longer than a
+// row's start can tell); then after a block comes back whole and goes out
+// again, and after blocks are written again.
+TEST(RowBlockStoreTest, RowsOfEveryPlaceReadAloneAfterBlocksComeAndGo)
+{
+    enum Read { ONE_LENGTH, ALONE, STRETCH };
+    struct Case
+    {
+        const char* m_name;
+        uint32_t m_textSize;
+        int32_t m_rowCount;
+        std::function<std::string(int32_t)> m_textOf; // empty: NULL
+        Read m_read;
+    };
+    const std::vector<Case> cases = {
+        {"one length", 4000, 2000, [](int32_t row) { return std::string(120, 'a' + row % 26); }, ONE_LENGTH},
+        {"varied, NULLs, long values", 4000, 3000,
+         [](int32_t row) {
+             return (0 == row % 7)    ? std::string()
+                    : (0 == row % 61) ? std::string(3000, 'L')
+                                      : std::string(static_cast<size_t>(1 + row * 37 % 300), 'a' + row % 26);
+         },
+         ALONE},
+        {"short rows", 4000, 5000,
+         [](int32_t row) { return (0 == row % 5) ? std::string() : std::string(row % 21, 'a' + row % 26); },
+         STRETCH},
+        {"long stretches", 8000, 400,
+         [](int32_t row) { return std::string(static_cast<size_t>(4500 + row * 13 % 1000), 'a' + row % 26); },
+         STRETCH},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(8 << 20);
+        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {12, test.m_textSize}});
+        std::unique_ptr<RowBlockStore> store(new RowBlockStore(
+            32768, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()), manager.get(), true));
+        store->KeepRowStarts();
+        Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
+        Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+        int32_t rowCount = 0;
+        const auto append = [&]() {
+            DSI::RowBlock* block = store->AppendRow();
+            block->SetData(0, &rowCount, sizeof(rowCount), 0);
+            const std::string value = test.m_textOf(rowCount++);
+            if (!value.empty())
+            {
+                block->SetData(1, value.data(), static_cast<uint32_t>(value.size()), 0);
+            }
+        };
+        const auto swapAll = [&]() {
+            store->SetReadOnly(true);
+            while (store->GiveUpBlock())
+            {}
+        };
+        DSI::RowBlock* cursor = nullptr;
+        // Reads the row; what was read past its bytes fails unless the read
+        // may bring its block back.
+        const auto check = [&](int32_t row, bool isAlone = true) {
+            const uint64_t before = store->GetSwapBytesRead();
+            store->GetSingleRow(cursor, static_cast<uint64_t>(row));
+            const uint64_t read = store->GetSwapBytesRead() - before;
+            cursor->GetData(0, id.Get(), 0, -1);
+            cursor->GetData(1, text.Get(), 0, -1);
+            const std::string expected = test.m_textOf(row);
+            if ((GetValue<int32_t>(*id) != row) || (expected.empty() ? !text->IsNull() : (expected != GetText(*text))))
+            {
+                return ::testing::AssertionFailure() << "row " << row;
+            }
+            if (isAlone && (STRETCH != test.m_read) && (read > expected.size() + 32))
+            {
+                return ::testing::AssertionFailure() << "row " << row << " read " << read;
+            }
+            return ::testing::AssertionSuccess();
+        };
+        // Every row, each after a row of another block (a run in one block
+        // would bring it back).
+        const auto checkAll = [&]() {
+            for (int32_t row = 0; row < rowCount; ++row)
+            {
+                ASSERT_TRUE(check(row));
+                ASSERT_TRUE(check((0 == store->GetBlockIndex(static_cast<uint64_t>(row))) ? rowCount - 1 : 0));
+            }
+        };
+        while (rowCount < test.m_rowCount)
+        {
+            append();
+        }
+        swapAll();
+        ASSERT_GT(store->GetBlockCount(), 3u);
+        EXPECT_EQ(ONE_LENGTH == test.m_read, 0 == manager->GetHeld());
+        checkAll();
+
+        // A run of reads in one block brings it back whole; out again, its
+        // rows are read alone as before.
+        const uint64_t block = store->GetBlockCount() / 2;
+        const int32_t first = static_cast<int32_t>(store->GetBlockFirstRow(block));
+        const int32_t last = static_cast<int32_t>(store->GetBlockFirstRow(block + 1)) - 1;
+        for (int32_t row : {first, last, first + 1, last - 1, last, first})
+        {
+            ASSERT_TRUE(check(row, false));
+        }
+        store->ReleaseReadBlock(cursor);
+        cursor = nullptr;
+        swapAll();
+        for (int32_t row : {0, last, rowCount - 1, first})
+        {
+            ASSERT_TRUE(check(row));
+        }
+
+        // An append ends the read-only state: blocks read back whole are
+        // written again, with their starts.
+        for (int32_t row : {first, first + 1, first + 2, first + 3})
+        {
+            ASSERT_TRUE(check(row, false));
+        }
+        store->ReleaseReadBlock(cursor);
+        cursor = nullptr;
+        append();
+        swapAll();
+        checkAll();
+        store->ReleaseReadBlock(cursor);
+        store.reset();
+        EXPECT_EQ(0u, manager->GetHeld());
+    }
 }
 
 TEST(ETMSSwapAssistantTest, PinsAndPicksVictims)
