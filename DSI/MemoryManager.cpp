@@ -202,6 +202,7 @@ bool MemoryManager::AllocateBlocks(uint64_t count, const RowBlockLayout& layout,
             // The blocks about to be charged replace the reservation.
             Credit(reservation->second);
             m_reservations.erase(reservation);
+            m_roomOwners.erase(owner);
         }
     }
     try
@@ -277,6 +278,7 @@ void MemoryManager::ReleaseReservation(const void* owner)
     {
         Credit(reservation->second);
         m_reservations.erase(reservation);
+        m_roomOwners.erase(owner);
     }
 }
 
@@ -305,6 +307,7 @@ uint64_t MemoryManager::ReserveRoom(const void* owner, uint64_t size)
     if (0 != fitting)
     {
         m_reservations[owner] += fitting;
+        m_roomOwners.insert(owner);
         Charge(fitting);
     }
     return fitting;
@@ -318,6 +321,17 @@ bool MemoryManager::CanAllocate(uint64_t size)
     }
     CriticalSectionLock lock(GetManagerLock());
     return (m_used < m_threshold) && (Room() >= size);
+}
+
+bool MemoryManager::CanHold(uint64_t size)
+{
+    if (0 == size)
+    {
+        RaiseInvalidArgument(__func__, "DSI/MemoryManager.cpp", __LINE__);
+    }
+    CriticalSectionLock lock(GetManagerLock());
+    const bool isBelow = m_roomOwners.empty() || ((m_threshold >= m_used) && (m_threshold - m_used >= size));
+    return (m_used < m_threshold) && (Room() >= size) && isBelow;
 }
 
 uint16_t MemoryManager::GetStrategy()

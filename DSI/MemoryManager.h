@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "DSI/RowBlockLayout.h"
@@ -101,6 +102,10 @@ public:
     virtual uint64_t ReserveRoom(const void* owner, uint64_t size);
     // Whether a charge of n bytes would be accepted. n = 0 raises.
     virtual bool CanAllocate(uint64_t size);
+    // Whether held memory may grow by n bytes: as CanAllocate, and while room
+    // is kept (ReserveRoom) not past the threshold, so that the room, once
+    // given back, is found below it by blocks. n = 0 raises.
+    virtual bool CanHold(uint64_t size);
     virtual uint16_t GetStrategy();
     // The number of blocks a table may keep in memory: 0 under strategies 1
     // and 3, the preferred count otherwise.
@@ -156,6 +161,8 @@ private:
     // Of the bytes used, those held (ChargeHeld).
     uint64_t m_held;
     std::map<const void*, uint64_t> m_reservations;
+    // The owners of reservations made by ReserveRoom.
+    std::set<const void*> m_roomOwners;
     uint16_t m_strategy;
 };
 

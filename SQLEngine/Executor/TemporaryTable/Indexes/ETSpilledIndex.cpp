@@ -900,7 +900,7 @@ void ETSpilledIndex::ReleaseRecords() noexcept
 
 bool ETSpilledIndex::MakeRoom(uint64_t size)
 {
-    while (!m_manager.CanAllocate(size))
+    while (!m_manager.CanHold(size))
     {
         if ((nullptr == m_donor) || !m_donor->GiveUpBlock())
         {

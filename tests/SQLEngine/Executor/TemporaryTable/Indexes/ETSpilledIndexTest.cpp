@@ -180,6 +180,37 @@ TEST(ETSpilledIndexTest, EntriesPastTheLimitWriteAboutTheirSize)
     EXPECT_LT(manager.GetPeakUsed(), uint64_t(512) << 10);
 }
 
+// While room is kept for an operator above (a grouping's sort), the records
+// grow no further than leaves that room below the threshold, where the
+// sort's blocks find it once it is given back; without it they may grow to
+// the limit. The answers are the same either way.
+TEST(ETSpilledIndexTest, RecordsLeaveKeptRoomBelowTheThreshold)
+{
+    const uint64_t limit = uint64_t(4) << 20;
+    const uint64_t kept = uint64_t(1) << 20;
+    for (const bool isRoomKept : {false, true})
+    {
+        SCOPED_TRACE(isRoomKept);
+        DSI::MemoryManager manager(limit, 80);
+        ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+        ETSpilledIndex index({8, 8}, comparator, manager);
+        const int owner = 0;
+        if (isRoomKept)
+        {
+            ASSERT_EQ(kept, manager.ReserveRoom(&owner, kept));
+        }
+        const int64_t count = 300000;
+        for (int64_t row = 0; row < count; ++row)
+        {
+            index.Append(HashedKey(row % 50000), row);
+        }
+        EXPECT_EQ(isRoomKept, manager.GetPeakUsed() <= manager.GetThreshold()) << manager.GetPeakUsed();
+        EXPECT_EQ((std::vector<int64_t>{4999, 54999, 104999, 154999, 204999, 254999}),
+                  RowsWithinKey(index, HashedKey(4999)));
+        manager.ReleaseReservation(&owner);
+    }
+}
+
 // Entries of a join's hashed key whose rows make them again: past the limit
 // the records held are dropped, and the sort makes the merged blocks in
 // passes over hash ranges, so that each record is written once. Keys of one
