@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <queue>
+#include <type_traits>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -77,12 +78,10 @@ constexpr uint64_t HASH_RANGE_LIMIT = uint64_t(1) << 32;
 // The big-endian number of a hash's 8 bytes.
 uint64_t ReadHash(const unsigned char* bytes)
 {
-    uint64_t hash = 0;
-    for (int i = 0; i < HASH_BYTES; ++i)
-    {
-        hash = (hash << 8) | bytes[i];
-    }
-    return hash;
+    // Shifts of each byte, which the compiler reads as one load and a swap.
+    return (uint64_t(bytes[0]) << 56) | (uint64_t(bytes[1]) << 48) | (uint64_t(bytes[2]) << 40) |
+           (uint64_t(bytes[3]) << 32) | (uint64_t(bytes[4]) << 24) | (uint64_t(bytes[5]) << 16) |
+           (uint64_t(bytes[6]) << 8) | uint64_t(bytes[7]);
 }
 
 uint64_t ReadRecordHash(const unsigned char* record)
@@ -93,6 +92,45 @@ uint64_t ReadRecordHash(const unsigned char* record)
 int32_t CompareHashes(uint64_t left, uint64_t right)
 {
     return (left == right) ? 0 : ((left < right) ? -1 : 1);
+}
+
+// Copies a record (at most MAX_RECORD_SIZE bytes, apart from the target) in
+// two pieces of a fixed size, which may overlap: inline moves, where a copy
+// of a runtime size calls the library.
+void CopyRecord(unsigned char* to, const unsigned char* from, uint64_t size)
+{
+    const auto copyPieces = [&](auto piece) {
+        constexpr uint64_t PIECE = decltype(piece)::value;
+        std::memcpy(to, from, PIECE);
+        std::memcpy(to + size - PIECE, from + size - PIECE, PIECE);
+    };
+    if (size >= 32)
+    {
+        copyPieces(std::integral_constant<uint64_t, 32>());
+    }
+    else if (size >= 16)
+    {
+        copyPieces(std::integral_constant<uint64_t, 16>());
+    }
+    else if (size >= 8)
+    {
+        copyPieces(std::integral_constant<uint64_t, 8>());
+    }
+    else
+    {
+        for (uint64_t i = 0; i < size; ++i)
+        {
+            to[i] = from[i];
+        }
+    }
+}
+
+void SwapRecords(unsigned char* left, unsigned char* right, uint64_t size)
+{
+    unsigned char spare[MAX_RECORD_SIZE];
+    CopyRecord(spare, left, size);
+    CopyRecord(left, right, size);
+    CopyRecord(right, spare, size);
 }
 
 // Row numbers are stored big-endian with the sign bit flipped, so that their
@@ -618,11 +656,16 @@ uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint6
             // place in it falls, a step or two to the first entry past.
             const uint64_t place = ((sought.m_hash >> 32) * ranges) & UINT32_MAX;
             uint64_t entry = low + ((place * (high - low)) >> 32);
-            while ((entry < high) && !isPast(entry))
+            // The hashes alone tell where they differ from the sought one.
+            const auto isPastHash = [&](uint64_t e) {
+                const uint64_t hash = ReadRecordHash(GetRecord(e));
+                return (hash != sought.m_hash) ? (hash > sought.m_hash) : isPast(e);
+            };
+            while ((entry < high) && !isPastHash(entry))
             {
                 ++entry;
             }
-            while ((entry > low) && isPast(entry - 1))
+            while ((entry > low) && isPastHash(entry - 1))
             {
                 --entry;
             }
@@ -684,7 +727,7 @@ bool ETSpilledIndex::Deliver(uint64_t entry, int64_t& rowNumber)
     if (0 != m_recordSize)
     {
         const unsigned char* record = GetRecord(entry);
-        std::memcpy(m_currentRecord.data(), record, m_recordSize);
+        CopyRecord(m_currentRecord.data(), record, m_recordSize);
         m_isKeyDecoded = false;
         rowNumber = GetRecordRow(record);
     }
@@ -1134,7 +1177,6 @@ void ETSpilledIndex::SortHashedRecords(uint64_t count)
         next[bucket] = starts[bucket];
     }
     // Each record not in its range swaps with the next place of its own.
-    unsigned char spare[MAX_RECORD_SIZE];
     for (uint64_t bucket = 0; bucket < buckets; ++bucket)
     {
         while (next[bucket] < starts[bucket + 1])
@@ -1146,10 +1188,7 @@ void ETSpilledIndex::SortHashedRecords(uint64_t count)
                 ++next[bucket];
                 continue;
             }
-            unsigned char* place = records + uint64_t(next[home]++) * size;
-            std::memcpy(spare, place, size);
-            std::memcpy(place, record, size);
-            std::memcpy(record, spare, size);
+            SwapRecords(records + uint64_t(next[home]++) * size, record, size);
         }
     }
     for (uint64_t bucket = 0; bucket < buckets; ++bucket)
@@ -1172,21 +1211,17 @@ void ETSpilledIndex::SortRecordRange(unsigned char* records, uint64_t count) con
             {
                 continue;
             }
-            std::memcpy(spare, at(i), size);
+            CopyRecord(spare, at(i), size);
             uint64_t j = i;
             for (; (0 != j) && (CompareRecords(at(j - 1), spare) > 0); --j)
             {
-                std::memcpy(at(j), at(j - 1), size);
+                CopyRecord(at(j), at(j - 1), size);
             }
-            std::memcpy(at(j), spare, size);
+            CopyRecord(at(j), spare, size);
         }
         return;
     }
-    const auto swap = [&](uint64_t left, uint64_t right) {
-        std::memcpy(spare, at(left), size);
-        std::memcpy(at(left), at(right), size);
-        std::memcpy(at(right), spare, size);
-    };
+    const auto swap = [&](uint64_t left, uint64_t right) { SwapRecords(at(left), at(right), size); };
     // Sifts the record at the root down the heap of the first end records.
     const auto sift = [&](uint64_t root, uint64_t end) {
         for (uint64_t child = 2 * root + 1; child < end; root = child, child = 2 * root + 1)

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETSpilledIndex.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -433,6 +434,79 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
         EXPECT_EQ(limit < (uint64_t(1) << 20), 0 != hashed.GetSwapBytesWritten());
         EXPECT_EQ(plain.GetSwapBytesWritten(), hashed.GetSwapBytesWritten());
         EXPECT_EQ(plainManager.GetPeakUsed(), hashedManager.GetPeakUsed());
+    }
+}
+
+// Records of every size class, sorted in memory (hashed ones in place:
+// ranges of one hash and many records by heap, others by insertion), come
+// back whole and in key then row order.
+TEST(ETSpilledIndexTest, RecordsOfEachSizeSortWhole)
+{
+    struct Case
+    {
+        std::vector<uint16_t> m_capacities;
+        bool m_isHashKeyed;
+    };
+    // Records of 7, 8, 14, 18, 35 and 64 bytes.
+    for (const Case& c : {Case{{1}, false}, Case{{2}, false}, Case{{8}, true}, Case{{8, 4}, true},
+                          Case{{8, 20}, true}, Case{{8, 49}, true}})
+    {
+        SCOPED_TRACE(c.m_capacities.back());
+        DSI::MemoryManager manager(64 << 20, 100);
+        std::vector<ICellComparator*> comparators;
+        for (size_t i = 0; i < c.m_capacities.size(); ++i)
+        {
+            comparators.push_back(new ETBinaryCellComparator());
+        }
+        ETIndexKeyComparator comparator(comparators);
+        ETSpilledIndex index(c.m_capacities, comparator, manager);
+        if (c.m_isHashKeyed)
+        {
+            index.SetHashKeyed();
+        }
+        // Every cell full: its bytes order as the strings do. Half the rows
+        // share a few hashes.
+        std::vector<std::pair<std::vector<std::string>, int64_t>> entries;
+        for (int64_t row = 0; row < 3000; ++row)
+        {
+            const uint64_t value = static_cast<uint64_t>((row * 7919) % 3000);
+            const uint64_t mixed = ((value % 2) ? (value % 5) : value) * 0x9E3779B97F4A7C15ull;
+            std::vector<std::string> cells;
+            for (uint16_t capacity : c.m_capacities)
+            {
+                std::string cell;
+                for (uint16_t i = 0; i < capacity; ++i)
+                {
+                    cell.push_back(static_cast<char>(cells.empty() ? (mixed >> (8 * (i % 8)))
+                                                                   : ((value % 7) * 37 + i * 11) % 251));
+                }
+                cells.push_back(cell);
+            }
+            ETIndexKey key(cells.size());
+            for (size_t i = 0; i < cells.size(); ++i)
+            {
+                key[i].m_isNull = false;
+                key[i].m_bytes.assign(cells[i].begin(), cells[i].end());
+            }
+            index.Append(key, row);
+            entries.emplace_back(cells, row);
+        }
+        std::sort(entries.begin(), entries.end());
+        size_t position = 0;
+        int64_t row = -1;
+        for (bool isOnRow = index.Seek({}, ITemporaryIndex::SEEK_FIRST, row); isOnRow;
+             isOnRow = index.MoveNext(row), ++position)
+        {
+            ASSERT_LT(position, entries.size());
+            ASSERT_EQ(entries[position].second, row) << position;
+            const ETIndexKey& key = *index.GetCurrentKey();
+            for (size_t i = 0; i < key.size(); ++i)
+            {
+                ASSERT_EQ(entries[position].first[i], std::string(key[i].m_bytes.begin(), key[i].m_bytes.end()))
+                    << position;
+            }
+        }
+        EXPECT_EQ(entries.size(), position);
     }
 }
 
