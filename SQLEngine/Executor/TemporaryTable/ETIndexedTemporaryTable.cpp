@@ -6,10 +6,12 @@
 
 #include "DSI/DSIDefaultComparator.h"
 #include "DSI/DSIErrors.h"
+#include "DSI/RowBlock.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "Support/ErrorException.h"
 #include "Support/PadStripper.h"
 
@@ -95,6 +97,25 @@ public:
             return false;
         }
         length = (nullptr == bytes) ? -1 : static_cast<int32_t>(stored);
+        return true;
+    }
+
+    // The key cells of the block's current row, copied from the row; false,
+    // the key partly made, where a cell refers elsewhere.
+    bool CopyCurrentKey(const DSI::RowBlock& block, ETIndexKey& key) const
+    {
+        for (size_t j = 0; j < m_columns.size(); ++j)
+        {
+            const unsigned char* bytes = nullptr;
+            uint32_t length = 0;
+            if (!RowBlockStore::GetValueInRow(block, block.GetCurrentRowOffset(), m_columns[j], bytes, length))
+            {
+                return false;
+            }
+            ETIndexKeyCell& cell = key[j];
+            cell.m_isNull = (nullptr == bytes);
+            cell.m_bytes.assign(bytes, bytes + length);
+        }
         return true;
     }
 
@@ -233,7 +254,11 @@ void ETIndexedTemporaryTable::ReadRowKey(int64_t rowNumber, ETIndexKey& key)
         DSI::RaiseSwapInvalidRowNumber();
     }
     key.resize(m_keyColumnCount);
-    m_keyReader(key);
+    // Cells of the row itself need no conversion through the key reader.
+    if ((nullptr == m_rowKeyCells) || !m_rowKeyCells->CopyCurrentKey(*m_currentBlock, key))
+    {
+        m_keyReader(key);
+    }
 }
 
 void ETIndexedTemporaryTable::SetKeyColumns(const std::vector<uint16_t>& columns)

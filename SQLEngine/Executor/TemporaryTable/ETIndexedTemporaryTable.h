@@ -56,7 +56,8 @@ public:
     void SetKeyReader(std::function<void(ETIndexKey& key)> reader);
     // Key cell j is column columns[j] of the rows, of the key's own type: a
     // hash-ordered index then reads the keys at the rows (where a cell refers
-    // elsewhere, through the key reader) rather than copy them. Set after
+    // elsewhere, through the key reader) rather than copy them, and a spilled
+    // one makes its entries again from the rows' cells. Set after
     // SetKeyReader, before rows; columns that do not qualify keep copies.
     void SetKeyColumns(const std::vector<uint16_t>& columns);
     // Cell a key holds for the value: a copy of it, or NULL.

@@ -532,11 +532,14 @@ bool RowBlockStore::GetResidentValue(uint64_t location, uint16_t column, const u
     bytes = nullptr;
     length = 0;
     const DSI::RowBlock* block = m_swapAssistant->PeekBlock(location >> 32);
-    if (nullptr == block)
-    {
-        return false;
-    }
-    switch (block->GetValueAt(static_cast<int64_t>(location & UINT32_MAX), column, bytes, length))
+    return (nullptr != block) && GetValueInRow(*block, static_cast<int64_t>(location & UINT32_MAX), column, bytes,
+                                               length);
+}
+
+bool RowBlockStore::GetValueInRow(const DSI::RowBlock& block, int64_t rowOffset, uint16_t column,
+                                  const unsigned char*& bytes, uint32_t& length)
+{
+    switch (block.GetValueAt(rowOffset, column, bytes, length))
     {
     case DSI::CELL_NULL:
         bytes = nullptr;

@@ -148,6 +148,9 @@ public:
     // false when the row's block is not resident or the cell references its
     // value elsewhere.
     bool GetResidentValue(uint64_t location, uint16_t column, const unsigned char*& bytes, uint32_t& length) const;
+    // As GetResidentValue, of the row at that offset of the block.
+    static bool GetValueInRow(const DSI::RowBlock& block, int64_t rowOffset, uint16_t column,
+                              const unsigned char*& bytes, uint32_t& length);
     // Starts loading the row at a location when its block is resident.
     void PrefetchRow(uint64_t location) const;
     // The block's first row; the row count past the last block.

@@ -548,10 +548,11 @@ struct WideInnerSide
 // A text self-join's inner side as the join makes it: (INTEGER id,
 // VARCHAR(4000) text) keyed by the text's hash, then the id. With
 // isRemade the index makes its entries again from the rows, as a join's
-// does; else it writes them as runs.
+// does (with isReadAtRows, from the rows' cells rather than through the key
+// reader); else it writes them as runs.
 struct TextInnerSide
 {
-    TextInnerSide(uint64_t limit, bool isRemade)
+    TextInnerSide(uint64_t limit, bool isRemade, bool isReadAtRows = false)
         : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{4, 0}, {12, 4000}})),
           m_table(ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), nullptr, true, m_manager.get())),
           m_id(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1))),
@@ -567,6 +568,10 @@ struct TextInnerSide
                 m_table->RetrieveData(0, m_keyId.Get(), 0, -1);
                 ETIndexedTemporaryTable::CopyKeyCell(m_keyId.Get(), key[1]);
             });
+            if (isReadAtRows)
+            {
+                m_table->SetKeyColumns({1, 0});
+            }
         }
     }
     TextInnerSide(const TextInnerSide&) = delete;
@@ -686,44 +691,55 @@ TEST(ETIndexedTemporaryTableTest, ProbesOfASpilledTableDoNotWriteItsBlocksAgain)
 // hash ranges, go out once.
 TEST(ETIndexedTemporaryTableTest, AnInnerSidePastTheLimitWritesAboutItsRowsOnce)
 {
-    TextInnerSide inner(2 << 20, true);
-    // About 2.3 MB of index entries under 2 MB.
-    const int32_t rowCount = 120000;
-    const auto textOf = [](int32_t pair) {
-        const std::string seed = std::to_string(1000000 + pair) + "-";
-        std::string value;
-        while (value.size() < 150)
+    for (const bool isReadAtRows : {false, true})
+    {
+        SCOPED_TRACE(isReadAtRows);
+        TextInnerSide inner(2 << 20, true, isReadAtRows);
+        // About 2.3 MB of index entries under 2 MB.
+        const int32_t rowCount = 120000;
+        const auto textOf = [](int32_t pair) {
+            const std::string seed = std::to_string(1000000 + pair) + "-";
+            std::string value;
+            while (value.size() < 150)
+            {
+                value += seed;
+            }
+            return value.substr(0, 150);
+        };
+        for (int32_t i = 0; i < rowCount; ++i)
         {
-            value += seed;
+            const std::string text = textOf(i / 2);
+            inner.Append(i, &text);
         }
-        return value.substr(0, 150);
-    };
-    for (int32_t i = 0; i < rowCount; ++i)
-    {
-        const std::string text = textOf(i / 2);
-        inner.Append(i, &text);
+        inner.Append(rowCount, nullptr);
+        inner.m_table->InsertPendingKey();
+        // As the join probes for a.text = b.text AND a.id < b.id: the rows of the
+        // text past an id.
+        for (int32_t pair = 0; pair < rowCount / 2; pair += 7)
+        {
+            EXPECT_EQ((std::vector<int32_t>{2 * pair, 2 * pair + 1}),
+                      inner.IdsOfText(textOf(pair), 2 * pair - 1, ITemporaryIndex::SEEK_GREATER))
+                << pair;
+        }
+        const ETSpilledIndex* spilled = inner.GetSpilledIndex();
+        ASSERT_NE(nullptr, spilled);
+        // The rows at their image (less than their cells and text with 32 bytes
+        // of headers), the index's 19-byte records (hash, id, row number) once.
+        const uint64_t rowBytes = uint64_t(rowCount) * (150 + 32);
+        const uint64_t entryBytes = uint64_t(rowCount + 1) * 19;
+        const uint64_t rowsWritten = inner.m_table->GetStore().GetSwapBytesWritten();
+        const uint64_t entriesWritten = spilled->GetSwapBytesWritten();
+        EXPECT_LT(rowsWritten, rowBytes);
+        EXPECT_LE(entriesWritten, entryBytes);
+        EXPECT_GT(entriesWritten, entryBytes * 9 / 10);
+        EXPECT_LT(inner.m_manager->GetPeakUsed(), uint64_t(3) << 20);
+        // The row of a NULL text comes first in a scan of its NULL key.
+        ETIndexKey nullText = IndexedFixture::Key(0, nullptr);
+        std::swap(nullText[0], nullText[1]);
+        ASSERT_TRUE(inner.m_table->Seek(nullText, ITemporaryIndex::SEEK_GREATER_OR_EQUAL));
+        inner.m_table->RetrieveData(1, inner.m_text.Get(), 0, -1);
+        EXPECT_TRUE(inner.m_text->IsNull());
     }
-    inner.m_table->InsertPendingKey();
-    // As the join probes for a.text = b.text AND a.id < b.id: the rows of the
-    // text past an id.
-    for (int32_t pair = 0; pair < rowCount / 2; pair += 7)
-    {
-        EXPECT_EQ((std::vector<int32_t>{2 * pair, 2 * pair + 1}),
-                  inner.IdsOfText(textOf(pair), 2 * pair - 1, ITemporaryIndex::SEEK_GREATER))
-            << pair;
-    }
-    const ETSpilledIndex* spilled = inner.GetSpilledIndex();
-    ASSERT_NE(nullptr, spilled);
-    // The rows at their image (less than their cells and text with 32 bytes
-    // of headers), the index's 19-byte records (hash, id, row number) once.
-    const uint64_t rowBytes = uint64_t(rowCount) * (150 + 32);
-    const uint64_t entryBytes = uint64_t(rowCount) * 19;
-    const uint64_t rowsWritten = inner.m_table->GetStore().GetSwapBytesWritten();
-    const uint64_t entriesWritten = spilled->GetSwapBytesWritten();
-    EXPECT_LT(rowsWritten, rowBytes);
-    EXPECT_LE(entriesWritten, entryBytes);
-    EXPECT_GT(entriesWritten, entryBytes * 9 / 10);
-    EXPECT_LT(inner.m_manager->GetPeakUsed(), uint64_t(3) << 20);
 }
 
 // A join's inner side of fixed-width columns gets its first block under the
