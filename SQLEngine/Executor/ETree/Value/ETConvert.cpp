@@ -199,18 +199,22 @@ bool ETConvert::PassesUnchanged(Support::SqlData& target)
 {
     if (Passing::UNKNOWN == m_passing)
     {
-        MakeConverter(target);
         const Support::SqlTypeMetadata& source = *m_request.GetMetadata();
         const Support::SqlTypeMetadata& type = *target.GetMetadata();
-        using ByteCopy = Support::SqlToSqlConverter<Support::TDW_SQL_BINARY, Support::TDW_SQL_BINARY>;
-        const bool copiesBytes = (nullptr != dynamic_cast<ByteCopy*>(m_converter.Get()));
         // A holder's length bounds the text some operands write (a
         // collection's, say); its custom type code only matters to a write.
-        const bool sameHolder = (source.GetSqlType() == type.GetSqlType()) &&
+        const bool sameHolder = (source.IsCharacterOrWide() || source.m_isBinary) &&
+                                (source.GetSqlType() == type.GetSqlType()) &&
                                 (source.m_encoding == type.m_encoding) &&
                                 (source.m_lengthOrIntervalPrecision == type.m_lengthOrIntervalPrecision) &&
                                 (source.m_octetLength == type.m_octetLength);
-        m_passing = (copiesBytes && sameHolder) ? Passing::YES : Passing::NO;
+        using ByteCopy = Support::SqlToSqlConverter<Support::TDW_SQL_BINARY, Support::TDW_SQL_BINARY>;
+        if (sameHolder)
+        {
+            MakeConverter(target);
+        }
+        m_passing = (sameHolder && (nullptr != dynamic_cast<ByteCopy*>(m_converter.Get()))) ? Passing::YES
+                                                                                          : Passing::NO;
     }
     return Passing::YES == m_passing;
 }
