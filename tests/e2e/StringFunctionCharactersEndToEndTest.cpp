@@ -806,6 +806,50 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
     }
 }
 
+// Text columns of every Cassandra text kind (text and varchar, UTF-8 of one
+// SQL type that differ by their kind only; ascii, of its own encoding)
+// compared and joined with one another, values beyond ASCII and longer than
+// the declared length among them. Held against SQLite on the same rows.
+TEST_F(StringFunctionCharactersEndToEndTest, TextOfEveryKindComparesAndJoinsWhole)
+{
+    const std::string table = "text_kinds";
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, "(k int PRIMARY KEY, t text, v varchar, a ascii)"));
+    m_sqlite.Execute("CREATE TABLE text_kinds (k INTEGER PRIMARY KEY, t TEXT, v TEXT, a TEXT)");
+    std::string longText;
+    for (int i = 0; i < 4500; ++i)
+    {
+        longText += "\u00E9";
+    }
+    const std::vector<std::string> rows = {
+        "1, 'abc', 'abc', 'abc'",
+        "2, '\u00E9\U0001F600', '\u00E9\U0001F600', 'x'",
+        "3, 'x', 'y', 'x'",
+        "4, '" + longText + "', '" + longText + "', 'y'",
+        "5, '" + longText + "a', '" + longText + "', 'abc'",
+    };
+    for (const std::string& row : rows)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(table) + " (k, t, v, a) VALUES (" + row + ")"));
+        m_sqlite.Execute("INSERT INTO text_kinds (k, t, v, a) VALUES (" + row + ")");
+    }
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    const char* const queries[] = {
+        "SELECT a.k, c.k FROM # a INNER JOIN # c ON a.t = c.v",
+        "SELECT a.k, c.k FROM # a INNER JOIN # c ON a.t = c.t WHERE a.k < c.k",
+        "SELECT a.k, c.k FROM # a INNER JOIN # c ON a.v = c.a",
+        "SELECT a.k, c.k FROM # a INNER JOIN # c ON a.a = c.t",
+        "SELECT k, t FROM # WHERE t = v",
+        "SELECT k, v FROM # WHERE v = a",
+        "SELECT a.k, c.v FROM # a INNER JOIN (SELECT k, v FROM # WHERE k > 1) c ON a.t = c.v",
+    };
+    for (const char* query : queries)
+    {
+        const std::string sql = Fill(query, "", Table(table), "");
+        EXPECT_EQ(SQL_SUCCESS, ExecDirect(sql)) << sql << "\n" << StatementDiagnostics();
+        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query, "", "text_kinds", "")), Sorted(Query(sql))) << sql;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlCharacterConverters.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
@@ -185,6 +186,39 @@ void ETConvert::RaiseResult(const Support::ConversionResult& result)
     }
 }
 
+void ETConvert::MakeConverter(Support::SqlData& target)
+{
+    if (m_converter.IsNull())
+    {
+        m_converter = Support::SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(
+            *m_request.GetData(), target, m_warningListener);
+    }
+}
+
+bool ETConvert::PassesUnchanged(Support::SqlData& target)
+{
+    if (Passing::UNKNOWN == m_passing)
+    {
+        const Support::SqlTypeMetadata& source = *m_request.GetMetadata();
+        const Support::SqlTypeMetadata& type = *target.GetMetadata();
+        // A holder's length bounds the text some operands write (a
+        // collection's, say); its custom type code only matters to a write.
+        const bool sameHolder = (source.IsCharacterOrWide() || source.m_isBinary) &&
+                                (source.GetSqlType() == type.GetSqlType()) &&
+                                (source.m_encoding == type.m_encoding) &&
+                                (source.m_lengthOrIntervalPrecision == type.m_lengthOrIntervalPrecision) &&
+                                (source.m_octetLength == type.m_octetLength);
+        using ByteCopy = Support::SqlToSqlConverter<Support::TDW_SQL_BINARY, Support::TDW_SQL_BINARY>;
+        if (sameHolder)
+        {
+            MakeConverter(target);
+        }
+        m_passing = (sameHolder && (nullptr != dynamic_cast<ByteCopy*>(m_converter.Get()))) ? Passing::YES
+                                                                                          : Passing::NO;
+    }
+    return Passing::YES == m_passing;
+}
+
 Support::AutoPtr<Support::ConversionResult> ETConvert::ConvertInto(Support::SqlData& target)
 {
     Support::SqlData& source = *m_request.GetData();
@@ -193,11 +227,7 @@ Support::AutoPtr<Support::ConversionResult> ETConvert::ConvertInto(Support::SqlD
     m_request.SetOffset(0);
     m_request.SetMaxSize(-1);
     GetOperand()->RetrieveData(m_request);
-    if (m_converter.IsNull())
-    {
-        m_converter = Support::SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(source, target,
-                                                                                           m_warningListener);
-    }
+    MakeConverter(target);
     return Support::AutoPtr<Support::ConversionResult>(m_converter->Convert(source, target));
 }
 
@@ -282,6 +312,12 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
         if (!m_operandIsLiteral)
         {
             m_convertedValid = false;
+            if (wholeIntoCaller && PassesUnchanged(target))
+            {
+                target.SetNull(false);
+                target.SetLength(0);
+                return GetOperand()->RetrieveData(request);
+            }
             Support::AutoPtr<Support::ConversionResult> result = ConvertInto(target);
             if (!result.IsNull())
             {

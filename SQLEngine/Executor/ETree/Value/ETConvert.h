@@ -22,7 +22,10 @@ void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IC
 
 // Delivers the operand's value in the type of the caller's holder, through
 // an SQL-to-SQL converter made once, at the first retrieval, for the pair of
-// types. Warnings go to the listener, errors leave by exception.
+// types. Warnings go to the listener, errors leave by exception. A value
+// asked for whole that the converter would only copy (text or binary bytes
+// into a holder of the operand's type, custom type code aside) is written by
+// the operand into the caller's holder itself.
 //
 // A value is converted whole: the operand is read whole, and a caller that
 // asks for a character or binary value in pieces gets them from the value
@@ -56,6 +59,13 @@ private:
     // Raises or posts the result; a character value that is no value of the
     // target type (22018) carries the text as its message parameter.
     void RaiseResult(const Support::ConversionResult& result);
+    // The converter for target's type, made at the first need.
+    void MakeConverter(Support::SqlData& target);
+    // Whether the operand writes into target what converting its value
+    // would: the converter copies bytes, and target's type differs from the
+    // operand's by nothing that changes what the operand writes. Decided at
+    // the first retrieval.
+    bool PassesUnchanged(Support::SqlData& target);
     // The operand read whole and converted into target; the result of the
     // conversion, owned by the caller, null when clean.
     Support::AutoPtr<Support::ConversionResult> ConvertInto(Support::SqlData& target);
@@ -71,6 +81,13 @@ private:
     ETDataRequest m_request;
     Support::IWarningListener* m_warningListener;
     Support::AutoPtr<Support::ISqlToSqlConverter> m_converter;
+    enum class Passing
+    {
+        UNKNOWN,
+        YES,
+        NO
+    };
+    Passing m_passing = Passing::UNKNOWN;
     // The whole value in the caller's type, made at the first need.
     ETDataRequest m_converted;
     bool m_convertedValid = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,70 @@ TEST_F(ConvertTest, ACastCutsTextWithoutAWarning)
             EXPECT_EQ(c.m_expected, ValueText(*request.GetData()));
             EXPECT_EQ(std::vector<std::string>(), m_warnings.m_keys);
         }
+}
+
+// Text that the operand writes cut to the length of the holder it is given,
+// as a collection's text is written.
+class HolderBoundText : public TypedTestValue
+{
+public:
+    using TypedTestValue::TypedTestValue;
+
+    bool RetrieveData(ETDataRequest& request) override
+    {
+        m_holder = request.GetData();
+        const uint64_t limit = static_cast<uint64_t>(m_holder->GetMetadata()->m_lengthOrIntervalPrecision);
+        const std::vector<unsigned char> whole = m_bytes;
+        m_bytes.resize(std::min<uint64_t>(whole.size(), limit));
+        const bool more = TypedTestValue::RetrieveData(request);
+        m_bytes = whole;
+        return more;
+    }
+
+    const Support::SqlData* m_holder = nullptr;
+};
+
+// Text asked for whole in a holder of its own type that differs only by the
+// custom type code is written by the operand into that holder; into any other
+// type it is converted as before: whole, whatever the target's length, and
+// without a warning.
+TEST_F(ConvertTest, PassesTextUnchangedOnlyIntoAHolderOfItsOwnType)
+{
+    const struct
+    {
+        const char* m_target;
+        uint64_t m_length;
+        bool m_passes;
+    } cases[] = {
+        {"VARCHAR", 6, true},  {"VARCHAR", 3, false}, {"VARCHAR", 100, false},
+        {"CHAR", 6, false},    {"WVARCHAR", 6, false}, {"LONGVARCHAR", 6, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_target) + "(" + std::to_string(c.m_length) + ")");
+        AutoPtr<SqlTypeMetadata> source = MakeType("VARCHAR");
+        source->SetLengthOrIntervalPrecision(6);
+        source->SetCustomTypeCode(2);
+        HolderBoundText* operand = new HolderBoundText(*source, "abcdef");
+        ETConvert node(source.Get(), SharedPtr<ETValueExpr>(operand), &m_warnings);
+        AutoPtr<SqlTypeMetadata> target = MakeType(c.m_target);
+        target->SetLengthOrIntervalPrecision(c.m_length);
+        ETDataRequest request(target.Get(), false);
+        request.SetMaxSize(-1);
+        for (const char* row : {"abcdef", "xy", static_cast<const char*>(nullptr)})
+        {
+            operand->m_isNull = (nullptr == row);
+            operand->m_bytes.clear();
+            for (const char* p = row; (nullptr != p) && (0 != *p); ++p)
+            {
+                operand->m_bytes.push_back(static_cast<unsigned char>(*p));
+            }
+            EXPECT_FALSE(node.RetrieveData(request));
+            EXPECT_EQ((nullptr == row) ? "NULL" : row, ValueText(*request.GetData()));
+            EXPECT_EQ(c.m_passes, operand->m_holder == request.GetData());
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>(), m_warnings.m_keys);
 }
 
 TEST_F(ConvertTest, APairWithoutAConverterFailsAtEachRetrieval)
