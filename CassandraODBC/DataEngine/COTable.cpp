@@ -24,6 +24,8 @@ using Support::orvel_wstring;
 namespace {
 
 const char* const TABLE_CLASS = "COTable";
+// The farthest row PeekData reads.
+constexpr uint64_t MAX_PEEK_AHEAD = 32;
 
 bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 {
@@ -433,6 +435,42 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
     return CassandraValueConverter::KeepingLongNumbers(data, [&]() {
         return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
                                                  m_scanContext);
+    });
+}
+
+bool COTable::CanPeek(uint64_t ahead)
+{
+    const CassValue* cells[MAX_PEEK_AHEAD + 1];
+    CassIterator* rows = m_scanContext.m_rowIterator.Get();
+    return (nullptr != rows) && !m_scanContext.m_isCollection && (ahead <= MAX_PEEK_AHEAD) &&
+           !m_selectPositions.empty() &&
+           (cass_iterator_get_column_values(rows, m_selectPositions[0], ahead + 1, cells) > ahead);
+}
+
+bool COTable::PeekData(uint64_t ahead, uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
+{
+    column = TableColumn(column);
+    const CassValue* cells[MAX_PEEK_AHEAD + 1];
+    if ((column >= m_selectPositions.size()) || (ahead > MAX_PEEK_AHEAD) ||
+        (cass_iterator_get_column_values(m_scanContext.m_rowIterator.Get(), m_selectPositions[column], ahead + 1,
+                                         cells) <= ahead))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
+                                      orvel_wstring(u"InvalidColumnNum"),
+                                      {orvel_wstring::FromUtf8(std::to_string(column))});
+    }
+    const CassValue* cell = cells[ahead];
+    const CassandraColumnRecord* record = nullptr;
+    if ((nullptr != m_scanContext.m_columnRecords) && (column < m_scanContext.m_columnRecords->size()))
+    {
+        record = (*m_scanContext.m_columnRecords)[column];
+    }
+    const int16_t sqlType =
+        (nullptr != record) ? static_cast<int16_t>(record->m_sqlType) : data->GetMetadata()->GetSqlType();
+    return CassandraValueConverter::KeepingLongNumbers(data, [&]() {
+        return CassandraValueConverter::ReadValue(cass_value_is_null(cell) ? CASS_VALUE_TYPE_UNKNOWN
+                                                                           : cass_value_type(cell),
+                                                  cell, sqlType, data, offset, maxSize);
     });
 }
 

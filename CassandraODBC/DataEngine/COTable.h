@@ -48,6 +48,9 @@ public:
     COTable& operator=(const COTable&) = delete;
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // Rows of the page in hand, of a table's own rows (not a collection's).
+    bool CanPeek(uint64_t ahead) override;
+    bool PeekData(uint64_t ahead, uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     // Cells are read from the row the client holds (pages are fetched by
     // moves only).
     bool CopiesCellsOnly() const noexcept override { return true; }

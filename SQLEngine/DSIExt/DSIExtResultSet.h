@@ -91,6 +91,15 @@ public:
     // before: one whose rows come from a server may ask for them now, so that
     // the wait overlaps the reading of other relations.
     virtual void StartReading() {}
+    // Whether the row that many rows past the current one is in memory, for
+    // PeekData; none is by default.
+    virtual bool CanPeek(uint64_t /*ahead*/) { return false; }
+    // RetrieveData of that row, without moving; only where CanPeek.
+    virtual bool PeekData(uint64_t /*ahead*/, uint16_t /*column*/, Support::SqlData* /*data*/, int64_t /*offset*/,
+                          int64_t /*maxSize*/)
+    {
+        return false;
+    }
     virtual bool IsWrittenByAmount(uint16_t /*column*/, bool /*isAmount*/) { return false; }
     // Changes a column of the row being updated by the amount: added, or
     // subtracted with isSubtracted.

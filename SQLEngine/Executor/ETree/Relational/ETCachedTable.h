@@ -44,6 +44,8 @@ public:
     RowBlockStore* GetMemoryDonor() override;
     bool IsBookmarkable() override;
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    // Its rows are not the table's scan's: no peeking.
+    bool SetPeek(uint64_t ahead) override { return 0 == ahead; }
     // While caching a bookmark is the 8-byte row number of the copy.
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* bookmark) override;

@@ -36,6 +36,7 @@ bool ETIndexedInnerJoin::DoMove(const ETMoveRequest& request)
                 return false;
             }
             m_needNextLeft = false;
+            m_probe->LookAhead(GetOuter());
             GetInner()->Reset();
             isMatch = m_probe->SeekFirstMatch(request);
         }

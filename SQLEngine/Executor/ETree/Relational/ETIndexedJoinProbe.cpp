@@ -1,8 +1,11 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedJoinProbe.h"
 
+#include <algorithm>
+
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
@@ -36,6 +39,21 @@ bool ReadProbe(ETValueExpr* probe, ETDataRequest& request, ETIndexKeyCell& cell)
     const unsigned char* bytes = static_cast<const unsigned char*>(data->GetBuffer());
     cell.m_bytes.assign(bytes, bytes + data->GetLength());
     return true;
+}
+
+// Whether the expression reads nothing but columns of the relation, through
+// conversions.
+bool ReadsOnly(ETNode* node, const ETRelationalExpr* relation)
+{
+    switch (node->GetNodeType())
+    {
+    case ET_NT_COLUMN_REF:
+        return static_cast<ETColumnRef*>(node)->GetRelation() == relation;
+    case ET_NT_CONVERT:
+        return ReadsOnly(node->GetChild(0), relation);
+    default:
+        return false;
+    }
 }
 
 bool IsInTree(ETNode* node, const ETNode* target)
@@ -153,6 +171,53 @@ bool ETIndexedJoinProbe::IsConditionTrue()
         }
     }
     return true;
+}
+
+void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
+{
+    if (AheadState::UNKNOWN == m_aheadState)
+    {
+        const bool isEqualSeek = !m_hasRange && (ITemporaryIndex::SEEK_EQUAL == static_cast<uint32_t>(m_seekMode));
+        m_aheadState = (isEqualSeek && std::all_of(m_probes.begin(), m_probes.end(),
+                                                   [outer](ETNode* probe) { return ReadsOnly(probe, outer); }))
+                           ? AheadState::PROBES
+                           : AheadState::NONE;
+        m_aheadKey.resize(m_probes.size());
+    }
+    ITemporaryIndex* index = m_inner->GetCompleteIndex();
+    if ((AheadState::PROBES != m_aheadState) || (nullptr == index))
+    {
+        return;
+    }
+    const uint64_t row = m_outerRow++;
+    // The row half way ahead: its hash's entries. Its slot then takes the
+    // row LOOK_AHEAD ahead, in place of the current row's.
+    const uint64_t half = (row + LOOK_AHEAD / 2) % LOOK_AHEAD;
+    if (m_hasAheadHash[half])
+    {
+        index->PrefetchEntries(m_aheadHashes[half]);
+    }
+    const uint64_t slot = row % LOOK_AHEAD;
+    m_hasAheadHash[slot] = false;
+    if (!outer->SetPeek(LOOK_AHEAD))
+    {
+        return;
+    }
+    bool hasKey = true;
+    try
+    {
+        for (size_t i = 0; hasKey && (i < m_probes.size()); ++i)
+        {
+            hasKey = ReadProbe(m_probes[i], m_probeRequests[i], m_aheadKey[i]);
+        }
+    }
+    catch (...)
+    {
+        // The row's own seek raises it in its turn.
+        hasKey = false;
+    }
+    outer->SetPeek(0);
+    m_hasAheadHash[slot] = hasKey && index->PrefetchKey(m_aheadKey, m_aheadHashes[slot]);
 }
 
 bool ETIndexedJoinProbe::BuildSeekKey()

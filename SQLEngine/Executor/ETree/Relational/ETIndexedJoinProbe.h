@@ -72,6 +72,16 @@ public:
         return m_hasResidual ? &m_residual : nullptr;
     }
 
+    // Before the seek of the outer relation's current row: starts loading
+    // what the seeks of rows ahead will read, in two steps (a hash's first
+    // load LOOK_AHEAD rows ahead, its entries half as far). Only for
+    // equality seeks whose probes read columns of the outer relation alone
+    // (through conversions), evaluated on the row ahead while the relation
+    // peeks it (SetPeek), and once the inner side is complete. The current
+    // row and the results are untouched; an error of a row ahead is left to
+    // its own seek.
+    void LookAhead(ETRelationalExpr* outer);
+
     const ETIndexKey& GetSeekKey() const noexcept { return m_seekKey; }
     int32_t GetSeekMode() const noexcept { return m_seekMode; }
 
@@ -101,6 +111,22 @@ private:
     ETIndexKey m_endKey;
     // The sought equal cells, when an inequality follows them.
     ETIndexKey m_equalKey;
+    // Look-ahead: whether the probes are columns of one relation (known at
+    // the first call), the key of a row ahead, and the hashes of the rows
+    // ahead by outer row modulo LOOK_AHEAD (m_hasAheadHash: set).
+    static constexpr uint64_t LOOK_AHEAD = 16;
+    enum class AheadState : uint8_t
+    {
+        UNKNOWN,
+        PROBES,
+        NONE
+    };
+    AheadState m_aheadState = AheadState::UNKNOWN;
+    std::vector<uint16_t> m_aheadColumns;
+    ETIndexKey m_aheadKey;
+    uint64_t m_aheadHashes[LOOK_AHEAD] = {};
+    bool m_hasAheadHash[LOOK_AHEAD] = {};
+    uint64_t m_outerRow = 0;
 };
 
 } // namespace SQLEngine

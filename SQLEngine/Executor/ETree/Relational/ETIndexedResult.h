@@ -69,6 +69,11 @@ public:
     void LeaveRow();
     // Every operand row is in the table.
     bool IsComplete() const noexcept { return m_isComplete; }
+    // The complete table's index (for loads ahead of seeks); null before.
+    ITemporaryIndex* GetCompleteIndex() const noexcept
+    {
+        return (m_isComplete && !m_table.IsNull()) ? m_table->GetIndex() : nullptr;
+    }
     // For an operand whose rows do not depend on the outer rows: once its
     // caches are retained (it is closed and opened again for every outer
     // row of a correlated sub-query), the first seek reads the whole

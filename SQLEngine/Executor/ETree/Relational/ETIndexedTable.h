@@ -33,6 +33,8 @@ public:
     void AppendRow() override;
     int64_t GetRowCount() override { return -1; }
     bool IsBookmarkable() override { return false; }
+    // Its rows are not the table's scan's: no peeking.
+    bool SetPeek(uint64_t ahead) override { return 0 == ahead; }
 
 protected:
     // The first move after opening opens the source and hands it to the

@@ -64,6 +64,11 @@ public:
     // Writes the column's value in the current row into the request, as a
     // value expression's RetrieveData does.
     virtual bool RetrieveData(uint16_t column, ETDataRequest& request) = 0;
+    // From now RetrieveData reads the row that many rows past the current
+    // one, which stays current for moves (0: the current row again); false,
+    // nothing changed, when that row is not at hand (a scan's rows in
+    // memory) or the relation does not peek, as by default.
+    virtual bool SetPeek(uint64_t ahead) { return 0 == ahead; }
     // Marks the node and its relational descendants as ones that will be
     // closed and opened again (caching nodes then keep their caches). A
     // marked node returns at once.

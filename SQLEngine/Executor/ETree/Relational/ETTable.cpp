@@ -72,6 +72,7 @@ void ETTable::Reset()
 {
     m_table->Reset();
     m_hasRow = false;
+    m_peekAhead = 0;
 }
 
 DSI::IColumn* ETTable::GetColumn(uint16_t column)
@@ -86,6 +87,7 @@ uint16_t ETTable::GetColumnCount()
 
 bool ETTable::DoMove(const ETMoveRequest& request)
 {
+    m_peekAhead = 0;
     m_hasRow = m_table->Move(request.m_direction, request.m_offset);
     return m_hasRow;
 }
@@ -110,7 +112,21 @@ bool ETTable::RetrieveData(uint16_t column, ETDataRequest& request)
     {
         return false;
     }
+    if (0 != m_peekAhead)
+    {
+        return m_table->PeekData(m_peekAhead, column, request.GetData(), request.GetOffset(), request.GetMaxSize());
+    }
     return m_table->RetrieveData(column, request.GetData(), request.GetOffset(), request.GetMaxSize());
+}
+
+bool ETTable::SetPeek(uint64_t ahead)
+{
+    if ((0 != ahead) && (!m_hasRow || !m_table->CanPeek(ahead)))
+    {
+        return false;
+    }
+    m_peekAhead = ahead;
+    return true;
 }
 
 uint32_t ETTable::GetBookmarkSize()

@@ -40,6 +40,8 @@ public:
     int64_t GetRowCount() override { return m_table->GetRowCount(); }
     bool IsBookmarkable() override { return m_table->IsBookmarkable(); }
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    // Rows the table holds in memory (DSIExtResultSet::CanPeek).
+    bool SetPeek(uint64_t ahead) override;
     // The table's bookmarks; a table without the bookmark face has none.
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* bookmark) override;
@@ -82,6 +84,7 @@ private:
     bool m_isOuterJoinOperand;
     bool m_hasRow = false;
     bool m_isOpen = false;
+    uint64_t m_peekAhead = 0;
 };
 
 } // namespace SQLEngine

@@ -490,6 +490,49 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
     return false;
 }
 
+bool ETBPlusTreeIndex::PrefetchKey(const ETIndexKey& key, uint64_t& hash)
+{
+    if (nullptr != m_hashed)
+    {
+        if (!m_hashed->IsBuilt() || (key.size() < m_hashedKeyCount))
+        {
+            return false;
+        }
+        hash = GetOrderHash(key);
+        m_hashed->PrefetchHash(hash, false);
+        return true;
+    }
+    if ((nullptr != m_spilled) && (nullptr != m_hashComparator))
+    {
+        if (key.size() < m_spillCapacities.size())
+        {
+            return false;
+        }
+        hash = GetEntryHash(key);
+        return m_spilled->PrefetchHash(hash, false);
+    }
+    if ((nullptr == m_spilled) && (nullptr != m_hashBuffer) && (key.size() >= m_hashing.size()))
+    {
+        hash = HashKey(key);
+        __builtin_prefetch(reinterpret_cast<const ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data()) +
+                           (hash & m_hashMask));
+        return true;
+    }
+    return false;
+}
+
+void ETBPlusTreeIndex::PrefetchEntries(uint64_t hash)
+{
+    if (nullptr != m_hashed)
+    {
+        m_hashed->PrefetchHash(hash, true);
+    }
+    else if ((nullptr != m_spilled) && (nullptr != m_hashComparator))
+    {
+        m_spilled->PrefetchHash(hash, true);
+    }
+}
+
 void ETBPlusTreeIndex::SetComparators(const std::vector<ICellComparator*>& comparators)
 {
     m_keyComparator.reset(new ETIndexKeyComparator(comparators));

@@ -67,6 +67,12 @@ public:
     // nothing.
     bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) override;
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
+    // Where equality seeks go by hash: the hashed entries (their table slot,
+    // then the group's key), the spilled index's hashed records in memory
+    // (the range's directory entry, then the record) or the table of hashes
+    // (its slot).
+    bool PrefetchKey(const ETIndexKey& key, uint64_t& hash) override;
+    void PrefetchEntries(uint64_t hash) override;
     const ETIndexKey* GetCurrentKey() const override;
 
     // The index charges its keys, row lists and nodes to the manager (it must

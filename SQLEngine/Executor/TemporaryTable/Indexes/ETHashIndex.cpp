@@ -218,6 +218,23 @@ void ETHashIndex::GetCell(const Key& key, size_t cell, int side, const unsigned 
     bytes = packed;
 }
 
+void ETHashIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const
+{
+    if (!m_isBuilt || m_slots.empty())
+    {
+        return;
+    }
+    const Slot& slot = m_slots[hash & (m_slots.size() - 1)];
+    if (!isEntryStep)
+    {
+        __builtin_prefetch(&slot);
+    }
+    else if ((0 != slot.m_end) && (hash == slot.m_hash))
+    {
+        Prefetch(slot.m_place);
+    }
+}
+
 void ETHashIndex::Prefetch(uint64_t place) const
 {
     if (nullptr != m_rowKeys)

@@ -77,6 +77,9 @@ public:
     {
         return ((SIZE_MAX == m_current) || (nullptr == m_rowKeys)) ? UINT64_MAX : m_entries[m_current].m_place;
     }
+    // Once built, starts loading the hash's table slot, or (isEntryStep)
+    // the key of the group found there.
+    void PrefetchHash(uint64_t hash, bool isEntryStep) const;
     // Whether the entries are sorted and the table made since the last new entry.
     bool IsBuilt() const noexcept { return m_isBuilt; }
     // Every entry in order (hash, key, arrival); sorts first.

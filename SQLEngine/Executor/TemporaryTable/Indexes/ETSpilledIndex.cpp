@@ -616,6 +616,11 @@ uint64_t ETSpilledIndex::GetHashRange(uint64_t hash, uint64_t ranges) noexcept
     return ((hash >> 32) * ranges) >> 32;
 }
 
+uint64_t ETSpilledIndex::GetHashPlace(uint64_t hash, uint64_t ranges) noexcept
+{
+    return ((hash >> 32) * ranges) & UINT32_MAX;
+}
+
 const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
 {
     ranges = m_isMerged ? m_mergedRanges : m_orderRanges;
@@ -624,6 +629,30 @@ const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
         return nullptr;
     }
     return m_isMerged ? m_hashFirsts.data() : m_order.data();
+}
+
+bool ETSpilledIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept
+{
+    uint64_t ranges = 0;
+    const uint32_t* firsts = GetHashFirsts(ranges);
+    if ((nullptr == firsts) || !m_isSorted || m_isMerged)
+    {
+        return false;
+    }
+    const uint64_t range = GetHashRange(hash, ranges);
+    if (!isEntryStep)
+    {
+        __builtin_prefetch(firsts + range);
+        return true;
+    }
+    const uint64_t low = firsts[range];
+    const uint64_t high = firsts[range + 1];
+    if (low < high)
+    {
+        // Where FindFirst's step starts.
+        __builtin_prefetch(GetOrderedRecord(low + ((GetHashPlace(hash, ranges) * (high - low)) >> 32)));
+    }
+    return true;
 }
 
 uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint64_t& end)
@@ -654,8 +683,7 @@ uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint6
         {
             // Hashes spread evenly over the range: from where the hash's
             // place in it falls, a step or two to the first entry past.
-            const uint64_t place = ((sought.m_hash >> 32) * ranges) & UINT32_MAX;
-            uint64_t entry = low + ((place * (high - low)) >> 32);
+            uint64_t entry = low + ((GetHashPlace(sought.m_hash, ranges) * (high - low)) >> 32);
             // The hashes alone tell where they differ from the sought one.
             const auto isPastHash = [&](uint64_t e) {
                 const uint64_t hash = ReadRecordHash(GetRecord(e));

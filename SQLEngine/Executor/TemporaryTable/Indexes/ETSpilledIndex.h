@@ -91,6 +91,11 @@ public:
     // The hash of the entry delivered last, of hashed keys; false when none.
     bool GetCurrentHash(uint64_t& hash) const;
 
+    // Of sorted hashed records in memory: starts loading the hash range's
+    // first entry in the directory, or (isEntryStep) the record where the
+    // hash falls in its range; false, nothing loaded, for other entries.
+    bool PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept;
+
     // Entries stay in memory in place of the donor's rows (see
     // RowBlockStore::SetDonor); null: no donor.
     void SetDonor(RowBlockStore* donor) noexcept;
@@ -148,6 +153,8 @@ private:
     const unsigned char* GetOrderedRecord(uint64_t i) const;
     // The range of the hash among so many, by its leading bits.
     static uint64_t GetHashRange(uint64_t hash, uint64_t ranges) noexcept;
+    // Where the hash falls within its range, as a 32-bit fraction.
+    static uint64_t GetHashPlace(uint64_t hash, uint64_t ranges) noexcept;
     // The first entry of each of the ranges of hashes and of none (the
     // count); null where entries are found otherwise.
     const uint32_t* GetHashFirsts(uint64_t& ranges) const noexcept;
