@@ -231,6 +231,35 @@ TEST_F(ETJoinOracleTest, EveryJoinKindMatchesSqlite)
     }
 }
 
+TEST_F(ETJoinOracleTest, LookingAheadOverOuterRowsKeepsTheRows)
+{
+    // Keys repeat and are NULL every seventh row; outer rows are peeked
+    // within pages (0: the relation cannot peek), the look-ahead crossing
+    // page ends or not.
+    IntTable left;
+    IntTable right;
+    for (int64_t i = 0; i < 90; ++i)
+    {
+        left.push_back({(0 == i % 7) ? NUL : i % 13, i});
+        right.push_back({(0 == i % 5) ? NUL : i % 17, 3 * i});
+    }
+    Load({"look-ahead", left, right});
+    const std::vector<ConditionCase> conditions = Conditions();
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const std::string sql = std::string("SELECT l.a, l.b, r.c, r.d FROM l INNER JOIN r ON ") + conditions[c].m_sql;
+        const Rows expected = m_oracle->QuerySorted(sql);
+        for (uint64_t pageRows : {0, 7, 17, 32, 1000})
+        {
+            SCOPED_TRACE(sql + " pages of " + std::to_string(pageRows));
+            JoinTree tree(Kind::IndexedInner, left, right, &conditions[c]);
+            tree.m_left->m_pageRows = pageRows;
+            EXPECT_EQ(expected, Sorted(ReadAll(tree.m_join.Get())));
+            EXPECT_EQ(pageRows > 16, tree.m_left->m_peeks > 0);
+        }
+    }
+}
+
 TEST_F(ETJoinOracleTest, NestedLoopOrderIsOuterMajorInInnerOrder)
 {
     Load({"both", LEFT_ROWS, RIGHT_ROWS});

@@ -88,7 +88,7 @@ public:
             request.GetData()->SetNull(true);
             return false;
         }
-        const int64_t value = m_rows[m_position - 1].at(column);
+        const int64_t value = m_rows[m_position - 1 + m_peekAhead].at(column);
         request.GetData()->SetNull(NUL == value);
         if (NUL != value)
         {
@@ -96,6 +96,20 @@ public:
             std::memcpy(request.GetData()->GetBuffer(), &narrow, sizeof(narrow));
         }
         return false;
+    }
+
+    // With m_pageRows, rows ahead within the current row's page of that many.
+    bool SetPeek(uint64_t ahead) override
+    {
+        const uint64_t row = m_position - 1 + ahead;
+        if ((0 != ahead) && ((0 == m_pageRows) || (0 == m_position) || (row >= m_rows.size()) ||
+                             (row / m_pageRows != (m_position - 1) / m_pageRows)))
+        {
+            return false;
+        }
+        m_peeks += (0 != ahead) ? 1 : 0;
+        m_peekAhead = ahead;
+        return true;
     }
 
     // The current row's cell.
@@ -111,11 +125,15 @@ public:
     int m_opens = 0;
     int m_startReads = 0;
     int m_movesAtStartReading = -1;
+    uint64_t m_pageRows = 0;
+    uint64_t m_peekAhead = 0;
+    int m_peeks = 0;
 
 protected:
     bool DoMove(const ETMoveRequest&) override
     {
         ++m_moves;
+        m_peekAhead = 0;
         if (m_position >= m_rows.size())
         {
             m_position = m_rows.size() + 1;
