@@ -177,8 +177,7 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
 {
     if (AheadState::UNKNOWN == m_aheadState)
     {
-        const bool isEqualSeek = !m_hasRange && (ITemporaryIndex::SEEK_EQUAL == static_cast<uint32_t>(m_seekMode));
-        m_aheadState = (isEqualSeek && std::all_of(m_probes.begin(), m_probes.end(),
+        m_aheadState = (!m_hasRange && std::all_of(m_probes.begin(), m_probes.end(),
                                                    [outer](ETNode* probe) { return ReadsOnly(probe, outer); }))
                            ? AheadState::PROBES
                            : AheadState::NONE;
@@ -217,7 +216,7 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
         hasKey = false;
     }
     outer->SetPeek(0);
-    m_hasAheadHash[slot] = hasKey && index->PrefetchKey(m_aheadKey, m_aheadHashes[slot]);
+    m_hasAheadHash[slot] = hasKey && index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
 }
 
 bool ETIndexedJoinProbe::BuildSeekKey()

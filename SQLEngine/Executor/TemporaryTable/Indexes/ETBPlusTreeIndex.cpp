@@ -490,8 +490,12 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
     return false;
 }
 
-bool ETBPlusTreeIndex::PrefetchKey(const ETIndexKey& key, uint64_t& hash)
+bool ETBPlusTreeIndex::PrefetchKey(const ETIndexKey& key, uint32_t mode, uint64_t& hash)
 {
+    if ((mode < SEEK_EQUAL) || (mode > SEEK_GREATER_OR_EQUAL))
+    {
+        return false;
+    }
     if (nullptr != m_hashed)
     {
         if (!m_hashed->IsBuilt() || (key.size() < m_hashedKeyCount))
@@ -511,7 +515,8 @@ bool ETBPlusTreeIndex::PrefetchKey(const ETIndexKey& key, uint64_t& hash)
         hash = GetEntryHash(key);
         return m_spilled->PrefetchHash(hash, false);
     }
-    if ((nullptr == m_spilled) && (nullptr != m_hashBuffer) && (key.size() >= m_hashing.size()))
+    if ((SEEK_EQUAL == mode) && (nullptr == m_spilled) && (nullptr != m_hashBuffer) &&
+        (key.size() >= m_hashing.size()))
     {
         hash = HashKey(key);
         __builtin_prefetch(reinterpret_cast<const ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data()) +

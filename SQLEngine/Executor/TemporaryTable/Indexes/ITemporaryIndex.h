@@ -37,10 +37,10 @@ public:
     virtual const ETIndexKey* GetCurrentKey() const = 0;
     // Takes the comparators, one per key column.
     virtual void SetComparators(const std::vector<ICellComparator*>& comparators) = 0;
-    // Look-ahead of an equality seek of the key: starts loading what the
+    // Look-ahead of a seek of the key by the mode: starts loading what the
     // seek reads first and sets the hash it seeks by, for PrefetchEntries;
     // false where nothing is loaded ahead (by default). Changes no position.
-    virtual bool PrefetchKey(const ETIndexKey& /*key*/, uint64_t& /*hash*/) { return false; }
+    virtual bool PrefetchKey(const ETIndexKey& /*key*/, uint32_t /*mode*/, uint64_t& /*hash*/) { return false; }
     // The step after PrefetchKey, once its load is done: starts loading the
     // entries the hash leads to.
     virtual void PrefetchEntries(uint64_t /*hash*/) {}
