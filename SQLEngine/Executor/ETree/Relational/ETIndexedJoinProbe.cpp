@@ -6,6 +6,7 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
@@ -42,17 +43,32 @@ bool ReadProbe(ETValueExpr* probe, ETDataRequest& request, ETIndexKeyCell& cell)
 }
 
 // Whether the expression reads nothing but columns of the relation, through
-// conversions.
-bool ReadsOnly(ETNode* node, const ETRelationalExpr* relation)
+// conversions that pass the value unchanged (and so post no warning that a
+// read ahead would post twice). UNKNOWN while a conversion has not decided.
+enum class Reading
+{
+    ONLY,
+    OTHER,
+    UNKNOWN
+};
+
+Reading ReadsOnly(ETNode* node, const ETRelationalExpr* relation)
 {
     switch (node->GetNodeType())
     {
     case ET_NT_COLUMN_REF:
-        return static_cast<ETColumnRef*>(node)->GetRelation() == relation;
+        return (static_cast<ETColumnRef*>(node)->GetRelation() == relation) ? Reading::ONLY : Reading::OTHER;
     case ET_NT_CONVERT:
-        return ReadsOnly(node->GetChild(0), relation);
+    {
+        const ETConvert* convert = static_cast<ETConvert*>(node);
+        if (!convert->IsPassingDecided())
+        {
+            return Reading::UNKNOWN;
+        }
+        return convert->PassesValueUnchanged() ? ReadsOnly(node->GetChild(0), relation) : Reading::OTHER;
+    }
     default:
-        return false;
+        return Reading::OTHER;
     }
 }
 
@@ -177,10 +193,19 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
 {
     if (AheadState::UNKNOWN == m_aheadState)
     {
-        m_aheadState = (!m_hasRange && std::all_of(m_probes.begin(), m_probes.end(),
-                                                   [outer](ETNode* probe) { return ReadsOnly(probe, outer); }))
-                           ? AheadState::PROBES
-                           : AheadState::NONE;
+        // Decided once a seek has read the probes (and their conversions
+        // have decided how they pass values).
+        if (0 == m_outerRow++)
+        {
+            return;
+        }
+        m_outerRow = 0;
+        Reading reading = m_hasRange ? Reading::OTHER : Reading::ONLY;
+        for (size_t i = 0; (Reading::ONLY == reading) && (i < m_probes.size()); ++i)
+        {
+            reading = ReadsOnly(m_probes[i], outer);
+        }
+        m_aheadState = (Reading::ONLY == reading) ? AheadState::PROBES : AheadState::NONE;
         m_aheadKey.resize(m_probes.size());
     }
     ITemporaryIndex* index = m_inner->GetCompleteIndex();
@@ -216,7 +241,15 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
         hasKey = false;
     }
     outer->SetPeek(0);
-    m_hasAheadHash[slot] = hasKey && index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
+    if (hasKey)
+    {
+        m_hasAheadHash[slot] = index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
+        if (!m_hasAheadHash[slot])
+        {
+            // The index loads nothing ahead for any key.
+            m_aheadState = AheadState::NONE;
+        }
+    }
 }
 
 bool ETIndexedJoinProbe::BuildSeekKey()

@@ -122,7 +122,6 @@ private:
         NONE
     };
     AheadState m_aheadState = AheadState::UNKNOWN;
-    std::vector<uint16_t> m_aheadColumns;
     ETIndexKey m_aheadKey;
     uint64_t m_aheadHashes[LOOK_AHEAD] = {};
     bool m_hasAheadHash[LOOK_AHEAD] = {};

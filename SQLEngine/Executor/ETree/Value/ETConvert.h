@@ -55,6 +55,12 @@ public:
     Support::orvel_wstring GetLogString() const override;
     bool RetrieveData(ETDataRequest& request) override;
 
+    // Whether a whole value is written by the operand into the caller's
+    // holder, no converter run (see PassesUnchanged): decided at the first
+    // whole retrieval (IsPassingDecided), false before.
+    bool IsPassingDecided() const noexcept { return Passing::UNKNOWN != m_passing; }
+    bool PassesValueUnchanged() const noexcept { return Passing::YES == m_passing; }
+
 private:
     // Raises or posts the result; a character value that is no value of the
     // target type (22018) carries the text as its message parameter.

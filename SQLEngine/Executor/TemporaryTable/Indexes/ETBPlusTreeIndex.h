@@ -68,9 +68,9 @@ public:
     bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) override;
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
     // Where equality seeks go by hash: the hashed entries (their table slot,
-    // then the group's key), the spilled index's hashed records in memory
-    // (the range's directory entry, then the record), for modes 3 to 5; or
-    // the table of hashes (its slot), for equality seeks.
+    // then the group's key), the spilled index's hashed records (the range's
+    // directory entry, then the record where it is in memory), for modes 3
+    // to 5; or the table of hashes (its slot), for equality seeks.
     bool PrefetchKey(const ETIndexKey& key, uint32_t mode, uint64_t& hash) override;
     void PrefetchEntries(uint64_t hash) override;
     const ETIndexKey* GetCurrentKey() const override;

@@ -635,7 +635,7 @@ bool ETSpilledIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const noexcep
 {
     uint64_t ranges = 0;
     const uint32_t* firsts = GetHashFirsts(ranges);
-    if ((nullptr == firsts) || !m_isSorted || m_isMerged)
+    if ((nullptr == firsts) || !m_isSorted)
     {
         return false;
     }
@@ -643,6 +643,11 @@ bool ETSpilledIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const noexcep
     if (!isEntryStep)
     {
         __builtin_prefetch(firsts + range);
+        return true;
+    }
+    if (m_isMerged)
+    {
+        // The records are read from the file.
         return true;
     }
     const uint64_t low = firsts[range];

@@ -91,9 +91,10 @@ public:
     // The hash of the entry delivered last, of hashed keys; false when none.
     bool GetCurrentHash(uint64_t& hash) const;
 
-    // Of sorted hashed records in memory: starts loading the hash range's
-    // first entry in the directory, or (isEntryStep) the record where the
-    // hash falls in its range; false, nothing loaded, for other entries.
+    // Of sorted hashed records: starts loading the hash range's first entry
+    // in the directory, or (isEntryStep) the record where the hash falls in
+    // its range, of records in memory; false, nothing loaded, for other
+    // entries.
     bool PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept;
 
     // Entries stay in memory in place of the donor's rows (see
