@@ -191,6 +191,11 @@ bool ETIndexedJoinProbe::IsConditionTrue()
 
 void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
 {
+    ITemporaryIndex* index = m_inner->GetCompleteIndex();
+    if ((AheadState::NONE == m_aheadState) || (nullptr == index))
+    {
+        return;
+    }
     if (AheadState::UNKNOWN == m_aheadState)
     {
         // Decided once a seek has read the probes (and their conversions
@@ -200,18 +205,18 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
             return;
         }
         m_outerRow = 0;
-        Reading reading = m_hasRange ? Reading::OTHER : Reading::ONLY;
+        Reading reading = (m_hasRange || !index->CanPrefetch(static_cast<uint32_t>(m_seekMode))) ? Reading::OTHER
+                                                                                                 : Reading::ONLY;
         for (size_t i = 0; (Reading::ONLY == reading) && (i < m_probes.size()); ++i)
         {
             reading = ReadsOnly(m_probes[i], outer);
         }
         m_aheadState = (Reading::ONLY == reading) ? AheadState::PROBES : AheadState::NONE;
         m_aheadKey.resize(m_probes.size());
-    }
-    ITemporaryIndex* index = m_inner->GetCompleteIndex();
-    if ((AheadState::PROBES != m_aheadState) || (nullptr == index))
-    {
-        return;
+        if (AheadState::NONE == m_aheadState)
+        {
+            return;
+        }
     }
     const uint64_t row = m_outerRow++;
     // The row half way ahead: its hash's entries. Its slot then takes the
@@ -241,15 +246,7 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
         hasKey = false;
     }
     outer->SetPeek(0);
-    if (hasKey)
-    {
-        m_hasAheadHash[slot] = index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
-        if (!m_hasAheadHash[slot])
-        {
-            // The index loads nothing ahead for any key.
-            m_aheadState = AheadState::NONE;
-        }
-    }
+    m_hasAheadHash[slot] = hasKey && index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
 }
 
 bool ETIndexedJoinProbe::BuildSeekKey()

@@ -74,12 +74,13 @@ public:
 
     // Before the seek of the outer relation's current row: starts loading
     // what the seeks of rows ahead will read, in two steps (a hash's first
-    // load LOOK_AHEAD rows ahead, its entries half as far). Only for
-    // seeks without a range whose probes read columns of the outer relation alone
-    // (through conversions), evaluated on the row ahead while the relation
-    // peeks it (SetPeek), and once the inner side is complete. The current
-    // row and the results are untouched; an error of a row ahead is left to
-    // its own seek.
+    // load LOOK_AHEAD rows ahead, its entries half as far). Only for seeks
+    // without a range that the complete inner side's index can look ahead
+    // (CanPrefetch), whose probes read columns of the outer relation alone
+    // through conversions that pass values unchanged (no warning posted
+    // twice), evaluated on the row ahead while the relation peeks it
+    // (SetPeek). The current row and the results are untouched; an error of
+    // a row ahead is left to its own seek.
     void LookAhead(ETRelationalExpr* outer);
 
     const ETIndexKey& GetSeekKey() const noexcept { return m_seekKey; }

@@ -490,6 +490,15 @@ bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
     return false;
 }
 
+bool ETBPlusTreeIndex::CanPrefetch(uint32_t mode) const
+{
+    if ((nullptr != m_hashed) || ((nullptr != m_spilled) && (nullptr != m_hashComparator)))
+    {
+        return (SEEK_EQUAL <= mode) && (mode <= SEEK_GREATER_OR_EQUAL);
+    }
+    return (SEEK_EQUAL == mode) && (nullptr == m_spilled) && !m_hashing.empty() && !m_isHashRefused;
+}
+
 bool ETBPlusTreeIndex::PrefetchKey(const ETIndexKey& key, uint32_t mode, uint64_t& hash)
 {
     if ((mode < SEEK_EQUAL) || (mode > SEEK_GREATER_OR_EQUAL))

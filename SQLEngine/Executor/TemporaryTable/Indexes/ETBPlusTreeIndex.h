@@ -71,6 +71,7 @@ public:
     // then the group's key), the spilled index's hashed records (the range's
     // directory entry, then the record where it is in memory), for modes 3
     // to 5; or the table of hashes (its slot), for equality seeks.
+    bool CanPrefetch(uint32_t mode) const override;
     bool PrefetchKey(const ETIndexKey& key, uint32_t mode, uint64_t& hash) override;
     void PrefetchEntries(uint64_t hash) override;
     const ETIndexKey* GetCurrentKey() const override;

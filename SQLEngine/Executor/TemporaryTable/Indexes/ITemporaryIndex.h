@@ -37,6 +37,9 @@ public:
     virtual const ETIndexKey* GetCurrentKey() const = 0;
     // Takes the comparators, one per key column.
     virtual void SetComparators(const std::vector<ICellComparator*>& comparators) = 0;
+    // Whether seeks by the mode can be looked ahead (PrefetchKey), now or
+    // once the index is built; false by default.
+    virtual bool CanPrefetch(uint32_t /*mode*/) const { return false; }
     // Look-ahead of a seek of the key by the mode: starts loading what the
     // seek reads first and sets the hash it seeks by, for PrefetchEntries;
     // false where nothing is loaded ahead (by default). Changes no position.
