@@ -59,9 +59,9 @@ void ETMSSwapAssistant::AddBlock(DSI::RowBlock* block)
     const uint64_t index = block->GetSwapTag();
     if (index >= m_blocks.size())
     {
-        m_blocks.resize(index + 1, ResidentBlock{nullptr, false});
+        m_blocks.resize(index + 1, ResidentBlock{nullptr, nullptr, false});
     }
-    m_blocks[index] = ResidentBlock{block, false};
+    m_blocks[index] = ResidentBlock{block, block->GetDataArea(), false};
     m_residentIndexes.insert(index);
 }
 
@@ -139,7 +139,7 @@ DSI::RowBlock* ETMSSwapAssistant::ReleaseBlock(uint64_t blockIndex)
         return nullptr;
     }
     DSI::RowBlock* block = m_blocks[victim].m_block;
-    m_blocks[victim] = ResidentBlock{nullptr, false};
+    m_blocks[victim] = ResidentBlock{nullptr, nullptr, false};
     m_residentIndexes.erase(victim);
     return block;
 }

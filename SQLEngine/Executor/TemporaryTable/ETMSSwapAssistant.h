@@ -35,6 +35,15 @@ public:
     {
         return (blockIndex < m_blocks.size()) ? m_blocks[blockIndex].m_block : nullptr;
     }
+    const unsigned char* PrefetchBlock(uint64_t blockIndex) const override
+    {
+        if ((blockIndex >= m_blocks.size()) || (nullptr == m_blocks[blockIndex].m_block))
+        {
+            return nullptr;
+        }
+        __builtin_prefetch(m_blocks[blockIndex].m_block);
+        return m_blocks[blockIndex].m_data;
+    }
     void UnpinAppendBlock(DSI::RowBlock* block) override { Unpin(block); }
     void UnpinReadBlock(DSI::RowBlock* block) override { Unpin(block); }
     DSI::RowBlock* ReleaseBlock(uint64_t blockIndex) override;
@@ -44,6 +53,8 @@ private:
     struct ResidentBlock
     {
         DSI::RowBlock* m_block;
+        // The block's data area, read without loading the block.
+        const unsigned char* m_data;
         bool m_isUnpinned;
     };
     class ETMSBlockIterator;

@@ -41,6 +41,9 @@ public:
     virtual DSI::RowBlock* GetBlock(uint64_t blockIndex) = 0;
     // As GetBlock, leaving the block's pin as it is.
     virtual const DSI::RowBlock* PeekBlock(uint64_t blockIndex) const = 0;
+    // Starts loading the resident block of the index (the object, not its
+    // data) and answers its data area, pin untouched; null when not resident.
+    virtual const unsigned char* PrefetchBlock(uint64_t blockIndex) const = 0;
     virtual void UnpinAppendBlock(DSI::RowBlock* block) = 0;
     virtual void UnpinReadBlock(DSI::RowBlock* block) = 0;
     // Removes and answers a victim to make room for block index k (the most

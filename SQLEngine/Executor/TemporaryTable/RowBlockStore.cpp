@@ -553,10 +553,11 @@ bool RowBlockStore::GetValueInRow(const DSI::RowBlock& block, int64_t rowOffset,
 
 void RowBlockStore::PrefetchRow(uint64_t location) const
 {
-    const DSI::RowBlock* block = m_swapAssistant->PeekBlock(location >> 32);
-    if (nullptr != block)
+    // The block's object is loaded beside the row: its reads follow.
+    const unsigned char* data = m_swapAssistant->PrefetchBlock(location >> 32);
+    if (nullptr != data)
     {
-        const unsigned char* row = block->GetDataArea() + (location & UINT32_MAX);
+        const unsigned char* row = data + (location & UINT32_MAX);
         for (size_t i = 0; i < ROW_PREFETCH_LINES; ++i)
         {
             __builtin_prefetch(row + i * CACHE_LINE);
