@@ -11,6 +11,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 #include "tests/SQLEngine/Executor/ETree/Relational/JoinTestSupport.h"
@@ -96,7 +97,10 @@ std::vector<ConditionCase> Conditions()
 // over the sought side and probe with the other side's first column.
 struct JoinTree
 {
-    JoinTree(Kind kind, const IntTable& leftRows, const IntTable& rightRows, const ConditionCase* condition)
+    // convertProbe: the probe reads its column through a conversion that
+    // converts (integer to integer).
+    JoinTree(Kind kind, const IntTable& leftRows, const IntTable& rightRows, const ConditionCase* condition,
+             bool convertProbe = false)
         : m_left(new IntRows(leftRows, 2)), m_right(new IntRows(rightRows, 2)), m_intType(IntegerType())
     {
         Support::AutoPtr<ETRelationalExpr> left(m_left);
@@ -118,7 +122,12 @@ struct JoinTree
             m_indexed->SetKeyInfo({m_key.Get()}, {m_intType.Get()}, {nullptr});
             soughtOperand = Support::AutoPtr<ETRelationalExpr>(m_indexed);
             (isReversed ? leftView : rightView) = m_indexed;
-            probes.push_back(m_probe.Get());
+            if (convertProbe)
+            {
+                m_convert = Support::SharedPtr<ETValueExpr>(
+                    new ETConvert(m_intType.Get(), Support::SharedPtr<ETValueExpr>(m_probe.Get()), nullptr));
+            }
+            probes.push_back(convertProbe ? m_convert.Get() : m_probe.Get());
             probeTypes.push_back(m_intType.Get());
         }
         Support::AutoPtr<ETBooleanExpr> on;
@@ -170,6 +179,7 @@ struct JoinTree
     Support::AutoPtr<Support::SqlTypeMetadata> m_intType;
     Support::SharedPtr<ETColumnRef> m_key;
     Support::SharedPtr<ETColumnRef> m_probe;
+    Support::SharedPtr<ETValueExpr> m_convert;
     Support::AutoPtr<ETRelationalExpr> m_join;
 };
 
@@ -235,7 +245,8 @@ TEST_F(ETJoinOracleTest, LookingAheadOverOuterRowsKeepsTheRows)
 {
     // Keys repeat and are NULL every seventh row; outer rows are peeked
     // within pages (0: the relation cannot peek), the look-ahead crossing
-    // page ends or not.
+    // page ends or not. A probe through a conversion that converts is never
+    // read ahead (its warnings would be posted twice).
     IntTable left;
     IntTable right;
     for (int64_t i = 0; i < 90; ++i)
@@ -251,11 +262,14 @@ TEST_F(ETJoinOracleTest, LookingAheadOverOuterRowsKeepsTheRows)
         const Rows expected = m_oracle->QuerySorted(sql);
         for (uint64_t pageRows : {0, 7, 17, 32, 1000})
         {
-            SCOPED_TRACE(sql + " pages of " + std::to_string(pageRows));
-            JoinTree tree(Kind::IndexedInner, left, right, &conditions[c]);
-            tree.m_left->m_pageRows = pageRows;
-            EXPECT_EQ(expected, Sorted(ReadAll(tree.m_join.Get())));
-            EXPECT_EQ(pageRows > 16, tree.m_left->m_peeks > 0);
+            for (bool convertProbe : {false, true})
+            {
+                SCOPED_TRACE(sql + " pages of " + std::to_string(pageRows) + (convertProbe ? ", converted" : ""));
+                JoinTree tree(Kind::IndexedInner, left, right, &conditions[c], convertProbe);
+                tree.m_left->m_pageRows = pageRows;
+                EXPECT_EQ(expected, Sorted(ReadAll(tree.m_join.Get())));
+                EXPECT_EQ(!convertProbe && (pageRows > 16), tree.m_left->m_peeks > 0);
+            }
         }
     }
 }
