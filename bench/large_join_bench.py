@@ -20,7 +20,9 @@ Usage: /usr/bin/python3 bench/large_join_bench.py DRIVER_LIBRARY
 list of 200,000 values). The node is ORVEL_TEST_CASSANDRA_PLAIN (host:port);
 ORVEL_BENCH_MEMORY_LIMIT_MB (default 4) is the driver's memory limit;
 ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries;
-ORVEL_BENCH_KEYSPACE (default large_join_bench) holds the rows. Not a
+ORVEL_BENCH_KEYSPACE (default large_join_bench) holds the rows;
+ORVEL_BENCH_ROUNDS (default 1) runs every contender that many times, in
+turn, and gives the median CPU (CPU is noisy on a shared machine). Not a
 test: it prints figures.
 """
 import atexit
@@ -135,6 +137,17 @@ def run_child(kind, target, text, environment):
     return json.loads(done.stdout.decode().strip().splitlines()[-1])
 
 
+def median_figures(runs):
+    """The run of median CPU among runs (None when one failed); every run's rows must agree."""
+    if not runs or any(run is None for run in runs):
+        return None
+    ordered = sorted(runs, key=lambda run: run["cpu"])
+    chosen = dict(ordered[len(ordered) // 2])
+    if any(run["digest"] != chosen["digest"] for run in runs):
+        chosen["digest"] = None
+    return chosen
+
+
 def main():
     if len(sys.argv) > 1 and "--child" == sys.argv[1]:
         child(sys.argv[2], sys.argv[3], sys.stdin.read())
@@ -149,6 +162,7 @@ def main():
     count = int(arguments[0]) if arguments else 200000
     in_values = int(arguments[1]) if len(arguments) > 1 else 200000
     limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB", "4")
+    rounds = max(int(os.environ.get("ORVEL_BENCH_ROUNDS", "1")), 1)
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
     rows = make_rows(count)
     load(host, port, rows)
@@ -187,12 +201,22 @@ def main():
         line = "%-10s" % label
         if "in list" == label:
             line += " (%d values, %.1f MiB of text)" % (in_values, len(query) / 1048576.0)
-        expected = run_child("sqlite", database_file, query.format(ks=""), environment)
+        # Contenders in turn, each round.
+        runs = {"sqlite": [], "arrival": {}}
+        for _ in range(rounds):
+            runs["sqlite"].append(run_child("sqlite", database_file, query.format(ks=""), environment))
+            for name, _ in drivers:
+                runs.setdefault(name, []).append(
+                    run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment))
+                if label in ARRIVALS:
+                    runs["arrival"].setdefault(name, []).append(run_child(
+                        "odbc", name + "_dsn", ARRIVALS[label][0].format(ks=KEYSPACE + "."), environment))
+        expected = median_figures(runs["sqlite"])
         line += "\n  sqlite   %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
             expected["cpu"], expected["peak"], expected["written"], expected["rows"])
         measured = {}
         for name, _ in drivers:
-            figures = run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment)
+            figures = median_figures(runs[name])
             if figures is None:
                 line += "\n  %-8s failed" % name
                 continue
@@ -200,8 +224,8 @@ def main():
             line += "\n  %-8s %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
                 name, figures["cpu"], figures["peak"], figures["written"], figures["rows"])
             if label in ARRIVALS:
-                arrival, times = ARRIVALS[label]
-                rows_in = run_child("odbc", name + "_dsn", arrival.format(ks=KEYSPACE + "."), environment)
+                times = ARRIVALS[label][1]
+                rows_in = median_figures(runs["arrival"][name])
                 if rows_in is not None:
                     line += " (%.1fx [%.1fx], arrival %.2f s)" % (
                         figures["cpu"] / max(expected["cpu"], 1e-3),
