@@ -205,8 +205,8 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
             return;
         }
         m_outerRow = 0;
-        Reading reading = (m_hasRange || !index->CanPrefetch(static_cast<uint32_t>(m_seekMode))) ? Reading::OTHER
-                                                                                                 : Reading::ONLY;
+        const bool canPrefetch = !m_hasRange && index->CanPrefetch(static_cast<uint32_t>(m_seekMode));
+        Reading reading = canPrefetch ? Reading::ONLY : Reading::OTHER;
         for (size_t i = 0; (Reading::ONLY == reading) && (i < m_probes.size()); ++i)
         {
             reading = ReadsOnly(m_probes[i], outer);
@@ -246,7 +246,8 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
         hasKey = false;
     }
     outer->SetPeek(0);
-    m_hasAheadHash[slot] = hasKey && index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
+    m_hasAheadHash[slot] =
+        hasKey && index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
 }
 
 bool ETIndexedJoinProbe::BuildSeekKey()
