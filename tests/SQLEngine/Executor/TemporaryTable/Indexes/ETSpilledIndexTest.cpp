@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,77 @@ TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
         }
         EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
     }
+}
+
+// Hashed entries a source makes again, sorted past the limit in passes: the
+// last pass's records stay in memory, so that seeks of their hashes read no
+// file. Every hash finds the rows it finds in memory alone; the hashes on
+// file take a read each (absent ones next to them none), those kept none.
+// Rows added after give the kept records up, and the index gives back all
+// it charged.
+TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
+{
+    const auto valueOf = [](int64_t row) { return (row * 7919) % 50000; };
+    const auto hashOf = [](const ETIndexKey& key) {
+        uint64_t hash = 0;
+        for (unsigned char byte : key[0].m_bytes)
+        {
+            hash = (hash << 8) | byte;
+        }
+        return hash;
+    };
+    DSI::MemoryManager plainManager(uint64_t(64) << 20, 100);
+    DSI::MemoryManager manager(1 << 20, 100);
+    ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+    ETSpilledIndex plain({8, 8}, comparator, plainManager);
+    std::unique_ptr<ETSpilledIndex> index(new ETSpilledIndex({8, 8}, comparator, manager));
+    plain.SetHashKeyed();
+    index->SetHashKeyed();
+    index->SetEntrySource([&](int64_t row, ETIndexKey& key) { key = HashedKey(valueOf(row)); });
+    int64_t count = 0;
+    const auto append = [&](int64_t end) {
+        for (; count < end; ++count)
+        {
+            plain.Append(HashedKey(valueOf(count)), count);
+            index->Append(HashedKey(valueOf(count)), count);
+        }
+    };
+    const auto rowsOf = [](ETSpilledIndex& of, uint64_t hash) {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isFound = of.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
+             isFound; isFound = of.MoveNextInHash(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    // Every hash (5003 values modulo 5003), and as many absent ones, in an
+    // order that leaves no range read for the next.
+    const auto checkSeeks = [&]() {
+        const uint64_t readsBefore = index->GetFileReadCount();
+        for (int64_t i = 0; i < 5003; ++i)
+        {
+            const uint64_t hash = hashOf(HashedKey(i * 2039 % 5003));
+            for (uint64_t sought : {hash, hash ^ 1})
+            {
+                EXPECT_EQ(rowsOf(plain, sought), rowsOf(*index, sought)) << sought;
+            }
+        }
+        return index->GetFileReadCount() - readsBefore;
+    };
+    append(100000);
+    const uint64_t reads = checkSeeks();
+    EXPECT_NE(0u, index->GetSwapBytesWritten());
+    // About a third of the records stay in memory: a read for each of the
+    // other hashes.
+    EXPECT_LT(reads, 5003u * 3 / 4) << reads;
+    EXPECT_GT(reads, 5003u / 3) << reads;
+    EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
+    append(103000);
+    checkSeeks();
+    index.reset();
+    EXPECT_EQ(0u, manager.GetUsed());
 }
 
 // Entries whose first cell is a hash (SetHashKeyed) are sorted in place and
