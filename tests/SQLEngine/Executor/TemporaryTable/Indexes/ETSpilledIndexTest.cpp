@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTableInfo.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -315,8 +318,8 @@ TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
 // last pass's records stay in memory, so that seeks of their hashes read no
 // file. Every hash finds the rows it finds in memory alone; the hashes on
 // file take a read each (absent ones next to them none), those kept none.
-// Rows added after give the kept records up, and the index gives back all
-// it charged.
+// The donor, asked for a block, gives the kept records up first; so do rows
+// added after. The index gives back all it charged.
 TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
 {
     const auto valueOf = [](int64_t row) { return (row * 7919) % 50000; };
@@ -332,9 +335,15 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
     DSI::MemoryManager manager(1 << 20, 100);
     ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
     ETSpilledIndex plain({8, 8}, comparator, plainManager);
+    // A donor holding no more than its quota: it gives up no block of its own.
+    DSI::DSIResultSetColumns columns;
+    columns.AddColumn(TemporaryTableInfo::MakeBinaryColumn(8));
+    RowBlockStore donor(32768, &columns, nullptr, 256, 1, new ETMSSwapAssistant(0, &manager), &manager, true);
+    const uint64_t donorUsed = manager.GetUsed();
     std::unique_ptr<ETSpilledIndex> index(new ETSpilledIndex({8, 8}, comparator, manager));
     plain.SetHashKeyed();
     index->SetHashKeyed();
+    index->SetDonor(&donor);
     index->SetEntrySource([&](int64_t row, ETIndexKey& key) { key = HashedKey(valueOf(row)); });
     int64_t count = 0;
     const auto append = [&](int64_t end) {
@@ -376,10 +385,15 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
     EXPECT_LT(reads, 5003u * 3 / 4) << reads;
     EXPECT_GT(reads, 5003u / 3) << reads;
     EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
+    const uint64_t used = manager.GetUsed();
+    ASSERT_TRUE(donor.GiveUpBlock());
+    EXPECT_LT(manager.GetUsed() + (uint64_t(1) << 18), used);
+    EXPECT_FALSE(donor.GiveUpBlock());
+    EXPECT_GE(checkSeeks(), 5003u);
     append(103000);
     checkSeeks();
     index.reset();
-    EXPECT_EQ(0u, manager.GetUsed());
+    EXPECT_EQ(donorUsed, manager.GetUsed());
 }
 
 // Entries whose first cell is a hash (SetHashKeyed) are sorted in place and
