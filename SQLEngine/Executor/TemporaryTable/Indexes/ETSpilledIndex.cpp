@@ -186,8 +186,8 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_cellCapacities(cellCapacities), m_donor(nullptr), m_orderedCount(0), m_orderRanges(0),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
       m_blockFirst(0), m_blockCount(0), m_mergedRanges(0), m_mergedAppended(0),
-      m_recordBytesWritten(0), m_fileReads(0), m_keptFirst(UINT64_MAX), m_keptCharged(0), m_appendedCount(0), m_maxRow(-1),
-      m_droppedRowCount(0)
+      m_recordBytesWritten(0), m_fileReads(0), m_keptFirst(UINT64_MAX), m_keptCharged(0),
+      m_appendedCount(0), m_maxRow(-1), m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
     {
@@ -1563,13 +1563,14 @@ bool ETSpilledIndex::MergeFromSource()
 void ETSpilledIndex::KeepLastPass()
 {
     // Records of hashed keys are sorted in place; the merged directory
-    // finds them.
+    // finds them. While an owner keeps room (an operator above the join),
+    // nothing is kept: the room it gives back is to be found free.
     const uint64_t count = m_isHashKeyed ? m_orderedCount : 0;
     std::vector<unsigned char> records;
     records.swap(m_records);
     ReleaseRecords();
     const uint64_t bytes = records.capacity();
-    if ((0 != count) && m_manager.CanHold(bytes))
+    if ((0 != count) && !m_manager.IsRoomKept() && m_manager.CanHold(bytes))
     {
         m_manager.ChargeHeld(bytes);
         m_keptCharged = bytes;

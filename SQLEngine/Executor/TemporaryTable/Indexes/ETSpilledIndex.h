@@ -173,8 +173,8 @@ private:
     // Drops the records in memory and gives their memory back.
     void ReleaseRecords() noexcept;
     // After the passes: keeps the last pass's records of hashed keys (the
-    // merged records' last) where the manager lets the index hold them, else
-    // drops them.
+    // merged records' last) where the manager lets the index hold them and
+    // no owner keeps room, else drops them.
     void KeepLastPass();
     void ReleaseKept() noexcept;
     bool GiveUpSpare() noexcept override;
