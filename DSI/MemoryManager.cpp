@@ -366,6 +366,12 @@ uint64_t MemoryManager::GetHeld()
     return m_held;
 }
 
+bool MemoryManager::IsRoomKept()
+{
+    CriticalSectionLock lock(GetManagerLock());
+    return !m_roomOwners.empty();
+}
+
 uint64_t MemoryManager::GetPeakUsed()
 {
     CriticalSectionLock lock(GetManagerLock());

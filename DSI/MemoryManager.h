@@ -124,6 +124,8 @@ public:
     uint64_t GetUsed();
     // Of those, the bytes charged as held (ChargeHeld).
     uint64_t GetHeld();
+    // Whether an owner keeps room (ReserveRoom).
+    bool IsRoomKept();
     // The most bytes charged at once since construction or the last reset.
     uint64_t GetPeakUsed();
     void ResetPeakUsed();

@@ -786,6 +786,10 @@ bool RowBlockStore::TransferBlockTo(RowBlockStore& other)
 
 bool RowBlockStore::GiveUpBlock()
 {
+    if ((nullptr != m_spareHolder) && m_spareHolder->GiveUpSpare())
+    {
+        return true;
+    }
     DSI::RowBlock* block = (nullptr == m_readOrder) ? TakeBlock() : nullptr;
     if (nullptr == block)
     {

@@ -29,6 +29,18 @@ namespace SQLEngine {
 class RowBlockStore
 {
 public:
+    // Memory a reader of the store holds beside its blocks (an index's
+    // records kept for probes), which the store gives up before its blocks.
+    class SpareHolder
+    {
+    public:
+        // Gives the memory back to the manager; false when none is held.
+        virtual bool GiveUpSpare() noexcept = 0;
+
+    protected:
+        ~SpareHolder() = default;
+    };
+
     // Computes the layout from the columns and the optional extra column
     // (cells in column order; packed: values by their real size; blocks no
     // larger than the manager's block size cap allows, unless the size is
@@ -111,10 +123,13 @@ public:
     bool TransferBlockTo(RowBlockStore& other);
     // Transfers until the other store holds n blocks; false when refused.
     bool GiveBlocks(RowBlockStore& other, uint64_t n);
-    // Gives one block back to the memory manager (free, else swapped out);
-    // false while the store holds no more than its quota, while a reading
-    // order holds its blocks, or when no block can go.
+    // Gives one block back to the memory manager (free, else swapped out),
+    // the spare holder's memory first; false while the store holds no more
+    // than its quota, while a reading order holds its blocks, or when no
+    // block can go.
     bool GiveUpBlock();
+    // The holder (not owned; null for none) gives up its memory first.
+    void SetSpareHolder(SpareHolder* holder) noexcept { m_spareHolder = holder; }
     // Where the manager refuses this store memory, the donor (not owned; it
     // outlives this store, or is unset) gives up blocks for it first: this
     // store's rows stay in memory in place of the donor's.
@@ -224,6 +239,7 @@ private:
     // The blocks by index while a reading order holds them.
     std::vector<DSI::RowBlock*> m_orderBlocks;
     RowBlockStore* m_donor;
+    SpareHolder* m_spareHolder = nullptr;
     bool m_isRowStartsKept = false;
     bool m_isAppendOnly = false;
     // The block GetSingleRow reads a row into; it holds no row after any

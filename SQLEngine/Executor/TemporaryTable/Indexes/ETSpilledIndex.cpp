@@ -186,8 +186,8 @@ ETSpilledIndex::ETSpilledIndex(const std::vector<uint16_t>& cellCapacities,
       m_cellCapacities(cellCapacities), m_donor(nullptr), m_orderedCount(0), m_orderRanges(0),
       m_recordsCharged(0), m_fileEnd(0), m_runRecordCount(0), m_isMerged(false), m_merged{0, 0},
       m_blockFirst(0), m_blockCount(0), m_mergedRanges(0), m_mergedAppended(0),
-      m_recordBytesWritten(0), m_appendedCount(0), m_maxRow(-1),
-      m_droppedRowCount(0)
+      m_recordBytesWritten(0), m_fileReads(0), m_keptFirst(UINT64_MAX), m_keptCharged(0),
+      m_appendedCount(0), m_maxRow(-1), m_droppedRowCount(0)
 {
     if (cellCapacities.empty() || (cellCapacities.size() != comparator.GetColumnCount()))
     {
@@ -235,6 +235,7 @@ ETSpilledIndex::~ETSpilledIndex()
     ReleaseCursor();
     ClearDirectory();
     ReleaseRecords();
+    ReleaseKept();
 }
 
 void ETSpilledIndex::ReleaseCursor() noexcept
@@ -276,6 +277,7 @@ void ETSpilledIndex::ClearDirectory() noexcept
 
 void ETSpilledIndex::SetDonor(RowBlockStore* donor) noexcept
 {
+    ReleaseKept();
     m_donor = donor;
     if (nullptr != m_store)
     {
@@ -679,10 +681,12 @@ uint64_t ETSpilledIndex::FindFirst(const SoughtKey& sought, bool isStrict, uint6
         low = firsts[range];
         high = firsts[range + 1];
         end = high;
-        const bool isRead = (low >= m_blockFirst) && (high <= m_blockFirst + m_blockCount);
-        if (m_isMerged && (low < high) && (high - low <= m_pageRecords) && !isRead)
+        // Those past the kept first are in memory.
+        const uint64_t onFile = std::min(high, m_keptFirst);
+        const bool isRead = (low >= m_blockFirst) && (onFile <= m_blockFirst + m_blockCount);
+        if (m_isMerged && (low < onFile) && (onFile - low <= m_pageRecords) && !isRead)
         {
-            ReadRecords(low, high - low);
+            ReadRecords(low, onFile - low);
         }
         if (high - low <= MAX_STEPPED_RANGE)
         {
@@ -1022,6 +1026,7 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
     if (m_isMerged)
     {
         // The merged records are one sorted run of those to come.
+        ReleaseKept();
         m_runs.push_back(m_merged);
         m_runRecordCount += m_merged.m_count;
         m_isMerged = false;
@@ -1312,6 +1317,7 @@ void ETSpilledIndex::ReadFile(uint64_t position, unsigned char* bytes, uint64_t 
     {
         DSI::RaiseSwapReadError();
     }
+    ++m_fileReads;
 }
 
 void ETSpilledIndex::WriteRun()
@@ -1487,12 +1493,14 @@ void ETSpilledIndex::AppendMergedRecord(const unsigned char* record, std::vector
 
 bool ETSpilledIndex::MergeFromSource()
 {
-    // Ranges of consecutive counts, each as many records as memory holds.
+    // Ranges of consecutive counts, each as many records as memory holds,
+    // filled from the last down: the last pass, which may stay in memory,
+    // holds the most.
     const uint64_t total = m_appendedCount;
     const uint64_t capacity = m_records.capacity() / m_recordSize;
-    std::vector<uint32_t> ends;
+    std::vector<uint32_t> ends{RANGE_COUNT};
     uint64_t held = 0;
-    for (uint32_t range = 0; range < RANGE_COUNT; ++range)
+    for (uint32_t range = RANGE_COUNT; range-- > 0;)
     {
         const uint64_t count = m_rangeCounts[range];
         if (count > capacity)
@@ -1501,12 +1509,12 @@ bool ETSpilledIndex::MergeFromSource()
         }
         if (held + count > capacity)
         {
-            ends.push_back(range);
+            ends.push_back(range + 1);
             held = 0;
         }
         held += count;
     }
-    ends.push_back(RANGE_COUNT);
+    std::reverse(ends.begin(), ends.end());
     if (ends.size() > MAX_SOURCE_PASSES)
     {
         return false;
@@ -1577,11 +1585,56 @@ bool ETSpilledIndex::MergeFromSource()
     m_merged = merged;
     m_isMerged = true;
     m_blockCount = 0;
-    ReleaseRecords();
     StopSource();
     EndHashFirsts();
     ChargeDirectory();
+    KeepLastPass();
     std::vector<unsigned char>(m_pageRecords * m_recordSize).swap(m_block);
+    return true;
+}
+
+void ETSpilledIndex::KeepLastPass()
+{
+    // Records of hashed keys are sorted in place; the merged directory
+    // finds them. While an owner keeps room (an operator above the join),
+    // nothing is kept: the room it gives back is to be found free.
+    const uint64_t count = m_isHashKeyed ? m_orderedCount : 0;
+    std::vector<unsigned char> records;
+    records.swap(m_records);
+    ReleaseRecords();
+    const uint64_t bytes = records.capacity();
+    if ((0 != count) && !m_manager.IsRoomKept() && m_manager.CanHold(bytes))
+    {
+        m_manager.ChargeHeld(bytes);
+        m_keptCharged = bytes;
+        m_kept.swap(records);
+        m_keptFirst = m_merged.m_count - count;
+        if (nullptr != m_donor)
+        {
+            m_donor->SetSpareHolder(this);
+        }
+    }
+}
+
+void ETSpilledIndex::ReleaseKept() noexcept
+{
+    if ((UINT64_MAX != m_keptFirst) && (nullptr != m_donor))
+    {
+        m_donor->SetSpareHolder(nullptr);
+    }
+    std::vector<unsigned char>().swap(m_kept);
+    m_keptFirst = UINT64_MAX;
+    m_manager.ReleaseHeld(m_keptCharged);
+    m_keptCharged = 0;
+}
+
+bool ETSpilledIndex::GiveUpSpare() noexcept
+{
+    if (UINT64_MAX == m_keptFirst)
+    {
+        return false;
+    }
+    ReleaseKept();
     return true;
 }
 
@@ -1617,6 +1670,10 @@ const unsigned char* ETSpilledIndex::GetRecord(uint64_t entry)
     if (!m_isMerged)
     {
         return GetOrderedRecord(entry);
+    }
+    if (entry >= m_keptFirst)
+    {
+        return m_kept.data() + (entry - m_keptFirst) * m_recordSize;
     }
     if ((entry < m_blockFirst) || (entry - m_blockFirst >= m_blockCount))
     {

@@ -7,6 +7,7 @@
 
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -18,7 +19,6 @@ class RowBlock;
 namespace SQLEngine {
 
 class ETKeySet;
-class RowBlockStore;
 class SortRunMerger;
 class SwapFile;
 
@@ -39,8 +39,10 @@ class SwapFile;
 // entries take its memory before they go to runs or the swap file. With a
 // source that makes a row's entry again, records past memory are dropped
 // rather than written as runs, and the merged blocks are made in passes over
-// hash ranges.
-class ETSpilledIndex : public ITemporaryIndex
+// hash ranges; the last pass's records, of hashed keys, then stay in memory
+// while the manager lets the index hold them, until the donor is asked for
+// memory.
+class ETSpilledIndex : public ITemporaryIndex, private RowBlockStore::SpareHolder
 {
 public:
     // Key cells of at most these many bytes (GetCellCapacity), compared by
@@ -98,7 +100,9 @@ public:
     bool PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept;
 
     // Entries stay in memory in place of the donor's rows (see
-    // RowBlockStore::SetDonor); null: no donor.
+    // RowBlockStore::SetDonor), and records kept after the sort's passes
+    // until the donor gives up blocks (RowBlockStore::SetSpareHolder); null:
+    // no donor.
     void SetDonor(RowBlockStore* donor) noexcept;
 
     // Makes the entry key of row r again.
@@ -118,6 +122,8 @@ public:
     uint64_t GetEntryCount() const;
     // Bytes written to the swap and run files so far.
     uint64_t GetSwapBytesWritten() const;
+    // Reads of records from the swap file so far.
+    uint64_t GetFileReadCount() const noexcept { return m_fileReads; }
 
 private:
     // Sorts the entries added since the last sort; the scan starts again.
@@ -174,6 +180,12 @@ private:
     void ReadFile(uint64_t position, unsigned char* bytes, uint64_t size);
     // Drops the records in memory and gives their memory back.
     void ReleaseRecords() noexcept;
+    // After the passes: keeps the last pass's records of hashed keys (the
+    // merged records' last) where the manager lets the index hold them and
+    // no owner keeps room, else drops them.
+    void KeepLastPass();
+    void ReleaseKept() noexcept;
+    bool GiveUpSpare() noexcept override;
     int32_t CompareRecords(const unsigned char* left, const unsigned char* right) const;
     // Their keys alone.
     int32_t CompareRecordKeys(const unsigned char* left, const unsigned char* right) const;
@@ -288,6 +300,12 @@ private:
     uint64_t m_mergedAppended;
     uint64_t m_pageRecords = 1;
     uint64_t m_recordBytesWritten;
+    uint64_t m_fileReads;
+    // The merged records from m_keptFirst on, kept in memory after the
+    // passes (charged); UINT64_MAX where none are.
+    std::vector<unsigned char> m_kept;
+    uint64_t m_keptFirst;
+    uint64_t m_keptCharged;
     EntrySource m_source;
     // While the source serves: the entries appended, the highest row among
     // them, and their counts by range (charged); records of rows below

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTableInfo.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -307,6 +311,108 @@ TEST(ETSpilledIndexTest, EntriesASourceMakesAgainAreWrittenOnce)
             EXPECT_EQ(expected(value, total + 3000), rowsOf(value)) << value;
         }
         EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
+    }
+}
+
+// Hashed entries a source makes again, sorted past the limit in passes: the
+// last pass's records stay in memory, so that seeks of their hashes read no
+// file. Every hash finds the rows it finds in memory alone; the hashes on
+// file take a read each (absent ones next to them none), those kept none.
+// The donor, asked for a block, gives the kept records up first; so do rows
+// added after. While an owner keeps room, none are kept. The index gives
+// back all it charged.
+TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
+{
+    const auto valueOf = [](int64_t row) { return (row * 7919) % 50000; };
+    const auto hashOf = [](const ETIndexKey& key) {
+        uint64_t hash = 0;
+        for (unsigned char byte : key[0].m_bytes)
+        {
+            hash = (hash << 8) | byte;
+        }
+        return hash;
+    };
+    const auto rowsOf = [](ETSpilledIndex& of, uint64_t hash) {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        for (bool isFound = of.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
+             isFound; isFound = of.MoveNextInHash(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    for (const bool isRoomKept : {false, true})
+    {
+        SCOPED_TRACE(isRoomKept);
+        DSI::MemoryManager plainManager(uint64_t(64) << 20, 100);
+        DSI::MemoryManager manager(1 << 20, 100);
+        ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+        ETSpilledIndex plain({8, 8}, comparator, plainManager);
+        // A donor holding no more than its quota: it gives up no block of its own.
+        DSI::DSIResultSetColumns columns;
+        columns.AddColumn(TemporaryTableInfo::MakeBinaryColumn(8));
+        RowBlockStore donor(32768, &columns, nullptr, 256, 1, new ETMSSwapAssistant(0, &manager), &manager,
+                            true);
+        const int owner = 0;
+        if (isRoomKept)
+        {
+            manager.ReserveRoom(&owner, 65536);
+        }
+        const uint64_t donorUsed = manager.GetUsed();
+        std::unique_ptr<ETSpilledIndex> index(new ETSpilledIndex({8, 8}, comparator, manager));
+        plain.SetHashKeyed();
+        index->SetHashKeyed();
+        index->SetDonor(&donor);
+        index->SetEntrySource([&](int64_t row, ETIndexKey& key) { key = HashedKey(valueOf(row)); });
+        int64_t count = 0;
+        const auto append = [&](int64_t end) {
+            for (; count < end; ++count)
+            {
+                plain.Append(HashedKey(valueOf(count)), count);
+                index->Append(HashedKey(valueOf(count)), count);
+            }
+        };
+        // Every hash (5003 values modulo 5003), and as many absent ones, in
+        // an order that leaves no range read for the next.
+        const auto checkSeeks = [&]() {
+            const uint64_t readsBefore = index->GetFileReadCount();
+            for (int64_t i = 0; i < 5003; ++i)
+            {
+                const uint64_t hash = hashOf(HashedKey(i * 2039 % 5003));
+                for (uint64_t sought : {hash, hash ^ 1})
+                {
+                    EXPECT_EQ(rowsOf(plain, sought), rowsOf(*index, sought)) << sought;
+                }
+            }
+            return index->GetFileReadCount() - readsBefore;
+        };
+        append(100000);
+        const uint64_t reads = checkSeeks();
+        EXPECT_NE(0u, index->GetSwapBytesWritten());
+        EXPECT_LT(manager.GetPeakUsed(), uint64_t(5) << 18);
+        if (isRoomKept)
+        {
+            EXPECT_GE(reads, 5003u);
+            EXPECT_FALSE(donor.GiveUpBlock());
+        }
+        else
+        {
+            // About a third of the records stay in memory: a read for each
+            // of the other hashes.
+            EXPECT_LT(reads, 5003u * 3 / 4) << reads;
+            EXPECT_GT(reads, 5003u / 3) << reads;
+            const uint64_t used = manager.GetUsed();
+            ASSERT_TRUE(donor.GiveUpBlock());
+            EXPECT_LT(manager.GetUsed() + (uint64_t(1) << 18), used);
+            EXPECT_FALSE(donor.GiveUpBlock());
+            EXPECT_GE(checkSeeks(), 5003u);
+        }
+        append(103000);
+        checkSeeks();
+        index.reset();
+        EXPECT_EQ(donorUsed, manager.GetUsed());
+        manager.ReleaseReservation(&owner);
     }
 }
 
