@@ -647,17 +647,21 @@ bool ETSpilledIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const noexcep
         __builtin_prefetch(firsts + range);
         return true;
     }
-    if (m_isMerged)
-    {
-        // The records are read from the file.
-        return true;
-    }
     const uint64_t low = firsts[range];
     const uint64_t high = firsts[range + 1];
     if (low < high)
     {
-        // Where FindFirst's step starts.
-        __builtin_prefetch(GetOrderedRecord(low + ((GetHashPlace(hash, ranges) * (high - low)) >> 32)));
+        // Where FindFirst's step starts; of merged records, only those kept
+        // in memory (the rest are read from the file).
+        const uint64_t entry = low + ((GetHashPlace(hash, ranges) * (high - low)) >> 32);
+        if (!m_isMerged)
+        {
+            __builtin_prefetch(GetOrderedRecord(entry));
+        }
+        else if (entry >= m_keptFirst)
+        {
+            __builtin_prefetch(m_kept.data() + (entry - m_keptFirst) * m_recordSize);
+        }
     }
     return true;
 }

@@ -95,7 +95,7 @@ public:
 
     // Of sorted hashed records: starts loading the hash range's first entry
     // in the directory, or (isEntryStep) the record where the hash falls in
-    // its range, of records in memory; false, nothing loaded, for other
+    // its range, where it is in memory; false, nothing loaded, for other
     // entries.
     bool PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept;
 
