@@ -27,18 +27,44 @@ constexpr uint64_t MIN_HASH_SLOTS = 16;
 
 // Long keys (join texts) are hashed once per row and per probe: eight bytes
 // a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
-// tail byte by byte.
+// tail byte by byte. Values of 32 bytes or more go through four independent
+// lanes first, a stripe of 32 bytes a step, so that the multiplies overlap.
 constexpr uint64_t WORD_PRIME_1 = 0x9E3779B185EBCA87ull;
 constexpr uint64_t WORD_PRIME_2 = 0xC2B2AE3D27D4EB4Full;
+constexpr size_t LANES = 4;
+
+uint64_t RotateLeft(uint64_t value, int bits)
+{
+    return (value << bits) | (value >> (64 - bits));
+}
+
+uint64_t MixWord(uint64_t hash, const unsigned char* bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    return RotateLeft(hash + word * WORD_PRIME_2, 31) * WORD_PRIME_1;
+}
 
 uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
 {
+    constexpr size_t STRIPE = LANES * sizeof(uint64_t);
+    if (length >= STRIPE)
+    {
+        uint64_t lanes[LANES] = {hash + WORD_PRIME_1 + WORD_PRIME_2, hash + WORD_PRIME_2, hash,
+                                 hash - WORD_PRIME_1};
+        for (; length >= STRIPE; length -= STRIPE, bytes += STRIPE)
+        {
+            for (size_t i = 0; i < LANES; ++i)
+            {
+                lanes[i] = MixWord(lanes[i], bytes + i * sizeof(uint64_t));
+            }
+        }
+        hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
+               RotateLeft(lanes[3], 18);
+    }
     for (; length >= sizeof(uint64_t); length -= sizeof(uint64_t), bytes += sizeof(uint64_t))
     {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof(word));
-        hash += word * WORD_PRIME_2;
-        hash = ((hash << 31) | (hash >> 33)) * WORD_PRIME_1;
+        hash = MixWord(hash, bytes);
     }
     for (size_t i = 0; i < length; ++i)
     {
