@@ -29,11 +29,10 @@ constexpr uint64_t MIN_HASH_SLOTS = 16;
 // a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
 // tail byte by byte. Values of 32 bytes or more go through four independent
 // lanes first, a stripe of 32 bytes a step, so that the multiplies overlap;
-// each lane is then mixed into their sum by a round of its own (a plain sum
-// lets differences in two lanes cancel).
+// each lane then takes a round of its own before they are summed (a sum of
+// the lanes themselves lets differences in two of them cancel).
 constexpr uint64_t WORD_PRIME_1 = 0x9E3779B185EBCA87ull;
 constexpr uint64_t WORD_PRIME_2 = 0xC2B2AE3D27D4EB4Full;
-constexpr uint64_t WORD_PRIME_4 = 0x85EBCA77C2B2AE63ull;
 constexpr size_t LANES = 4;
 
 uint64_t RotateLeft(uint64_t value, int bits)
@@ -67,12 +66,8 @@ uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
                 lanes[i] = MixWord(lanes[i], bytes + i * sizeof(uint64_t));
             }
         }
-        hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
-               RotateLeft(lanes[3], 18);
-        for (uint64_t lane : lanes)
-        {
-            hash = (hash ^ MixValue(0, lane)) * WORD_PRIME_1 + WORD_PRIME_4;
-        }
+        hash = RotateLeft(MixValue(0, lanes[0]), 1) + RotateLeft(MixValue(0, lanes[1]), 7) +
+               RotateLeft(MixValue(0, lanes[2]), 12) + RotateLeft(MixValue(0, lanes[3]), 18);
     }
     for (; length >= sizeof(uint64_t); length -= sizeof(uint64_t), bytes += sizeof(uint64_t))
     {
