@@ -26,6 +26,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
@@ -130,6 +131,24 @@ void KeepInnerTable(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, AE
     AutoPtr<ETRelationalExpr> cached(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
     table->SetExecutionNode(cached.Get());
     node = std::move(cached);
+}
+
+// The outer plain table of an indexed inner join goes by partitions when
+// the inner side outgrows memory: a table node of its own over the same rows,
+// in place before the condition and the columns above refer to it.
+ETPartitionedTable* PartitionOuterTable(AERelationalExpr* outer, AutoPtr<ETRelationalExpr>& node)
+{
+    if ((AE_NT_TABLE != outer->GetNodeType()) || node.IsNull() || (ET_NT_TABLE != node->GetNodeType()) ||
+        outer->IsOuterJoinNullable() || outer->GetAsTable()->IsOuterJoinOperand())
+    {
+        return nullptr;
+    }
+    AETable* table = outer->GetAsTable();
+    ETPartitionedTable* partitioned = new ETPartitionedTable(table->GetTable());
+    AutoPtr<ETRelationalExpr> replacement(partitioned);
+    table->SetExecutionNode(partitioned);
+    node = std::move(replacement);
+    return partitioned;
 }
 
 // Whether the operand's rows are kept in the engine once made, so that a
@@ -364,6 +383,8 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
             KeepInnerTable(inner, operands.m_inner, statement);
         }
     }
+    ETPartitionedTable* partitionedOuter =
+        (isIndexed && (AE_INNER_JOIN == joinType)) ? PartitionOuterTable(outer, operands.m_outer) : nullptr;
     AutoPtr<ETBooleanExpr> condition = m_materializer->MaterializeBooleanExpr(residual);
 
     std::vector<ETValueExpr*> probes;
@@ -403,6 +424,11 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
         result = AutoPtr<ETRelationalExpr>(new ETFullOuterJoin(std::move(operands.m_outer),
                                                                std::move(operands.m_inner), std::move(condition)));
         break;
+    }
+    if (nullptr != partitionedOuter)
+    {
+        static_cast<ETIndexedInnerJoin*>(result.Get())
+            ->SetPartitionedOuter(partitionedOuter, m_materializer->GetCancelFlag());
     }
     if (isIndexed)
     {

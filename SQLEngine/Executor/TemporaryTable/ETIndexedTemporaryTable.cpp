@@ -202,6 +202,12 @@ ETIndexedTemporaryTable::CreateIndex(const std::vector<const Support::SqlTypeMet
     return comparator;
 }
 
+ETBPlusTreeIndex* ETIndexedTemporaryTable::GetTreeIndex() const noexcept
+{
+    // CreateIndex makes only B+ tree indexes.
+    return static_cast<ETBPlusTreeIndex*>(m_index.get());
+}
+
 bool ETIndexedTemporaryTable::IsIndexSpilledByHash() const noexcept
 {
     // CreateIndex makes only B+ tree indexes.
@@ -264,7 +270,7 @@ void ETIndexedTemporaryTable::ReadRowKey(int64_t rowNumber, ETIndexKey& key)
 void ETIndexedTemporaryTable::SetKeyColumns(const std::vector<uint16_t>& columns)
 {
     if ((nullptr == m_index) || !m_keyReader || (columns.size() != m_keyTypes.size()) || columns.empty() ||
-        (0 != m_store->GetRowCount()))
+        ((0 != m_store->GetRowCount()) && !m_isIndexingRows))
     {
         return;
     }
@@ -282,6 +288,56 @@ void ETIndexedTemporaryTable::SetKeyColumns(const std::vector<uint16_t>& columns
     m_rowKeyCells.reset(new RowKeyCells(*this, columns));
     // CreateIndex makes only B+ tree indexes.
     static_cast<ETBPlusTreeIndex*>(m_index.get())->SetRowKeyCells(m_rowKeyCells.get());
+}
+
+void ETIndexedTemporaryTable::IndexRows(const std::vector<uint16_t>* keyColumns)
+{
+    if ((nullptr == m_index) || m_isKeyPending || !m_keyReader)
+    {
+        throw SEInvalidOperationException("IndexRows", SOURCE_UNIT, __LINE__);
+    }
+    if (nullptr != keyColumns)
+    {
+        m_isIndexingRows = true;
+        SetKeyColumns(*keyColumns);
+        m_isIndexingRows = false;
+    }
+    // CreateIndex makes only B+ tree indexes; rows in their order, as their
+    // appends would have inserted them.
+    ETBPlusTreeIndex* index = static_cast<ETBPlusTreeIndex*>(m_index.get());
+    ETIndexKey key(m_keyColumnCount);
+    const uint64_t rowCount = m_store->GetRowCount();
+    for (uint64_t row = 0; row < rowCount; ++row)
+    {
+        // A spill in Insert reads other rows: each row is sought by number.
+        if (!TemporaryTable::Move(DIRECTION_ABSOLUTE, static_cast<int64_t>(row)))
+        {
+            DSI::RaiseSwapInvalidRowNumber();
+        }
+        key.resize(m_keyColumnCount);
+        if ((nullptr == m_rowKeyCells) || !m_rowKeyCells->CopyCurrentKey(*m_currentBlock, key))
+        {
+            m_keyReader(key);
+        }
+        const int64_t offset = m_currentBlock->GetCurrentRowOffset();
+        const uint64_t blockIndex = m_store->GetBlockIndex(row);
+        const uint64_t location = ((nullptr == m_rowKeyCells) || (offset < 0) || (offset > UINT32_MAX) ||
+                                   (blockIndex > UINT32_MAX))
+                                      ? UINT64_MAX
+                                      : ((blockIndex << 32) | static_cast<uint64_t>(offset));
+        index->Insert(key, static_cast<int64_t>(row), location);
+    }
+    m_store->SetReadOnly(true);
+}
+
+void ETIndexedTemporaryTable::DropIndex()
+{
+    m_index.reset();
+    m_rowKeyCells.reset();
+    m_keyReader = nullptr;
+    m_currentKey.reset();
+    m_isKeyPending = false;
+    m_keyColumnCount = 0;
 }
 
 void ETIndexedTemporaryTable::InsertPendingKey()

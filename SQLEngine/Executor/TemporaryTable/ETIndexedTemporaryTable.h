@@ -15,6 +15,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
+class ETBPlusTreeIndex;
 
 // One side of an indexed join: rows packed (values by their real size), with
 // a B+ tree from each row's key to its row numbers. Probes seek the index and
@@ -65,6 +66,13 @@ public:
     // With an index, first inserts the previous row's key and starts a key of
     // NULL cells for the new row.
     void AppendRow(bool moveTo) override;
+    // Indexes the rows the table holds, appended without an index, in row
+    // order: after CreateIndex and SetKeyReader, with the key columns as
+    // SetKeyColumns takes them (null: none). The rows are then read-only.
+    // SEInvalidOperationException without an index or key reader.
+    void IndexRows(const std::vector<uint16_t>* keyColumns);
+    // Drops the index and what reads keys for it; the rows stay.
+    void DropIndex();
     // Inserts the key of the row appended last; the owner calls it after the
     // last row. The rows are then read-only until another is appended.
     void InsertPendingKey();
@@ -78,6 +86,8 @@ public:
     bool MoveWithinKey();
 
     ITemporaryIndex* GetIndex() const noexcept { return m_index.get(); }
+    // The index as made by CreateIndex (null before).
+    ETBPlusTreeIndex* GetTreeIndex() const noexcept;
     // The key of the row appended last while it is not yet in the index;
     // null otherwise.
     const ETIndexKey* GetPendingKey() const noexcept { return m_isKeyPending ? m_currentKey.get() : nullptr; }
@@ -99,6 +109,8 @@ private:
     std::unique_ptr<ETIndexKey> m_currentKey;
     // m_currentKey is the key of the row appended last, not yet in the index.
     bool m_isKeyPending = false;
+    // IndexRows sets key columns over rows already there.
+    bool m_isIndexingRows = false;
     uint16_t m_keyColumnCount;
 };
 

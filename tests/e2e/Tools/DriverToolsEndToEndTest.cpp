@@ -372,7 +372,9 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 // quarter more than the rows at most); so do a long IN list
 // and queries that hold other tables beside the join's index. The join's
 // index keeps within the limit too. A GROUP BY over the join holds the
-// groups that fit in the memory the join's rows give up.
+// groups that fit in the memory the join's rows give up. Under 1 MB, where
+// the inner side is several times the memory, the join goes by partitions
+// and writes each side's rows about once.
 TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -387,7 +389,7 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                             "group by prefix over join: same, swapped about once",
                             "left join: same",
                             "two-column join: same",
-                            "join at 1 MB: same, rows and index swapped once",
+                            "join at 1 MB: same, each side's rows swapped about once",
                             "done",
                         });
 }

@@ -16,10 +16,10 @@ went out, its groups held in memory the join's rows gave up) and two left
 outer joins (one with a range beside the text, one on the text and a
 column with NULLs), under the same limit, print theirs. The join also prints whether the process
 grew by no more than the limit, the rows fetched and a few megabytes while it
-ran (the join's index among them). The join runs again under 1 MB, where its
-index's entries do not fit either, and prints "join at 1 MB: ", whether its
-rows equal SQLite's and whether the rows and the index's entries went out
-once. Then "done".
+ran (the join's index among them). The join runs again under 1 MB, where the
+inner side is several times the memory and both sides go by partitions, and
+prints "join at 1 MB: ", whether its rows equal SQLite's and whether each
+side's rows went out about once. Then "done".
 
 Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -118,8 +118,11 @@ atexit.register(shutil.rmtree, os.path.dirname(path), True)
 run_in_child(path, 4, queries)
 with open(path, "rb") as results:
     answers = pickle.load(results)
-# Under 1 MB the join's index entries (about 0.8 MB of records) do not fit
-# either: they too go out, once.
+# Under 1 MB the inner side is several times the memory: once the rows it
+# swapped reach twice the limit, both sides' rows go by partitions of the
+# key's hash, each side written once (the outer side's ids and texts are about
+# the inner side's bytes), besides those rows and the partitions' index
+# entries (about 0.8 MB of records).
 run_in_child(path, 1, queries[:1])
 with open(path, "rb") as results:
     small_answers = pickle.load(results)
@@ -170,7 +173,8 @@ for (label, text), (got, written, growth) in zip(queries, answers):
 for (label, text), (got, written, _) in zip(queries, small_answers):
     outcome = outcome_of(text, got)
     if outcome is not None:
-        outcome += ", rows and index swapped once" if written <= data_bytes * 51 / 50 + index_bytes * 11 / 10 else (
+        bound = 2 * data_bytes * 51 / 50 + (2 << 20) + index_bytes * 11 / 10
+        outcome += ", each side's rows swapped about once" if written <= bound else (
             ", %d bytes swapped for %d and %d" % (written, data_bytes, index_bytes))
     print("%s at 1 MB: %s" % (label, got if outcome is None else outcome))
 print("done")

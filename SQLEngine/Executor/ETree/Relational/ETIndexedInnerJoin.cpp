@@ -1,9 +1,20 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 
+#include <cstdio>
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 
 namespace Orvel {
 namespace SQLEngine {
+
+namespace {
+
+// Blocks of the outer rows' partitions.
+constexpr uint64_t PARTITION_BLOCK_SIZE = 16384;
+
+} // namespace
 
 ETIndexedInnerJoin::ETIndexedInnerJoin(Support::AutoPtr<ETRelationalExpr> left,
                                        Support::AutoPtr<ETRelationalExpr> right,
@@ -31,12 +42,19 @@ bool ETIndexedInnerJoin::DoMove(const ETMoveRequest& request)
         bool isMatch = false;
         if (m_needNextLeft)
         {
-            if (!GetOuter()->Move(request))
+            if (!MoveOuter(request))
             {
                 return false;
             }
             m_needNextLeft = false;
-            m_probe->LookAhead(GetOuter());
+            if ((Phase::UNDECIDED == m_phase) && StartPartitions(request))
+            {
+                continue;
+            }
+            if (Phase::ROWS == m_phase)
+            {
+                m_probe->LookAhead(GetOuter());
+            }
             GetInner()->Reset();
             isMatch = m_probe->SeekFirstMatch(request);
         }
@@ -50,6 +68,94 @@ bool ETIndexedInnerJoin::DoMove(const ETMoveRequest& request)
         }
         m_needNextLeft = true;
     }
+}
+
+bool ETIndexedInnerJoin::MoveOuter(const ETMoveRequest& request)
+{
+    if (Phase::PARTITIONS != m_phase)
+    {
+        return GetOuter()->Move(request);
+    }
+    if (m_isPastPartitions)
+    {
+        return false;
+    }
+    if (m_isPartitionPending)
+    {
+        ReadPartition(m_partition);
+    }
+    const uint32_t count = static_cast<ETIndexedResult*>(GetInner())->GetPartitionCount();
+    while (!GetOuter()->Move(request))
+    {
+        if (m_partition + 1 >= count)
+        {
+            m_isPastPartitions = true;
+            return false;
+        }
+        ReadPartition(m_partition + 1);
+    }
+    return true;
+}
+
+bool ETIndexedInnerJoin::StartPartitions(const ETMoveRequest& request)
+{
+    m_phase = Phase::ROWS;
+    ETIndexedResult* inner = static_cast<ETIndexedResult*>(GetInner());
+    if ((nullptr == m_partitionedOuter) || (GetOuter() != m_partitionedOuter) || !inner->CanPartition() ||
+        !m_partitionedOuter->CanPartition())
+    {
+        return false;
+    }
+    // The first row's probes are read once: its seek takes this key.
+    m_probe->ReadSeekKey(true);
+    if (!m_probe->ReadsOnlyFrom(m_partitionedOuter) || !inner->FillWhole(m_cancelFlag))
+    {
+        return false;
+    }
+    m_partitionedOuter->StartPartitions(inner->GetPartitionCount(), PARTITION_BLOCK_SIZE);
+    do
+    {
+        if (nullptr != m_cancelFlag)
+        {
+            CheckOperationCanceled(m_cancelFlag->load());
+        }
+        const ETIndexKey* key = m_probe->ReadSeekKey(false);
+        uint32_t partition = 0;
+        if ((nullptr != key) && inner->GetPartition(*key, partition))
+        {
+            m_partitionedOuter->WriteRow(partition);
+        }
+    } while (GetOuter()->Move(request));
+    m_phase = Phase::PARTITIONS;
+    m_partition = 0;
+    m_isPartitionPending = true;
+    m_isPastPartitions = false;
+    m_needNextLeft = true;
+    return true;
+}
+
+void ETIndexedInnerJoin::ReadPartition(uint32_t partition)
+{
+    // The outer partitions give their blocks back before the inner one loads.
+    m_partitionedOuter->ReadPartition(partition);
+    static_cast<ETIndexedResult*>(GetInner())->LoadPartition(partition, m_cancelFlag);
+    m_partition = partition;
+    m_isPartitionPending = false;
+    m_needNextLeft = true;
+}
+
+void ETIndexedInnerJoin::ResetLoopState()
+{
+    ETInnerJoin::ResetLoopState();
+    if ((Phase::PARTITIONS == m_phase) && (nullptr != m_partitionedOuter) &&
+        m_partitionedOuter->IsPartitioned())
+    {
+        m_partition = 0;
+        m_isPartitionPending = true;
+        m_isPastPartitions = false;
+        return;
+    }
+    m_phase = Phase::UNDECIDED;
 }
 
 } // namespace SQLEngine

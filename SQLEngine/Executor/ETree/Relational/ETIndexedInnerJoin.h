@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 namespace Orvel {
 namespace SQLEngine {
+
+class ETPartitionedTable;
 
 // INNER JOIN whose inner side, an ETIndexedResult, is sought with the key
 // of each outer row instead of being read again.
@@ -28,11 +31,48 @@ public:
     int32_t GetSeekMode() const noexcept { return m_probe->GetSeekMode(); }
     ETIndexedJoinProbe& GetProbe() noexcept { return *m_probe; }
 
+    // The outer operand as a table that may go by partitions, and the cancel
+    // flag they check (may be null). When the inner side outgrows memory
+    // (ETIndexedResult::FillWhole) both sides then go into partitions by the
+    // hash of the key, and each partition's rows join in memory: rows come
+    // partition by partition. Only for probes that read the outer table
+    // alone; set before the first move.
+    void SetPartitionedOuter(ETPartitionedTable* outer, const std::atomic<bool>* cancelFlag) noexcept
+    {
+        m_partitionedOuter = outer;
+        m_cancelFlag = cancelFlag;
+    }
+    bool IsPartitioned() const noexcept { return Phase::PARTITIONS == m_phase; }
+
 protected:
     bool DoMove(const ETMoveRequest& request) override;
+    // After Reset partitions are read again from the first; after Close the
+    // next first row decides again.
+    void ResetLoopState() override;
 
 private:
+    enum class Phase : uint8_t
+    {
+        UNDECIDED,
+        ROWS,
+        PARTITIONS
+    };
+
+    // On the first outer row: fills the inner side and, when it went into
+    // partitions, writes the outer rows into theirs; true then (the next
+    // outer row is the first partition's first).
+    bool StartPartitions(const ETMoveRequest& request);
+    // To the next outer row: of the table, or of the partitions in turn.
+    bool MoveOuter(const ETMoveRequest& request);
+    void ReadPartition(uint32_t partition);
+
     std::unique_ptr<ETIndexedJoinProbe> m_probe;
+    ETPartitionedTable* m_partitionedOuter = nullptr;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
+    Phase m_phase = Phase::UNDECIDED;
+    uint32_t m_partition = 0;
+    bool m_isPartitionPending = false;
+    bool m_isPastPartitions = false;
 };
 
 } // namespace SQLEngine

@@ -250,6 +250,32 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
         hasKey && index->PrefetchKey(m_aheadKey, static_cast<uint32_t>(m_seekMode), m_aheadHashes[slot]);
 }
 
+const ETIndexKey* ETIndexedJoinProbe::ReadSeekKey(bool isKept)
+{
+    m_keptKey = KeptKey::NONE;
+    const bool hasKey = m_hasRange ? BuildRangeKeys() : BuildSeekKey();
+    if (isKept)
+    {
+        m_keptKey = hasKey ? KeptKey::KEY : KeptKey::NULL_KEY;
+    }
+    return hasKey ? &m_seekKey : nullptr;
+}
+
+bool ETIndexedJoinProbe::ReadsOnlyFrom(const ETRelationalExpr* relation) const
+{
+    std::vector<ETValueExpr*> probes(m_probes);
+    probes.push_back(m_range.m_lower);
+    probes.push_back(m_range.m_upper);
+    for (ETValueExpr* probe : probes)
+    {
+        if ((nullptr != probe) && (Reading::ONLY != ReadsOnly(probe, relation)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ETIndexedJoinProbe::BuildSeekKey()
 {
     bool hasNull = false;
@@ -298,15 +324,21 @@ bool ETIndexedJoinProbe::IsPastRange() const
 
 bool ETIndexedJoinProbe::SeekFirstMatch(const ETMoveRequest& request)
 {
+    bool hasKey = (KeptKey::KEY == m_keptKey);
+    if (KeptKey::NONE == m_keptKey)
+    {
+        hasKey = m_hasRange ? BuildRangeKeys() : BuildSeekKey();
+    }
+    m_keptKey = KeptKey::NONE;
     if (m_hasRange)
     {
         // A comparison with NULL is never TRUE.
-        if (!BuildRangeKeys())
+        if (!hasKey)
         {
             return false;
         }
     }
-    else if (!BuildSeekKey() && m_hasResidual)
+    else if (!hasKey && m_hasResidual)
     {
         // Every probe is an operand of a comparison of the condition, which
         // is not TRUE with NULL; the index finds NULL keys equal.

@@ -83,6 +83,16 @@ public:
     // a row ahead is left to its own seek.
     void LookAhead(ETRelationalExpr* outer);
 
+    // The seek key of the current outer row (with a range, its lower bound
+    // after the equal cells); null when a probe is NULL, which no row of an
+    // inner join matches. With isKept the next SeekFirstMatch seeks this key
+    // rather than read the probes again.
+    const ETIndexKey* ReadSeekKey(bool isKept);
+    // Whether the probes read nothing but columns of the relation, through
+    // conversions that pass values unchanged (known once they have read a
+    // value: false before).
+    bool ReadsOnlyFrom(const ETRelationalExpr* relation) const;
+
     const ETIndexKey& GetSeekKey() const noexcept { return m_seekKey; }
     int32_t GetSeekMode() const noexcept { return m_seekMode; }
 
@@ -127,6 +137,14 @@ private:
     uint64_t m_aheadHashes[LOOK_AHEAD] = {};
     bool m_hasAheadHash[LOOK_AHEAD] = {};
     uint64_t m_outerRow = 0;
+    // A key ReadSeekKey kept for the next seek: none, one, one with NULL.
+    enum class KeptKey : uint8_t
+    {
+        NONE,
+        KEY,
+        NULL_KEY
+    };
+    KeptKey m_keptKey = KeptKey::NONE;
 };
 
 } // namespace SQLEngine

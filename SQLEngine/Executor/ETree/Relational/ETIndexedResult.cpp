@@ -4,6 +4,8 @@
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
@@ -11,6 +13,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
@@ -21,6 +24,11 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexedResult.cpp";
 // The long-data prefix read per request.
 constexpr int64_t LONG_DATA_PIECE = 256;
+// Blocks of the partitions past memory.
+constexpr uint64_t PARTITION_BLOCK_SIZE = 16384;
+// The rows go into partitions once the table has swapped this many times
+// the memory the other tables left when it started.
+constexpr uint64_t PARTITION_SWAP_SHARE = 2;
 
 } // namespace
 
@@ -90,16 +98,36 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
         GetOperand()->Open();
     }
     GetOperand()->Open(0u);
+    MakeTable();
+    m_isComplete = false;
+    m_isExhausted = false;
+    m_isOnRow = true;
+}
+
+Support::AutoPtr<ETIndexedTemporaryTable> ETIndexedResult::MakeEmptyTable()
+{
     // The operand is closed once read, so long values cannot be read again
     // from it: the table keeps them whole in a cache of its own.
-    m_table = ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), false);
+    Support::AutoPtr<ETIndexedTemporaryTable> table =
+        ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), false);
     for (size_t j = 0; j < m_neededColumns.size(); ++j)
     {
         if (m_columns->GetColumn(static_cast<uint16_t>(j))->GetMetadata()->m_isLong)
         {
-            m_table->SetColumnMapping(static_cast<uint16_t>(j), m_neededColumns[j]);
+            table->SetColumnMapping(static_cast<uint16_t>(j), m_neededColumns[j]);
         }
     }
+    return table;
+}
+
+void ETIndexedResult::MakeTable()
+{
+    m_table = MakeEmptyTable();
+    MakeIndex(false);
+}
+
+void ETIndexedResult::MakeIndex(bool isOverRows)
+{
     std::vector<Support::SharedPtr<DSI::ICollation>> collations;
     for (const DSI::DSIColumnMetadata* metadata : m_keyColumnMetadata)
     {
@@ -145,11 +173,17 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
         });
         // Keys that are the row's own cells are read there, not copied (a
         // conversion keeps the bytes where the table finds the types alike).
+        if (isOverRows)
+        {
+            m_table->IndexRows(&keyColumns);
+            return;
+        }
         m_table->SetKeyColumns(keyColumns);
     }
-    m_isComplete = false;
-    m_isExhausted = false;
-    m_isOnRow = true;
+    if (isOverRows)
+    {
+        RaiseInvalidOperation("MakeIndex", SOURCE_UNIT, __LINE__);
+    }
 }
 
 bool ETIndexedResult::AreKeysColumns(std::vector<uint16_t>& columns) const
@@ -224,6 +258,8 @@ void ETIndexedResult::Close()
         GetOperand()->Close();
     }
     m_table.Reset();
+    m_partitions.reset();
+    m_loadedPartition = -1;
     m_keyComparator = nullptr;
     m_isComplete = false;
 }
@@ -282,6 +318,10 @@ bool ETIndexedResult::RetrieveData(uint16_t column, ETDataRequest& request)
     {
         RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
     }
+    if (m_isReadingOperand)
+    {
+        return GetOperand()->RetrieveData(column, request);
+    }
     if (m_table.IsNull())
     {
         RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);
@@ -328,6 +368,240 @@ bool ETIndexedResult::IsPendingMatch() const
     }
 }
 
+void ETIndexedResult::CopyOperandRow()
+{
+    ETRelationalExpr* operand = GetOperand();
+    m_table->AppendRow(true);
+    // Key expressions may read the new row through this node.
+    m_isOnRow = true;
+    for (size_t j = 0; j < m_neededColumns.size(); ++j)
+    {
+        Support::SqlData* data = m_columnRequests[j].GetData();
+        data->SetNull(false);
+        operand->RetrieveData(m_neededColumns[j], m_columnRequests[j]);
+        m_table->WriteData(static_cast<uint16_t>(j), data, 0);
+    }
+    for (size_t j = 0; j < m_keyExprs.size(); ++j)
+    {
+        m_table->SetKeyValue(static_cast<uint16_t>(j), RetrieveKeyValue(j));
+    }
+}
+
+bool ETIndexedResult::CanPartition()
+{
+    if (m_table.IsNull() || m_isComplete || m_isCompleteTableKept || (0 == m_hashedKeyCount) ||
+        (0 != m_table->GetRowCount()) || !m_table->GetTreeIndex()->CanHashLeadingCells() ||
+        !m_table->GetStore().GetMemoryManager().IsSwapAllowed())
+    {
+        return false;
+    }
+    for (size_t j = 0; j < m_neededColumns.size(); ++j)
+    {
+        if (m_columns->GetColumn(static_cast<uint16_t>(j))->GetMetadata()->m_isLong)
+        {
+            return false;
+        }
+    }
+    std::vector<uint16_t> keyColumns;
+    return AreKeysColumns(keyColumns);
+}
+
+bool ETIndexedResult::HasOutgrownMemory() const
+{
+    // Within a few times the memory the spilled index reads rows cheaply
+    // enough; past it, partitions write the outer rows once rather than read
+    // inner rows at random for each of them.
+    return m_table->GetStore().GetSwapBytesWritten() >= PARTITION_SWAP_SHARE * m_roomAtFill;
+}
+
+bool ETIndexedResult::FillWhole(const std::atomic<bool>* cancelFlag)
+{
+    if (m_table.IsNull() || m_isComplete || !GetOperand()->IsOpen())
+    {
+        return IsPartitioned();
+    }
+    m_soughtKey = nullptr;
+    m_seekKind = ITemporaryIndex::SEEK_FIRST;
+    m_roomAtFill = ETHashPartitions::GetRoom(m_table->GetStore().GetMemoryManager());
+    ETRelationalExpr* operand = GetOperand();
+    ETMoveRequest next;
+    while (operand->Move(next))
+    {
+        if (nullptr != cancelFlag)
+        {
+            CheckOperationCanceled(cancelFlag->load());
+        }
+        if (IsPartitioned())
+        {
+            NotifyCacheInvalidationListeners();
+            m_isReadingOperand = true;
+            try
+            {
+                PartitionRow(nullptr);
+            }
+            catch (...)
+            {
+                m_isReadingOperand = false;
+                throw;
+            }
+            m_isReadingOperand = false;
+            continue;
+        }
+        CopyOperandRow();
+        if (HasOutgrownMemory())
+        {
+            StartPartitions(cancelFlag);
+        }
+    }
+    operand->Close();
+    m_isExhausted = true;
+    m_isOnRow = false;
+    if (IsPartitioned())
+    {
+        m_partitions->Seal();
+        return true;
+    }
+    m_isComplete = true;
+    m_table->InsertPendingKey();
+    return false;
+}
+
+void ETIndexedResult::StartPartitions(const std::atomic<bool>* cancelFlag)
+{
+    // Each partition is indexed in place once its turn comes.
+    m_partitions.reset(new ETHashPartitions(m_columns.get(), GetOperand(), 0, PARTITION_BLOCK_SIZE, [this]() {
+        return Support::AutoPtr<ETTemporaryTable>(MakeEmptyTable().Detach());
+    }));
+    m_partitionKey.resize(m_hashedKeyCount);
+    // Each row once, in the order the table holds them; the table's keys
+    // are left out of its index.
+    const int64_t rowCount = m_table->GetRowCount();
+    m_isOnRow = true;
+    for (int64_t row = 0; row < rowCount; ++row)
+    {
+        if ((nullptr != cancelFlag) && (0 == (row & 1023)))
+        {
+            CheckOperationCanceled(cancelFlag->load());
+        }
+        if (!m_table->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, row))
+        {
+            RaiseInvalidOperation("StartPartitions", SOURCE_UNIT, __LINE__);
+        }
+        NotifyCacheInvalidationListeners();
+        PartitionRow(m_table.Get());
+    }
+    // A new empty table hashes the keys of the partitions and of the probes.
+    m_table.Reset();
+    MakeTable();
+}
+
+void ETIndexedResult::PartitionRow(ITemporaryTable* source)
+{
+    for (size_t j = 0; j < m_hashedKeyCount; ++j)
+    {
+        Support::SqlData* data = RetrieveKeyValue(j);
+        if (data->IsNull())
+        {
+            return; // no equality finds it
+        }
+        ETIndexedTemporaryTable::CopyKeyCell(data, m_partitionKey[j]);
+    }
+    uint32_t partition = 0;
+    GetPartition(m_partitionKey, partition);
+    ETTemporaryTable& target = m_partitions->AppendRow(partition);
+    for (size_t j = 0; j < m_neededColumns.size(); ++j)
+    {
+        Support::SqlData* data = m_columnRequests[j].GetData();
+        data->SetNull(false);
+        if (nullptr == source)
+        {
+            GetOperand()->RetrieveData(m_neededColumns[j], m_columnRequests[j]);
+        }
+        else
+        {
+            source->RetrieveData(static_cast<uint16_t>(j), data, 0, m_columnRequests[j].GetMaxSize());
+        }
+        target.WriteData(static_cast<uint16_t>(j), data, 0);
+    }
+}
+
+uint32_t ETIndexedResult::GetPartitionCount() const noexcept
+{
+    return IsPartitioned() ? m_partitions->GetCount() : 0;
+}
+
+bool ETIndexedResult::GetPartition(const ETIndexKey& key, uint32_t& partition) const
+{
+    if (!IsPartitioned() || m_table.IsNull() || (key.size() < m_hashedKeyCount))
+    {
+        RaiseInvalidOperation("GetPartition", SOURCE_UNIT, __LINE__);
+    }
+    for (size_t j = 0; j < m_hashedKeyCount; ++j)
+    {
+        if (key[j].m_isNull)
+        {
+            return false;
+        }
+    }
+    partition = m_partitions->GetPartition(m_table->GetTreeIndex()->HashLeadingCells(key));
+    return true;
+}
+
+void ETIndexedResult::LoadPartition(uint32_t partition, const std::atomic<bool>* cancelFlag)
+{
+    if (!IsPartitioned())
+    {
+        RaiseInvalidOperation("LoadPartition", SOURCE_UNIT, __LINE__);
+    }
+    if (nullptr != cancelFlag)
+    {
+        CheckOperationCanceled(cancelFlag->load());
+    }
+    if (m_loadedPartition == static_cast<int64_t>(partition))
+    {
+        return;
+    }
+    if (m_loadedPartition >= 0)
+    {
+        // Its index goes; its rows go back, their blocks to the manager.
+        m_table->DropIndex();
+        m_partitions->Put(static_cast<uint32_t>(m_loadedPartition),
+                          Support::AutoPtr<ETTemporaryTable>(m_table.Detach()));
+        m_loadedPartition = -1;
+    }
+    m_table.Reset(static_cast<ETIndexedTemporaryTable*>(m_partitions->Take(partition).Detach()));
+    m_loadedPartition = static_cast<int64_t>(partition);
+    // Key expressions read the rows through this node while they are indexed.
+    m_isOnRow = true;
+    MakeIndex(true);
+    m_isComplete = true;
+    m_isExhausted = true;
+    m_isOnRow = false;
+    m_soughtKey = nullptr;
+    m_isInKeyRun = false;
+    m_isRewindPending = false;
+}
+
+uint64_t ETIndexedResult::GetPartitionBytesWritten() const
+{
+    if (!IsPartitioned())
+    {
+        return 0;
+    }
+    const uint64_t loaded = (m_loadedPartition < 0) ? 0 : m_table->GetStore().GetSwapBytesWritten();
+    return m_partitions->GetSwapBytesWritten() + loaded;
+}
+
+uint64_t ETIndexedResult::GetPartitionBytesRead() const
+{
+    if (!IsPartitioned())
+    {
+        return 0;
+    }
+    const uint64_t loaded = (m_loadedPartition < 0) ? 0 : m_table->GetStore().GetSwapBytesRead();
+    return m_partitions->GetSwapBytesRead() + loaded;
+}
+
 bool ETIndexedResult::Fill()
 {
     ETMoveRequest next;
@@ -336,20 +610,7 @@ bool ETIndexedResult::Fill()
     // values of the operand's row evaluate again.
     while (operand->Move(next))
     {
-        m_table->AppendRow(true);
-        // Key expressions may read the new row through this node.
-        m_isOnRow = true;
-        for (size_t j = 0; j < m_neededColumns.size(); ++j)
-        {
-            Support::SqlData* data = m_columnRequests[j].GetData();
-            data->SetNull(false);
-            operand->RetrieveData(m_neededColumns[j], m_columnRequests[j]);
-            m_table->WriteData(static_cast<uint16_t>(j), data, 0);
-        }
-        for (size_t j = 0; j < m_keyExprs.size(); ++j)
-        {
-            m_table->SetKeyValue(static_cast<uint16_t>(j), RetrieveKeyValue(j));
-        }
+        CopyOperandRow();
         if (IsPendingMatch())
         {
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ETHashPartitions.h"
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 #include "Support/AutoPtr.h"
 
@@ -74,6 +76,33 @@ public:
     {
         return (m_isComplete && !m_table.IsNull()) ? m_table->GetIndex() : nullptr;
     }
+    // Partitions by hash, for an inner join that hashes its probes alike
+    // (GetPartition): whether the rows may go into partitions (the keys are
+    // the rows' columns, the leading ones only sought equal and hashed, no
+    // long column, swapping allowed, the complete table not kept). Known once
+    // open.
+    bool CanPartition();
+    // Before the first seek: reads the whole operand. Once its rows outgrow
+    // memory (the table has swapped twice the room the other tables left at
+    // the start) they go by the hash of their leading key cells into
+    // partitions written once each (ETHashPartitions); rows with a NULL
+    // there, which no equality finds, are dropped. True then: seeks go to
+    // the partition LoadPartition made current. False when the table holds
+    // every row (complete). Checks the cancel flag (may be null) before each
+    // row ("OperationCanceled").
+    bool FillWhole(const std::atomic<bool>* cancelFlag);
+    bool IsPartitioned() const noexcept { return nullptr != m_partitions; }
+    uint32_t GetPartitionCount() const noexcept;
+    // The partition of a key whose leading cells match the table's key
+    // types; false with a NULL among them (no equality finds it).
+    bool GetPartition(const ETIndexKey& key, uint32_t& partition) const;
+    // Partition p's rows become the complete table that seeks go to,
+    // indexed where they are (the index in memory where it fits); the
+    // partition loaded before gives its memory back.
+    void LoadPartition(uint32_t partition, const std::atomic<bool>* cancelFlag);
+    // Swap bytes the partitions wrote and read (0 without them).
+    uint64_t GetPartitionBytesWritten() const;
+    uint64_t GetPartitionBytesRead() const;
     // For an operand whose rows do not depend on the outer rows: once its
     // caches are retained (it is closed and opened again for every outer
     // row of a correlated sub-query), the first seek reads the whole
@@ -115,6 +144,23 @@ protected:
     bool DoMove(const ETMoveRequest& request) override;
 
 private:
+    // An empty table over the needed columns, without an index.
+    Support::AutoPtr<ETIndexedTemporaryTable> MakeEmptyTable();
+    // An empty table with its index.
+    void MakeTable();
+    // The table's index, over the rows it holds when isOverRows (keys that
+    // are columns only: "InvalidOperation" otherwise).
+    void MakeIndex(bool isOverRows);
+    // Copies the operand's current row into the table, with its key.
+    void CopyOperandRow();
+    // Whether the table no longer fits in memory.
+    bool HasOutgrownMemory() const;
+    // Moves the table's rows into new partitions; the table is left empty.
+    void StartPartitions(const std::atomic<bool>* cancelFlag);
+    // The current row (of the table, or of the operand while it is read
+    // directly) into its partition, from the source's cells; nothing for a
+    // row with a NULL leading key cell.
+    void PartitionRow(ITemporaryTable* source);
     // Copies operand rows until one matches the pending seek (kinds 3 to
     // 5) or the operand ends; at its end the table is complete and the
     // pending seek of kinds 0 to 2 is answered from the index.
@@ -159,6 +205,15 @@ private:
     bool m_isComplete = false;
     bool m_isCompleteTableKept = false;
     uint16_t m_hashedKeyCount = 0;
+    // Past memory: the rows by the hash of their leading key cells, and the
+    // partition loaded last.
+    std::unique_ptr<ETHashPartitions> m_partitions;
+    ETIndexKey m_partitionKey;
+    int64_t m_loadedPartition = -1;
+    // Columns read the operand's current row, not the table's.
+    bool m_isReadingOperand = false;
+    // The memory other tables left when FillWhole started.
+    uint64_t m_roomAtFill = 0;
 };
 
 } // namespace SQLEngine

@@ -108,6 +108,12 @@ public:
     void SetKeySource(ETSpilledIndex::EntrySource source) { m_keySource = std::move(source); }
     // Rows of other keys may come between those of a sought key.
     bool IsSpilledByHash() const noexcept { return nullptr != m_hashComparator; }
+    // Whether the first hashedKeyCount cells hash (SetSpilling), and their
+    // hash: keys equal by those cells' comparators hash alike, and a NULL
+    // among them is a value of its own.
+    bool CanHashLeadingCells() const { return IsOrderHashable(); }
+    uint64_t HashLeadingCells(const ETIndexKey& key) const { return HashCells(key, m_hashedKeyCount); }
+    uint16_t GetHashedKeyCount() const noexcept { return m_hashedKeyCount; }
     // Null while the tree serves.
     ETSpilledIndex* GetSpilledIndex() const noexcept { return m_spilled.get(); }
 

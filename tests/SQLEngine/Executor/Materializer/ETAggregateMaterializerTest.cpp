@@ -584,23 +584,6 @@ TEST_F(ETAggregateMaterializerTest, TheSortsRoomIsKeptFromAJoinBelow)
     }
 }
 
-// Memory the process's other tables hold (as a join's index does) while it
-// lives: the sort and the groups share what is left below the threshold.
-class HeldByOthers
-{
-public:
-    explicit HeldByOthers(uint64_t room)
-        : m_manager(*DSI::MemoryManager::GetInstance()), m_held(m_manager.GetThreshold() - room)
-    {
-        m_manager.ChargeHeld(m_held);
-    }
-    ~HeldByOthers() { m_manager.ReleaseHeld(m_held); }
-
-private:
-    DSI::MemoryManager& m_manager;
-    uint64_t m_held;
-};
-
 // Past the limit the rows the groups have no room for reach the sort as
 // partial aggregates: rows of one group that meet in a run are written as
 // one. A self-join's matches of pairs (each group's rows two by two) then

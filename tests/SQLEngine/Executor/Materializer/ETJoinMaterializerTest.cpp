@@ -556,6 +556,76 @@ TEST_F(ETJoinMaterializerTest, InnerTablesAreReadOnceAndKept)
     }
 }
 
+// Past the memory left, an indexed inner join over a plain outer table goes
+// by partitions: both sides' rows by the hash of the key, each partition
+// joined in memory. The rows SQLite joins (NULL keys, a hot key, a range
+// after the key), a second reading from the partitions without reading the
+// tables again; within memory the join reads rows as before.
+TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
+{
+    SetIndexedJoins(true);
+    // The WHERE conjunct joins the ON condition: a range after the key.
+    m_isOptimized = true;
+    const int rowCount = 30000;
+    std::vector<std::string> cells;
+    cells.reserve(2 * rowCount);
+    std::vector<std::vector<const char*>>& rows = m_engine->m_tables[0].m_rows;
+    rows.clear();
+    m_oracle.Execute("DELETE FROM t");
+    std::string insert;
+    for (int i = 0; i < rowCount; ++i)
+    {
+        cells.push_back(std::to_string((i * 7919) % rowCount));
+        // Keys of 20 characters shared by pairs far apart, one hot key,
+        // NULLs.
+        const std::string pair = std::to_string((i * 7919) % (rowCount / 2));
+        cells.push_back((0 == i % 50) ? "hot" : "key-" + std::string(16 - pair.size(), 'x') + pair);
+        const bool isNull = (0 == i % 97);
+        rows.push_back({cells[cells.size() - 2].c_str(), isNull ? nullptr : cells.back().c_str(), "0.5"});
+        insert += std::string(insert.empty() ? "INSERT INTO t VALUES " : ", ") + "(" + cells[cells.size() - 2] +
+                  ", " + (isNull ? "NULL" : "'" + cells.back() + "'") + ", 0.5)";
+    }
+    m_oracle.Execute(insert);
+    for (const char* sql : {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a",
+                            "SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b"})
+    {
+        const Rows expected = m_oracle.QuerySorted(sql);
+        // Partitions that fit in the memory left, and larger ones, whose
+        // indexes spill.
+        for (uint64_t room : {uint64_t(256) << 10, uint64_t(64) << 10, uint64_t(0)})
+        {
+            const bool isPastMemory = (0 != room);
+            SCOPED_TRACE(std::string(sql) + " room " + std::to_string(room));
+            std::unique_ptr<HeldByOthers> others(isPastMemory ? new HeldByOthers(room) : nullptr);
+            AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+            ETIndexedInnerJoin* join = static_cast<ETIndexedInnerJoin*>(
+                FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetExecutionNode());
+            ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, join->GetNodeType());
+            bool isPartitioned = false;
+            size_t replayed = 0;
+            Rows got = MaterializerTestFixture::ReadRows(statement.Get(), [&]() {
+                isPartitioned = join->IsPartitioned();
+                join->Reset();
+                while (join->Move(ETMoveRequest()))
+                {
+                    ++replayed;
+                }
+            });
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(expected, got);
+            EXPECT_EQ(isPastMemory, isPartitioned);
+            EXPECT_EQ(expected.size(), replayed);
+            for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
+            {
+                TestTable* source =
+                    dynamic_cast<TestTable*>(table->GetAsRelationalExpr()->GetAsTable()->GetTable().Get());
+                ASSERT_NE(nullptr, source);
+                EXPECT_GE(1, source->m_resetCount);
+            }
+        }
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel

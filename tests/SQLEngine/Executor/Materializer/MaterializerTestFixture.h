@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
@@ -21,6 +22,26 @@
 namespace Orvel {
 namespace SQLEngine {
 namespace Test {
+
+// Memory the process's other tables hold (as a join's index does) while it
+// lives: the statement's tables share what is left below the threshold.
+class HeldByOthers
+{
+public:
+    explicit HeldByOthers(uint64_t room)
+        : m_manager(*DSI::MemoryManager::GetInstance()), m_held(m_manager.GetThreshold() - room)
+    {
+        m_manager.ChargeHeld(m_held);
+    }
+    ~HeldByOthers() { m_manager.ReleaseHeld(m_held); }
+
+    HeldByOthers(const HeldByOthers&) = delete;
+    HeldByOthers& operator=(const HeldByOthers&) = delete;
+
+private:
+    DSI::MemoryManager& m_manager;
+    uint64_t m_held;
+};
 
 // SQL text through the parser and builder, then the materializer, then the
 // execution nodes evaluated over the rows of the in-memory tables t (a

@@ -1,0 +1,170 @@
+#include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
+
+#include "DSI/IColumns.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.cpp";
+
+} // namespace
+
+ETPartitionedTable::ETPartitionedTable(Support::SharedPtr<DSIExtResultSet> table)
+    : ETTable(std::move(table), false)
+{}
+
+ETPartitionedTable::~ETPartitionedTable() {}
+
+Support::orvel_wstring ETPartitionedTable::GetLogString() const
+{
+    return IsPartitioned() ? Support::orvel_wstring(u"Partitioned ") + ETTable::GetLogString()
+                           : ETTable::GetLogString();
+}
+
+bool ETPartitionedTable::CanPartition()
+{
+    DSI::IColumns* columns = GetColumns();
+    const uint16_t count = columns->GetColumnCount();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        if (IsDataNeeded(i) && columns->GetColumn(i)->GetMetadata()->m_isLong)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ETPartitionedTable::StartPartitions(uint32_t count, uint64_t blockSize)
+{
+    DSI::IColumns* columns = GetColumns();
+    std::vector<uint16_t> copied;
+    m_columnMap.clear();
+    const uint16_t columnCount = columns->GetColumnCount();
+    for (uint16_t i = 0; i < columnCount; ++i)
+    {
+        if (IsDataNeeded(i))
+        {
+            m_columnMap[i] = static_cast<uint16_t>(copied.size());
+            copied.push_back(i);
+        }
+    }
+    // A row without a needed column is still a row: one column of the
+    // first keeps its place.
+    if (copied.empty() && (0 != columnCount))
+    {
+        copied.push_back(0);
+    }
+    m_copiedColumns.reset(new ColumnSubsetView(copied, columns));
+    m_partitions.reset(new ETHashPartitions(m_copiedColumns.get(), this, count, blockSize));
+    m_columnRequests = std::vector<ETDataRequest>(copied.size());
+    InitializeDataRequests(m_copiedColumns.get(), m_columnRequests, &m_partitions->GetTable(0));
+    m_readTable = nullptr;
+    m_readPartition = -1;
+}
+
+void ETPartitionedTable::WriteRow(uint32_t partition)
+{
+    if (!IsPartitioned() || (nullptr != m_readTable))
+    {
+        RaiseInvalidOperation("WriteRow", SOURCE_UNIT, __LINE__);
+    }
+    ETTemporaryTable& table = m_partitions->AppendRow(partition);
+    for (const auto& mapped : m_columnMap)
+    {
+        ETDataRequest& columnRequest = m_columnRequests[mapped.second];
+        columnRequest.GetData()->SetNull(false);
+        ETTable::RetrieveData(mapped.first, columnRequest);
+        table.WriteData(mapped.second, columnRequest.GetData(), 0);
+    }
+}
+
+void ETPartitionedTable::ReadPartition(uint32_t partition)
+{
+    if (!IsPartitioned())
+    {
+        RaiseInvalidOperation("ReadPartition", SOURCE_UNIT, __LINE__);
+    }
+    if ((m_readPartition >= 0) && (static_cast<uint32_t>(m_readPartition) != partition))
+    {
+        m_partitions->Release(static_cast<uint32_t>(m_readPartition));
+    }
+    m_readTable = &m_partitions->Open(partition);
+    m_readPartition = partition;
+    m_isRewound = true;
+    SetHasRow(false);
+}
+
+void ETPartitionedTable::Close()
+{
+    m_readTable = nullptr;
+    m_readPartition = -1;
+    m_partitions.reset();
+    m_columnRequests.clear();
+    m_copiedColumns.reset();
+    m_columnMap.clear();
+    ETTable::Close();
+}
+
+void ETPartitionedTable::Reset()
+{
+    if (nullptr == m_readTable)
+    {
+        ETTable::Reset();
+        return;
+    }
+    m_isRewound = true;
+    SetHasRow(false);
+}
+
+bool ETPartitionedTable::DoMove(const ETMoveRequest& request)
+{
+    if (nullptr == m_readTable)
+    {
+        return ETTable::DoMove(request);
+    }
+    const bool isOnRow = m_readTable->Move(m_isRewound ? TemporaryTable::DIRECTION_FIRST
+                                                       : TemporaryTable::DIRECTION_NEXT,
+                                           0);
+    m_isRewound = false;
+    SetHasRow(isOnRow);
+    return isOnRow;
+}
+
+bool ETPartitionedTable::RetrieveData(uint16_t column, ETDataRequest& request)
+{
+    if (nullptr == m_readTable)
+    {
+        return ETTable::RetrieveData(column, request);
+    }
+    const auto mapped = m_columnMap.find(column);
+    if (m_columnMap.end() == mapped)
+    {
+        // Only needed columns are copied.
+        RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    return m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
+                                     request.GetMaxSize());
+}
+
+bool ETPartitionedTable::SetPeek(uint64_t ahead)
+{
+    return (nullptr == m_readTable) ? ETTable::SetPeek(ahead) : (0 == ahead);
+}
+
+bool ETPartitionedTable::IsBookmarkable()
+{
+    return (nullptr == m_readTable) && ETTable::IsBookmarkable();
+}
+
+uint32_t ETPartitionedTable::GetBookmarkSize()
+{
+    return (nullptr == m_readTable) ? ETTable::GetBookmarkSize() : 0;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETTable.h"
+#include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
+#include "SQLEngine/Executor/TemporaryTable/ETHashPartitions.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The outer table of a join that may go by partitions: a plain table until
+// the join starts partitions, then its rows (the needed columns) copied
+// into them as the join assigns each, and read back a partition at a time.
+// Close goes back to the plain table.
+class ETPartitionedTable : public ETTable
+{
+public:
+    explicit ETPartitionedTable(Support::SharedPtr<DSIExtResultSet> table);
+    ~ETPartitionedTable() override;
+
+    Support::orvel_wstring GetLogString() const override;
+    void Close() override;
+    // While partitions are read: back to the current partition's first row.
+    void Reset() override;
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    bool SetPeek(uint64_t ahead) override;
+    bool IsBookmarkable() override;
+    uint32_t GetBookmarkSize() override;
+
+    // Whether the rows can go into partitions (no needed column of long
+    // data).
+    bool CanPartition();
+    // count partitions, empty, with blocks of blockSize bytes.
+    void StartPartitions(uint32_t count, uint64_t blockSize);
+    // Copies the current row into partition p.
+    void WriteRow(uint32_t partition);
+    // From now on moves go through partition p's rows from its first; the
+    // previous partition's blocks go back to the manager.
+    void ReadPartition(uint32_t partition);
+    bool IsPartitioned() const noexcept { return nullptr != m_partitions; }
+    const ETHashPartitions* GetPartitions() const noexcept { return m_partitions.get(); }
+
+protected:
+    bool DoMove(const ETMoveRequest& request) override;
+
+private:
+    std::unique_ptr<ColumnSubsetView> m_copiedColumns;
+    std::vector<ETDataRequest> m_columnRequests;
+    // Table column to partition column.
+    std::map<uint16_t, uint16_t> m_columnMap;
+    std::unique_ptr<ETHashPartitions> m_partitions;
+    ETTemporaryTable* m_readTable = nullptr;
+    int64_t m_readPartition = -1;
+    bool m_isRewound = true;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel
