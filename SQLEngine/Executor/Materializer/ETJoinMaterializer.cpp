@@ -133,13 +133,35 @@ void KeepInnerTable(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, AE
     node = std::move(cached);
 }
 
+// Whether the join's rows go to the query's result through selections and
+// projections alone. A sort, grouping or DISTINCT above takes its memory
+// from the rows of the join's spilled index, and a TOP or an enclosing join
+// wants the first rows early: those keep the join reading rows.
+bool IsReadByResultAlone(AENode* join)
+{
+    for (AENode* node = join->GetParent(); nullptr != node; node = node->GetParent())
+    {
+        switch (node->GetNodeType())
+        {
+        case AE_NT_PROJECT:
+        case AE_NT_SELECT:
+            continue;
+        case AE_NT_QUERY:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 // The outer plain table of an indexed inner join goes by partitions when
 // the inner side outgrows memory: a table node of its own over the same rows,
 // in place before the condition and the columns above refer to it.
-ETPartitionedTable* PartitionOuterTable(AERelationalExpr* outer, AutoPtr<ETRelationalExpr>& node)
+ETPartitionedTable* PartitionOuterTable(AEJoin* join, AERelationalExpr* outer, AutoPtr<ETRelationalExpr>& node)
 {
     if ((AE_NT_TABLE != outer->GetNodeType()) || node.IsNull() || (ET_NT_TABLE != node->GetNodeType()) ||
-        outer->IsOuterJoinNullable() || outer->GetAsTable()->IsOuterJoinOperand())
+        outer->IsOuterJoinNullable() || outer->GetAsTable()->IsOuterJoinOperand() || !IsReadByResultAlone(join))
     {
         return nullptr;
     }
@@ -384,7 +406,7 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
         }
     }
     ETPartitionedTable* partitionedOuter =
-        (isIndexed && (AE_INNER_JOIN == joinType)) ? PartitionOuterTable(outer, operands.m_outer) : nullptr;
+        (isIndexed && (AE_INNER_JOIN == joinType)) ? PartitionOuterTable(node, outer, operands.m_outer) : nullptr;
     AutoPtr<ETBooleanExpr> condition = m_materializer->MaterializeBooleanExpr(residual);
 
     std::vector<ETValueExpr*> probes;

@@ -178,16 +178,6 @@ void ETHashPartitions::Put(uint32_t partition, Support::AutoPtr<ETTemporaryTable
     GiveBlocksBack(*m_tables[partition]);
 }
 
-uint64_t ETHashPartitions::GetRowCount() const
-{
-    uint64_t rows = 0;
-    for (const Support::AutoPtr<ETTemporaryTable>& table : m_tables)
-    {
-        rows += table.IsNull() ? 0 : static_cast<uint64_t>(table->GetRowCount());
-    }
-    return rows;
-}
-
 uint64_t ETHashPartitions::GetSwapBytesWritten() const
 {
     uint64_t bytes = 0;

@@ -70,7 +70,6 @@ public:
     void Put(uint32_t partition, Support::AutoPtr<ETTemporaryTable> table);
 
     uint32_t GetCount() const noexcept { return static_cast<uint32_t>(m_tables.size()); }
-    uint64_t GetRowCount() const;
     uint64_t GetSwapBytesWritten() const;
     uint64_t GetSwapBytesRead() const;
 

@@ -367,21 +367,21 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                         });
 }
 
-// A self-join that spills under a 4 MB limit answers as SQLite does and
-// writes its inner side and its index to the swap files about once (a
-// quarter more than the rows at most); so do a long IN list
-// and queries that hold other tables beside the join's index. The join's
-// index keeps within the limit too. A GROUP BY over the join holds the
-// groups that fit in the memory the join's rows give up. Under 1 MB, where
-// the inner side is several times the memory, the join goes by partitions
-// and writes each side's rows about once.
+// A self-join that spills under a 4 MB limit, its rows going straight to
+// the result, goes by partitions: it answers as SQLite does and writes each
+// side's rows to the swap files about once, under 1 MB too; so do a long IN
+// list and queries that hold other tables beside the join's index (a
+// DISTINCT or GROUP BY over the join, whose joins keep their spilled index
+// and write their inner side and index about once). The join keeps within
+// the limit too. A GROUP BY over the join holds the groups that fit in the
+// memory the join's rows give up.
 TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_large_join.py", SQL_DSN, "orvel_e2e_large_join");
     ExpectLines(output, {
-                            "join: same, swapped about once, memory near the limit",
+                            "join: same, each side's rows swapped about once, memory near the limit",
                             "in list: same",
                             "three-way join: same",
                             "distinct over join: same, swapped about once",

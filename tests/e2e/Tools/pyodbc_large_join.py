@@ -4,10 +4,11 @@ long IN list, answer as SQLite does on the same rows.
 The table (id int PRIMARY KEY, n int, s text) holds 40,000 rows whose 150
 character texts are shared by rows 2k and 2k + 1, n = id, every 7th NULL (about
 6 MB of values). The self-join runs in SQL mode (QueryMode 0) in a process
-whose driver reads a memory limit of 4 MB; it prints "join: " and whether the
-rows equal SQLite's and whether the swap files took about the rows' size once,
-the join's index with them (a probe that brought a block back wrote it
-again, or the index was written as runs and again merged). The IN list of 30,000
+whose driver reads a memory limit of 4 MB, where its rows go straight to the
+result and so both sides go by partitions of the key's hash; it prints "join: "
+and whether the rows equal SQLite's and whether the swap files took each
+side's rows about once (a partition written twice, or read back row by row
+and written again, would take more). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
 whether its rows equal SQLite's; a three-way join, a DISTINCT over the join (and
 whether the join's rows and the sort's went out about once each), a GROUP BY over the
@@ -17,9 +18,9 @@ outer joins (one with a range beside the text, one on the text and a
 column with NULLs), under the same limit, print theirs. The join also prints whether the process
 grew by no more than the limit, the rows fetched and a few megabytes while it
 ran (the join's index among them). The join runs again under 1 MB, where the
-inner side is several times the memory and both sides go by partitions, and
-prints "join at 1 MB: ", whether its rows equal SQLite's and whether each
-side's rows went out about once. Then "done".
+partitions' indexes spill too, and prints "join at 1 MB: ", whether its rows
+equal SQLite's and whether each side's rows went out about once. Then
+"done".
 
 Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -118,11 +119,8 @@ atexit.register(shutil.rmtree, os.path.dirname(path), True)
 run_in_child(path, 4, queries)
 with open(path, "rb") as results:
     answers = pickle.load(results)
-# Under 1 MB the inner side is several times the memory: once the rows it
-# swapped reach twice the limit, both sides' rows go by partitions of the
-# key's hash, each side written once (the outer side's ids and texts are about
-# the inner side's bytes), besides those rows and the partitions' index
-# entries (about 0.8 MB of records).
+# Under 1 MB the partitions' indexes spill too: their entries (about 0.8 MB
+# of records) go out, once.
 run_in_child(path, 1, queries[:1])
 with open(path, "rb") as results:
     small_answers = pickle.load(results)
@@ -131,6 +129,9 @@ with open(path, "rb") as results:
 # (hash, id, row number).
 data_bytes = sum(len(s) + 26 for _, _, s in rows)
 index_bytes = 19 * len(rows)
+# A join by partitions writes each side's rows once, and the entries of the
+# partitions' indexes that spill.
+side_bound = 2 * data_bytes * 51 / 50 + index_bytes * 11 / 10
 # The DISTINCT's sort keeps a text of each pair the join finds.
 pair_bytes = sum(len(s) + 16 for i, _, s in rows if 0 == i % 2 and i + 1 < ROWS)
 # The grouping's sort keeps a text and an id of each of the join's rows.
@@ -151,7 +152,9 @@ for (label, text), (got, written, growth) in zip(queries, answers):
         print("%s: %s" % (label, got))
         continue
     if "join" == label:
-        outcome += ", swapped about once" if data_bytes / 2 <= written <= data_bytes * 51 / 50 else (
+        # By partitions: each side's rows (the outer side's ids and texts are
+        # about the inner side's bytes) written once.
+        outcome += ", each side's rows swapped about once" if data_bytes / 2 <= written <= side_bound else (
             ", %d bytes swapped for %d" % (written, data_bytes))
         outcome += ", memory near the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
     if "distinct over join" == label:
@@ -173,8 +176,7 @@ for (label, text), (got, written, growth) in zip(queries, answers):
 for (label, text), (got, written, _) in zip(queries, small_answers):
     outcome = outcome_of(text, got)
     if outcome is not None:
-        bound = 2 * data_bytes * 51 / 50 + (2 << 20) + index_bytes * 11 / 10
-        outcome += ", each side's rows swapped about once" if written <= bound else (
+        outcome += ", each side's rows swapped about once" if written <= side_bound else (
             ", %d bytes swapped for %d and %d" % (written, data_bytes, index_bytes))
     print("%s at 1 MB: %s" % (label, got if outcome is None else outcome))
 print("done")

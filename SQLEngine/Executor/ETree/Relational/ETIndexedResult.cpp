@@ -26,9 +26,6 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexedRe
 constexpr int64_t LONG_DATA_PIECE = 256;
 // Blocks of the partitions past memory.
 constexpr uint64_t PARTITION_BLOCK_SIZE = 16384;
-// The rows go into partitions once the table has swapped this many times
-// the memory the other tables left when it started.
-constexpr uint64_t PARTITION_SWAP_SHARE = 2;
 
 } // namespace
 
@@ -408,10 +405,10 @@ bool ETIndexedResult::CanPartition()
 
 bool ETIndexedResult::HasOutgrownMemory() const
 {
-    // Within a few times the memory the spilled index reads rows cheaply
-    // enough; past it, partitions write the outer rows once rather than read
-    // inner rows at random for each of them.
-    return m_table->GetStore().GetSwapBytesWritten() >= PARTITION_SWAP_SHARE * m_roomAtFill;
+    // At the first block the table writes: the rows it holds are drained
+    // into the partitions from memory, none written twice, so that the bytes
+    // written do not grow with the memory given.
+    return 0 != m_table->GetStore().GetSwapBytesWritten();
 }
 
 bool ETIndexedResult::FillWhole(const std::atomic<bool>* cancelFlag)
@@ -422,7 +419,6 @@ bool ETIndexedResult::FillWhole(const std::atomic<bool>* cancelFlag)
     }
     m_soughtKey = nullptr;
     m_seekKind = ITemporaryIndex::SEEK_FIRST;
-    m_roomAtFill = ETHashPartitions::GetRoom(m_table->GetStore().GetMemoryManager());
     ETRelationalExpr* operand = GetOperand();
     ETMoveRequest next;
     while (operand->Move(next))
@@ -590,16 +586,6 @@ uint64_t ETIndexedResult::GetPartitionBytesWritten() const
     }
     const uint64_t loaded = (m_loadedPartition < 0) ? 0 : m_table->GetStore().GetSwapBytesWritten();
     return m_partitions->GetSwapBytesWritten() + loaded;
-}
-
-uint64_t ETIndexedResult::GetPartitionBytesRead() const
-{
-    if (!IsPartitioned())
-    {
-        return 0;
-    }
-    const uint64_t loaded = (m_loadedPartition < 0) ? 0 : m_table->GetStore().GetSwapBytesRead();
-    return m_partitions->GetSwapBytesRead() + loaded;
 }
 
 bool ETIndexedResult::Fill()

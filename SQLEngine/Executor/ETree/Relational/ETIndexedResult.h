@@ -83,10 +83,10 @@ public:
     // open.
     bool CanPartition();
     // Before the first seek: reads the whole operand. Once its rows outgrow
-    // memory (the table has swapped twice the room the other tables left at
-    // the start) they go by the hash of their leading key cells into
-    // partitions written once each (ETHashPartitions); rows with a NULL
-    // there, which no equality finds, are dropped. True then: seeks go to
+    // memory (the table writes its first block) they go by the hash of their
+    // leading key cells into partitions written once each
+    // (ETHashPartitions); rows with a NULL there, which no equality finds,
+    // are dropped. True then: seeks go to
     // the partition LoadPartition made current. False when the table holds
     // every row (complete). Checks the cancel flag (may be null) before each
     // row ("OperationCanceled").
@@ -100,9 +100,8 @@ public:
     // indexed where they are (the index in memory where it fits); the
     // partition loaded before gives its memory back.
     void LoadPartition(uint32_t partition, const std::atomic<bool>* cancelFlag);
-    // Swap bytes the partitions wrote and read (0 without them).
+    // Swap bytes the partitions wrote (0 without them).
     uint64_t GetPartitionBytesWritten() const;
-    uint64_t GetPartitionBytesRead() const;
     // For an operand whose rows do not depend on the outer rows: once its
     // caches are retained (it is closed and opened again for every outer
     // row of a correlated sub-query), the first seek reads the whole
@@ -212,8 +211,6 @@ private:
     int64_t m_loadedPartition = -1;
     // Columns read the operand's current row, not the table's.
     bool m_isReadingOperand = false;
-    // The memory other tables left when FillWhole started.
-    uint64_t m_roomAtFill = 0;
 };
 
 } // namespace SQLEngine

@@ -16,6 +16,8 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -556,17 +558,18 @@ TEST_F(ETJoinMaterializerTest, InnerTablesAreReadOnceAndKept)
     }
 }
 
-// Past the memory left, an indexed inner join over a plain outer table goes
-// by partitions: both sides' rows by the hash of the key, each partition
-// joined in memory. The rows SQLite joins (NULL keys, a hot key, a range
-// after the key), a second reading from the partitions without reading the
-// tables again; within memory the join reads rows as before.
+// Past the memory left, an indexed inner join over a plain outer table whose
+// rows go straight to the result goes by partitions: both sides' rows by the
+// hash of the key, each partition joined in memory. The rows SQLite joins
+// (NULL keys, a hot key, a range after the key), a second reading from the
+// partitions without reading the tables again; within memory the join reads
+// rows as before.
 TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
 {
     SetIndexedJoins(true);
     // The WHERE conjunct joins the ON condition: a range after the key.
     m_isOptimized = true;
-    const int rowCount = 30000;
+    const int rowCount = 20000;
     std::vector<std::string> cells;
     cells.reserve(2 * rowCount);
     std::vector<std::vector<const char*>>& rows = m_engine->m_tables[0].m_rows;
@@ -586,13 +589,20 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
                   ", " + (isNull ? "NULL" : "'" + cells.back() + "'") + ", 0.5)";
     }
     m_oracle.Execute(insert);
-    for (const char* sql : {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a",
-                            "SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b"})
+    // Under a sort the join keeps its spilled index, whose rows lend the
+    // sort their memory.
+    const std::pair<const char*, bool> cases[] = {
+        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a", true},
+        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b", true},
+        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b ORDER BY x.a, y.b", false},
+    };
+    for (const auto& item : cases)
     {
+        const char* sql = item.first;
         const Rows expected = m_oracle.QuerySorted(sql);
         // Partitions that fit in the memory left, and larger ones, whose
         // indexes spill.
-        for (uint64_t room : {uint64_t(256) << 10, uint64_t(64) << 10, uint64_t(0)})
+        for (uint64_t room : {uint64_t(128) << 10, uint64_t(48) << 10, uint64_t(0)})
         {
             const bool isPastMemory = (0 != room);
             SCOPED_TRACE(std::string(sql) + " room " + std::to_string(room));
@@ -603,8 +613,20 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
             ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, join->GetNodeType());
             bool isPartitioned = false;
             size_t replayed = 0;
+            uint64_t innerWritten = 0;
+            uint64_t outerWritten = 0;
+            uint64_t outerRead = 0;
             Rows got = MaterializerTestFixture::ReadRows(statement.Get(), [&]() {
                 isPartitioned = join->IsPartitioned();
+                if (isPartitioned)
+                {
+                    innerWritten =
+                        static_cast<ETIndexedResult*>(join->GetRightOperand())->GetPartitionBytesWritten();
+                    const ETHashPartitions* outer =
+                        static_cast<ETPartitionedTable*>(join->GetLeftOperand())->GetPartitions();
+                    outerWritten = outer->GetSwapBytesWritten();
+                    outerRead = outer->GetSwapBytesRead();
+                }
                 join->Reset();
                 while (join->Move(ETMoveRequest()))
                 {
@@ -613,7 +635,12 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
             });
             std::sort(got.begin(), got.end());
             EXPECT_EQ(expected, got);
-            EXPECT_EQ(isPastMemory, isPartitioned);
+            EXPECT_EQ(isPastMemory && item.second, isPartitioned);
+            // Each side's partitions written once, the outer ones read back
+            // once, in blocks.
+            EXPECT_EQ(isPartitioned, 0 != innerWritten);
+            EXPECT_EQ(isPartitioned, 0 != outerWritten);
+            EXPECT_LE(outerRead, outerWritten);
             EXPECT_EQ(expected.size(), replayed);
             for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
             {
