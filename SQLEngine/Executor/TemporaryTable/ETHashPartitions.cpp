@@ -117,6 +117,7 @@ ETTemporaryTable& ETHashPartitions::AppendRow(uint32_t partition)
 void ETHashPartitions::GiveBlocksBack(ETTemporaryTable& table)
 {
     RowBlockStore& store = table.GetStore();
+    table.ForgetCursorBlock();
     store.ReleaseAppendAndReadBlocks();
     const uint64_t quota = store.GetBlockQuota();
     store.SetBlockQuota(0);

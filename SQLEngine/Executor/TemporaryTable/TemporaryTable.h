@@ -55,6 +55,9 @@ public:
     int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
     // Discards every row (not those of a long-data cache).
     void CloseCursor() override;
+    // Forgets the block the cursor is on, before the store gives its blocks
+    // back; the next move positions it again.
+    void ForgetCursorBlock() noexcept { m_currentBlock = nullptr; }
     void SetDataNeeded(uint16_t, bool) override {}
     bool IsDataNeeded(uint16_t) override { return true; }
     // As WriteData for its errors. A number no record holds goes to a holder
