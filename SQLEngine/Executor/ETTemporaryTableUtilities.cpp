@@ -20,8 +20,6 @@ namespace SQLEngine {
 
 namespace {
 
-// An append block and a read block.
-constexpr uint64_t RESERVED_BLOCKS = 2;
 // The sort's table: its block size, and the swap parameter that bounds its
 // resident blocks and merge fan-in.
 constexpr uint64_t SORT_BLOCK_SIZE = 65536;
@@ -43,7 +41,7 @@ void CheckCanceled(const std::atomic<bool>* cancelFlag)
 
 Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source,
                                                       uint64_t blockSize, uint32_t swapParameter,
-                                                      bool reuseSourceForLongData)
+                                                      bool reuseSourceForLongData, uint64_t blockQuota)
 {
     DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
     std::unique_ptr<ETTemporaryTableInfo> info(
@@ -52,7 +50,7 @@ Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ET
         new ETMSSwapAssistant(manager->FilterByStrategy(swapParameter), manager));
     // The table takes the info and the assistant, also when it fails.
     return Support::AutoPtr<ETTemporaryTable>(new ETTemporaryTable(
-        info.release(), source, blockSize, RESERVED_BLOCKS, assistant.release(), manager, true));
+        info.release(), source, blockSize, blockQuota, assistant.release(), manager, true));
 }
 
 uint32_t GetNullCollation(DSIExtDataEngineContext* context)

@@ -23,10 +23,11 @@ class ETRelationalExpr;
 // manager's strategy filter of swapParameter. Long data is kept in a cache of
 // the table's own unless reuseSourceForLongData, and then only when the
 // source cannot be repositioned. Rows hold their values by their real size,
-// so only the row last appended may be written.
+// so only the row last appended may be written. The table reserves
+// blockQuota blocks (an append and a read block unless told).
 Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source,
                                                       uint64_t blockSize, uint32_t swapParameter,
-                                                      bool reuseSourceForLongData);
+                                                      bool reuseSourceForLongData, uint64_t blockQuota = 2);
 
 // The table of a sort over the source's columns: blocks of 64 KiB, swap
 // parameter 256, long data in a cache of its own only when the source cannot

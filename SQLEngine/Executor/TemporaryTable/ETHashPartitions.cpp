@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include <memory>
-
 #include "DSI/MemoryManager.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
-#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
@@ -28,33 +26,27 @@ constexpr uint32_t SWAP_PARAMETER = 0;
 } // namespace
 
 ETHashPartitions::ETHashPartitions(DSI::IColumns* columns, ETRelationalExpr* source, uint32_t count,
-                                   uint64_t blockSize, TableMaker maker)
+                                   TableMaker maker)
     : m_maker(std::move(maker))
 {
     if ((nullptr == columns) && !m_maker)
     {
         ETNode::RaiseInvalidArgument("ETHashPartitions", SOURCE_UNIT, __LINE__);
     }
-    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
     if (!m_maker)
     {
-        m_maker = [columns, source, blockSize, manager]() {
-            // A value too long for a block goes to a cache of the table's own.
-            std::unique_ptr<ETTemporaryTableInfo> info(
-                new ETTemporaryTableInfo(columns, source, true, manager));
-            std::unique_ptr<ISwapAssistant> assistant(
-                new ETMSSwapAssistant(manager->FilterByStrategy(SWAP_PARAMETER), manager));
-            // The table takes the info and the assistant, also when it fails;
-            // it reserves its one working block.
-            return Support::AutoPtr<ETTemporaryTable>(new ETTemporaryTable(
-                info.release(), source, blockSize, WORKING_BLOCKS, assistant.release(), manager, true));
+        m_maker = [columns, source]() {
+            // A value too long for a block goes to a cache of the table's
+            // own; the table reserves its one working block.
+            return MakeTemporaryTable(columns, source, BLOCK_SIZE, SWAP_PARAMETER, false, WORKING_BLOCKS);
         };
     }
     AddTable();
     if (0 == count)
     {
         // Blocks hold at least the longest row: the count follows their size.
-        count = GetCountFor(*manager, m_tables.front()->GetStore().GetLayout().m_blockSize);
+        count = GetCountFor(*DSI::MemoryManager::GetInstance(),
+                            m_tables.front()->GetStore().GetLayout().m_blockSize);
     }
     m_tables.reserve(count);
     while (m_tables.size() < count)
@@ -71,15 +63,6 @@ void ETHashPartitions::AddTable()
         ETNode::RaiseInvalidOperation("AddTable", SOURCE_UNIT, __LINE__);
     }
     m_tables.back()->GetStore().SetAppendOnly();
-}
-
-ETTemporaryTable& ETHashPartitions::GetHeldTable(uint32_t partition) const
-{
-    if ((partition >= m_tables.size()) || m_tables[partition].IsNull())
-    {
-        ETNode::RaiseInvalidArgument("ETHashPartitions", SOURCE_UNIT, __LINE__);
-    }
-    return *m_tables[partition];
 }
 
 ETHashPartitions::~ETHashPartitions() {}
@@ -109,7 +92,7 @@ ETTemporaryTable& ETHashPartitions::AppendRow(uint32_t partition)
     {
         ETNode::RaiseInvalidOperation("AppendRow", SOURCE_UNIT, __LINE__);
     }
-    ETTemporaryTable& table = GetHeldTable(partition);
+    ETTemporaryTable& table = GetTable(partition);
     table.AppendRow(true);
     return table;
 }
@@ -148,24 +131,28 @@ void ETHashPartitions::Seal()
 
 ETTemporaryTable& ETHashPartitions::GetTable(uint32_t partition) const
 {
-    return GetHeldTable(partition);
+    if ((partition >= m_tables.size()) || m_tables[partition].IsNull())
+    {
+        ETNode::RaiseInvalidArgument("GetTable", SOURCE_UNIT, __LINE__);
+    }
+    return *m_tables[partition];
 }
 
 ETTemporaryTable& ETHashPartitions::Open(uint32_t partition)
 {
     Seal();
-    return GetHeldTable(partition);
+    return GetTable(partition);
 }
 
 void ETHashPartitions::Release(uint32_t partition)
 {
-    GiveBlocksBack(GetHeldTable(partition));
+    GiveBlocksBack(GetTable(partition));
 }
 
 Support::AutoPtr<ETTemporaryTable> ETHashPartitions::Take(uint32_t partition)
 {
     Seal();
-    GetHeldTable(partition);
+    GetTable(partition);
     return std::move(m_tables[partition]);
 }
 

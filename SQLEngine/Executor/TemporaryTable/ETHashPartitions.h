@@ -28,11 +28,14 @@ public:
     // longest row.
     using TableMaker = std::function<Support::AutoPtr<ETTemporaryTable>()>;
 
+    // The block size the partitions ask for.
+    static constexpr uint64_t BLOCK_SIZE = 16384;
+
     // count tables made by the maker (null: plain tables over the columns,
-    // not owned, with blocks of blockSize bytes); count 0: as many as the
+    // not owned, with blocks of BLOCK_SIZE bytes); count 0: as many as the
     // limit affords blocks of the first table's size (GetCountFor).
     // "InvalidArgument" without columns or maker.
-    ETHashPartitions(DSI::IColumns* columns, ETRelationalExpr* source, uint32_t count, uint64_t blockSize,
+    ETHashPartitions(DSI::IColumns* columns, ETRelationalExpr* source, uint32_t count,
                      TableMaker maker = nullptr);
     ~ETHashPartitions();
 
@@ -57,7 +60,8 @@ public:
     // No more rows: every table's blocks go to the swap file and back to the
     // manager; the tables are read-only from then on.
     void Seal();
-    // Partition p's table, for its columns' descriptions.
+    // Partition p's table while the partitions hold it ("InvalidArgument"
+    // otherwise).
     ETTemporaryTable& GetTable(uint32_t partition) const;
     // Partition p, sealed first, to be read from its first row.
     ETTemporaryTable& Open(uint32_t partition);
@@ -76,7 +80,6 @@ public:
 private:
     void AddTable();
     void GiveBlocksBack(ETTemporaryTable& table);
-    ETTemporaryTable& GetHeldTable(uint32_t partition) const;
 
     TableMaker m_maker;
 

@@ -269,8 +269,15 @@ void ETIndexedTemporaryTable::ReadRowKey(int64_t rowNumber, ETIndexKey& key)
 
 void ETIndexedTemporaryTable::SetKeyColumns(const std::vector<uint16_t>& columns)
 {
-    if ((nullptr == m_index) || !m_keyReader || (columns.size() != m_keyTypes.size()) || columns.empty() ||
-        ((0 != m_store->GetRowCount()) && !m_isIndexingRows))
+    if (0 == m_store->GetRowCount())
+    {
+        UseKeyColumns(columns);
+    }
+}
+
+void ETIndexedTemporaryTable::UseKeyColumns(const std::vector<uint16_t>& columns)
+{
+    if ((nullptr == m_index) || !m_keyReader || (columns.size() != m_keyTypes.size()) || columns.empty())
     {
         return;
     }
@@ -298,9 +305,7 @@ void ETIndexedTemporaryTable::IndexRows(const std::vector<uint16_t>* keyColumns)
     }
     if (nullptr != keyColumns)
     {
-        m_isIndexingRows = true;
-        SetKeyColumns(*keyColumns);
-        m_isIndexingRows = false;
+        UseKeyColumns(*keyColumns);
     }
     // CreateIndex makes only B+ tree indexes; rows in their order, as their
     // appends would have inserted them.
@@ -319,12 +324,10 @@ void ETIndexedTemporaryTable::IndexRows(const std::vector<uint16_t>* keyColumns)
         {
             m_keyReader(key);
         }
-        const int64_t offset = m_currentBlock->GetCurrentRowOffset();
-        const uint64_t blockIndex = m_store->GetBlockIndex(row);
-        const uint64_t location = ((nullptr == m_rowKeyCells) || (offset < 0) || (offset > UINT32_MAX) ||
-                                   (blockIndex > UINT32_MAX))
-                                      ? UINT64_MAX
-                                      : ((blockIndex << 32) | static_cast<uint64_t>(offset));
+        const uint64_t location =
+            (nullptr == m_rowKeyCells)
+                ? UINT64_MAX
+                : RowBlockStore::MakeRowLocation(m_store->GetBlockIndex(row), m_currentBlock->GetCurrentRowOffset());
         index->Insert(key, static_cast<int64_t>(row), location);
     }
     m_store->SetReadOnly(true);

@@ -97,6 +97,8 @@ private:
 
     // DSIException "TempTableTraverseDirNotSupported" for a negative row.
     bool MoveToIndexedRow(int64_t rowNumber);
+    // SetKeyColumns, also over rows already in the table (IndexRows).
+    void UseKeyColumns(const std::vector<uint16_t>& columns);
     // Row r's key as the key reader makes it; moves to the row.
     void ReadRowKey(int64_t rowNumber, ETIndexKey& key);
 
@@ -109,8 +111,6 @@ private:
     std::unique_ptr<ETIndexKey> m_currentKey;
     // m_currentKey is the key of the row appended last, not yet in the index.
     bool m_isKeyPending = false;
-    // IndexRows sets key columns over rows already there.
-    bool m_isIndexingRows = false;
     uint16_t m_keyColumnCount;
 };
 

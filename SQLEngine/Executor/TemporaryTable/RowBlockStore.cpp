@@ -511,7 +511,7 @@ DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t lengt
 
 uint64_t RowBlockStore::GetLastRowLocation() const
 {
-    if ((0 == m_rowCount) || (nullptr != m_readOrder) || (m_blockCount > UINT32_MAX))
+    if ((0 == m_rowCount) || (nullptr != m_readOrder))
     {
         return UINT64_MAX;
     }
@@ -521,9 +521,9 @@ uint64_t RowBlockStore::GetLastRowLocation() const
     {
         return UINT64_MAX;
     }
-    uint64_t offset = 0;
+    int64_t offset = 0;
     std::memcpy(&offset, block->GetDataArea() + (block->GetRowCount() - 1) * sizeof(int64_t), sizeof(offset));
-    return (offset > UINT32_MAX) ? UINT64_MAX : (((m_blockCount - 1) << 32) | offset);
+    return MakeRowLocation(m_blockCount - 1, offset);
 }
 
 bool RowBlockStore::GetResidentValue(uint64_t location, uint16_t column, const unsigned char*& bytes,

@@ -158,6 +158,14 @@ public:
     // block index << 32 | its offset in the block; UINT64_MAX when unknown.
     // Rows keep their place in their block, also through the swap file.
     uint64_t GetLastRowLocation() const;
+    // The location of the row at the offset in block blockIndex; UINT64_MAX
+    // where either does not fit it.
+    static uint64_t MakeRowLocation(uint64_t blockIndex, int64_t offset) noexcept
+    {
+        return ((blockIndex > UINT32_MAX) || (offset < 0) || (offset > UINT32_MAX))
+                   ? UINT64_MAX
+                   : ((blockIndex << 32) | static_cast<uint64_t>(offset));
+    }
     // The value of the column in the row at a location, read in place (null
     // bytes for NULL; they serve until the store next changes its blocks);
     // false when the row's block is not resident or the cell references its

@@ -1,6 +1,5 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 
-#include <cstdio>
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
@@ -9,12 +8,6 @@
 namespace Orvel {
 namespace SQLEngine {
 
-namespace {
-
-// Blocks of the outer rows' partitions.
-constexpr uint64_t PARTITION_BLOCK_SIZE = 16384;
-
-} // namespace
 
 ETIndexedInnerJoin::ETIndexedInnerJoin(Support::AutoPtr<ETRelationalExpr> left,
                                        Support::AutoPtr<ETRelationalExpr> right,
@@ -112,7 +105,7 @@ bool ETIndexedInnerJoin::StartPartitions(const ETMoveRequest& request)
     {
         return false;
     }
-    m_partitionedOuter->StartPartitions(inner->GetPartitionCount(), PARTITION_BLOCK_SIZE);
+    m_partitionedOuter->StartPartitions(inner->GetPartitionCount());
     do
     {
         if (nullptr != m_cancelFlag)

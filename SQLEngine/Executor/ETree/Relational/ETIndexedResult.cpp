@@ -24,8 +24,6 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexedResult.cpp";
 // The long-data prefix read per request.
 constexpr int64_t LONG_DATA_PIECE = 256;
-// Blocks of the partitions past memory.
-constexpr uint64_t PARTITION_BLOCK_SIZE = 16384;
 
 } // namespace
 
@@ -465,7 +463,7 @@ bool ETIndexedResult::FillWhole(const std::atomic<bool>* cancelFlag)
 void ETIndexedResult::StartPartitions(const std::atomic<bool>* cancelFlag)
 {
     // Each partition is indexed in place once its turn comes.
-    m_partitions.reset(new ETHashPartitions(m_columns.get(), GetOperand(), 0, PARTITION_BLOCK_SIZE, [this]() {
+    m_partitions.reset(new ETHashPartitions(m_columns.get(), GetOperand(), 0, [this]() {
         return Support::AutoPtr<ETTemporaryTable>(MakeEmptyTable().Detach());
     }));
     m_partitionKey.resize(m_hashedKeyCount);

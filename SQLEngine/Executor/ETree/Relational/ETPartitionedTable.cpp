@@ -39,7 +39,7 @@ bool ETPartitionedTable::CanPartition()
     return true;
 }
 
-void ETPartitionedTable::StartPartitions(uint32_t count, uint64_t blockSize)
+void ETPartitionedTable::StartPartitions(uint32_t count)
 {
     DSI::IColumns* columns = GetColumns();
     std::vector<uint16_t> copied;
@@ -53,14 +53,14 @@ void ETPartitionedTable::StartPartitions(uint32_t count, uint64_t blockSize)
             copied.push_back(i);
         }
     }
-    // A row without a needed column is still a row: one column of the
-    // first keeps its place.
+    // Without a needed column each row still takes a row of its partition,
+    // in the first column's place.
     if (copied.empty() && (0 != columnCount))
     {
         copied.push_back(0);
     }
     m_copiedColumns.reset(new ColumnSubsetView(copied, columns));
-    m_partitions.reset(new ETHashPartitions(m_copiedColumns.get(), this, count, blockSize));
+    m_partitions.reset(new ETHashPartitions(m_copiedColumns.get(), this, count));
     m_columnRequests = std::vector<ETDataRequest>(copied.size());
     InitializeDataRequests(m_copiedColumns.get(), m_columnRequests, &m_partitions->GetTable(0));
     m_readTable = nullptr;

@@ -35,8 +35,8 @@ public:
     // Whether the rows can go into partitions (no needed column of long
     // data).
     bool CanPartition();
-    // count partitions, empty, with blocks of blockSize bytes.
-    void StartPartitions(uint32_t count, uint64_t blockSize);
+    // count partitions, empty.
+    void StartPartitions(uint32_t count);
     // Copies the current row into partition p.
     void WriteRow(uint32_t partition);
     // From now on moves go through partition p's rows from its first; the

@@ -113,7 +113,6 @@ public:
     // among them is a value of its own.
     bool CanHashLeadingCells() const { return IsOrderHashable(); }
     uint64_t HashLeadingCells(const ETIndexKey& key) const { return HashCells(key, m_hashedKeyCount); }
-    uint16_t GetHashedKeyCount() const noexcept { return m_hashedKeyCount; }
     // Null while the tree serves.
     ETSpilledIndex* GetSpilledIndex() const noexcept { return m_spilled.get(); }
 
