@@ -6,6 +6,7 @@
 // Conditions on key columns go to Cassandra; what was sent is read from the
 // node's audit log.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -770,6 +771,65 @@ TEST_F(ValueComparisonEndToEndTest, DecimalsAgainstFloatingValuesCompareAsSqlite
         {"SELECT k, c FROM @decdbl_values WHERE CASE r WHEN ? THEN 1 ELSE 0 END = 1", Numeric(1, 1, 1, "0.1"),
          table + "CASE r WHEN 0.1 THEN 1 ELSE 0 END = 1", {}, plain + "k = 1 AND c = 2"},
     };
+    ExpectAsOracle(oracle, cases);
+}
+
+// Every comparison operator in both orientations between every pair of
+// numeric column types, and between floating columns and exact literals:
+// the rows SQLite gives. The values are exact in a float, so that both
+// sides hold the same numbers.
+TEST_F(ValueComparisonEndToEndTest, EveryNumericPairComparesInBothOrientationsAsSqlite)
+{
+    const char* const columns[] = {"ti", "si", "i", "bi", "v", "d", "f", "r"};
+    ASSERT_NO_FATAL_FAILURE(CreateTable("numpair_values", "(k int PRIMARY KEY, ti tinyint, si smallint, i int, "
+                                                          "bi bigint, v varint, d decimal, f double, r float)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE numpair_values (k INTEGER, ti INTEGER, si INTEGER, i INTEGER, bi INTEGER, "
+                   "v NUMERIC, d NUMERIC, f REAL, r REAL)");
+    const char* const rows[] = {
+        "1, 2, 2, 2, 2, 2, 2, 2, 2",
+        "2, 2, 3, -1, 5, 3, 2.25, 2.25, 2.5",
+        "3, -1, 2, 3, 2, -1, -1.5, 3, -1.5",
+        "4, 3, -1, 2, 3, 2, 3, -1.5, 2.25",
+        "5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+    };
+    for (const char* row : rows)
+    {
+        const std::string values = std::string(" (k, ti, si, i, bi, v, d, f, r) VALUES (") + row + ")";
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("numpair_values") + values));
+        oracle.Execute("INSERT INTO numpair_values" + values);
+    }
+    const std::string table = "SELECT k FROM @numpair_values WHERE ";
+    std::vector<ComparisonCase> cases;
+    for (const char* op : {"=", "<>", "<", "<=", ">", ">="})
+    {
+        for (const char* left : columns)
+        {
+            for (const char* right : columns)
+            {
+                if (left != right)
+                {
+                    cases.push_back({"", {}, table + left + " " + op + " " + right});
+                }
+            }
+        }
+        for (const char* floating : {"f", "r"})
+        {
+            for (const char* literal : {"2.25", "2", "-1.5"})
+            {
+                cases.push_back({"", {}, table + floating + " " + op + " " + literal});
+                cases.push_back({"", {}, table + literal + " " + op + " " + floating});
+                cases.push_back({"", {}, table + "NOT (" + floating + " " + op + " " + literal + ")"});
+            }
+        }
+        for (const char* pair : {"t.f %s o.d", "t.d %s o.f", "t.r %s o.v", "t.bi %s o.f"})
+        {
+            char condition[32];
+            std::snprintf(condition, sizeof(condition), pair, op);
+            cases.push_back({"", {}, std::string("SELECT t.k, o.k FROM @numpair_values t JOIN @numpair_values o ON ") +
+                                         condition});
+        }
+    }
     ExpectAsOracle(oracle, cases);
 }
 

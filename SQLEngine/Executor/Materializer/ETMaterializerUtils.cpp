@@ -443,7 +443,8 @@ SharedPtr<ETValueExpr> ETMaterializerUtils::MakeRangeProbe(AEValueExpr* node, Sh
                                                            bool isLeft)
 {
     AutoPtr<SqlTypeMetadata> own = ETComparisonFactory::MakeExactOperandType(*node->GetMetadata(), *comparisonType);
-    if (own.IsNull())
+    // "<>" bounds no range: its probe is the value itself, on either side.
+    if (own.IsNull() || (SE_COMP_NE == comparisonOperator))
     {
         return value;
     }
