@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Parser/PSNonTerminalType.h"
 #include "SQLEngine/Parser/PSParseNode.h"
@@ -249,6 +250,13 @@ void AESemantics::CheckOrderByExpression(AEValueList* selectList, SharedPtr<AEVa
         case AE_NT_SIMPLE_CASE:
         case AE_NT_VALUE_SUBQUERY:
             Raise(InvalidOrderByExpression);
+        case AE_NT_SCALAR_FN:
+            // A value drawn for each row shuffles the rows.
+            if (node->GetAsValueExpr()->GetAsScalarFn()->IsRandom())
+            {
+                return;
+            }
+            break;
         default:
             break;
         }

@@ -127,6 +127,37 @@ TEST_F(SqlValuesEndToEndTest, ExactNumericFunctionsGiveTheirValues)
     }
 }
 
+// RAND is drawn for each row: ordering by it shuffles the rows, all of
+// them, in an order that changes from one execution to the next.
+TEST_F(SqlValuesEndToEndTest, OrderByRandShufflesEveryRow)
+{
+    const int count = 40;
+    TextRows all;
+    for (int k = 0; k < count; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(Insert("k, c_int", std::to_string(k) + ", " + std::to_string(k)));
+        all.push_back({std::to_string(k)});
+    }
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const std::string from = " FROM " + Table(m_table);
+    for (const std::string& order : {std::string(" ORDER BY RAND()"), std::string(" ORDER BY {fn RAND()}"),
+                                     std::string(" ORDER BY RAND(), k DESC")})
+    {
+        const TextRows first = Query("SELECT k" + from + order);
+        EXPECT_EQ(Sorted(all), Sorted(first)) << order;
+        bool changed = false;
+        for (int run = 0; (run < 4) && !changed; ++run)
+        {
+            const TextRows next = Query("SELECT k" + from + order);
+            EXPECT_EQ(Sorted(all), Sorted(next)) << order;
+            changed = (next != first);
+        }
+        EXPECT_TRUE(changed) << order << ": five executions gave one order";
+    }
+    const TextRows top = Query("SELECT TOP 5 c_int" + from + " ORDER BY RAND()");
+    EXPECT_EQ(5u, top.size());
+}
+
 TEST_F(SqlValuesEndToEndTest, EmptyTextReadAsBinaryEndsAfterOneCall)
 {
     ASSERT_NO_FATAL_FAILURE(Insert("k, c_text", "1, ''"));

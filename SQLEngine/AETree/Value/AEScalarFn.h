@@ -16,6 +16,8 @@ class AEScalarFn : public AEValueExpr
 {
 public:
     static constexpr ScalarFnId UNKNOWN_FUNCTION = 76;
+    static constexpr ScalarFnId RAND_FUNCTION = 60;
+    static constexpr ScalarFnId RAND_SEEDED_FUNCTION = 61;
 
     // Takes the records; the caller's argument-metadata vector is emptied.
     AEScalarFn(const Support::orvel_wstring& name, ScalarFnId id,
@@ -51,6 +53,8 @@ public:
         return m_argumentMetadata;
     }
     ScalarFnId GetScalarFnId() const noexcept { return m_id; }
+    // RAND draws a new value at each evaluation.
+    bool IsRandom() const noexcept { return (RAND_FUNCTION == m_id) || (RAND_SEEDED_FUNCTION == m_id); }
     const Support::orvel_wstring& GetName() const noexcept { return m_name; }
 
 protected:

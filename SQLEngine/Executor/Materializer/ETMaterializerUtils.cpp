@@ -57,15 +57,14 @@ constexpr int32_t RETURN_VALUE_PARAMETER = 5;
 // Whether the built-in scalar function gives the same value for the same
 // arguments whenever it is called: not the clock's (CURDATE through
 // CURRENT_TIMESTAMP1, NOW), nor RAND, nor a name that is no built-in one.
-bool GivesTheSameForTheSameArguments(ScalarFnId id)
+bool GivesTheSameForTheSameArguments(const AEScalarFn& function)
 {
     constexpr ScalarFnId FIRST_CLOCK_FN = 19; // CURDATE
     constexpr ScalarFnId LAST_CLOCK_FN = 25;  // CURRENT_TIMESTAMP1
     constexpr ScalarFnId NOW_FN = 35;
-    constexpr ScalarFnId RAND_FN = 60;
-    constexpr ScalarFnId RAND_SEEDED_FN = 61;
+    const ScalarFnId id = function.GetScalarFnId();
     const bool readsClock = ((FIRST_CLOCK_FN <= id) && (id <= LAST_CLOCK_FN)) || (NOW_FN == id);
-    return !readsClock && (RAND_FN != id) && (RAND_SEEDED_FN != id) && (0 <= id) && (id < SCALAR_FN_ID_COUNT);
+    return !readsClock && !function.IsRandom() && (0 <= id) && (id < SCALAR_FN_ID_COUNT);
 }
 
 // A conjunct rewritten for the inside of a sub-query that stands for a filter
@@ -368,7 +367,7 @@ bool ETMaterializerUtils::IsRowIndependent(AEValueExpr* expression)
         case AE_NT_VALUE_LIST:
             break;
         case AE_NT_SCALAR_FN:
-            if (!GivesTheSameForTheSameArguments(node->GetAsValueExpr()->GetAsScalarFn()->GetScalarFnId()))
+            if (!GivesTheSameForTheSameArguments(*node->GetAsValueExpr()->GetAsScalarFn()))
             {
                 return false;
             }

@@ -367,6 +367,17 @@ TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
         {"SELECT a FROM t ORDER BY 32769", "error: OrderByPositionNumberOutOfRange"},
         {"SELECT a FROM t ORDER BY 'abc'", "error: ConstantOrderByExpression"},
         {"SELECT a FROM t ORDER BY 1 + 1", "error: ConstantOrderByExpression"},
+        {"SELECT a FROM t ORDER BY NOW()", "error: ConstantOrderByExpression"},
+        // RAND is drawn per row: a sort key like a column expression.
+        {"SELECT a FROM t ORDER BY RAND()",
+         "AEQuery\n"
+         "    AESort\n"
+         "        AEProject\n"
+         "            AETable: ks.t\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                AERename: EXPR_1\n"
+         "                    AEScalarFn: RAND\n"},
         {"SELECT a FROM t ORDER BY ?", "error: DynParamNotAllowed [ORDER BY]"},
         {"SELECT a AS x, b AS x FROM t ORDER BY x", "error: NonUniqueColRef [x]"},
         {"SELECT DISTINCT a FROM t ORDER BY b", "error: OrderByExprNotInSelectDistinct"},
