@@ -59,12 +59,20 @@ const std::map<std::string, std::string>& GetOdbc2Map()
             map[warning] = "01000";
         }
         for (const char* general :
-             {"07002", "07S01", "22002", "22007", "22015", "22018", "22019", "22025", "25S01", "25S02",
-              "25S03", "3D000", "3F000", "40003", "44000", "HY000", "HY007", "HY013", "HY014", "HY016",
-              "HY017", "HY018", "HY019", "HY020", "HY021", "HY024", "HYT00", "HYT01"})
+             {"07002", "07S01", "22002", "22015", "22019", "22025", "25S01", "25S02", "25S03", "3D000",
+              "3F000", "40003", "44000", "HY000", "HY007", "HY013", "HY014", "HY016", "HY017", "HY020",
+              "HY021", "HY024"})
         {
             map[general] = "S1000";
         }
+        // States that ODBC 3 renamed go back to their ODBC 2 names; both
+        // time-outs are ODBC 2's one.
+        map["22018"] = "22005";
+        map["22007"] = "22008";
+        map["HY019"] = "22003";
+        map["HY018"] = "70100";
+        map["HYT00"] = "S1T00";
+        map["HYT01"] = "S1T00";
         map["07005"] = "24000";
         map["07009"] = "S1002";
         for (const char* table : {"42S01", "42S02", "42S11", "42S12", "42S21", "42S22"})

@@ -130,6 +130,9 @@ TEST_F(HandleDiagnosticsTest, SqlStatesForOdbc2AndOdbc3)
         {DIAG_HY000, "HY000", "S1000"}, {DIAG_HYC00, "HYC00", "S1C00"}, {DIAG_42S02, "42S02", "S0002"},
         {DIAG_40002, "40002", "S1000"}, {DIAG_07005, "07005", "24000"}, {DIAG_07009, "07009", "S1002"},
         {DIAG_HY010, "HY010", "S1010"}, {DIAG_28000, "28000", "28000"}, {DIAG_IM009, "IM009", "IM009"},
+        // Data errors and time-outs keep their ODBC 2 states.
+        {DIAG_22018, "22018", "22005"}, {DIAG_22007, "22007", "22008"}, {DIAG_HY019, "HY019", "22003"},
+        {DIAG_HY018, "HY018", "70100"}, {DIAG_HYT00, "HYT00", "S1T00"}, {DIAG_HYT01, "HYT01", "S1T00"},
         {120, "HY000", "S1000"},        {DIAG_01004, "HY000", "S1000"}, // not error states
         {-4, "HY000", "S1000"},
     };

@@ -193,6 +193,53 @@ TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
     }
 }
 
+// An ODBC 2 application (PHP's odbc_*, isql) gets the ODBC 2 names of data
+// errors, not a general error.
+TEST_F(CassandraErrorsEndToEndTest, DataErrorsKeepTheirStatesForOdbc2Applications)
+{
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("known") + " (k, n) VALUES ('odbc2', 1)"));
+    const std::string where = " FROM " + Table("known") + " WHERE k = 'odbc2'";
+    struct Case
+    {
+        std::string m_text;
+        const char* m_odbc3;
+        const char* m_odbc2;
+    };
+    const Case cases[] = {
+        {"SELECT CAST('lots' AS INTEGER)" + where, "22018", "22005"},
+        {"SELECT n / 0" + where, "22012", "22012"},
+    };
+    for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
+    {
+        Disconnect();
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
+                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(version)), 0));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+        for (const Case& c : cases)
+        {
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLRETURN result = ExecDirect(c.m_text);
+            if (SQL_SUCCEEDED(result))
+            {
+                result = SQLFetch(m_statement);
+            }
+            if (SQL_SUCCEEDED(result))
+            {
+                char text[64];
+                SQLLEN length = 0;
+                result = SQLGetData(m_statement, 1, SQL_C_CHAR, text, sizeof(text), &length);
+            }
+            EXPECT_EQ(SQL_ERROR, result) << c.m_text;
+            const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+            ASSERT_FALSE(records.empty()) << c.m_text;
+            EXPECT_EQ((SQL_OV_ODBC2 == version) ? c.m_odbc2 : c.m_odbc3, records[0].m_state)
+                << version << " " << c.m_text << "\n" << Describe(records);
+        }
+    }
+}
+
 // QueryMode 2: when neither SQL nor CQL takes the text, Cassandra's refusal
 // of the fall-back comes first (applications show only the first record)
 // and the SQL engine's after it.
