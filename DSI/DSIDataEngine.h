@@ -52,6 +52,8 @@ public:
 
 protected:
     IStatement* GetParentStatement() const noexcept { return m_parentStatement; }
+    // Answers as for an application of ODBC 3 (true) or ODBC 2 (false).
+    void SetOdbc3Behavior(bool odbc3) noexcept { m_isOdbc3Behavior = odbc3; }
 
 private:
     IStatement* m_parentStatement;

@@ -179,7 +179,12 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
         break;
     }
     const orvel_wstring typeName(CassandraTypeMapping::GetCqlTypeName(valueType));
-    metadata->SetTypeName(typeName);
+    // SQL reads the name float as FLOAT, double precision: there a float
+    // column keeps the name of its type, REAL, so that the name makes it.
+    if ((CASS_VALUE_TYPE_FLOAT != valueType) || (1 == settings.m_queryMode))
+    {
+        metadata->SetTypeName(typeName);
+    }
     metadata->SetLocalTypeName(typeName);
     metadata->SetCustomTypeCode(CassandraTypeMapping::GetTypeCategory(valueType));
 

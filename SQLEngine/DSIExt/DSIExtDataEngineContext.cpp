@@ -178,10 +178,8 @@ int16_t DSIExtDataEngineContext::GetSqlTypeFromTypeName(const orvel_wstring& typ
 void DSIExtDataEngineContext::BuildTypeNameMap()
 {
     // The first row of a name wins.
-    m_engine->ReadTypeInformation(orvel_wstring(u""), orvel_wstring(u""),
-                                  [this](const orvel_wstring& typeName, int16_t sqlType) {
-                                      m_typeNames.emplace(typeName, sqlType);
-                                  });
+    m_engine->ReadTypeNames(
+        [this](const orvel_wstring& typeName, int16_t sqlType) { m_typeNames.emplace(typeName, sqlType); });
     m_isTypeNameMapBuilt = true;
 }
 

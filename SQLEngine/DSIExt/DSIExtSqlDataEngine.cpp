@@ -502,6 +502,25 @@ void DSIExtSqlDataEngine::ReadTypeInformation(const orvel_wstring& patternEscape
     }
 }
 
+void DSIExtSqlDataEngine::ReadTypeNames(const std::function<void(const orvel_wstring&, int16_t)>& visit)
+{
+    const bool odbc3 = IsOdbc3Behavior();
+    try
+    {
+        for (const bool listing : {true, false})
+        {
+            SetOdbc3Behavior(listing);
+            ReadTypeInformation(orvel_wstring(u""), orvel_wstring(u""), visit);
+        }
+    }
+    catch (...)
+    {
+        SetOdbc3Behavior(odbc3);
+        throw;
+    }
+    SetOdbc3Behavior(odbc3);
+}
+
 ILogger* DSIExtSqlDataEngine::GetStatementLog() const
 {
     return GetParentStatement()->GetLog();

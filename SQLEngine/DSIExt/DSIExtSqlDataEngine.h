@@ -197,6 +197,11 @@ public:
                              const Support::orvel_wstring& identifierQuote,
                              const std::function<void(const Support::orvel_wstring&, int16_t)>& visit);
 
+    // The type names statements take, whatever the application's ODBC
+    // version: the type information ODBC 3 lists, then what only ODBC 2's
+    // lists (its date and time codes), each to the visitor as above.
+    void ReadTypeNames(const std::function<void(const Support::orvel_wstring&, int16_t)>& visit);
+
     // The statement's log.
     Support::ILogger* GetStatementLog() const;
 

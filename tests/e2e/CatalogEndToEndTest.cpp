@@ -247,15 +247,15 @@ TEST_F(CatalogEndToEndTest, TypeInfoListsTheCassandraTypes)
 {
     const std::set<std::string> listed = ListedTypes();
     for (const char* expected :
-         {"bigint:-5", "counter:-5",   "blob:-4",    "blob:-3",    "boolean:-7", "varint:2",
+         {"bigint:-5", "counter:-5",   "blob:-3",    "boolean:-7", "varint:2",
           "decimal:3", "int:4",        "smallint:5", "tinyint:-6", "float:7",    "double:8",
           "date:91",   "time:92",      "timestamp:93", "ascii:12", "inet:12",    "text:12",
           "varchar:12", "uuid:-11",   "timeuuid:-11"})
     {
         EXPECT_EQ(1u, listed.count(expected)) << expected;
     }
-    // No column is made of these names alone.
-    for (const char* absent : {"udt:12", "list:12", "map:12", "set:12"})
+    // No column is made of these names alone; a blob column is VARBINARY.
+    for (const char* absent : {"udt:12", "list:12", "map:12", "set:12", "blob:-4"})
     {
         EXPECT_EQ(0u, listed.count(absent)) << absent;
     }

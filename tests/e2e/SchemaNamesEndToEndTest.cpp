@@ -4,6 +4,7 @@
 // out, and comparisons between the type families, through unixODBC against
 // the plain test node.
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -170,6 +171,114 @@ TEST_F(SchemaNamesEndToEndTest, EveryListedTypeNameCreatesAColumn)
     }
 }
 
+// For an ODBC 3 and an ODBC 2 application alike, in every query mode, each
+// TYPE_NAME SQLGetTypeInfo lists stands in one row and makes a column of the
+// type that row describes; CREATE TABLE takes the engine's names (GUID,
+// TYPE_DATE …) whatever the application's version.
+TEST_F(SchemaNamesEndToEndTest, ListedTypeNamesMakeTheTypeOfTheirRowForEveryOdbcVersion)
+{
+    ASSERT_NO_FATAL_FAILURE(DropTablesStartingWith("md_tv_"));
+    // The Cassandra types a column of each DATA_TYPE may be stored as.
+    const std::map<std::string, std::set<std::string>> stores = {
+        {"1", {"text"}},          {"2", {"decimal", "varint"}},
+        {"3", {"decimal"}},       {"4", {"int"}},
+        {"5", {"smallint"}},      {"6", {"double"}},
+        {"7", {"float"}},         {"8", {"double"}},
+        {"12", {"text", "ascii", "inet", "uuid", "timeuuid"}},
+        {"-1", {"text"}},         {"-2", {"blob"}},
+        {"-3", {"blob"}},         {"-4", {"blob"}},
+        {"-5", {"bigint"}},       {"-6", {"tinyint"}},
+        {"-7", {"boolean"}},      {"-8", {"text"}},
+        {"-9", {"text"}},         {"-10", {"text"}},
+        {"-11", {"uuid", "timeuuid"}},
+        {"9", {"date"}},          {"91", {"date"}},
+        {"10", {"time"}},         {"92", {"time"}},
+        {"11", {"timestamp"}},    {"93", {"timestamp"}}};
+    const std::pair<const char*, const char*> engineNames[] = {
+        {"GUID", "-11"}, {"TYPE_DATE", "91"}, {"TYPE_TIME", "92"}, {"TYPE_TIMESTAMP", "93"}};
+    // Table -> column -> the DATA_TYPE of the row that named its type.
+    std::map<std::string, std::map<std::string, std::string>> made;
+    for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
+    {
+        Disconnect();
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
+                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(version)), 0));
+        for (const char* mode : {"0", "1", "2"})
+        {
+            const std::string table = "md_tv_" + std::to_string(version) + "_" + mode;
+            SCOPED_TRACE("ODBC " + std::to_string(version) + ", QueryMode=" + mode);
+            ASSERT_NO_FATAL_FAILURE(
+                Connect(SQL_DSN, std::string("QueryMode=") + mode + ";DefaultKeyspace=" + KEYSPACE + ";"));
+            ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
+            const TextRows rows = FetchText();
+            // Every listed name in one table (a counter column wants a table
+            // of counters: its row is made by the test above).
+            std::map<std::string, std::string> columns;
+            std::map<std::string, std::string> listedAs; // lower-case name -> DATA_TYPE
+            std::set<std::string> spellings;
+            std::string definition;
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                std::string lower = rows[i][0];
+                for (char& c : lower)
+                {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                // One type a name (its Cassandra and engine spellings may differ in case).
+                const auto listed = listedAs.emplace(lower, rows[i][1]);
+                EXPECT_EQ(listed.first->second, rows[i][1]) << rows[i][0] << " is listed as "
+                                                            << listed.first->second << " and " << rows[i][1];
+                EXPECT_EQ(0u, spellings.count(rows[i][0])) << rows[i][0] << " is listed twice";
+                spellings.insert(rows[i][0]);
+                if ("counter" != lower)
+                {
+                    const std::string column = "c" + std::to_string(i);
+                    columns[column] = rows[i][1];
+                    definition += ", " + column + " " + WrittenType(rows[i][0], rows[i][5]);
+                }
+            }
+            if ('1' != mode[0])
+            {
+                for (const auto& name : engineNames)
+                {
+                    const std::string column = std::string("e_") + name.first;
+                    columns[column] = name.second;
+                    definition += ", " + column + " " + name.first;
+                }
+            }
+            const std::string failure =
+                Failure(ExecDirect("CREATE TABLE " + table + " (k int" + definition + ", PRIMARY KEY (k))"));
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            EXPECT_EQ("", failure) << definition;
+            if (failure.empty())
+            {
+                made[table] = columns;
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    for (const auto& table : made)
+    {
+        const TextRows stored =
+            Query("SELECT column_name, type FROM system_schema.columns WHERE keyspace_name = '" +
+                  std::string(KEYSPACE) + "' AND table_name = '" + table.first + "'");
+        for (const std::vector<std::string>& column : stored)
+        {
+            const auto dataType = table.second.find(column[0]);
+            if (table.second.end() == dataType)
+            {
+                continue;
+            }
+            const auto allowed = stores.find(dataType->second);
+            ASSERT_NE(stores.end(), allowed) << "DATA_TYPE " << dataType->second;
+            EXPECT_EQ(1u, allowed->second.count(column[1]))
+                << table.first << "." << column[0] << " (DATA_TYPE " << dataType->second << ") is " << column[1];
+        }
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + Table(table.first)));
+    }
+}
 
 // An unquoted table name stands for its lower-case table, else for the only
 // table equal to it ignoring case; with several such tables it names none and

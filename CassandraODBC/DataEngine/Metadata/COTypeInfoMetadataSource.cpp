@@ -46,7 +46,7 @@ std::vector<int32_t> COTypeInfoMetadataSource::GetCassandraTypes(int16_t sqlType
     case SQL_BIGINT:
         return {CASS_VALUE_TYPE_BIGINT, CASS_VALUE_TYPE_COUNTER};
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
+        // A blob column is described as VARBINARY: one row for the name.
         return {CASS_VALUE_TYPE_BLOB};
     case SQL_BIT:
         return {CASS_VALUE_TYPE_BOOLEAN};
@@ -106,18 +106,22 @@ std::vector<int32_t> COTypeInfoMetadataSource::GetRows(int16_t sqlType) const
     {
         return {};
     }
-    std::vector<int32_t> rows = GetCassandraTypes(sqlType);
     // CQL's CREATE TABLE knows only Cassandra's names; an ODBC 2 application
     // has no GUID.
     if ((1 == m_settings->m_queryMode) || (!m_isOdbc3 && (SQL_GUID == sqlType)))
     {
-        return rows;
+        return GetCassandraTypes(sqlType);
+    }
+    // SQL reads Cassandra's name float as FLOAT, double precision: a float
+    // column is made by the engine's REAL alone.
+    if (SQL_REAL == sqlType)
+    {
+        return {ENGINE_ROW};
     }
     // The engine's NUMERIC makes a decimal column, which keeps a scale that
-    // varint cannot, and its REAL a float column, where SQL reads Cassandra's
-    // name float as FLOAT, double precision: a tool takes the first row.
-    const bool isEngineFirst = (SQL_NUMERIC == sqlType) || (SQL_REAL == sqlType);
-    rows.insert(isEngineFirst ? rows.begin() : rows.end(), ENGINE_ROW);
+    // varint cannot: a tool takes the first row.
+    std::vector<int32_t> rows = GetCassandraTypes(sqlType);
+    rows.insert((SQL_NUMERIC == sqlType) ? rows.begin() : rows.end(), ENGINE_ROW);
     return rows;
 }
 

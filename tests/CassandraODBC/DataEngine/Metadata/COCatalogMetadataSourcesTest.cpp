@@ -219,13 +219,13 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
     m_settings.m_binaryColumnLength = 700;
     const Rows odbc3 = cassandraRows(Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 19}));
     // In DATA_TYPE order; within a type the closest mapping first. Text
-    // columns are VARCHAR and blobs VARBINARY. A collection is not made from
-    // its name alone: none is listed.
+    // columns are VARCHAR and blobs VARBINARY, each name listed once. A
+    // collection is not made from its name alone: none is listed. In SQL
+    // float names FLOAT, a double: a float column is made by REAL.
     const Rows expected3 = {"uuid|-11|6",   "timeuuid|-11|7", "boolean|-7|0", "tinyint|-6|0", "bigint|-5|4",
-                            "counter|-5|5", "blob|-4|0",      "blob|-3|0",    "varint|2|0",   "decimal|3|0",
-                            "int|4|0",      "smallint|5|0",   "float|7|0",    "double|8|0",   "text|12|1",
-                            "varchar|12|2", "ascii|12|0",     "inet|12|3",    "date|91|0",    "time|92|0",
-                            "timestamp|93|0"};
+                            "counter|-5|5", "blob|-3|0",      "varint|2|0",   "decimal|3|0",  "int|4|0",
+                            "smallint|5|0", "double|8|0",     "text|12|1",    "varchar|12|2", "ascii|12|0",
+                            "inet|12|3",    "date|91|0",      "time|92|0",    "timestamp|93|0"};
     EXPECT_EQ(expected3, odbc3);
     // With SQL_WVARCHAR text the text names move there.
     m_settings.m_useSqlWVarchar = true;
@@ -236,7 +236,7 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
     }
     EXPECT_EQ(wide.end(), std::find(wide.begin(), wide.end(), "text|12"));
     m_settings.m_useSqlWVarchar = false;
-    EXPECT_EQ((Rows{"blob|700", "blob|700", "text|300", "ascii|300", "inet|300"}), [&] {
+    EXPECT_EQ((Rows{"blob|700", "text|300", "ascii|300", "inet|300"}), [&] {
         Rows sizes;
         for (const std::string& row : cassandraRows(Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 2})))
         {
