@@ -211,11 +211,7 @@ TEST_F(CassandraErrorsEndToEndTest, DataErrorsKeepTheirStatesForOdbc2Application
     };
     for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
     {
-        Disconnect();
-        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
-        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
-                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(version)), 0));
+        ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(version));
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
         for (const Case& c : cases)
         {

@@ -195,6 +195,17 @@ protected:
         SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
     }
 
+    // Disconnects and takes a new environment of the ODBC version
+    // (SQL_OV_ODBC2, SQL_OV_ODBC3 …) for the next Connect.
+    void UseOdbcVersion(SQLINTEGER version)
+    {
+        Disconnect();
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
+                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(version)), 0));
+    }
+
     // Connects with "DSN=<dsn>;" and the extra keys ("Key=value;...").
     void Connect(const char* dsn, const std::string& extraKeys = std::string())
     {

@@ -200,11 +200,7 @@ TEST_F(SchemaNamesEndToEndTest, ListedTypeNamesMakeTheTypeOfTheirRowForEveryOdbc
     std::map<std::string, std::map<std::string, std::string>> made;
     for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
     {
-        Disconnect();
-        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
-        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
-                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(version)), 0));
+        ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(version));
         for (const char* mode : {"0", "1", "2"})
         {
             const std::string table = "md_tv_" + std::to_string(version) + "_" + mode;
