@@ -283,6 +283,27 @@ TEST_F(RetrievalEdgeEndToEndTest, BlobAsHexTextFillsEveryBuffer)
     EXPECT_EQ(std::vector<std::string>(), failures);
 }
 
+// An application that takes every piece answering 01004 as full (PDO_ODBC
+// copies 255 bytes of each 256-byte piece, as GetText does) reads a long
+// blob's hex text whole.
+TEST_F(RetrievalEdgeEndToEndTest, BlobAsHexTextReadsWholeByFullPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("hex_full_pieces", "(k int PRIMARY KEY, b blob)"));
+    std::string literal = "0x";
+    for (int i = 0; i < 300; ++i)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        literal += digits[(i * 7) % 16];
+        literal += digits[i % 16];
+    }
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("hex_full_pieces") + " (k, b) VALUES (1, " + literal + ")"));
+    for (const char* mode : MODES)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectInMode(mode));
+        EXPECT_EQ(TextRows({{literal.substr(2)}}), Query("SELECT b FROM " + Table("hex_full_pieces"))) << mode;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
