@@ -476,21 +476,9 @@ inline bool ConvertingPieceConverter::DeliverWholeCopy(const void* bytes, int64_
     return false;
 }
 
-int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
+int64_t ConvertingPieceConverter::HexDigitWidth() const
 {
-    if (!m_source.GetMetadata()->m_isBinary)
-    {
-        return 1;
-    }
-    if (SQL_C_CHAR == m_cType)
-    {
-        return 2;
-    }
-    if (SQL_C_WCHAR == m_cType)
-    {
-        return 2 * EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
-    }
-    return 1;
+    return (SQL_C_CHAR == m_cType) ? 1 : EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
 }
 
 bool ConvertingPieceConverter::ConvertNextHexPiece(int64_t unit, int64_t* length, int64_t* indicator)
@@ -551,17 +539,14 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
 {
     if (m_source.GetMetadata()->m_isBinary && ((SQL_C_CHAR == m_cType) || (SQL_C_WCHAR == m_cType)))
     {
-        return ConvertNextHexPiece(TargetBytesPerSourceByte() / 2, length, indicator);
+        return ConvertNextHexPiece(HexDigitWidth(), length, indicator);
     }
     void* at = m_target->GetTargetAddress();
     const int64_t capacity = TargetCapacity(*m_target);
     // A byte copy is into a binary buffer: one target byte per source byte.
     const bool copiesBytes = m_copiesBytes && (capacity == m_madeForLength);
-    const int64_t perByte = copiesBytes ? 1 : TargetBytesPerSourceByte();
-    // Source bytes whose conversion fits with its terminator.
-    const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
-    const int64_t pieceSize =
-        (1 == perByte) ? capacity : ((capacity <= terminator) ? 0 : (capacity - terminator) / perByte);
+    // Any other conversion reads the source bytes a buffer could show.
+    const int64_t pieceSize = capacity;
 
     SqlData* chunk = nullptr;
     const void* peeked = nullptr;
@@ -625,7 +610,7 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     // Binary sources and the bytes of text know their remaining length.
     const bool knownRest = m_reportTotals || m_source.GetMetadata()->m_isBinary || (SQL_C_BINARY == m_cType);
     const int64_t reported =
-        knownRest ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte : LENGTH_NO_TOTAL;
+        knownRest ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() : LENGTH_NO_TOTAL;
     m_target->OutputLength = reported;
     StoreApplicationLength(length, reported);
     return true;

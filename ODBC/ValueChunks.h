@@ -352,9 +352,8 @@ private:
     // where it must; a buffer with room for no digit takes nothing and
     // reports the length still to come.
     bool ConvertNextHexPiece(int64_t unit, int64_t* length, int64_t* indicator);
-    // Target bytes per source byte: two hexadecimal digits of the target's
-    // code-unit size for binary data going to text, else 1.
-    int64_t TargetBytesPerSourceByte() const;
+    // Bytes of one hexadecimal digit in the target's text: its code unit.
+    int64_t HexDigitWidth() const;
     // The whole value peeked (PeekWhole) as a holder attached to its bytes.
     Support::SqlData* AttachWholeChunk(const void* bytes, int64_t size);
     // A whole value of size bytes (>= 0) that fits the target, copied as
