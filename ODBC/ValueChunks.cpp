@@ -12,9 +12,10 @@
 #include "Support/CopyEncodingConverter.h"
 #include "Support/EncodingConverterFactory.h"
 #include "Support/EncodingRegistry.h"
-#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBinaryDateTimeConverters.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
@@ -475,34 +476,77 @@ inline bool ConvertingPieceConverter::DeliverWholeCopy(const void* bytes, int64_
     return false;
 }
 
-int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
+int64_t ConvertingPieceConverter::HexDigitWidth() const
 {
-    if (!m_source.GetMetadata()->m_isBinary)
+    return (SQL_C_CHAR == m_cType) ? 1 : EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
+}
+
+bool ConvertingPieceConverter::ConvertNextHexPiece(int64_t unit, int64_t* length, int64_t* indicator)
+{
+    void* at = m_target->GetTargetAddress();
+    const int64_t capacity = TargetCapacity(*m_target);
+    // Whole digits that leave room for the terminator, and the source bytes
+    // they come from; at least one byte is read, to tell NULL and empty.
+    const int64_t room = (capacity < unit) ? 0 : capacity / unit - 1;
+    const int64_t skipped = m_midByte ? 1 : 0;
+    const int64_t pieceSize = std::max<int64_t>(1, (skipped + room + 1) / 2);
+    const int64_t start = m_offset;
+    const void* peeked = nullptr;
+    int64_t peekedSize = -1;
+    const bool whole =
+        (0 == start) && !m_midByte && PeekWhole(pieceSize, peeked, peekedSize) && (peekedSize <= UINT32_MAX);
+    SqlData* chunk = whole ? AttachWholeChunk(peeked, peekedSize) : m_source.GetData(start, pieceSize);
+    if (chunk->IsNull())
     {
-        return 1;
+        DeliverNull(indicator);
+        return false;
     }
+    const bool dataLeft = m_source.HasDataLeft();
+    const int64_t chunkDigits = 2 * static_cast<int64_t>(chunk->GetLength());
+    int64_t written = capacity;
+    ConversionResultCollector cut;
     if (SQL_C_CHAR == m_cType)
     {
-        return 2;
+        ConversionUtilities::BinaryToHexChar(chunk->GetBuffer(), chunk->GetLength(), static_cast<char*>(at),
+                                             &written, cut, m_midByte);
     }
-    if (SQL_C_WCHAR == m_cType)
+    else
     {
-        return 2 * EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
+        ConversionUtilities::BinaryToHexWChar(chunk->GetBuffer(), chunk->GetLength(), at, &written,
+                                              orvel_wstring::GetDriverManagerEncoding(), cut, m_midByte);
     }
-    return 1;
+    // A cut piece is reported by the retriever ("01004").
+    const int64_t digits = std::min(room, std::max<int64_t>(0, chunkDigits - skipped));
+    const int64_t next = 2 * start + skipped + digits;
+    m_offset = next / 2;
+    m_midByte = (0 != next % 2);
+    m_moreData = dataLeft || (next < 2 * start + chunkDigits);
+    m_target->IsNull = false;
+    m_lastLength = digits * unit;
+    StoreApplicationLength(indicator, 0);
+    int64_t reported = m_lastLength;
+    if (m_moreData)
+    {
+        // The digits still to come after this piece's.
+        reported += (2 * m_source.GetData(m_offset, -1)->GetLength() - (m_midByte ? 1 : 0)) * unit;
+    }
+    m_target->OutputLength = reported;
+    StoreApplicationLength(length, reported);
+    return m_moreData;
 }
 
 bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
 {
+    if (m_source.GetMetadata()->m_isBinary && ((SQL_C_CHAR == m_cType) || (SQL_C_WCHAR == m_cType)))
+    {
+        return ConvertNextHexPiece(HexDigitWidth(), length, indicator);
+    }
     void* at = m_target->GetTargetAddress();
     const int64_t capacity = TargetCapacity(*m_target);
     // A byte copy is into a binary buffer: one target byte per source byte.
     const bool copiesBytes = m_copiesBytes && (capacity == m_madeForLength);
-    const int64_t perByte = copiesBytes ? 1 : TargetBytesPerSourceByte();
-    // Source bytes whose conversion fits with its terminator.
-    const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
-    const int64_t pieceSize =
-        (1 == perByte) ? capacity : ((capacity <= terminator) ? 0 : (capacity - terminator) / perByte);
+    // Any other conversion reads the source bytes a buffer could show.
+    const int64_t pieceSize = capacity;
 
     SqlData* chunk = nullptr;
     const void* peeked = nullptr;
@@ -526,17 +570,6 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     {
         DeliverNull(indicator);
         return false;
-    }
-    if ((0 == pieceSize) && (1 < perByte) && (terminator <= capacity) && !m_owner.IsBoundPiece() &&
-        ((0 < chunk->GetLength()) || m_source.HasDataLeft()))
-    {
-        // Digits go out in whole pairs: a SQLGetData buffer without room for
-        // one pair and its terminator would answer 01004 forever (a bound
-        // column takes one piece). A buffer without room for the terminator
-        // still asks for the length.
-        throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, u"HexPairBufferTooSmall",
-                             {NumberConverter::ConvertInt64ToWString(capacity)}, m_owner.GetRow(),
-                             m_owner.GetNumber());
     }
     m_pieceTarget.Data = at;
     m_pieceTarget.DataOffset = 0;
@@ -577,7 +610,7 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     // Binary sources and the bytes of text know their remaining length.
     const bool knownRest = m_reportTotals || m_source.GetMetadata()->m_isBinary || (SQL_C_BINARY == m_cType);
     const int64_t reported =
-        knownRest ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte : LENGTH_NO_TOTAL;
+        knownRest ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() : LENGTH_NO_TOTAL;
     m_target->OutputLength = reported;
     StoreApplicationLength(length, reported);
     return true;

@@ -340,12 +340,20 @@ public:
     }
 
 protected:
-    void Reset() override { m_lastLength = 0; }
+    void Reset() override
+    {
+        m_lastLength = 0;
+        m_midByte = false;
+    }
 
 private:
-    // Target bytes per source byte: two hexadecimal digits of the target's
-    // code-unit size for binary data going to text, else 1.
-    int64_t TargetBytesPerSourceByte() const;
+    // A binary value as hexadecimal text (unit: bytes per digit): each piece
+    // fills the buffer less its terminator, splitting a byte's pair of digits
+    // where it must; a buffer with room for no digit takes nothing and
+    // reports the length still to come.
+    bool ConvertNextHexPiece(int64_t unit, int64_t* length, int64_t* indicator);
+    // Bytes of one hexadecimal digit in the target's text: its code unit.
+    int64_t HexDigitWidth() const;
     // The whole value peeked (PeekWhole) as a holder attached to its bytes.
     Support::SqlData* AttachWholeChunk(const void* bytes, int64_t size);
     // A whole value of size bytes (>= 0) that fits the target, copied as
@@ -364,6 +372,8 @@ private:
     // The converter made copies the value's bytes as they are (into a
     // binary buffer): a whole value that fits is copied without it.
     bool m_copiesBytes = false;
+    // The high digit of the byte at the offset has gone out in hex text.
+    bool m_midByte = false;
 };
 
 } // namespace ODBC

@@ -811,16 +811,11 @@ private:
             return;
         case Source::BINARY:
         {
-            // Digits go out in whole pairs: a buffer without room for one
-            // pair and the terminator would never move on.
-            if (capacity < 3)
-            {
-                ExpectOutcome(Failure("HY090"), read, where);
-                return;
-            }
+            // The digits that fit with the terminator, a byte's pair split
+            // where it must; none in a buffer with room for the terminator only.
             ExpectOutcome(Success("01004"), read, where);
-            const size_t bytes = static_cast<size_t>(capacity - 1) / 2;
-            EXPECT_EQ(0, strcasecmp(text.substr(0, bytes * 2).c_str(), got.c_str())) << where << " " << got;
+            const size_t digits = static_cast<size_t>((capacity > 0) ? capacity - 1 : 0);
+            EXPECT_EQ(0, strcasecmp(text.substr(0, digits).c_str(), got.c_str())) << where << " " << got;
             EXPECT_EQ(characters * unit, read.m_indicator) << where;
             return;
         }

@@ -366,10 +366,10 @@ TEST_F(DecimalValueEndToEndTest, SqlModeComparesAndAggregatesEveryDigit)
         {"SELECT MAX(d) FROM #", {"12345.678901234567890123"}, false},
         {"SELECT SUM(d) FROM # WHERE k IN (1, 2, 5)", {".000000000090000000000000000001"}, false},
         {"SELECT SUM(d) FROM # WHERE k IN (3, 4, 9)", {"12349.83049388815768336146"}, false},
-        // A cast gives its own scale, the described one too.
-        {"SELECT CAST(d AS DECIMAL(38,10)) FROM # WHERE k = 3", {"3.1415926535"}, false},
+        // A cast gives its own scale, the described one too, rounding.
+        {"SELECT CAST(d AS DECIMAL(38,10)) FROM # WHERE k = 3", {"3.1415926536"}, false},
         {"SELECT CAST(d AS DECIMAL(38,10)) FROM # WHERE k = 8", {"1.0100000000"}, false},
-        {"SELECT CAST(d AS DECIMAL(38,12)) FROM # WHERE k = 3", {"3.141592653589"}, false},
+        {"SELECT CAST(d AS DECIMAL(38,12)) FROM # WHERE k = 3", {"3.141592653590"}, false},
         // Sums, differences and products are exact.
         {"SELECT d + 1 FROM # WHERE k = 1", {"1.000000000000000000000000000001"}, false},
         {"SELECT d - 12345 FROM # WHERE k = 4", {".678901234567890123"}, false},
@@ -392,6 +392,73 @@ TEST_F(DecimalValueEndToEndTest, SqlModeComparesAndAggregatesEveryDigit)
                 std::sort(expected.begin(), expected.end());
             }
             EXPECT_EQ(expected, read);
+        }
+    }
+}
+
+// A cast to a smaller scale rounds half away from zero, from an exact, an
+// approximate or a text value alike, column or literal; whole digits that
+// do not fit are 22003. Expected values are exact decimal arithmetic.
+TEST_F(DecimalValueEndToEndTest, CastToDecimalRoundsHalfAwayFromZeroFromEverySource)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable(TestTableName(), "(k int PRIMARY KEY, d decimal, f double, t text)"));
+    struct Row
+    {
+        const char* m_value;
+        const char* m_expected; // CAST (... AS DECIMAL(10,2)); "22003" for the error
+    };
+    const Row rows[] = {
+        {"2.679", "2.68"},          {"1.999", "2.00"},          {"-2.675", "-2.68"},
+        {"2.674", "2.67"},          {"0.005", ".01"},           {"-0.004", "0.00"},
+        {"-1.995", "-2.00"},        {"7", "7.00"},              {"99999999.994", "99999999.99"},
+        {"99999999.995", "22003"},  {"-99999999.995", "22003"},
+    };
+    const std::string table = Table(TestTableName());
+    for (size_t k = 0; k < sizeof(rows) / sizeof(rows[0]); ++k)
+    {
+        const std::string value = rows[k].m_value;
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, d, f, t) VALUES (" + std::to_string(k) + ", " +
+                                    value + ", " + value + ", '" + value + "')"));
+    }
+    // The value, or the SQLSTATE of a failed execution, fetch or read.
+    const auto castOf = [this](const std::string& query) -> std::string {
+        char text[64] = {};
+        SQLLEN length = 0;
+        const bool read = SQL_SUCCEEDED(ExecDirect(query)) && SQL_SUCCEEDED(SQLFetch(m_statement)) &&
+                          (SQL_SUCCESS == SQLGetData(m_statement, 1, SQL_C_CHAR, text, sizeof(text), &length));
+        const std::string result = read ? std::string(text) : StatementDiagnostics().substr(0, 5);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return result;
+    };
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (size_t k = 0; k < sizeof(rows) / sizeof(rows[0]); ++k)
+        {
+            for (const char* column : {"d", "f", "t"})
+            {
+                const std::string query = "SELECT CAST(" + std::string(column) + " AS DECIMAL(10,2)) FROM " + table +
+                                          " WHERE k = " + std::to_string(k);
+                EXPECT_EQ(rows[k].m_expected, castOf(query)) << "QueryMode " << mode << ": " << query;
+            }
+        }
+        const std::pair<const char*, const char*> literals[] = {
+            {"CAST(2.679 AS DECIMAL(10,2))", "2.68"},
+            {"CAST(-2.675 AS DECIMAL(10,2))", "-2.68"},
+            {"CAST(1.999E0 AS DECIMAL(10,2))", "2.00"},
+            {"CAST(-2.675E0 AS DECIMAL(10,2))", "-2.68"},
+            {"CAST('1.999' AS DECIMAL(10,2))", "2.00"},
+            {"CAST(0.5 AS DECIMAL(1,0))", "1"},
+            {"CAST(-0.5 AS DECIMAL(1,0))", "-1"},
+            {"CAST(99.994 AS DECIMAL(4,2))", "99.99"},
+            {"CAST(99.995 AS DECIMAL(4,2))", "22003"},
+            {"CAST(9.5 AS DECIMAL(1,0))", "22003"},
+            {"CAST(2.5 AS DECIMAL(10,2))", "2.50"},
+        };
+        for (const auto& [cast, expected] : literals)
+        {
+            EXPECT_EQ(expected, castOf(std::string("SELECT ") + cast)) << "QueryMode " << mode << ": " << cast;
         }
     }
 }

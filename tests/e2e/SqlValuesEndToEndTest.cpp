@@ -265,15 +265,16 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         const char* m_state;    // of the fetch or the read: "" none; for an error the text is not read
     };
     const Case cases[] = {
-        // Exact and approximate numbers lose their fraction toward zero, silently.
-        {"CAST(c_decimal AS DECIMAL(10,2))", 1, SQL_DECIMAL, 10, 2, "12345.67", ""},
-        {"CAST(c_decimal AS DECIMAL(10,2))", 2, SQL_DECIMAL, 10, 2, "-7.25", ""},
-        {"CAST(c_decimal AS DECIMAL(6,1))", 1, SQL_DECIMAL, 6, 1, "12345.6", ""},
+        // Exact and approximate numbers round to a decimal's scale half away
+        // from zero and lose their fraction to an integer toward zero, silently.
+        {"CAST(c_decimal AS DECIMAL(10,2))", 1, SQL_DECIMAL, 10, 2, "12345.68", ""},
+        {"CAST(c_decimal AS DECIMAL(10,2))", 2, SQL_DECIMAL, 10, 2, "-7.26", ""},
+        {"CAST(c_decimal AS DECIMAL(6,1))", 1, SQL_DECIMAL, 6, 1, "12345.7", ""},
         {"CAST(c_decimal AS DECIMAL(5,1))", 1, SQL_DECIMAL, 5, 1, "", "22003"},
         {"CAST(c_decimal AS INTEGER)", 1, SQL_INTEGER, 10, 0, "12345", ""},
         {"CAST(c_double AS INTEGER)", 1, SQL_INTEGER, 10, 0, "2", ""},
         {"CAST(c_double AS INTEGER)", 2, SQL_INTEGER, 10, 0, "-2", ""},
-        {"CAST(c_double AS DECIMAL(4,1))", 1, SQL_DECIMAL, 4, 1, "2.7", ""},
+        {"CAST(c_double AS DECIMAL(4,1))", 1, SQL_DECIMAL, 4, 1, "2.8", ""},
         {"CAST(c_int AS SMALLINT)", 1, SQL_SMALLINT, 5, 0, "", "22003"},
         {"CAST(c_int AS SMALLINT)", 2, SQL_SMALLINT, 5, 0, "42", ""},
         {"CAST(c_int AS DECIMAL(5,2))", 2, SQL_DECIMAL, 5, 2, "42.00", ""},
@@ -301,7 +302,7 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         {"{fn CONVERT(c_int, SQL_SMALLINT)}", 1, SQL_SMALLINT, 5, 0, "", "22003"},
         // A cast inside an expression computes from the cast value.
         {"CAST(c_double AS INTEGER) + 0.5", 1, 0, 0, 0, "2.5", ""},
-        {"CAST(c_decimal AS DECIMAL(10,2)) * 100", 1, SQL_DECIMAL, 0, 0, "1234567.00", ""},
+        {"CAST(c_decimal AS DECIMAL(10,2)) * 100", 1, SQL_DECIMAL, 0, 0, "1234568.00", ""},
     };
     for (const Case& c : cases)
     {

@@ -635,12 +635,16 @@ public:
     // the character) and a terminator of one unit. The value records are
     // named with "struct" so that this header needs none of their headers.
 
-    // Two upper-case hexadecimal digits per byte and a NUL; a short buffer
-    // gets whole bytes only and "StrRightTrunc".
+    // Two upper-case hexadecimal digits per byte, high digit first, and a
+    // NUL; skipFirstDigit leaves out the first byte's high digit (a piece
+    // that goes on from the middle of a byte). A short buffer gets the
+    // digits that fit with the terminator, splitting a byte where it must,
+    // and "StrRightTrunc"; the length is that of all the digits.
     static void BinaryToHexChar(const void* bytes, uint32_t byteCount, char* buffer, int64_t* length,
-                                IConversionListener& listener);
+                                IConversionListener& listener, bool skipFirstDigit = false);
     static void BinaryToHexWChar(const void* bytes, uint32_t byteCount, void* buffer, int64_t* length,
-                                 EncodingType encoding, IConversionListener& listener);
+                                 EncodingType encoding, IConversionListener& listener,
+                                 bool skipFirstDigit = false);
 
     // "1" for a non-zero bit, else "0"; "NumericValOutOfRange" (info 2) when
     // the character and its terminator do not fit.

@@ -264,49 +264,50 @@ void WriteTerminator(char* at, int32_t unitWidth) noexcept
 } // namespace
 
 void ConversionUtilities::BinaryToHexChar(const void* bytes, uint32_t byteCount, char* buffer,
-                                          int64_t* length, IConversionListener& listener)
+                                          int64_t* length, IConversionListener& listener, bool skipFirstDigit)
 {
-    BinaryToHexWChar(bytes, byteCount, buffer, length, ENC_UTF8, listener);
+    BinaryToHexWChar(bytes, byteCount, buffer, length, ENC_UTF8, listener, skipFirstDigit);
 }
 
 void ConversionUtilities::BinaryToHexWChar(const void* bytes, uint32_t byteCount, void* buffer,
                                            int64_t* length, EncodingType encoding,
-                                           IConversionListener& listener)
+                                           IConversionListener& listener, bool skipFirstDigit)
 {
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
     const int64_t capacity = Capacity(*length);
-    const int64_t digitCount = 2 * static_cast<int64_t>(byteCount);
+    const int64_t skipped = ((0 < byteCount) && skipFirstDigit) ? 1 : 0;
+    const int64_t digitCount = 2 * static_cast<int64_t>(byteCount) - skipped;
     *length = digitCount * width;
     int64_t written = digitCount;
     if (capacity < width * (digitCount + 1))
     {
         listener.PostResult(ConversionResult::GetStrRightTrunc());
-        // Whole source bytes only; below one code unit not even the terminator.
-        written = (capacity < width) ? -1 : ((capacity - width) / width) & ~int64_t(1);
+        // Below one code unit not even the terminator.
+        written = (capacity < width) ? -1 : (capacity - width) / width;
     }
     if ((nullptr == buffer) || (written < 0))
     {
         return;
     }
     const unsigned char* source = static_cast<const unsigned char*>(bytes);
-    if (1 == width)
-    {
-        char* text = static_cast<char*>(buffer);
-        WriteHexDigits(source, static_cast<size_t>(written / 2), text);
-        text[written] = '\0';
-        return;
-    }
-    // Wide text goes through a narrow chunk at a time, so no scratch sized by
-    // the value is needed.
-    constexpr size_t CHUNK_BYTES = 64;
+    // Digits go through a narrow chunk of whole bytes at a time, so no
+    // scratch sized by the value is needed; each chunk's units end with a
+    // terminator that the next one overwrites.
+    constexpr int64_t CHUNK_BYTES = 64;
     char chunk[2 * CHUNK_BYTES];
     unsigned char* target = static_cast<unsigned char*>(buffer);
-    for (int64_t done = 0; done < written / 2;)
+    const int64_t end = skipped + written;
+    int64_t done = 0;
+    for (int64_t digit = skipped; digit < end;)
     {
-        const size_t count = static_cast<size_t>(std::min<int64_t>(CHUNK_BYTES, written / 2 - done));
-        WriteHexDigits(source + done, count, chunk);
-        WriteUnits(chunk, 2 * count, target + 2 * done * width, encoding);
-        done += static_cast<int64_t>(count);
+        const int64_t byte = digit / 2;
+        const int64_t count = std::min<int64_t>(CHUNK_BYTES, (end + 1) / 2 - byte);
+        WriteHexDigits(source + byte, static_cast<size_t>(count), chunk);
+        const int64_t first = digit - 2 * byte;
+        const int64_t taken = std::min<int64_t>(2 * count - first, end - digit);
+        WriteUnits(chunk + first, static_cast<size_t>(taken), target + done * width, encoding);
+        done += taken;
+        digit += taken;
     }
     if (0 == written)
     {

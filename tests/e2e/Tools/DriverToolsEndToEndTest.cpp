@@ -499,6 +499,8 @@ TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
                             "count below one half: between",
                             "distinct per row: many",
                             "in range: True",
+                            "floor of ten draws below ten: True",
+                            "distinct over many rows: all",
                             "processes start apart: True",
                             "seeded sequences repeat: True",
                             "done",

@@ -41,7 +41,16 @@ below = values(cursor, "SELECT COUNT(*) FROM %s WHERE RAND() < 0.5" % table)[0]
 print("count below one half: %s" % ("between" if 0 < below < ROWS else below))
 drawn = values(cursor, "SELECT RAND() FROM %s" % table)
 print("distinct per row: %s" % ("many" if len(set(drawn)) > ROWS // 2 else len(set(drawn))))
-print("in range: %s" % all(0.0 <= value <= 1.0 for value in drawn))
+print("in range: %s" % all(0.0 <= value < 1.0 for value in drawn))
+# 225,000 draws: a generator that can reach 1.0 in one draw of 2^15 does
+# there with a chance of 1 - e^-6.9.
+highest = values(cursor, "SELECT MAX(FLOOR(RAND() * 10)) FROM %s a CROSS JOIN %s b CROSS JOIN "
+                         "(SELECT k FROM %s WHERE k < 10) c" % (table, table, table))[0]
+print("floor of ten draws below ten: %s" % (highest < 10 or highest))
+# 10,050 draws of 53 bits meet with a chance of about 6e-9.
+distinct, count = cursor.execute("SELECT COUNT(DISTINCT RAND()), COUNT(*) FROM %s a CROSS JOIN "
+                                 "(SELECT k FROM %s WHERE k < 67) b" % (table, table)).fetchone()
+print("distinct over many rows: %s" % ("all" if distinct == count == ROWS * 67 else repr((distinct, count))))
 children = [eval(subprocess.check_output([sys.executable, __file__, dsn, keyspace, "7"]).decode())
             for _ in range(2)]
 print("processes start apart: %s" % (children[0][0] != children[1][0]))

@@ -40,13 +40,17 @@ bool IsPieceWise(const Support::SqlTypeMetadata& type) noexcept
     return type.m_isBinary || type.IsCharacterOrWide();
 }
 
-// An exact number brought to the type's scale (digits below it cut toward
-// zero) and checked against its precision.
-Support::ConversionResult* FitExactNumber(Support::SqlData& value)
+// An exact number brought to the type of value: to its scale, digits below
+// it rounded half away from zero, and checked against its precision.
+Support::ConversionResult* FitExactNumber(const Support::SqlData& source, Support::SqlData& value)
 {
     const Support::SqlTypeMetadata& type = *value.GetMetadata();
     Support::TDWExactNumericType number;
-    std::memcpy(static_cast<void*>(&number), value.GetBuffer(), sizeof(number));
+    std::memcpy(static_cast<void*>(&number), source.GetBuffer(), sizeof(number));
+    if ((0 == number.IsInvalid) && (-static_cast<int32_t>(number.Exponent) > type.m_scale))
+    {
+        number.RoundToExponent(static_cast<int16_t>(-type.m_scale));
+    }
     Support::TDWExactNumericType fitted;
     Support::ConversionResultCollector fitting;
     // Any source precision: the digits are always counted.
@@ -55,7 +59,7 @@ Support::ConversionResult* FitExactNumber(Support::SqlData& value)
     Support::AutoPtr<Support::ConversionResult> result(fitting.TakeResult());
     if (result.IsNull() || result->IsWarning())
     {
-        std::memcpy(value.GetBuffer(), static_cast<const void*>(&fitted), sizeof(fitted));
+        Support::ConversionUtilities::StoreRecord(value, &fitted, sizeof(fitted));
     }
     return result.Detach();
 }
@@ -141,6 +145,13 @@ ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPt
 {
     m_converted.SetMetadata(castTarget, true);
     m_isCast = true;
+    if (castTarget->m_isExactNumeric && !castTarget->m_isScaleOfValue)
+    {
+        // The value is converted with every digit it has, then rounded to
+        // the cast's scale: a converter would cut the digits below it.
+        m_unrounded.SetMetadata(castTarget, true);
+        m_unrounded.GetMetadata()->m_isScaleOfValue = true;
+    }
     if (castTarget->IsCharacterOrWide())
     {
         // Text is written from a number too long for its record as from
@@ -240,6 +251,10 @@ Support::AutoPtr<Support::ConversionResult>
 ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
 {
     Support::SqlData& value = *m_converted.GetData();
+    if (nullptr != m_unrounded.GetData())
+    {
+        value.SetNull(m_unrounded.GetData()->IsNull());
+    }
     if ((!result.IsNull() && !result->IsWarning()) || value.IsNull())
     {
         return result;
@@ -263,13 +278,9 @@ ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
         // A number's (or a date's) text must fit whole.
         fitted.Reset(new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr()));
     }
-    else if (type.m_isExactNumeric)
+    else if (type.m_isExactNumeric && (nullptr != m_unrounded.GetData()))
     {
-        fitted.Reset(FitExactNumber(value));
-        if (!fitted.IsNull() && (Support::CONV_FRACTIONAL_TRUNCATION == fitted->ConversionResultCode))
-        {
-            fitted.Reset();
-        }
+        fitted.Reset(FitExactNumber(*m_unrounded.GetData(), value));
     }
     else if (type.IsCharacterOrWide())
     {
@@ -336,7 +347,8 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
             m_converted.SetMetadata(target.GetMetadata(), true);
         }
         m_convertedValid = false;
-        Support::AutoPtr<Support::ConversionResult> result = ConvertInto(*m_converted.GetData());
+        Support::AutoPtr<Support::ConversionResult> result =
+            ConvertInto((nullptr != m_unrounded.GetData()) ? *m_unrounded.GetData() : *m_converted.GetData());
         if (m_isCast)
         {
             result = FitCastValue(std::move(result));

@@ -36,9 +36,10 @@ void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IC
 //
 // A CAST (or CONVERT) node converts into its target type whatever the
 // caller's holder, and fits the value to that type: exact numbers to its
-// precision and scale, text to its length in characters (CHAR padded with
-// blanks; text cut, any other value that does not fit "StrRightTruncErr").
-// What a cast drops (a fraction, text past the length) is no warning. Its
+// precision and scale (rounded half away from zero), text to its length in
+// characters (CHAR padded with blanks; text cut, any other value that does
+// not fit "StrRightTruncErr"). What a cast drops (a fraction, text past the
+// length) is no warning. Its
 // caller reads it in the target type (the materializer converts for others).
 class ETConvert final : public ETUnaryValueExpr
 {
@@ -96,6 +97,9 @@ private:
     Passing m_passing = Passing::UNKNOWN;
     // The whole value in the caller's type, made at the first need.
     ETDataRequest m_converted;
+    // A cast to an exact type with a scale: the value with all its digits,
+    // before it is rounded into m_converted.
+    ETDataRequest m_unrounded;
     bool m_convertedValid = false;
     // The literal cache: filled once, its conversion result kept to be raised
     // again at every retrieval.

@@ -15,35 +15,44 @@ namespace {
 
 // Until a seed is given, each thread starts from one of its own, so that no
 // two processes (nor two threads) draw the same sequence.
-uint32_t UnseededState() noexcept
+uint64_t UnseededState() noexcept
 {
-    uint32_t seed = 0;
+    uint64_t seed = 0;
     if (sizeof(seed) != getrandom(&seed, sizeof(seed), GRND_NONBLOCK))
     {
-        seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-               static_cast<uint32_t>(getpid()) ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&seed));
+        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&seed));
     }
     return seed;
 }
 
-thread_local uint32_t s_state = UnseededState();
+thread_local uint64_t s_state = UnseededState();
 
 } // namespace
 
-void ETRandomGenerator::Seed(uint32_t seed) noexcept
+void ETRandomGenerator::Seed(uint64_t seed) noexcept
 {
     s_state = seed;
 }
 
-uint32_t ETRandomGenerator::Draw() noexcept
+uint64_t ETRandomGenerator::Draw() noexcept
 {
-    s_state = s_state * 214013u + 2531011u;
-    return (s_state >> 16) & 0x7FFFu;
+    s_state += 0x9E3779B97F4A7C15ull;
+    uint64_t mixed = s_state;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    return mixed ^ (mixed >> 31);
+}
+
+double ETRandomGenerator::ToUnit(uint64_t draw) noexcept
+{
+    // 53 bits fill a double's significand exactly: the largest is 1 - 2^-53.
+    return static_cast<double>(draw >> 11) * 0x1.0p-53;
 }
 
 bool ETRand0Fn::RetrieveData(ETDataRequest& request)
 {
-    SetResult(request, ETRandomGenerator::Draw() / ETRandomGenerator::MAX_DRAW);
+    SetResult(request, ETRandomGenerator::ToUnit(ETRandomGenerator::Draw()));
     return false;
 }
 
@@ -55,7 +64,7 @@ bool ETRand1Fn::RetrieveData(ETDataRequest& request)
         {
             Support::CriticalSectionLock lock(m_lock);
             ETRandomGenerator::Seed(static_cast<uint32_t>(*m_value1));
-            value = ETRandomGenerator::Draw() / ETRandomGenerator::MAX_DRAW;
+            value = ETRandomGenerator::ToUnit(ETRandomGenerator::Draw());
         }
         SetResult(request, value);
     }

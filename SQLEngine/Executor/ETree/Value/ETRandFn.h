@@ -8,20 +8,22 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// The pseudo-random generator of RAND: one state per thread, starting from
-// a seed of the system's random source until RAND (seed) sets one. A draw
-// moves the state to state x 214013 + 2531011 (mod 2^32) and yields its bits
-// 16 to 30, 0 to 32767.
+// The pseudo-random generator of RAND: one 64-bit state per thread,
+// starting from a seed of the system's random source until RAND (seed) sets
+// one. A draw advances the state by a fixed odd step and mixes it
+// (SplitMix64); its top 53 bits make a double in [0, 1), every value a
+// multiple of 2^-53.
 class ETRandomGenerator
 {
 public:
-    static void Seed(uint32_t seed) noexcept;
-    static uint32_t Draw() noexcept;
-    static constexpr double MAX_DRAW = 32767.0;
+    static void Seed(uint64_t seed) noexcept;
+    static uint64_t Draw() noexcept;
+    // The top 53 bits of a draw as a double in [0, 1).
+    static double ToUnit(uint64_t draw) noexcept;
 };
 
 // RAND without a seed: every evaluation draws the next number of the
-// evaluating thread's generator, divided by 32767. Never NULL.
+// evaluating thread's generator. Never NULL.
 class ETRand0Fn final : public ETNullaryFn
 {
 public:

@@ -58,48 +58,57 @@ std::vector<unsigned char> Bytes(const std::string& text, bool terminate = true)
     return Widened(text, 1, false, terminate);
 }
 
-TEST_F(BinaryDateTimeRoutinesTest, HexTextKeepsWholeBytes)
+// A short buffer takes the digits that fit with the terminator, splitting a
+// byte's pair where it must; a piece may go on from a byte's low digit.
+TEST_F(BinaryDateTimeRoutinesTest, HexTextFillsTheBuffer)
 {
     const struct
     {
         int64_t Capacity;
         EncodingType Encoding;
+        bool SkipFirstDigit;
         std::vector<unsigned char> Expected;
         Reported Result;
         int64_t Length;
     } cases[] = {
-        {9, ENC_UTF8, Bytes("01AB00FF"), CLEAN, 8},
-        {8, ENC_UTF8, Bytes("01AB00"), TRUNCATED, 8},
-        {2, ENC_UTF8, Bytes(""), TRUNCATED, 8},
-        {1, ENC_UTF8, Bytes(""), TRUNCATED, 8},
-        {0, ENC_UTF8, {}, TRUNCATED, 8},
-        {-20, ENC_UTF8, {}, TRUNCATED, 8}, // never taken by its magnitude
-        {18, ENC_UTF16_LE, Widened("01AB00FF", 2, false), CLEAN, 16},
-        {10, ENC_UTF16_LE, Widened("01AB", 2, false), TRUNCATED, 16},
-        {7, ENC_UTF16_LE, Widened("01", 2, false), TRUNCATED, 16},
-        {3, ENC_UTF16_LE, Widened("", 2, false), TRUNCATED, 16},
-        {1, ENC_UTF16_LE, {}, TRUNCATED, 16}, // below one code unit: nothing
-        {18, ENC_UTF16_BE, Widened("01AB00FF", 2, true), CLEAN, 16},
-        {23, ENC_UTF32_BE, Widened("01AB", 4, true), TRUNCATED, 32},
-        {36, ENC_UTF32_LE, Widened("01AB00FF", 4, false), CLEAN, 32},
-        {18, ENC_LATIN1, Bytes("01AB00FF"), CLEAN, 8},
+        {9, ENC_UTF8, false, Bytes("01AB00FF"), CLEAN, 8},
+        {8, ENC_UTF8, false, Bytes("01AB00F"), TRUNCATED, 8},
+        {2, ENC_UTF8, false, Bytes("0"), TRUNCATED, 8},
+        {1, ENC_UTF8, false, Bytes(""), TRUNCATED, 8},
+        {0, ENC_UTF8, false, {}, TRUNCATED, 8},
+        {-20, ENC_UTF8, false, {}, TRUNCATED, 8}, // never taken by its magnitude
+        {8, ENC_UTF8, true, Bytes("1AB00FF"), CLEAN, 7},
+        {3, ENC_UTF8, true, Bytes("1A"), TRUNCATED, 7},
+        {2, ENC_UTF8, true, Bytes("1"), TRUNCATED, 7},
+        {18, ENC_UTF16_LE, false, Widened("01AB00FF", 2, false), CLEAN, 16},
+        {10, ENC_UTF16_LE, false, Widened("01AB", 2, false), TRUNCATED, 16},
+        {7, ENC_UTF16_LE, false, Widened("01", 2, false), TRUNCATED, 16},
+        {4, ENC_UTF16_LE, false, Widened("0", 2, false), TRUNCATED, 16},
+        {3, ENC_UTF16_LE, false, Widened("", 2, false), TRUNCATED, 16},
+        {1, ENC_UTF16_LE, false, {}, TRUNCATED, 16}, // below one code unit: nothing
+        {6, ENC_UTF16_LE, true, Widened("1A", 2, false), TRUNCATED, 14},
+        {18, ENC_UTF16_BE, false, Widened("01AB00FF", 2, true), CLEAN, 16},
+        {23, ENC_UTF32_BE, false, Widened("01AB", 4, true), TRUNCATED, 32},
+        {36, ENC_UTF32_LE, false, Widened("01AB00FF", 4, false), CLEAN, 32},
+        {12, ENC_UTF32_LE, true, Widened("1A", 4, false), TRUNCATED, 28},
+        {18, ENC_LATIN1, false, Bytes("01AB00FF"), CLEAN, 8},
     };
     for (const auto& c : cases)
     {
-        const std::string context =
-            "capacity " + std::to_string(c.Capacity) + ", encoding " + std::to_string(c.Encoding);
+        const std::string context = "capacity " + std::to_string(c.Capacity) + ", encoding " +
+                                    std::to_string(c.Encoding) + (c.SkipFirstDigit ? ", from the low digit" : "");
         std::vector<unsigned char> buffer(64, MARKER);
         LastResultListener listener;
         int64_t length = c.Capacity;
         if (ENC_UTF8 == c.Encoding)
         {
-            ConversionUtilities::BinaryToHexChar(SAMPLE, sizeof(SAMPLE),
-                                                 reinterpret_cast<char*>(buffer.data()), &length, listener);
+            ConversionUtilities::BinaryToHexChar(SAMPLE, sizeof(SAMPLE), reinterpret_cast<char*>(buffer.data()),
+                                                 &length, listener, c.SkipFirstDigit);
         }
         else
         {
             ConversionUtilities::BinaryToHexWChar(SAMPLE, sizeof(SAMPLE), buffer.data(), &length, c.Encoding,
-                                                  listener);
+                                                  listener, c.SkipFirstDigit);
         }
         ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }

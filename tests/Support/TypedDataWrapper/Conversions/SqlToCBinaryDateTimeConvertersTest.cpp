@@ -182,7 +182,7 @@ TEST_F(SqlToCBinaryDateTimeTest, BytesAndImages)
         {"BINARY hex", &SqlToCConverter<TDW_SQL_BINARY, TDW_C_CHAR>::Create, SQL_BINARY, sample, -1,
          SQL_C_CHAR, 9, Text("01AB00FF"), CLEAN, 8},
         {"BINARY hex", &SqlToCConverter<TDW_SQL_BINARY, TDW_C_CHAR>::Create, SQL_VARBINARY, sample, -1,
-         SQL_C_CHAR, 8, Text("01AB00"), TRUNCATED, 8},
+         SQL_C_CHAR, 8, Text("01AB00F"), TRUNCATED, 8},
         {"BINARY wide hex", &SqlToCConverter<TDW_SQL_BINARY, TDW_C_WCHAR>::Create, SQL_LONGVARBINARY, sample,
          -1, SQL_C_WCHAR, 10, Widened("01AB", 2, false), TRUNCATED, 16},
         {"BINARY wide hex", &SqlToCConverter<TDW_SQL_BINARY, TDW_C_WCHAR>::Create, SQL_BINARY, sample, -1,
