@@ -197,6 +197,44 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* 
     return MakeComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false, hasText);
 }
 
+namespace {
+
+// An operand as the user wrote it, with its type: "column pop (SQL_BIGINT)",
+// "'many' (SQL_WCHAR)", "a parameter (SQL_INTEGER)", or the type alone.
+orvel_wstring DescribeOperand(DSI::IColumn* operand, AEValueExpr* written)
+{
+    const orvel_wstring type =
+        SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(operand->GetMetadata()->GetSqlType());
+    const AEValueExpr* expression = dynamic_cast<const AEValueExpr*>(operand);
+    orvel_wstring name;
+    if ((nullptr != expression) && (AE_NT_COLUMN == expression->GetNodeType()))
+    {
+        operand->GetName(name);
+        name = orvel_wstring(u"column ") + name;
+    }
+    else if ((nullptr != written) && (AE_NT_LITERAL == written->GetNodeType()))
+    {
+        AELiteral* literal = written->GetAsLiteral();
+        name = literal->GetLiteralValue();
+        if (PS_LT_CHARSTR == literal->GetLiteralType())
+        {
+            name.ReplaceAll(orvel_wstring(u"'"), orvel_wstring(u"''"));
+            name = orvel_wstring(u"'") + name + orvel_wstring(u"'");
+        }
+        if (written != expression)
+        {
+            name = orvel_wstring(u"-") + name;
+        }
+    }
+    else if (nullptr != written)
+    {
+        name = orvel_wstring(u"a parameter");
+    }
+    return name.IsEmpty() ? type : name + orvel_wstring(u" (") + type + orvel_wstring(u")");
+}
+
+} // namespace
+
 void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right)
 {
     // A literal or a parameter, signed or not; a column or another
@@ -237,10 +275,8 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
     {
         return;
     }
-    SqlDataTypeUtilities* types = SqlDataTypeUtilities::GetInstance();
     throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleBinaryOperandTypes),
-                              {types->GetSqlTypeName(leftType->GetSqlType()),
-                               types->GetSqlTypeName(rightType->GetSqlType())});
+                              {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
 }
 
 void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,

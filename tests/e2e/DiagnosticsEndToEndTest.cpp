@@ -442,6 +442,40 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
         EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_right, left + 1))
             << c.m_text << "\n" << Describe(records);
     }
+    // Against a literal the message names the column and the value; in
+    // QueryMode 2 too, where Cassandra refuses the text as CQL as well.
+    const std::string plain = "SELECT k FROM " + table + " WHERE ";
+    const struct
+    {
+        std::string m_text;
+        const char* m_column;
+        const char* m_value;
+    } named[] = {
+        {plain + "i > 'lots'", "column i ", "'lots'"},
+        {plain + "'lots' < i", "column i ", "'lots'"},
+        {plain + "tx = 5", "column tx ", " 5 "},
+    };
+    for (const char* mode : {"QueryMode=0;", "QueryMode=2;"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        for (const auto& c : named)
+        {
+            // isql prepares; pyodbc executes directly: the same first record.
+            for (const bool prepare : {true, false})
+            {
+                SQLFreeStmt(m_statement, SQL_CLOSE);
+                const SQLRETURN result = prepare ? SQLPrepare(m_statement, (SQLCHAR*)c.m_text.c_str(), SQL_NTS)
+                                                 : ExecDirect(c.m_text);
+                EXPECT_EQ(SQL_ERROR, result) << mode << c.m_text;
+                const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+                ASSERT_FALSE(records.empty()) << c.m_text;
+                EXPECT_EQ("42000", records[0].m_state) << mode << prepare << c.m_text << "\n" << Describe(records);
+                EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_column)) << Describe(records);
+                EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_value)) << Describe(records);
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     for (const std::string& allowed : {select + "tx = '5'", select + "i = 5", select + "i = d"})
     {
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)allowed.c_str(), SQL_NTS))
