@@ -108,7 +108,8 @@ TEST_F(SqlNumberTypingEndToEndTest, CreateTableGivesApproximateTypesTheirPrecisi
 }
 
 // Exact results bound as Node's odbc and PHP's PDO bind them: SQL_C_CHAR in
-// a buffer of the described column size plus sign, point and terminator.
+// a buffer of the described column size plus sign, point and terminator,
+// and a display size that holds the text.
 // Long literals and integer quotients and averages arrive whole, as DECIMAL,
 // without truncation.
 TEST_F(SqlNumberTypingEndToEndTest, ExactResultsFitTheBuffersTheirDescriptionGives)
@@ -157,6 +158,10 @@ TEST_F(SqlNumberTypingEndToEndTest, ExactResultsFitTheBuffersTheirDescriptionGiv
                                           static_cast<SQLLEN>(buffer.size()), &indicator));
         EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
         EXPECT_EQ(c.m_text, std::string(buffer.data())) << "size " << size << ", digits " << digits;
+        SQLLEN displaySize = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLColAttribute(m_statement, 1, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &displaySize));
+        EXPECT_LE(c.m_text.size(), static_cast<size_t>(displaySize));
         SQLFreeStmt(m_statement, SQL_UNBIND);
     }
 }
