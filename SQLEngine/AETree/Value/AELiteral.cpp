@@ -108,9 +108,12 @@ void AELiteral::DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, 
     case PS_LT_APPROXNUM:
     case PS_LT_DECIMAL:
         ParseExact(m_text, scale, precision);
-        // Exact within the engine's exact range; only an exponent beyond it
-        // (1E100) leaves a literal approximate.
-        sqlType = (precision > TDWExactNumericType::MAX_PARSE_DIGITS) ? SQL_DOUBLE : SQL_DECIMAL;
+        // A literal without exponent is exact, whatever its length (what
+        // computes with more than 72 digits fails); one with an exponent is
+        // exact within 72 digits and approximate past them (1E100).
+        sqlType = ((PS_LT_APPROXNUM == m_literalType) && (precision > TDWExactNumericType::MAX_PARSE_DIGITS))
+                      ? SQL_DOUBLE
+                      : SQL_DECIMAL;
         return;
     case PS_LT_CHARSTR:
         sqlType = isWide ? SQL_WCHAR : SQL_CHAR;

@@ -496,7 +496,7 @@ TEST(DriverToolsEndToEndTest, PyodbcLongLiteralsAndIntegerQuotientsStayExact)
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunScript("/usr/bin/python3", "pyodbc_exact_operands.py", SQL_DSN, "ar_e2e");
     EXPECT_FALSE(Contains(output, "mismatch")) << output;
-    ExpectLines(output, {"checked 58", "done"});
+    ExpectLines(output, {"checked 61", "done"});
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)

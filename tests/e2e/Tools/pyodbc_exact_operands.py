@@ -112,6 +112,9 @@ CASES = [
     ("nines72 + 1", at_key(NINES72 + " + 1"), "22003 +"),
     ("X * X", at_key(X + " * " + X), "22003 *"),
     ("tiny 60 + X", at_key(tiny(60) + " + " + X), "22003 +"),
+    ("tiny 80", at_key(tiny(80)), D(tiny(80))),
+    ("tiny 80 + 1", at_key(tiny(80) + " + 1"), "22003 +"),
+    ("tiny 80 * 10", at_key(tiny(80) + " * 10"), "22003 *"),
     # Integer quotients.
     ("CAST(...993 AS BIGINT) / 1", at_key("CAST(9007199254740993 AS BIGINT) / 1"), D(9007199254740993)),
     ("bi / 1", at_key("bi / 1", 2), D(2 ** 63 - 1)),
