@@ -39,8 +39,8 @@ Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonMetadata(const Support::
                                                                  const Support::SqlTypeMetadata* right,
                                                                  bool leftIsCharLiteral,
                                                                  bool rightIsCharLiteral);
-// A number literal typed DOUBLE for its length (more than 38 digits) or
-// exponent becomes DECIMAL when it is compared with an exact number or an
+// A number literal typed DOUBLE for its exponent (more than 72 digits)
+// becomes DECIMAL when it is compared with an exact number or an
 // integer: its text is exact, and DOUBLE would round both sides.
 void TypeLiteralForComparison(AEValueExpr* value, const Support::SqlTypeMetadata* other);
 // The type under which a value compares with a set of values (IN, ANY,
@@ -64,6 +64,12 @@ Support::AutoPtr<Support::SqlTypeMetadata> GetUnionMetadata(const Support::SqlTy
 uint32_t CalculateLength(int16_t sqlType, bool anySigned, uint32_t sizeA, uint32_t sizeB, int32_t operation);
 void SetOctetLength(int32_t operation, uint64_t length, const Support::SqlTypeMetadata* a,
                     const Support::SqlTypeMetadata* b, Support::SqlTypeMetadata* result);
+// Quotients and averages of integers are exact where they end within 18
+// fraction digits and stop there otherwise: DECIMAL(38, 18) whose values
+// show only their own digits (a BIGINT's 20 digits and 18 more fit).
+constexpr int16_t INTEGER_QUOTIENT_PRECISION = 38;
+constexpr int16_t INTEGER_QUOTIENT_SCALE = 18;
+
 // At most 72.
 int16_t CalculatePrecision(int32_t operation, int16_t p1, int16_t p2, int16_t s1, int16_t s2);
 // At most 37.

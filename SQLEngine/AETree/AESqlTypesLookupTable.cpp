@@ -270,7 +270,7 @@ int16_t Arithmetic(int16_t l, int16_t r)
 }
 
 // Sums, differences and products of two integers are exact: BIGINT, out of
-// range past it. Their quotient stays DOUBLE.
+// range past it. Their quotient is an exact DECIMAL.
 int16_t ExactArithmetic(int16_t l, int16_t r)
 {
     return (IsSmallInteger(l) && IsSmallInteger(r)) ? SQL_BIGINT : Arithmetic(l, r);
@@ -340,6 +340,10 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
     case AESqlTypesLookupTable::DIVIDE:
         if (lNum && rNum)
         {
+            if (IsSmallInteger(l) && IsSmallInteger(r))
+            {
+                return SQL_DECIMAL;
+            }
             return ((SQL_DOUBLE == l) && (SQL_BIT == r)) ? NO : Arithmetic(l, r);
         }
         return (lInt && rNum) ? l : NO;

@@ -215,6 +215,9 @@ public:
     void LongDivide(const TDWExactNumericType& divisor, TDWExactNumericType& quotient);
     // Drops the digits below 10^exponent, rounding half away from zero.
     void RoundToExponent(int16_t exponent);
+    // Drops trailing zero digits while Exponent is below exponent; the value
+    // is unchanged.
+    void DropTrailingZeros(int16_t exponent);
     void CopyTo(TDWExactNumericType& target) const;
     void SetInt32(int16_t exponent, int32_t value);
 

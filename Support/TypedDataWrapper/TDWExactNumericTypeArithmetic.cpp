@@ -684,6 +684,22 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
     }
 }
 
+void TDWExactNumericType::DropTrailingZeros(int16_t exponent)
+{
+    while (Exponent < exponent)
+    {
+        TDWExactNumericType shorter = *this;
+        uint16_t remainder = 0;
+        shorter.DivideBySmall(10, remainder);
+        if (0 != remainder)
+        {
+            return;
+        }
+        shorter.Exponent = static_cast<int16_t>(Exponent + 1);
+        *this = shorter;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Operators
 

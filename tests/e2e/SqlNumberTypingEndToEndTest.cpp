@@ -107,6 +107,65 @@ TEST_F(SqlNumberTypingEndToEndTest, CreateTableGivesApproximateTypesTheirPrecisi
                                 std::string(KEYSPACE) + "' AND table_name = 'float_refused'"));
 }
 
+// Exact results bound as Node's odbc and PHP's PDO bind them: SQL_C_CHAR in
+// a buffer of the described column size plus sign, point and terminator,
+// and a display size that holds the text.
+// Long literals and integer quotients and averages arrive whole, as DECIMAL,
+// without truncation.
+TEST_F(SqlNumberTypingEndToEndTest, ExactResultsFitTheBuffersTheirDescriptionGives)
+{
+    const std::string table = Table(TestTableName());
+    ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k int PRIMARY KEY, bi bigint)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, bi) VALUES (1, 9223372036854775807)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, bi) VALUES (2, 9223372036854775806)"));
+    const std::string x = "123456789012345678901234567890123456789012";
+    const std::string tiny = "0." + std::string(59, '0') + "1";
+    struct Case
+    {
+        std::string m_expression;
+        std::string m_text;
+    };
+    const std::vector<Case> cases = {
+        {x, x},
+        {x + " - (" + x + " - 1)", "1"},
+        {x + " + 1", "123456789012345678901234567890123456789013"},
+        {tiny + " + 1", "1." + std::string(59, '0') + "1"},
+        {"5 / 2", "2.5"},
+        {"-7 / 8", "-.875"},
+        {"CAST(9007199254740993 AS BIGINT) / 1", "9007199254740993"},
+        {"-9223372036854775807 / 3", "-3074457345618258602.333333333333333333"},
+        {"AVG(bi)", "9223372036854775806.5"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_expression);
+        // AVG reads both rows, other expressions the first.
+        const bool isAggregate = (0 == c.m_expression.find("AVG"));
+        ASSERT_EQ(SQL_SUCCESS,
+                  ExecDirect("SELECT " + c.m_expression + " FROM " + table + (isAggregate ? "" : " WHERE k = 1")))
+            << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
+        EXPECT_EQ(SQL_DECIMAL, type);
+        std::vector<char> buffer(size + 3, '\0');
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_CHAR, buffer.data(),
+                                          static_cast<SQLLEN>(buffer.size()), &indicator));
+        EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        EXPECT_EQ(c.m_text, std::string(buffer.data())) << "size " << size << ", digits " << digits;
+        SQLLEN displaySize = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLColAttribute(m_statement, 1, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &displaySize));
+        EXPECT_LE(c.m_text.size(), static_cast<size_t>(displaySize));
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -201,6 +202,13 @@ void AEAggrFunction::InitializeMetadata()
                     result->SetPrecision(EXACT_RANGE_DIGITS);
                     result->m_isScaleOfValue = true;
                 }
+            }
+            else if ((SE_FUNCT_AVG == m_kind) && SqlDataTypeUtilities::GetInstance()->IsInteger(type->GetSqlType()))
+            {
+                result = MakeType(SQL_DECIMAL, false);
+                result->SetPrecision(AEMetadataUtils::INTEGER_QUOTIENT_PRECISION);
+                result->SetScale(AEMetadataUtils::INTEGER_QUOTIENT_SCALE);
+                result->m_isScaleOfValue = true;
             }
             else
             {

@@ -114,6 +114,13 @@ void AEBinaryValueExpr::CoerceLiteralOperand()
     {
         return;
     }
+    // An integer literal divides an integer as an integer: the quotient of
+    // two integers has a type of its own.
+    if ((AESqlTypesLookupTable::DIVIDE == m_operation) && utilities->IsInteger(leftType->GetSqlType()) &&
+        utilities->IsInteger(rightType->GetSqlType()))
+    {
+        return;
+    }
     int16_t type = AESqlTypesLookupTable::GetResultType(m_operation, leftType, rightType);
     if (leftIsLiteral)
     {
@@ -166,13 +173,20 @@ void AEBinaryValueExpr::InitializeMetadata()
         uint64_t length = 0;
         const bool isExact = utilities->IsExactNumeric(type);
         const bool isInterval = !isExact && utilities->IsInterval(type);
+        const bool isIntegerQuotient = isExact && (AESqlTypesLookupTable::DIVIDE == m_operation) &&
+                                       utilities->IsInteger(l) && utilities->IsInteger(r);
         if (isExact)
         {
             precision = AEMetadataUtils::CalculatePrecision(kind, leftType->m_precision, rightType->m_precision,
                                                             leftType->m_scale, rightType->m_scale);
             scale = AEMetadataUtils::CalculateScale(kind, leftType->m_precision, rightType->m_precision,
                                                     leftType->m_scale, rightType->m_scale);
-            if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue)
+            if (isIntegerQuotient)
+            {
+                precision = AEMetadataUtils::INTEGER_QUOTIENT_PRECISION;
+                scale = AEMetadataUtils::INTEGER_QUOTIENT_SCALE;
+            }
+            else if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue)
             {
                 // Values that carry their own digits give results that may
                 // show every digit of the exact range.
@@ -229,8 +243,9 @@ void AEBinaryValueExpr::InitializeMetadata()
             result->SetScale(scale);
             // Operands whose values carry their own scale keep it: a sum, a
             // difference or a product is exact (a quotient still stops at
-            // the scale).
-            result->m_isScaleOfValue = isExact && (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue);
+            // the scale); so does a quotient of integers.
+            result->m_isScaleOfValue =
+                isExact && (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue || isIntegerQuotient);
         }
         else if (isInterval)
         {

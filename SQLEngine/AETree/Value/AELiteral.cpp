@@ -108,7 +108,12 @@ void AELiteral::DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, 
     case PS_LT_APPROXNUM:
     case PS_LT_DECIMAL:
         ParseExact(m_text, scale, precision);
-        sqlType = (precision > MAX_DECIMAL_DIGITS) ? SQL_DOUBLE : SQL_DECIMAL;
+        // A literal without exponent is exact, whatever its length (what
+        // computes with more than 72 digits fails); one with an exponent is
+        // exact within 72 digits and approximate past them (1E100).
+        sqlType = ((PS_LT_APPROXNUM == m_literalType) && (precision > TDWExactNumericType::MAX_PARSE_DIGITS))
+                      ? SQL_DOUBLE
+                      : SQL_DECIMAL;
         return;
     case PS_LT_CHARSTR:
         sqlType = isWide ? SQL_WCHAR : SQL_CHAR;
@@ -179,6 +184,13 @@ void AELiteral::SetupMetadata(int16_t sqlType, int16_t scale, int16_t precision)
     else if (metadata->m_isExactNumeric)
     {
         metadata->SetScale(scale);
+        if (precision > MAX_DECIMAL_DIGITS)
+        {
+            // Past DECIMAL(38) the literal carries its own digits, as a
+            // Cassandra decimal does, and is described with all of them.
+            metadata->SetPrecision(precision);
+            metadata->m_isScaleOfValue = true;
+        }
         m_literalType = PS_LT_DECIMAL;
     }
     else if (metadata->m_isApproximateNumeric)

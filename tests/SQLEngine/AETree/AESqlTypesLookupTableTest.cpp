@@ -76,8 +76,9 @@ TEST(AESqlTypesLookupTableTest, ArithmeticAndUnionNumericTablesHoldEveryPair)
             EXPECT_EQ(exact, Entry(0, s_numeric[l], s_numeric[r])) << l << "," << r;
             EXPECT_EQ(exact, Entry(1, s_numeric[l], s_numeric[r])) << l << "," << r;
             EXPECT_EQ(exact, Entry(3, s_numeric[l], s_numeric[r])) << l << "," << r;
-            const int16_t divide =
-                ((SQL_DOUBLE == s_numeric[l]) && (SQL_BIT == s_numeric[r])) ? NO : arithmetic;
+            // A quotient of two integers is an exact DECIMAL.
+            const bool refused = (SQL_DOUBLE == s_numeric[l]) && (SQL_BIT == s_numeric[r]);
+            const int16_t divide = integers ? SQL_DECIMAL : (refused ? NO : arithmetic);
             EXPECT_EQ(divide, Entry(2, s_numeric[l], s_numeric[r])) << l << "," << r;
             EXPECT_EQ(Decode(s_unionRows[l][r]), Entry(5, s_numeric[l], s_numeric[r])) << l << "," << r;
         }
@@ -230,7 +231,7 @@ TEST(AESqlTypesLookupTableTest, ALoneUnsignedOperandIsWidenedFirst)
               AESqlTypesLookupTable::GetResultType(4, Type(SQL_BIGINT, true).Get(), Type(SQL_INTEGER).Get()));
     EXPECT_EQ(SQL_DECIMAL,
               AESqlTypesLookupTable::GetComparisonResultType(SQL_BIGINT, true, SQL_INTEGER, false));
-    // Integer arithmetic stays in BIGINT whatever the signs; a quotient is DOUBLE.
+    // Integer arithmetic stays in BIGINT whatever the signs; a quotient is DECIMAL.
     for (int32_t kind : {0, 1, 3})
     {
         EXPECT_EQ(SQL_BIGINT, AESqlTypesLookupTable::GetResultType(kind, Type(SQL_BIGINT, true).Get(),
@@ -240,7 +241,7 @@ TEST(AESqlTypesLookupTableTest, ALoneUnsignedOperandIsWidenedFirst)
                                                                    Type(SQL_TINYINT, true).Get()))
             << kind;
     }
-    EXPECT_EQ(SQL_DOUBLE,
+    EXPECT_EQ(SQL_DECIMAL,
               AESqlTypesLookupTable::GetResultType(2, Type(SQL_INTEGER).Get(), Type(SQL_INTEGER).Get()));
 }
 

@@ -533,6 +533,13 @@ TEST(TDWExactNumericTypeTest, RoundingAndRescaling)
         {"12.345", "RescaleAndTruncate", 4, -2, "12.34", 0},
         {"-12.345", "RescaleAndTruncate", 3, -2, "-2.34", 1},
         {"123456", "RescaleAndTruncate", 65535, 2, "123400", 0},
+        {"2.500000", "DropTrailingZeros", 0, 0, "2.5", 0},
+        {"-2.500000", "DropTrailingZeros", -3, 0, "-2.500", 0},
+        {"2.000000", "DropTrailingZeros", 0, 0, "2", 0},
+        {"0.000", "DropTrailingZeros", 0, 0, "0", 0},
+        {"1.000000000000000000000000000000000000001", "DropTrailingZeros", 0, 0,
+         "1.000000000000000000000000000000000000001", 0},
+        {"1200", "DropTrailingZeros", 0, 0, "1200", 0},
     };
     for (const Case& c : cases)
     {
@@ -545,6 +552,10 @@ TEST(TDWExactNumericTypeTest, RoundingAndRescaling)
         else if ("SetScale" == operation)
         {
             value.SetScale(static_cast<int16_t>(c.m_first));
+        }
+        else if ("DropTrailingZeros" == operation)
+        {
+            value.DropTrailingZeros(static_cast<int16_t>(c.m_first));
         }
         else if ("TruncateToPrecision" == operation)
         {

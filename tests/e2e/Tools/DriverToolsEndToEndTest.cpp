@@ -491,6 +491,14 @@ TEST(DriverToolsEndToEndTest, PyodbcExactArithmeticMatchesPythonDecimal)
     ExpectLines(output, {"checked 99", "done"});
 }
 
+TEST(DriverToolsEndToEndTest, PyodbcLongLiteralsAndIntegerQuotientsStayExact)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_exact_operands.py", SQL_DSN, "ar_e2e");
+    EXPECT_FALSE(Contains(output, "mismatch")) << output;
+    ExpectLines(output, {"checked 61", "done"});
+}
+
 TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

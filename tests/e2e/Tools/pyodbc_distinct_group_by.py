@@ -7,6 +7,7 @@ in case or by a trailing blank, and -0.0 beside 0.0. Prints "name: same" or
 
 Usage: pyodbc_distinct_group_by.py DSN KEYSPACE
 """
+import decimal
 import random
 import sqlite3
 import sys
@@ -57,10 +58,12 @@ QUERIES = [
 
 
 def normalized(result):
-    """A multiset of rows: floats rounded (AVG's digits), zeros of either sign alike."""
+    """A multiset of rows: floats and decimals rounded (AVG's digits: SQLite's float against the exact
+    average of integers), zeros of either sign alike."""
     cells = []
     for row in result:
-        cells.append(tuple(round(float(value), 6) + 0.0 if isinstance(value, float) else value for value in row))
+        cells.append(tuple(round(float(value), 6) + 0.0 if isinstance(value, (float, decimal.Decimal)) else value
+                           for value in row))
     return sorted(cells, key=repr)
 
 

@@ -93,6 +93,12 @@ TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumeri
     {
         quotient.SetScale(scale); // truncates toward zero
     }
+    if (context.m_resultType->m_isScaleOfValue)
+    {
+        // Exact where the quotient ends: no zeros beyond the dividend's own
+        // fraction digits (5 / 2 is 2.5, 5.00 / 2 is 2.50).
+        quotient.DropTrailingZeros(std::min<int16_t>(left.Exponent, 0));
+    }
     return CheckShownDigits(quotient, *context.m_resultType, "/");
 }
 

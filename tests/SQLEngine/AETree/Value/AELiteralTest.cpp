@@ -38,8 +38,15 @@ TEST(AELiteralTest, LiteralsAreTypedFromKindAndText)
         {PS_LT_USINT, u"9223372036854775808", false, SQL_BIGINT, PS_LT_USINT, 0, -1, -1},
         {PS_LT_DECIMAL, u"12.50", false, SQL_DECIMAL, PS_LT_DECIMAL, 2, 38, -1},
         {PS_LT_APPROXNUM, u"1.5E10", false, SQL_DECIMAL, PS_LT_DECIMAL, 0, -1, -1},
-        {PS_LT_APPROXNUM, u"123456789012345678901234567890123456789", false, SQL_DOUBLE, PS_LT_APPROXNUM, 0,
-         -1, -1},
+        // Exact up to the engine's 72 digits, with all of them; approximate
+        // only past them, and only with an exponent.
+        {PS_LT_APPROXNUM, u"123456789012345678901234567890123456789", false, SQL_DECIMAL, PS_LT_DECIMAL, 0, 39,
+         -1},
+        {PS_LT_DECIMAL, u"0.000000000000000000000000000000000000000000000000000000000001", false, SQL_DECIMAL,
+         PS_LT_DECIMAL, 60, 60, -1},
+        {PS_LT_APPROXNUM, u"1E100", false, SQL_DOUBLE, PS_LT_APPROXNUM, 0, -1, -1},
+        {PS_LT_DECIMAL, u"0.00000000000000000000000000000000000000000000000000000000000000000000000000000001",
+         false, SQL_DECIMAL, PS_LT_DECIMAL, 80, 80, -1},
         {PS_LT_CHARSTR, u"'abc'", false, SQL_CHAR, PS_LT_CHARSTR, 0, -1, 3},
         {PS_LT_CHARSTR, u"''", false, SQL_CHAR, PS_LT_CHARSTR, 0, -1, 0},
         {PS_LT_DATATYPE, u"INTEGER", false, SQL_CHAR, PS_LT_CHARSTR, 0, -1, 7},

@@ -44,6 +44,17 @@ template <typename Total> bool WriteDoubleAverage(const Total& total, ETDataRequ
     return Write(request, &average, sizeof(average));
 }
 
+template <typename Total> bool WriteExactAverage(const Total& total, ETDataRequest& request)
+{
+    if (0 == total.GetCount())
+    {
+        return WriteNull(request);
+    }
+    const Support::SqlTypeMetadata& type = *request.GetData()->GetMetadata();
+    const Support::TDWExactNumericType average = total.GetAverage(type);
+    return Write(request, &ETArithmetic::CheckShownDigits(average, type, "AVG"), sizeof(average));
+}
+
 } // namespace
 
 bool WriteSum(const ETIntegerTotal& total, ETDataRequest& request)
@@ -68,16 +79,7 @@ bool WriteSum(const ETIntegerTotal& total, ETDataRequest& request)
     case SQL_DECIMAL:
     case SQL_NUMERIC:
     {
-        const unsigned __int128 magnitude =
-            (sum < 0) ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(sum)
-                      : static_cast<unsigned __int128>(sum);
-        Support::TDWExactNumericType value(static_cast<uint64_t>(magnitude >> 64));
-        value.ShiftLeft(64);
-        value += Support::TDWExactNumericType(static_cast<uint64_t>(magnitude));
-        if (sum < 0)
-        {
-            value.Negate();
-        }
+        const Support::TDWExactNumericType value = total.GetExactSumRecord();
         return Write(request, &ETArithmetic::CheckShownDigits(value, type, "SUM"), sizeof(value));
     }
     default:
@@ -103,7 +105,9 @@ bool WriteSum(const ETExactTotal& total, ETDataRequest& request)
 
 bool WriteAverage(const ETIntegerTotal& total, ETDataRequest& request)
 {
-    return WriteDoubleAverage(total, request);
+    const int16_t type = request.GetData()->GetMetadata()->GetSqlType();
+    return ((SQL_DECIMAL == type) || (SQL_NUMERIC == type)) ? WriteExactAverage(total, request)
+                                                            : WriteDoubleAverage(total, request);
 }
 
 bool WriteAverage(const ETDoubleTotal& total, ETDataRequest& request)
@@ -113,13 +117,7 @@ bool WriteAverage(const ETDoubleTotal& total, ETDataRequest& request)
 
 bool WriteAverage(const ETExactTotal& total, ETDataRequest& request)
 {
-    if (0 == total.GetCount())
-    {
-        return WriteNull(request);
-    }
-    const Support::SqlTypeMetadata& type = *request.GetData()->GetMetadata();
-    const Support::TDWExactNumericType average = total.GetAverage(type);
-    return Write(request, &ETArithmetic::CheckShownDigits(average, type, "AVG"), sizeof(average));
+    return WriteExactAverage(total, request);
 }
 
 bool WriteVariance(const ETDoubleVariance& variance, bool isPopulation, bool root, ETDataRequest& request)

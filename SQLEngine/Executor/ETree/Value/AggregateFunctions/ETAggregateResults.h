@@ -24,8 +24,9 @@ bool WriteNull(ETDataRequest& request);
 bool WriteSum(const ETIntegerTotal& total, ETDataRequest& request);
 bool WriteSum(const ETDoubleTotal& total, ETDataRequest& request);
 bool WriteSum(const ETExactTotal& total, ETDataRequest& request);
-// AVG: NULL without values; exact numerics as ETExactTotal::GetAverage
-// gives them for the request's type.
+// AVG: NULL without values; exact numerics, and integers for an exact
+// request type, as ETExactTotal::GetAverage gives them for the request's
+// type.
 bool WriteAverage(const ETIntegerTotal& total, ETDataRequest& request);
 bool WriteAverage(const ETDoubleTotal& total, ETDataRequest& request);
 bool WriteAverage(const ETExactTotal& total, ETDataRequest& request);

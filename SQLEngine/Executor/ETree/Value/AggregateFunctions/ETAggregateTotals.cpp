@@ -66,6 +66,21 @@ double ETIntegerTotal::GetSum() const noexcept
     return static_cast<double>(m_total); // correctly rounded
 }
 
+TDWExactNumericType ETIntegerTotal::GetExactSumRecord() const
+{
+    const unsigned __int128 magnitude =
+        (m_total < 0) ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(m_total)
+                      : static_cast<unsigned __int128>(m_total);
+    TDWExactNumericType value(static_cast<uint64_t>(magnitude >> 64));
+    value.ShiftLeft(64);
+    value += TDWExactNumericType(static_cast<uint64_t>(magnitude));
+    if (m_total < 0)
+    {
+        value.Negate();
+    }
+    return value;
+}
+
 double ETIntegerTotal::GetAverage() const noexcept
 {
     return static_cast<double>(m_total) / static_cast<double>(m_count);
@@ -119,19 +134,7 @@ bool GetEndingQuotient(const TDWExactNumericType& sum, uint64_t count, const Sup
     }
     quotient.DivideByInteger(count);
     // Trailing zeros beyond the sum's own fraction digits go.
-    const int16_t sumExponent = std::min<int16_t>(sum.Exponent, 0);
-    while (quotient.Exponent < sumExponent)
-    {
-        TDWExactNumericType shorter = quotient;
-        uint16_t remainder = 0;
-        shorter.DivideBySmall(10, remainder);
-        if (0 != remainder)
-        {
-            break;
-        }
-        shorter.Exponent = static_cast<int16_t>(quotient.Exponent + 1);
-        quotient = shorter;
-    }
+    quotient.DropTrailingZeros(std::min<int16_t>(sum.Exponent, 0));
     return quotient.GetPrecision() <= resultType.m_precision;
 }
 
@@ -139,13 +142,19 @@ bool GetEndingQuotient(const TDWExactNumericType& sum, uint64_t count, const Sup
 
 TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& resultType) const
 {
+    return GetExactAverage(m_sum, m_count, resultType);
+}
+
+TDWExactNumericType GetExactAverage(const TDWExactNumericType& sum, uint64_t count,
+                                    const Support::SqlTypeMetadata& resultType)
+{
     TDWExactNumericType average;
-    const int32_t sumFraction = std::max(0, -static_cast<int32_t>(m_sum.Exponent));
+    const int32_t sumFraction = std::max(0, -static_cast<int32_t>(sum.Exponent));
     int32_t fraction = resultType.m_scale;
     int32_t leastFraction = 0;
     if (resultType.m_isScaleOfValue)
     {
-        if (GetEndingQuotient(m_sum, m_count, resultType, average))
+        if (GetEndingQuotient(sum, count, resultType, average))
         {
             return average;
         }
@@ -156,8 +165,8 @@ TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& res
     // on it: the quotient's own first dropped digit decides.
     for (;; --fraction)
     {
-        average = m_sum;
-        const int32_t shift = static_cast<int32_t>(m_sum.Exponent) + fraction + 1;
+        average = sum;
+        const int32_t shift = static_cast<int32_t>(sum.Exponent) + fraction + 1;
         if (shift > 0)
         {
             average.ScaleUp(shift);
@@ -168,7 +177,7 @@ TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& res
         }
         if (0 == average.IsInvalid)
         {
-            average.DivideByInteger(m_count);
+            average.DivideByInteger(count);
             average.RoundToExponent(static_cast<int16_t>(-fraction));
             if ((fraction <= leastFraction) || (average.GetPrecision() <= resultType.m_precision))
             {
@@ -177,7 +186,7 @@ TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& res
         }
         else if (fraction <= leastFraction)
         {
-            return m_sum / TDWExactNumericType(m_count);
+            return sum / TDWExactNumericType(count);
         }
     }
 }

@@ -14,8 +14,14 @@ namespace SQLEngine {
 // DISTINCT. Each keeps the count of values taken; none of them changes when
 // its result is read, so results can be read between two values and again.
 
-// Integer values: the total is exact in 128 bits, read exactly (SUM) or as a
-// double once (AVG), so the order of the rows never changes the result.
+// The exact average of sum over count (count not 0) as ETExactTotal::GetAverage
+// gives it.
+Support::TDWExactNumericType GetExactAverage(const Support::TDWExactNumericType& sum, uint64_t count,
+                                             const Support::SqlTypeMetadata& resultType);
+
+// Integer values: the total is exact in 128 bits, read exactly (SUM, and AVG
+// of an exact type) or as a double once (AVG of a double), so the order of
+// the rows never changes the result.
 class ETIntegerTotal
 {
 public:
@@ -47,8 +53,13 @@ public:
     double GetSum() const noexcept;
     // The exact total.
     __int128 GetExactSum() const noexcept { return m_total; }
+    Support::TDWExactNumericType GetExactSumRecord() const;
     // The total divided by the count; the count must not be 0.
     double GetAverage() const noexcept;
+    Support::TDWExactNumericType GetAverage(const Support::SqlTypeMetadata& resultType) const
+    {
+        return GetExactAverage(GetExactSumRecord(), m_count, resultType);
+    }
 
 private:
     __int128 m_total = 0;

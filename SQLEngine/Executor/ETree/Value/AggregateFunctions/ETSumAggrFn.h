@@ -69,8 +69,8 @@ public:
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"ETSumAggrFn"); }
 };
 
-// AVG(x), giving R: a double for the integer and floating types, the
-// quotient rounded to the result type's scale for NUMERIC and DECIMAL, the
+// AVG(x), giving R: a double for the floating types, the quotient rounded
+// to the result type's scale for the integers, NUMERIC and DECIMAL, the
 // interval record truncated toward zero in its smallest unit for intervals.
 template <typename R, typename A> class ETAvgAggrFn : public ETTotalAggrFnT<A, true>
 {
