@@ -42,14 +42,15 @@ protected:
 
     // Prepares the SQL text and binds each text as SQLDescribeParam
     // describes its marker (the last parameter, when n is given, as an
-    // integer); the return code of SQLExecute.
+    // integer): in place as Node's odbc and DBD::ODBC do, or at execution
+    // with SQLPutData as PDO does. The return code of the execution.
     SQLRETURN ExecuteAsDescribed(const std::string& sql, const std::vector<std::string>& texts,
                                  const SQLINTEGER* n = nullptr)
     {
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
-        m_indicators.assign(texts.size() + 1, SQL_NTS);
+        m_indicators.assign(texts.size() + 1, m_atExecution ? SQL_LEN_DATA_AT_EXEC(0) : SQL_NTS);
         for (size_t p = 0; p < texts.size(); ++p)
         {
             SQLSMALLINT type = 0;
@@ -59,9 +60,11 @@ protected:
             const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(p + 1);
             EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable))
                 << StatementDiagnostics();
+            // At execution the pointer only says which text to put.
+            const SQLPOINTER data = m_atExecution ? (SQLPOINTER)&texts[p] : (SQLPOINTER)texts[p].c_str();
             EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, size,
-                                                    digits, (SQLPOINTER)texts[p].c_str(),
-                                                    static_cast<SQLLEN>(texts[p].size() + 1), &m_indicators[p]))
+                                                    digits, data, static_cast<SQLLEN>(texts[p].size() + 1),
+                                                    &m_indicators[p]))
                 << StatementDiagnostics();
         }
         if (nullptr != n)
@@ -71,7 +74,15 @@ protected:
                                                     SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
                                                     (SQLPOINTER)n, 0, &m_indicators.back()));
         }
-        return SQLExecute(m_statement);
+        SQLRETURN result = SQLExecute(m_statement);
+        SQLPOINTER token = nullptr;
+        while ((SQL_NEED_DATA == result) && (SQL_NEED_DATA == (result = SQLParamData(m_statement, &token))))
+        {
+            const std::string& text = *static_cast<const std::string*>(token);
+            EXPECT_EQ(SQL_SUCCESS, SQLPutData(m_statement, (SQLPOINTER)text.c_str(), static_cast<SQLLEN>(text.size())))
+                << StatementDiagnostics();
+        }
+        return result;
     }
 
     // The rows of a query bound as described.
@@ -98,10 +109,25 @@ protected:
         return rows;
     }
 
+    // The table of values bound the way m_atExecution says.
+    void ExpectWrittenFoundAndDeletedAsGiven();
+
     std::vector<SQLLEN> m_indicators;
+    bool m_atExecution = false;
 };
 
 TEST_F(DecimalParameterEndToEndTest, ValuesBoundAsDescribedAreWrittenFoundAndDeletedAsGiven)
+{
+    for (bool atExecution : {false, true})
+    {
+        SCOPED_TRACE(atExecution ? "at execution" : "in place");
+        m_atExecution = atExecution;
+        ASSERT_NO_FATAL_FAILURE(ExpectWrittenFoundAndDeletedAsGiven());
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    }
+}
+
+void DecimalParameterEndToEndTest::ExpectWrittenFoundAndDeletedAsGiven()
 {
     const std::string table = Table("bound_as_described");
     ASSERT_NO_FATAL_FAILURE(CreateTable("bound_as_described", "(k decimal PRIMARY KEY, v decimal, n int)"));
