@@ -235,8 +235,11 @@ TEST(DriverToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeletedAs
                             "executemany Decimal: exact",
                             "executemany str: exact",
                             "executemany int: exact",
+                            "execute float: exact",
+                            "executemany float: exact",
                             "fast_executemany str: exact",
                             "fast_executemany int: exact",
+                            "fast_executemany float: exact",
                             "done",
                         });
     // fast_executemany builds a Decimal at the described scale: exact or

@@ -8,8 +8,8 @@ CQL WHERE k = <value>; rows next to the values (700.0000000001, 0, 0E-10)
 stay as they are.
 
 Prints one "<way> <type>: <outcome>" line per way of binding and Python type
-(outcomes "exact", "refused" for values refused whole, or the rows that
-differ), then "done".
+("exact", "exact or refused (<n> refused)" where values were refused whole,
+or what differs), then "done".
 
 Usage: pyodbc_decimal_parameters.py DSN KEYSPACE
 """
@@ -29,6 +29,8 @@ TYPES = {
     "Decimal": [(D(text), text) for text in VALUES],
     "str": [(text, text) for text in VALUES],
     "int": [(7, "7"), (500, "500"), (-12345678901234567, "-12345678901234567")],
+    # A float is its shortest decimal.
+    "float": [(1.01, "1.01"), (500.0, "500"), (0.001, "0.001"), (1e-30, "1E-30"), (-0.5, "-0.5")],
 }
 
 
