@@ -1,6 +1,7 @@
 // Decimal parameters through unixODBC in SQL mode (QueryMode 0), bound as
 // PDO, Node's odbc and DBD::ODBC bind them: SQL_C_CHAR with the type, size
-// and digits SQLDescribeParam gave. Each value is written, found and deleted
+// and digits SQLDescribeParam gave, in place (Node's odbc, DBD::ODBC) or at
+// execution with SQLPutData (PDO). Each value is written, found and deleted
 // exactly as given; Cassandra holds its digits and scale (CQL compares the
 // stored bytes with those of the literal), and a CQL lookup by the key finds
 // it. An application that declares DECIMAL(p,s) itself still gets its
