@@ -74,7 +74,7 @@ SqlData* ParameterValueSource::GetInputData()
 }
 
 PushedInputParameterSource::PushedInputParameterSource(ImplParamDescRecord& record)
-    : ParameterValueSource(record, true)
+    : ParameterValueSource(record, false)
 {}
 
 PushedInputParameterSource::~PushedInputParameterSource() {}

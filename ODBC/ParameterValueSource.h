@@ -46,7 +46,9 @@ protected:
 class PushedInputParameterSource : public ParameterValueSource
 {
 public:
-    // Takes the record's changed flag.
+    // Leaves the record's changed flag to the execution's sources: a piece
+    // consumed it before the data store retyped the marker from the value's
+    // description, which then read text pieces as the marker's own type.
     explicit PushedInputParameterSource(ImplParamDescRecord& record);
     ~PushedInputParameterSource() override;
 };

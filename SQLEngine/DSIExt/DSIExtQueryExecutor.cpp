@@ -4,6 +4,8 @@
 #include <exception>
 #include <vector>
 
+#include <sqlext.h>
+
 #include "DSI/IParamSetIterator.h"
 #include "DSI/IParamSetStatusList.h"
 #include "DSI/IParameterList.h"
@@ -25,6 +27,7 @@
 #include "Support/ILogger.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -38,6 +41,12 @@ const char* const LOG_NAMESPACE = "Orvel::SQLEngine";
 const char* const LOG_CLASS = "DSIExtQueryExecutor";
 // Failures are logged above the fatal-only level.
 constexpr int32_t LOG_LEVEL_FATAL = 1;
+// Characters described for the text of a number with its own scale: any
+// number the parser keeps (a sign, its digits, a point and an exponent), with
+// room for leading zeros and blanks.
+constexpr uint32_t SCALE_OF_VALUE_TEXT_LENGTH = 255;
+static_assert(SCALE_OF_VALUE_TEXT_LENGTH >= 1 + TDWExactNumericType::MAX_PARSE_DIGITS + 1 + 6,
+              "the described length holds the text of every number the parser keeps");
 
 // Ends a use of the pushed data on every path.
 class StoreUse
@@ -223,13 +232,27 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
         }
         // Settles the type when it is not settled yet.
         SqlTypeMetadata* type = parameter->GetMetadata();
+        description->SetParameterType(parameter->GetParameterType());
+        description->SetNullable(parameter->IsNullable());
+        if (type->m_isScaleOfValue)
+        {
+            // A number with a scale of its own has no declared scale to
+            // describe: applications bind exactly what SQLDescribeParam
+            // reports, and a DECIMAL(p,s) would round or pad every value
+            // they give. As text, the value arrives with the digits and the
+            // scale it was given.
+            description->SetSqlType(SQL_VARCHAR);
+            description->SetUnsigned(false);
+            description->SetLength(SCALE_OF_VALUE_TEXT_LENGTH);
+            description->SetPrecision(0);
+            description->SetScale(0);
+            continue;
+        }
         description->SetSqlType(type->GetSqlType());
         description->SetUnsigned(type->m_isUnsigned);
-        description->SetParameterType(parameter->GetParameterType());
         description->SetLength(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
         description->SetPrecision(type->m_precision);
         description->SetScale(type->m_scale);
-        description->SetNullable(parameter->IsNullable());
     }
 }
 

@@ -131,10 +131,11 @@ TEST_F(ParameterSourceTest, ValueSourcesAtExecution)
     ImplParamDescRecord& record = *m_ipd.GetRecord(1);
 
     // A pushed piece: description read-only, the value readable unless the
-    // parameter takes its default.
+    // parameter takes its default. The changed flag stays for the
+    // execution's sources, which retype the marker from it.
     Support::AutoPtr<PushedInputParameterSource> pushed = m_ipd.CreatePushedInputSource(1);
     EXPECT_TRUE(pushed->IsMetadataChanged());
-    EXPECT_FALSE(record.IsChanged());
+    EXPECT_TRUE(record.IsChanged());
     EXPECT_EQ(u"CannotSetParmSrcAttrDuringPushData", FailureKey([&] { pushed->SetScale(1); }));
     EXPECT_EQ(u"CannotSetParmSrcAttrDuringPushData", FailureKey([&] { pushed->GetOutputData(); }));
     EXPECT_EQ(u"PushValueStatusUnknown", FailureKey([&] { pushed->IsValuePushed(); }));

@@ -730,6 +730,32 @@ TEST_F(DSIExtQueryExecutorTest, ParametersAreCountedAndDescribedByDistinctNumber
     EXPECT_TRUE(description.m_isUnnamed);
 }
 
+// A decimal with a scale of its own is described as text, so that an
+// application binding as described sends the value as given; a decimal of a
+// declared scale keeps its own description.
+TEST_F(DSIExtQueryExecutorTest, NumbersWithTheirOwnScaleAreDescribedAsText)
+{
+    RecordingQueryExecutor& executor = MakeExecutor(1, {{1, false}, {2, false}});
+    for (size_t i = 0; i < 2; ++i)
+    {
+        Support::SqlTypeMetadata* decimal = MakeType(SQL_DECIMAL, 38);
+        decimal->SetPrecision(38);
+        decimal->SetScale(10);
+        decimal->m_isScaleOfValue = (0 == i);
+        m_parameters[i]->GetAsParameter()->SetMetadata(decimal);
+    }
+    TestRegistrar registrar;
+    executor.PopulateParameters(&registrar);
+    const TestParameterValue& own = *registrar.m_descriptions[1];
+    EXPECT_EQ(SQL_VARCHAR, own.m_sqlType);
+    EXPECT_EQ(255u, own.m_length);
+    EXPECT_EQ(0, own.m_scale);
+    const TestParameterValue& declared = *registrar.m_descriptions[2];
+    EXPECT_EQ(SQL_DECIMAL, declared.m_sqlType);
+    EXPECT_EQ(38, declared.m_precision);
+    EXPECT_EQ(10, declared.m_scale);
+}
+
 TEST_F(DSIExtQueryExecutorTest, TheDataEnginesPassdownObjectsReachTheExecutorContext)
 {
     RecordingQueryExecutor& plain = MakeExecutor();

@@ -219,6 +219,56 @@ TEST(DriverToolsEndToEndTest, PyodbcDecimalsKeepTheirScaleThroughSql)
                         });
 }
 
+// Decimal keys and values bound by pyodbc (execute, executemany and
+// fast_executemany, which binds as SQLDescribeParam describes) are written,
+// found and deleted with the digits and scale given; a value pyodbc cannot
+// send as given is refused whole, never stored as another value.
+TEST(DriverToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_decimal_parameters.py", SQL_DSN, "decparam_tools");
+    ExpectLines(output, {
+                            "execute Decimal: exact",
+                            "execute str: exact",
+                            "execute int: exact",
+                            "executemany Decimal: exact",
+                            "executemany str: exact",
+                            "executemany int: exact",
+                            "execute float: exact",
+                            "executemany float: exact",
+                            "fast_executemany str: exact",
+                            "fast_executemany int: exact",
+                            "fast_executemany float: exact",
+                            "done",
+                        });
+    // fast_executemany builds a Decimal at the described scale: exact or
+    // refused.
+    EXPECT_TRUE(Contains(output, "fast_executemany Decimal: exact")) << output;
+}
+
+// DBD::ODBC binds each placeholder from SQLDescribeParam: decimal values of
+// every length are written, found and deleted as given.
+TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/perl", "dbd_odbc_decimal_parameters.pl", SQL_DSN, "decparam_tools");
+    ExpectLines(output, {
+                            "1.01: exact",
+                            "7: exact",
+                            "500: exact",
+                            "0.001: exact",
+                            "700.00000000005: exact",
+                            "1E-30: exact",
+                            "-0.5: exact",
+                            "12345678901234567890123456789.012345678: exact",
+                            "-1234567890123456789012345678.9012345678: exact",
+                            "left: 100,101,102",
+                            "done",
+                        });
+}
+
 TEST(DriverToolsEndToEndTest, PyodbcDistinctAndGroupByMatchSqlite)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

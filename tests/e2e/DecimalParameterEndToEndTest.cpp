@@ -1,0 +1,195 @@
+// Decimal parameters through unixODBC in SQL mode (QueryMode 0), bound as
+// PDO, Node's odbc and DBD::ODBC bind them: SQL_C_CHAR with the type, size
+// and digits SQLDescribeParam gave, in place (Node's odbc, DBD::ODBC) or at
+// execution with SQLPutData (PDO). Each value is written, found and deleted
+// exactly as given; Cassandra holds its digits and scale (CQL compares the
+// stored bytes with those of the literal), and a CQL lookup by the key finds
+// it. An application that declares DECIMAL(p,s) itself still gets its
+// rounding.
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "decparam_e2e";
+
+// The values as an application types them; each is also its CQL literal.
+const char* const VALUES[] = {
+    "1.01",
+    "7",
+    "500",
+    "0.001",
+    "700.00000000005",
+    "1E-30",
+    "-0.5",
+    "12345678901234567890123456789.012345678",
+    "-1234567890123456789012345678.9012345678",
+};
+
+// Rows of the same table next to the values, numbered from 100: a rounded
+// parameter would find, change or delete them.
+const char* const NEIGHBOURS[] = {"700.0000000001", "0", "0E-10"};
+
+class DecimalParameterEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    DecimalParameterEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+
+    // Prepares the SQL text and binds each text as SQLDescribeParam
+    // describes its marker (the last parameter, when n is given, as an
+    // integer): in place as Node's odbc and DBD::ODBC do, or at execution
+    // with SQLPutData as PDO does. The return code of the execution.
+    SQLRETURN ExecuteAsDescribed(const std::string& sql, const std::vector<std::string>& texts,
+                                 const SQLINTEGER* n = nullptr)
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
+        m_indicators.assign(texts.size() + 1, m_atExecution ? SQL_LEN_DATA_AT_EXEC(0) : SQL_NTS);
+        for (size_t p = 0; p < texts.size(); ++p)
+        {
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(p + 1);
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable))
+                << StatementDiagnostics();
+            // At execution the pointer only says which text to put.
+            const SQLPOINTER data = m_atExecution ? (SQLPOINTER)&texts[p] : (SQLPOINTER)texts[p].c_str();
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, size,
+                                                    digits, data, static_cast<SQLLEN>(texts[p].size() + 1),
+                                                    &m_indicators[p]))
+                << StatementDiagnostics();
+        }
+        if (nullptr != n)
+        {
+            m_indicators.back() = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(texts.size() + 1),
+                                                    SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                    (SQLPOINTER)n, 0, &m_indicators.back()));
+        }
+        SQLRETURN result = SQLExecute(m_statement);
+        SQLPOINTER token = nullptr;
+        while ((SQL_NEED_DATA == result) && (SQL_NEED_DATA == (result = SQLParamData(m_statement, &token))))
+        {
+            const std::string& text = *static_cast<const std::string*>(token);
+            EXPECT_EQ(SQL_SUCCESS, SQLPutData(m_statement, (SQLPOINTER)text.c_str(), static_cast<SQLLEN>(text.size())))
+                << StatementDiagnostics();
+        }
+        return result;
+    }
+
+    // The rows of a query bound as described.
+    TextRows QueryAsDescribed(const std::string& sql, const std::string& text)
+    {
+        const SQLRETURN result = ExecuteAsDescribed(sql, {text});
+        EXPECT_EQ(SQL_SUCCESS, result) << sql << " with " << text << "\n" << StatementDiagnostics();
+        return SQL_SUCCEEDED(result) ? FetchText() : TextRows();
+    }
+
+    // Through CQL: n of the row whose key is the literal, and whether k and v
+    // hold the literal's own bytes (digits and scale).
+    TextRows CqlLookup(const std::string& table, const std::string& literal)
+    {
+        const TextRows expected = Query("SELECT decimalasblob(" + literal + ") FROM system.local");
+        const TextRows stored =
+            Query("SELECT n, decimalasblob(k), decimalasblob(v) FROM " + table + " WHERE k = " + literal);
+        TextRows rows;
+        for (const auto& row : stored)
+        {
+            const bool same = !expected.empty() && (expected[0][0] == row[1]) && (expected[0][0] == row[2]);
+            rows.push_back({row[0], same ? "as given" : "stored " + row[1] + " " + row[2]});
+        }
+        return rows;
+    }
+
+    // The table of values bound the way m_atExecution says.
+    void ExpectWrittenFoundAndDeletedAsGiven();
+
+    std::vector<SQLLEN> m_indicators;
+    bool m_atExecution = false;
+};
+
+TEST_F(DecimalParameterEndToEndTest, ValuesBoundAsDescribedAreWrittenFoundAndDeletedAsGiven)
+{
+    for (bool atExecution : {false, true})
+    {
+        SCOPED_TRACE(atExecution ? "at execution" : "in place");
+        m_atExecution = atExecution;
+        ASSERT_NO_FATAL_FAILURE(ExpectWrittenFoundAndDeletedAsGiven());
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    }
+}
+
+void DecimalParameterEndToEndTest::ExpectWrittenFoundAndDeletedAsGiven()
+{
+    const std::string table = Table("bound_as_described");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bound_as_described", "(k decimal PRIMARY KEY, v decimal, n int)"));
+    TextRows neighbours;
+    for (size_t i = 0; i < sizeof(NEIGHBOURS) / sizeof(NEIGHBOURS[0]); ++i)
+    {
+        const std::string n = std::to_string(100 + i);
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, v, n) VALUES (" + NEIGHBOURS[i] + ", " +
+                                    NEIGHBOURS[i] + ", " + n + ")"));
+        neighbours.push_back({n});
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    SQLINTEGER n = 0;
+    for (const char* value : VALUES)
+    {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed("INSERT INTO " + table + " (k, v, n) VALUES (?, ?, ?)",
+                                                  {value, value}, &n))
+            << StatementDiagnostics();
+        EXPECT_EQ((TextRows{{std::to_string(n)}}),
+                  QueryAsDescribed("SELECT n FROM " + table + " WHERE k = ?", value));
+        EXPECT_EQ((TextRows{{std::to_string(n)}}),
+                  QueryAsDescribed("SELECT n FROM " + table + " WHERE v = ?", value));
+        ++n;
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    n = 0;
+    for (const char* value : VALUES)
+    {
+        EXPECT_EQ((TextRows{{std::to_string(n++), "as given"}}), CqlLookup(table, value)) << value;
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const char* value : VALUES)
+    {
+        EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed("DELETE FROM " + table + " WHERE k = ?", {value}))
+            << value << "\n"
+            << StatementDiagnostics();
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(neighbours, Sorted(Query("SELECT n FROM " + table)));
+}
+
+// The rounding an application asks for by declaring DECIMAL(38,2) itself.
+TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleStillRoundsWithFractionalTruncation)
+{
+    const std::string table = Table("declared_scale");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("declared_scale", "(k int PRIMARY KEY, v decimal)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (1, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    char text[] = "700.00000000005";
+    SQLLEN indicator = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 2, text,
+                                            sizeof(text), &indicator));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecute(m_statement));
+    EXPECT_EQ("01S07", StatementDiagnostics().substr(0, 5)) << StatementDiagnostics();
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"700.00"}}), Query("SELECT v FROM " + table + " WHERE k = 1"));
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
