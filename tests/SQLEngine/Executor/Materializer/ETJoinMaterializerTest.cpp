@@ -546,6 +546,7 @@ TEST_F(ETJoinMaterializerTest, EqualitiesSeekBesideOtherConditions)
         "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND w.y >= t.a AND w.y <> t.a",
         "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x WHERE t.a <> w.y",
         "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x WHERE t.a <> w.y OR w.y IS NULL",
+        "SELECT t.a, w.x, w.y FROM t, w WHERE w.x = t.a AND t.a <> w.y",
         "SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y < t.a",
         "SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y <= t.a",
         "SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON w.x = t.a AND w.y <> t.a",
