@@ -259,6 +259,10 @@ TEST_F(ETJoinMaterializerTest, NestedJoinsMatchSqlite)
         "t RIGHT JOIN (u LEFT JOIN w ON u.a = w.x) ON w.y = t.a",
         "t JOIN (u LEFT JOIN w ON u.a = w.x) ON t.a = u.a",
         "(t RIGHT JOIN u ON t.a = u.a) FULL JOIN w ON u.a = w.x",
+        // Sought operands that are joins, with conditions beside the key.
+        "t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = w.x AND w.y <> t.a",
+        "(t JOIN u ON t.a = u.a) RIGHT JOIN w ON w.x = u.a AND w.y <> t.a",
+        "(t LEFT JOIN u ON t.a = u.a AND t.b <> u.d) RIGHT JOIN w ON w.x = t.a AND w.y > t.a",
     };
     for (const char* from : froms)
     {
