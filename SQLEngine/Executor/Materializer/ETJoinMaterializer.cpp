@@ -463,7 +463,7 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
             (ITemporaryIndex::SEEK_GREATER == seekKind) || (ITemporaryIndex::SEEK_GREATER_OR_EQUAL == seekKind);
         if (ETIndexUtils::GetResidualConjuncts(
                 residual, (nullptr == engineContext) ? nullptr : engineContext->GetCustomBehaviorProvider(),
-                (isUpwardRange && !probeExprs.empty()) ? probeExprs.back() : nullptr, conjuncts))
+                probeExprs, isUpwardRange, conjuncts))
         {
             ETIndexedJoinProbe& probe = (AE_INNER_JOIN == joinType)
                                             ? static_cast<ETIndexedInnerJoin*>(result.Get())->GetProbe()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "DSI/MemoryManager.h"
@@ -41,6 +42,15 @@ enum : uint32_t
     SIDE_INDEXED = 2,
 };
 
+// An inequality between the sides: its operator with the probe expression on
+// its left.
+struct JoinInequality
+{
+    AEValueExpr* m_probe;
+    AEValueExpr* m_key;
+    SEComparisonType m_op;
+};
+
 // The join condition taken apart while it is examined.
 struct JoinKeyAnalysis
 {
@@ -48,10 +58,10 @@ struct JoinKeyAnalysis
     std::vector<AERelationalExpr*> m_indexedRelations;
     std::vector<AEValueExpr*> m_probeEqualities;
     std::vector<AEValueExpr*> m_indexedEqualities;
-    std::vector<AEValueExpr*> m_probeInequalities;
-    std::vector<AEValueExpr*> m_indexedInequalities;
-    // The inequality's operator with the probe expression on its left.
-    SEComparisonType m_inequality = SE_COMP_EQ;
+    // In the condition's order.
+    std::vector<JoinInequality> m_inequalities;
+    // Whether every conjunct compares the sides as a key.
+    bool m_isAllKeys = true;
 };
 
 bool Contains(const std::vector<AERelationalExpr*>& relations, const AERelationalExpr* relation)
@@ -121,6 +131,9 @@ SEComparisonType RelaxedForRoundedProbe(AEComparison& comparison, AEValueExpr& p
     }
 }
 
+// Adds the comparison's keys when each of its element pairs compares an
+// expression of the probe side with one of the indexed side; any other
+// comparison is left to the condition (false).
 bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
 {
     const SEComparisonType op = comparison->GetComparisonOp();
@@ -133,13 +146,15 @@ bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
         // A row-value inequality orders lexicographically: no seek follows it.
         return false;
     }
+    std::vector<AEValueExpr*> probes;
+    std::vector<AEValueExpr*> keys;
+    bool isMirrored = false;
     for (uint64_t i = 0; i < left->GetNumChildren(); ++i)
     {
         AEValueExpr* leftExpr = left->GetChild(i)->GetAsValueExpr();
         AEValueExpr* rightExpr = right->GetChild(i)->GetAsValueExpr();
         const uint32_t leftSides = SidesOf(leftExpr, analysis);
         const uint32_t rightSides = SidesOf(rightExpr, analysis);
-        bool isMirrored = false;
         if ((SIDE_PROBE == leftSides) && (SIDE_INDEXED == rightSides))
         {
             isMirrored = false;
@@ -152,49 +167,44 @@ bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
         {
             return false;
         }
-        AEValueExpr* probe = isMirrored ? rightExpr : leftExpr;
-        AEValueExpr* key = isMirrored ? leftExpr : rightExpr;
-        if (IsComparedApart(*comparison, *key))
+        probes.push_back(isMirrored ? rightExpr : leftExpr);
+        keys.push_back(isMirrored ? leftExpr : rightExpr);
+        if (IsComparedApart(*comparison, *keys.back()))
         {
             return false;
         }
-        if (isEquality)
-        {
-            analysis.m_probeEqualities.push_back(probe);
-            analysis.m_indexedEqualities.push_back(key);
-            continue;
-        }
-        if (!analysis.m_probeInequalities.empty())
-        {
-            return false;
-        }
-        analysis.m_probeInequalities.push_back(probe);
-        analysis.m_indexedInequalities.push_back(key);
-        analysis.m_inequality =
-            RelaxedForRoundedProbe(*comparison, *probe, isMirrored ? AEIndexUtilities::FlipComparisonOp(op) : op);
     }
+    if (isEquality)
+    {
+        analysis.m_probeEqualities.insert(analysis.m_probeEqualities.end(), probes.begin(), probes.end());
+        analysis.m_indexedEqualities.insert(analysis.m_indexedEqualities.end(), keys.begin(), keys.end());
+        return true;
+    }
+    analysis.m_inequalities.push_back(
+        {probes[0], keys[0],
+         RelaxedForRoundedProbe(*comparison, *probes[0], isMirrored ? AEIndexUtilities::FlipComparisonOp(op) : op)});
     return true;
 }
 
-bool AnalyzeCondition(AEBooleanExpr* condition, JoinKeyAnalysis& analysis)
+void AnalyzeCondition(AEBooleanExpr* condition, JoinKeyAnalysis& analysis)
 {
-    if (nullptr == condition)
-    {
-        return false;
-    }
     switch (condition->GetNodeType())
     {
     case AE_NT_AND:
     {
         AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
-        return AnalyzeCondition(conjunction->GetLeftOperand(), analysis) &&
-               AnalyzeCondition(conjunction->GetRightOperand(), analysis);
+        AnalyzeCondition(conjunction->GetLeftOperand(), analysis);
+        AnalyzeCondition(conjunction->GetRightOperand(), analysis);
+        return;
     }
     case AE_NT_COMPARISON:
-        return AnalyzeComparison(condition->GetAsComparison(), analysis);
+        analysis.m_isAllKeys = AnalyzeComparison(condition->GetAsComparison(), analysis) && analysis.m_isAllKeys;
+        return;
     default:
-        // NOT, OR and the other predicates select no key range.
-        return false;
+        // NOT, OR and the other predicates select no key range: the
+        // condition tests them on the rows the keys find.
+        analysis.m_isAllKeys = false;
+        return;
     }
 }
 
@@ -402,20 +412,25 @@ bool IsSoughtExactly(AEComparison& comparison, DSIExtCustomBehaviorProvider* cus
     }
 }
 
+// The comparisons a seek's keys come from, and which of them is its range.
+struct SoughtComparisons
+{
+    std::set<const AENode*> m_comparisons;
+    const AENode* m_range = nullptr;
+};
+
 // False when a conjunct is not compiled.
 bool CollectResidual(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
-                     const AENode* rangeComparison, std::vector<ETBooleanExpr*>& residual, bool& hasDropped)
+                     const SoughtComparisons& sought, std::vector<ETBooleanExpr*>& residual, bool& hasDropped)
 {
     if (AE_NT_AND == condition->GetNodeType())
     {
         AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
-        return CollectResidual(conjunction->GetLeftOperand(), customBehavior, rangeComparison, residual,
-                               hasDropped) &&
-               CollectResidual(conjunction->GetRightOperand(), customBehavior, rangeComparison, residual,
-                               hasDropped);
+        return CollectResidual(conjunction->GetLeftOperand(), customBehavior, sought, residual, hasDropped) &&
+               CollectResidual(conjunction->GetRightOperand(), customBehavior, sought, residual, hasDropped);
     }
-    if ((AE_NT_COMPARISON == condition->GetNodeType()) &&
-        IsSoughtExactly(*condition->GetAsComparison(), customBehavior, condition == rangeComparison))
+    if ((AE_NT_COMPARISON == condition->GetNodeType()) && (0 != sought.m_comparisons.count(condition)) &&
+        IsSoughtExactly(*condition->GetAsComparison(), customBehavior, condition == sought.m_range))
     {
         hasDropped = true;
         return true;
@@ -432,14 +447,23 @@ bool CollectResidual(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* cus
 } // namespace
 
 bool ETIndexUtils::GetResidualConjuncts(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
-                                        const AEValueExpr* rangeProbe, std::vector<ETBooleanExpr*>& residual)
+                                        const std::vector<AEValueExpr*>& probeExprs, bool isUpwardRange,
+                                        std::vector<ETBooleanExpr*>& residual)
 {
     residual.clear();
     bool hasDropped = false;
-    const AENode* list = (nullptr == rangeProbe) ? nullptr : rangeProbe->GetParent();
-    const AENode* rangeComparison = (nullptr == list) ? nullptr : list->GetParent();
-    if ((nullptr == condition) ||
-        !CollectResidual(condition, customBehavior, rangeComparison, residual, hasDropped) || !hasDropped)
+    SoughtComparisons sought;
+    const AENode* comparison = nullptr;
+    for (const AEValueExpr* probe : probeExprs)
+    {
+        const AENode* list = probe->GetParent();
+        comparison = (nullptr == list) ? nullptr : list->GetParent();
+        sought.m_comparisons.insert(comparison);
+    }
+    // The range is the last key.
+    sought.m_range = isUpwardRange ? comparison : nullptr;
+    if ((nullptr == condition) || !CollectResidual(condition, customBehavior, sought, residual, hasDropped) ||
+        !hasDropped)
     {
         residual.clear();
         return false;
@@ -561,41 +585,44 @@ void ETIndexUtils::CollectRelations(AERelationalExpr* node, std::vector<AERelati
 
 bool ETIndexUtils::AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
                                         AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
-                                        std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind,
-                                        bool rangeAfterSeek)
+                                        std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind)
 {
     probeExprs.clear();
     keyExprs.clear();
     JoinKeyAnalysis analysis;
     CollectRelations(probeSide, analysis.m_probeRelations);
     CollectRelations(indexedSide, analysis.m_indexedRelations);
-    if (analysis.m_probeRelations.empty() || analysis.m_indexedRelations.empty() ||
-        !AnalyzeCondition(condition, analysis))
+    if (analysis.m_probeRelations.empty() || analysis.m_indexedRelations.empty() || (nullptr == condition))
     {
         return false;
     }
-    uint32_t kind = ITemporaryIndex::SEEK_EQUAL;
-    if (!analysis.m_probeInequalities.empty())
+    AnalyzeCondition(condition, analysis);
+    // A range's matches end at the first row in key order that the
+    // condition rejects: it is sought only when the condition holds nothing
+    // else. After equal key columns the rows of a downward range do not
+    // start at the first entry of the index: only an upward one is sought
+    // there.
+    const bool hasEqualities = !analysis.m_probeEqualities.empty();
+    const JoinInequality* range = nullptr;
+    if (analysis.m_isAllKeys && (1 == analysis.m_inequalities.size()) &&
+        (!hasEqualities ||
+         (ITemporaryIndex::SEEK_FIRST_NOT_NULL != InequalitySeekKind(analysis.m_inequalities[0].m_op))))
     {
-        kind = InequalitySeekKind(analysis.m_inequality);
-        // After equal key columns the rows of a downward range do not start
-        // at the first entry of the index.
-        if ((ITemporaryIndex::SEEK_FIRST_NOT_NULL == kind) && !analysis.m_probeEqualities.empty())
-        {
-            if (!rangeAfterSeek)
-            {
-                return false;
-            }
-            analysis.m_probeInequalities.clear();
-            analysis.m_indexedInequalities.clear();
-            kind = ITemporaryIndex::SEEK_EQUAL;
-        }
+        range = &analysis.m_inequalities[0];
+    }
+    if (!hasEqualities && (nullptr == range))
+    {
+        return false;
     }
     probeExprs = analysis.m_probeEqualities;
-    probeExprs.insert(probeExprs.end(), analysis.m_probeInequalities.begin(), analysis.m_probeInequalities.end());
     keyExprs = analysis.m_indexedEqualities;
-    keyExprs.insert(keyExprs.end(), analysis.m_indexedInequalities.begin(), analysis.m_indexedInequalities.end());
-    seekKind = kind;
+    seekKind = ITemporaryIndex::SEEK_EQUAL;
+    if (nullptr != range)
+    {
+        probeExprs.push_back(range->m_probe);
+        keyExprs.push_back(range->m_key);
+        seekKind = InequalitySeekKind(range->m_op);
+    }
     return true;
 }
 
@@ -610,10 +637,9 @@ ETIndexUtils::MakeIndexedResult(AEJoin* join, AEBooleanExpr* condition, Support:
     {
         throw SEInvalidArgumentException("MakeIndexedResult", SOURCE_UNIT, __LINE__);
     }
-    // An inner join tests its whole condition on every row a seek finds.
+    // The join tests what the seek leaves open on every row it finds.
     const AEJoinType joinType = join->GetJoinType();
-    if (!AnalyzeJoinCondition(probeSide, indexedSide, condition, probeExprs, keyExprs, seekKind,
-                              AE_INNER_JOIN == joinType))
+    if (!AnalyzeJoinCondition(probeSide, indexedSide, condition, probeExprs, keyExprs, seekKind))
     {
         return operand;
     }

@@ -51,21 +51,22 @@ public:
     // pre-order.
     static void CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations);
 
-    // Succeeds when the condition is an AND of comparisons, each between an
-    // expression over the probe side's columns and one over the indexed
-    // side's (a row value pairs its elements): any number of equalities and
-    // at most one single-valued inequality, which after equalities must seek
-    // upwards from the probe key (greater kinds), unless rangeAfterSeek:
-    // then a downward one is left to the join's condition and the equalities
-    // alone are sought. Then probe and key expressions pair up (equalities
-    // first) and the seek kind is given: 3 for equalities alone, else the
-    // inequality's (probe > key or probe >= key: 1, probe < key: 4, probe <=
-    // key: 5). NOT, OR, not-equal and every other predicate fail, and failure
-    // leaves both lists empty.
+    // Takes the keys of a seek from the AND conjuncts of the condition that
+    // compare an expression over the probe side's columns with one over the
+    // indexed side's (a row value pairs its elements; a pair of another kind
+    // leaves its comparison out): every equality, and a single-valued
+    // inequality when it is the condition's only other conjunct and, after
+    // equalities, seeks upwards from the probe key (greater kinds). Every
+    // other conjunct (not-equal, NOT, OR, other predicates, a further or a
+    // downward range after equalities) is left to the join's condition,
+    // tested on the rows the seek finds. Succeeds when there is a key: then
+    // probe and key expressions pair up (equalities first) and the seek kind
+    // is given: 3 for equalities alone, else the inequality's (probe > key
+    // or probe >= key: 1, probe < key: 4, probe <= key: 5). Failure leaves
+    // both lists empty.
     static bool AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
                                      AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
-                                     std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind,
-                                     bool rangeAfterSeek = false);
+                                     std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind);
 
     // For a selection over one table that is read again for every outer row
     // (a correlated sub-query's): the AND conjuncts of the condition that are
@@ -119,15 +120,17 @@ public:
     static ETIndexRange GetIndexRange(const ETCorrelatedRange& range);
 
     // The compiled conjuncts of a sought join condition (AnalyzeJoinCondition
-    // succeeded) that a seek does not decide exactly: every conjunct but the
-    // single-valued equalities whose index key cells compare as the equality
-    // does (integers, or short text under the comparison's collation, with
-    // the built-in cell comparator, neither side compared in a type of its
-    // own), and the comparison of rangeProbe (the last probe of a seek for
-    // greater keys; null for none) when it compares integers so. False, the
-    // list empty, when no conjunct is dropped or one is not compiled.
+    // gave the probe expressions) that a seek does not decide exactly: every
+    // conjunct but the sought single-valued equalities whose index key cells
+    // compare as the equality does (integers, or short text under the
+    // comparison's collation, with the built-in cell comparator, neither side
+    // compared in a type of its own), and the comparison of the last probe
+    // when isUpwardRange (a seek for greater keys) and it compares integers
+    // so. False, the list empty, when no conjunct is dropped or one is not
+    // compiled.
     static bool GetResidualConjuncts(AEBooleanExpr* condition, DSIExtCustomBehaviorProvider* customBehavior,
-                                     const AEValueExpr* rangeProbe, std::vector<ETBooleanExpr*>& residual);
+                                     const std::vector<AEValueExpr*>& probeExprs, bool isUpwardRange,
+                                     std::vector<ETBooleanExpr*>& residual);
 
     // GetValueExprsAndMetadata of the key expressions, given to the result.
     static void SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs);

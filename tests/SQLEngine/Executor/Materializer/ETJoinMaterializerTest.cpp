@@ -223,10 +223,11 @@ TEST_F(ETJoinMaterializerTest, JoinedRowsMatchSqlite)
         // An inequality seeks a range.
         {"t JOIN u ON t.a < u.a", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
         {"t RIGHT JOIN u ON t.a >= u.a", ET_NT_INDEXED_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},
-        // Residual conditions no key can answer.
-        {"t JOIN u ON t.a = u.a AND u.d <> 'uno'", ET_NT_INNER_JOIN, ET_NT_INNER_JOIN},
-        {"t LEFT JOIN u ON t.a = u.a AND t.b IS NOT NULL", ET_NT_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
-        {"t RIGHT JOIN u ON t.a = u.a AND u.d = 'one'", ET_NT_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},
+        // Conjuncts no key answers, tested on the rows the key finds (one
+        // of the preserved side's in an outer join too).
+        {"t JOIN u ON t.a = u.a AND u.d <> 'uno'", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t LEFT JOIN u ON t.a = u.a AND t.b IS NOT NULL", ET_NT_INDEXED_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
+        {"t RIGHT JOIN u ON t.a = u.a AND u.d = 'one'", ET_NT_INDEXED_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},
         {"t FULL JOIN u ON t.a = u.a AND t.a > 1", ET_NT_FULL_OUTER_JOIN, ET_NT_FULL_OUTER_JOIN},
         {"t JOIN u ON t.a <> u.a OR u.a IS NULL", ET_NT_INNER_JOIN, ET_NT_INNER_JOIN},
         {"t LEFT JOIN u ON u.a = 1", ET_NT_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
@@ -258,6 +259,10 @@ TEST_F(ETJoinMaterializerTest, NestedJoinsMatchSqlite)
         "t RIGHT JOIN (u LEFT JOIN w ON u.a = w.x) ON w.y = t.a",
         "t JOIN (u LEFT JOIN w ON u.a = w.x) ON t.a = u.a",
         "(t RIGHT JOIN u ON t.a = u.a) FULL JOIN w ON u.a = w.x",
+        // Sought operands that are joins, with conditions beside the key.
+        "t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = w.x AND w.y <> t.a",
+        "(t JOIN u ON t.a = u.a) RIGHT JOIN w ON w.x = u.a AND w.y <> t.a",
+        "(t LEFT JOIN u ON t.a = u.a AND t.b <> u.d) RIGHT JOIN w ON w.x = t.a AND w.y > t.a",
     };
     for (const char* from : froms)
     {
@@ -499,6 +504,12 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
         {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND t.a > w.y", 1},
         {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND CAST(t.a AS DOUBLE) - 2.5 < w.y", 1},
         {"SELECT x.a, x.d, y.a, y.d FROM u x JOIN u y ON x.a = y.a AND x.d < y.d", 1},
+        // Conjuncts no key answers stay, the equality sought goes; an
+        // equality of one side alone is no key and stays.
+        {"SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON t.a = u.a AND t.b <> u.d", 1},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y <= t.a", 1},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND NOT (w.y = t.a) AND t.a = 12", 2},
+        {"SELECT t.a, t.b, u.a, u.d FROM t RIGHT JOIN u ON t.a = u.a AND u.d = 'one'", 1},
     };
     SetIndexedJoins(true);
     for (const Case& test : cases)
@@ -513,7 +524,8 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
         {
             probe = &static_cast<ETIndexedInnerJoin*>(node.Get())->GetProbe();
         }
-        else if (ET_NT_INDEXED_LEFT_OUTER_JOIN == node->GetNodeType())
+        else if ((ET_NT_INDEXED_LEFT_OUTER_JOIN == node->GetNodeType()) ||
+                 (ET_NT_INDEXED_RIGHT_OUTER_JOIN == node->GetNodeType()))
         {
             probe = &static_cast<ETIndexedLeftOuterJoin*>(node.Get())->GetProbe();
         }
@@ -521,6 +533,56 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
         const std::vector<ETBooleanExpr*>* residual = probe->GetResidual();
         EXPECT_EQ(test.m_residualSize, (nullptr == residual) ? -1 : static_cast<int>(residual->size()));
         EXPECT_EQ(m_oracle.QuerySorted(test.m_sql), ReadRows(join, node.Get()));
+    }
+}
+
+// An equality finds the candidates whatever else the ON or the WHERE holds
+// across the tables (a <>, arithmetic, OR, NOT, a range below the probe),
+// inner and outer joins alike: the join seeks, and its rows are SQLite's
+// (NULL keys and NULL-extended rows among them).
+TEST_F(ETJoinMaterializerTest, EqualitiesSeekBesideOtherConditions)
+{
+    const char* queries[] = {
+        "SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON t.a = u.a AND t.b <> u.d",
+        "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND t.a + w.y > 11",
+        "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND (t.a = 1 OR w.y = 12)",
+        "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND NOT (t.a = w.y)",
+        "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND w.y >= t.a AND w.y <> t.a",
+        "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x WHERE t.a <> w.y",
+        "SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x WHERE t.a <> w.y OR w.y IS NULL",
+        "SELECT t.a, w.x, w.y FROM t, w WHERE w.x = t.a AND t.a <> w.y",
+        "SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y < t.a",
+        "SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y <= t.a",
+        "SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON w.x = t.a AND w.y <> t.a",
+        "SELECT t.a, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND t.b <> u.d WHERE u.d IS NULL",
+        "SELECT u.a, t.a, t.b FROM t RIGHT JOIN u ON t.a = u.a AND t.c < u.a",
+        "SELECT t.a, COUNT(w.y), SUM(w.x) FROM t LEFT JOIN w ON t.a = w.x AND w.y <= t.a GROUP BY t.a",
+    };
+    SetIndexedJoins(true);
+    m_isOptimized = true;
+    for (const char* sql : queries)
+    {
+        SCOPED_TRACE(sql);
+        AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        const ETNodeType type =
+            FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetExecutionNode()->GetNodeType();
+        EXPECT_TRUE((ET_NT_INDEXED_INNER_JOIN == type) || (ET_NT_INDEXED_LEFT_OUTER_JOIN == type) ||
+                    (ET_NT_INDEXED_RIGHT_OUTER_JOIN == type))
+            << type;
+        Rows rows = MaterializerTestFixture::ReadRows(statement.Get());
+        Rows expected = m_oracle.QuerySorted(sql);
+        for (Rows* each : {&rows, &expected})
+        {
+            for (std::vector<std::string>& row : *each)
+            {
+                for (std::string& cell : row)
+                {
+                    cell = NormalizedCell(cell);
+                }
+            }
+            std::sort(each->begin(), each->end());
+        }
+        EXPECT_EQ(expected, rows);
     }
 }
 

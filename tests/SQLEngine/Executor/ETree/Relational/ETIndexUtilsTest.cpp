@@ -52,8 +52,7 @@ protected:
         std::vector<AEValueExpr*> keys;
         uint32_t kind = NOT_INDEXED;
         const bool isIndexed = ETIndexUtils::AnalyzeJoinCondition(isReversed ? right : left, isReversed ? left : right,
-                                                                  join->GetJoinCond(), probes, keys, kind,
-                                                                  AE_INNER_JOIN == join->GetJoinType());
+                                                                  join->GetJoinCond(), probes, keys, kind);
         EXPECT_EQ(probes.size(), keys.size());
         pairs.clear();
         for (size_t i = 0; i < probes.size(); ++i)
@@ -94,29 +93,44 @@ TEST_F(ETIndexUtilsTest, ConditionsAndTheirSeekKinds)
         // The right outer join seeks its left side: t.a < u.a is key < probe.
         {"t RIGHT JOIN u ON t.a < u.a", ITemporaryIndex::SEEK_FIRST_NOT_NULL, 1},
         {"t RIGHT JOIN u ON t.a >= u.a", ITemporaryIndex::SEEK_GREATER_OR_EQUAL, 1},
-        // A downward range after equal columns: an inner join seeks the
-        // equal columns and tests the range on their rows; an outer join
-        // does not seek.
+        // A downward range after equal columns: the join seeks the equal
+        // columns and tests the range on their rows, outer joins as well.
         {"t JOIN u ON t.a = u.a AND t.c > u.a", ITemporaryIndex::SEEK_EQUAL, 1},
         {"t JOIN u ON t.a = u.a AND u.a <= t.c", ITemporaryIndex::SEEK_EQUAL, 1},
-        {"t LEFT JOIN u ON t.a = u.a AND t.c > u.a", NOT_INDEXED, 0},
+        {"t LEFT JOIN u ON t.a = u.a AND t.c > u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t RIGHT JOIN u ON t.a = u.a AND t.a < u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        // Conjuncts no key answers are left to the condition beside the
+        // keys the others give.
+        {"t JOIN u ON t.a = u.a AND t.c <> u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = u.a AND t.c + u.a > 0", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = u.a AND (t.c = 1 OR u.a = 2)", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON NOT (t.c = u.a) AND u.a = t.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t LEFT JOIN u ON t.a = u.a AND t.b <> u.d", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = u.a AND u.d LIKE 'x%'", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = u.a AND u.d IS NULL", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = 1 AND t.a = u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON (t.a, t.c) = (u.a, t.c) AND t.a = u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        // A range ends its rows at the first the condition rejects: beside
+        // other conjuncts only the equal columns are sought.
+        {"t JOIN u ON t.a = u.a AND t.c < u.a AND t.c <> u.a", ITemporaryIndex::SEEK_EQUAL, 1},
+        {"t JOIN u ON t.a = u.a AND t.c > u.a AND t.c < u.a", ITemporaryIndex::SEEK_EQUAL, 1},
         // A BIGINT against a DOUBLE compares exactly; the index holds the
         // integer as a double, so the seek is equal only: the condition
         // tested on the rows found drops those that only round equal.
         {"t JOIN u ON t.c = CAST(u.a AS BIGINT)", ITemporaryIndex::SEEK_EQUAL, 1},
         {"t LEFT JOIN u ON CAST(t.a AS BIGINT) = CAST(u.a AS DOUBLE)", ITemporaryIndex::SEEK_EQUAL, 1},
         {"t JOIN u ON t.c < CAST(u.a AS BIGINT)", NOT_INDEXED, 0},
-        // Not indexed.
+        // Not indexed: no conjunct gives a key.
+        {"t JOIN u ON t.a <> u.a AND t.c + u.a > 0", NOT_INDEXED, 0},
         {"t JOIN u ON t.a < u.a AND t.c > u.a", NOT_INDEXED, 0},
+        {"t LEFT JOIN u ON t.a < u.a AND t.b <> u.d", NOT_INDEXED, 0},
         {"t JOIN u ON t.a = u.a OR t.a = 1", NOT_INDEXED, 0},
         {"t JOIN u ON NOT (t.a = u.a)", NOT_INDEXED, 0},
         {"t JOIN u ON t.a <> u.a", NOT_INDEXED, 0},
         {"t JOIN u ON t.a = 1", NOT_INDEXED, 0},
         {"t JOIN u ON t.a + u.a = 3", NOT_INDEXED, 0},
         {"t JOIN u ON u.a = u.a", NOT_INDEXED, 0},
-        {"t JOIN u ON t.a = u.a AND u.d LIKE 'x%'", NOT_INDEXED, 0},
         {"t JOIN u ON t.a IN (u.a, 2)", NOT_INDEXED, 0},
-        {"t JOIN u ON t.a = u.a AND u.d IS NULL", NOT_INDEXED, 0},
     };
     for (const Case& c : cases)
     {
