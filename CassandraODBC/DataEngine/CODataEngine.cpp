@@ -106,6 +106,15 @@ bool MayFallBack(const Support::ErrorException& failure, const std::string& word
            (failure.GetMessageKey() == orvel_wstring(u"ParsingFailure"));
 }
 
+// A statement the engine reads but does not carry out (a view, ALTER TABLE,
+// GRANT, REVOKE): in QueryMode 2 it is the application's CQL.
+bool IsStatementForCql(const Support::ErrorException& failure, const std::string& word)
+{
+    return (failure.GetMessageKey() == orvel_wstring(u"FeatureNotSupported")) &&
+           ((word == "CREATE") || (word == "DROP") || (word == "ALTER") || (word == "GRANT") ||
+            (word == "REVOKE"));
+}
+
 // Two failures that would give the application the same record.
 bool IsSameFailure(const Support::ErrorException& first, const Support::ErrorException& second)
 {
@@ -198,9 +207,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     }
     catch (const Support::ErrorException& cqlFailure)
     {
-        // Neither language takes the text. Text SQL cannot parse is the
-        // application's CQL: Cassandra's answer comes first (most
-        // applications show only the first record), then SQL's; text SQL
+        // Neither language takes the text. Text SQL cannot parse, or reads
+        // as a statement it does not carry out, is the application's CQL:
+        // Cassandra's answer comes first (most applications show only the
+        // first record), then SQL's; text SQL
         // parsed and refused (an ambiguous name, say) keeps SQL's reason
         // first. A cause both give (an unknown DefaultKeyspace) is said once,
         // and a cancel or time-out ends the call as itself.
@@ -210,7 +220,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         {
             throw;
         }
-        const bool isCqlText = (sqlFailure->GetMessageKey() == orvel_wstring(u"ParsingFailure")) &&
+        const bool isCqlText = ((sqlFailure->GetMessageKey() == orvel_wstring(u"ParsingFailure")) ||
+                                IsStatementForCql(*sqlFailure, firstWord)) &&
                                (Support::DIAG_HY008 != cqlState) && (Support::DIAG_HYT00 != cqlState);
         if (!isCqlText)
         {

@@ -152,7 +152,7 @@ private:
     size_t m_tokenBlockSize = 0;
     size_t m_tokenBlockUsed = 0;
     std::exception_ptr m_pendingException;
-    static constexpr size_t LEADING_TOKEN_COUNT = 2;
+    static constexpr size_t LEADING_TOKEN_COUNT = 4;
     int m_leadingTokens[LEADING_TOKEN_COUNT] = {};
     size_t m_tokenCount = 0;
 };

@@ -38,14 +38,16 @@ int psql_lex(PSQL_STYPE* value, PSQL_LTYPE* location, PSParser* parser)
 }
 
 // Whether the leading words begin a statement the engine reads but does not
-// carry out (CREATE VIEW, DROP VIEW, ALTER TABLE, GRANT, REVOKE), and which.
-bool FindUnsupportedStatement(int first, int second, PSNonTerminalType& statement)
+// carry out (CREATE [OR REPLACE] VIEW, DROP VIEW, ALTER TABLE, GRANT,
+// REVOKE), and which.
+bool FindUnsupportedStatement(const PSParser& parser, PSNonTerminalType& statement)
 {
-    switch (first)
+    const int second = parser.GetLeadingToken(1);
+    switch (parser.GetLeadingToken(0))
     {
     case T_CREATE:
         statement = PS_NT_CREATE_VIEW_STATEMENT;
-        return T_VIEW == second;
+        return (T_VIEW == second) || ((T_OR == second) && (T_VIEW == parser.GetLeadingToken(3)));
     case T_DROP:
         statement = PS_NT_DROP_VIEW_STATEMENT;
         return T_VIEW == second;
@@ -68,7 +70,7 @@ bool FindUnsupportedStatement(int first, int second, PSNonTerminalType& statemen
 void psql_error(PSQL_LTYPE* location, PSParser* parser, const char* message)
 {
     PSNonTerminalType unsupported = PS_NT_ACTION_LIST;
-    if (FindUnsupportedStatement(parser->GetLeadingToken(0), parser->GetLeadingToken(1), unsupported))
+    if (FindUnsupportedStatement(*parser, unsupported))
     {
         try
         {
@@ -597,6 +599,13 @@ CreateViewStmt
         { PS_DO($$ = NT(PS_NT_CREATE_VIEW_STATEMENT, $3, $4, $6)); }
     | T_CREATE T_VIEW TableName '(' ColumnNameList ')' T_AS QuerySpecification
         { PS_DO($$ = NT(PS_NT_CREATE_VIEW_STATEMENT, $3, $5, $8)); }
+    /* CREATE OR REPLACE VIEW reads as CREATE VIEW (and is refused alike). */
+    | T_CREATE T_OR T_IDENTIFIER T_VIEW TableName Empty T_AS QuerySpecification
+        { if (!IsWord($3, "replace")) { parser->RefuseAt(@3); YYABORT; }
+          PS_DO($$ = NT(PS_NT_CREATE_VIEW_STATEMENT, $5, $6, $8)); }
+    | T_CREATE T_OR T_IDENTIFIER T_VIEW TableName '(' ColumnNameList ')' T_AS QuerySpecification
+        { if (!IsWord($3, "replace")) { parser->RefuseAt(@3); YYABORT; }
+          PS_DO($$ = NT(PS_NT_CREATE_VIEW_STATEMENT, $5, $7, $10)); }
     ;
 
 CreateIndexStmt

@@ -400,6 +400,7 @@ TEST_F(SchemaNamesEndToEndTest, UnsupportedStatementsAreNamedInEveryForm)
         {"CREATE VIEW md_v AS SELECT k FROM md_plain", "CREATE VIEW"},
         {"CREATE VIEW md_v AS SELECT k FROM md_plain UNION SELECT v FROM md_plain", "CREATE VIEW"},
         {"CREATE VIEW md_v AS SELECT k FROM md_plain ORDER BY k", "CREATE VIEW"},
+        {"CREATE OR REPLACE VIEW md_v AS SELECT k FROM md_plain", "CREATE VIEW"},
         {"REVOKE SELECT ON md_plain FROM someone", "REVOKE"},
         {"REVOKE ALL ON md_plain FROM someone", "REVOKE"},
         {"GRANT ALL ON md_plain TO someone", "GRANT"},
@@ -412,6 +413,21 @@ TEST_F(SchemaNamesEndToEndTest, UnsupportedStatementsAreNamedInEveryForm)
         const std::string failure = Failure(ExecDirect(test.first));
         EXPECT_EQ("HYC00", failure.substr(0, 5)) << test.first << ": " << failure;
         EXPECT_NE(std::string::npos, failure.find(test.second)) << test.first << ": " << failure;
+    }
+    // QueryMode 2 sends them to Cassandra as CQL: what Cassandra takes is
+    // done, and where it refuses, its reason comes first.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=2;DefaultKeyspace=") + KEYSPACE + ";"));
+    EXPECT_EQ("", Failure(ExecDirect("ALTER TABLE md_plain ADD w int")));
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    EXPECT_EQ("", Outcome("SELECT w FROM md_plain"));
+    for (const char* refused : {"GRANT ALL ON md_plain TO md_nobody", "REVOKE SELECT ON md_plain FROM md_nobody",
+                                "ALTER TABLE md_plain ADD k text"})
+    {
+        EXPECT_EQ(SQL_ERROR, ExecDirect(refused)) << refused;
+        const std::string records = StatementDiagnostics();
+        EXPECT_NE(std::string::npos, records.find("[Cassandra]")) << refused << ": " << records;
+        EXPECT_LT(records.find("[Cassandra]"), records.find("not supported")) << refused << ": " << records;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
     }
 }
 
