@@ -469,7 +469,7 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     // After a cancel nothing is sent, a prepare (needed again when the
     // schema changed) included: the kept rows are named as not written.
     RefuseSendingWhenStopped(m_batchedOrdinals.empty() ? m_cachedOrdinals.front() : m_batchedOrdinals.front(),
-                              m_cachedOrdinals.back());
+                             m_cachedOrdinals.back());
     // Each row names its key and the columns it gives a value: a NULL
     // leaves the stored cell as it is, whatever the other rows hold.
     std::vector<bool> preparedMask;
@@ -625,16 +625,18 @@ void COTable::RefuseSendingWhenStopped(int64_t firstRow, int64_t lastRow)
     }
     m_isWriteFailed = true;
     m_writeContext.DropBatch();
-    std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
-                                                      Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
+    std::vector<Support::orvel_wstring> parameters = {
+        Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+        Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
     if (isTimedOut)
     {
-        parameters.push_back(Support::orvel_wstring::FromUtf8(std::to_string(Support::CallDeadline::GetSeconds())));
+        parameters.push_back(
+            Support::orvel_wstring::FromUtf8(std::to_string(Support::CallDeadline::GetSeconds())));
     }
-    throw Support::ErrorException(isCanceled ? Support::DIAG_HY008 : Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA,
-                                  Support::orvel_wstring(isCanceled ? u"COBatchWriteNotSent"
-                                                                    : u"COBatchWriteNotSentTimedOut"),
-                                  parameters);
+    throw Support::ErrorException(
+        isCanceled ? Support::DIAG_HY008 : Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA,
+        Support::orvel_wstring(isCanceled ? u"COBatchWriteNotSent" : u"COBatchWriteNotSentTimedOut"),
+        parameters);
 }
 
 void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,

@@ -308,7 +308,8 @@ void DSIExtQueryExecutor::KeepExecutedResults()
     m_executedResults = std::move(results);
 }
 
-void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets, DSI::IParamSetIterator* outputSets,
+void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
+                                               DSI::IParamSetIterator* outputSets,
                                                DSI::IParamSetStatusList* statuses, IWarningListener* listener)
 {
     std::vector<DSI::IParameterSource*> inputValues;
@@ -411,7 +412,8 @@ uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t f
     std::vector<ErrorException> writeFailures;
     for (size_t f = 0; f < m_resultFactories.size(); ++f)
     {
-        const ETResultFactory::SettledSets own = m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures);
+        const ETResultFactory::SettledSets own =
+            m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures);
         settled.m_written = std::min(settled.m_written, own.m_written);
         settled.m_sent = std::min(settled.m_sent, own.m_sent);
     }

@@ -97,8 +97,9 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
     m_producedRows.clear();
 }
 
-ETResultFactory::SettledSets ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
-                                                                           std::vector<ErrorException>& writeFailures)
+ETResultFactory::SettledSets
+ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
+                                               std::vector<ErrorException>& writeFailures)
 {
     if (m_tree.IsNull())
     {

@@ -83,8 +83,8 @@ public:
         SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
         const std::string text = std::string("DSN=") + CQL_DSN + ";";
-        m_isOpen = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr,
-                                                  0, nullptr, SQL_DRIVER_NOPROMPT)) &&
+        m_isOpen = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)) &&
                    SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
     ~TableWatcher()
@@ -206,7 +206,8 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueWidth,
                                                 0, field(valueOffset, aligned(valueWidth), 0), valueStride,
                                                 (SQLLEN*)field(valueLengthOffset, sizeof(SQLLEN), 0)));
-        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)queryTimeout, 0));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)queryTimeout, 0));
         std::thread other;
         if (alongside)
         {
@@ -463,9 +464,9 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWrit
             std::this_thread::sleep_for(std::chrono::milliseconds(stop.m_cancelMs));
             SQLCancel(statement);
         };
-        ArrayOutcome outcome =
-            InsertArray(table, rows, false, (stop.m_cancelMs < 0) ? nullptr : std::function<void(SQLHSTMT)>(cancel),
-                        [&]() { atReturn = watcher.Keys(everyKey); }, stop.m_timeout);
+        ArrayOutcome outcome = InsertArray(
+            table, rows, false, (stop.m_cancelMs < 0) ? nullptr : std::function<void(SQLHSTMT)>(cancel),
+            [&]() { atReturn = watcher.Keys(everyKey); }, stop.m_timeout);
         outcome.m_isCancelIssued = stop.m_cancelMs >= 0;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::set<std::string> later = watcher.Keys(everyKey);
@@ -477,7 +478,8 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWrit
         // The sets each record names.
         std::set<size_t> named;
         const std::regex range("Rows ([0-9]+) to ([0-9]+) of the statement");
-        for (std::sregex_iterator match(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end(), range), end;
+        for (std::sregex_iterator match(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end(), range),
+             end;
              match != end; ++match)
         {
             for (size_t row = std::stoul((*match)[1]); row <= std::stoul((*match)[2]); ++row)
@@ -491,8 +493,9 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWrit
             const SQLUSMALLINT status = outcome.m_statuses[set - 1];
             if (SQL_PARAM_ERROR == status)
             {
-                EXPECT_EQ(1u, named.count(set)) << label << ": failed set " << set << " is named by no record\n"
-                                                << outcome.m_diagnostics;
+                EXPECT_EQ(1u, named.count(set))
+                    << label << ": failed set " << set << " is named by no record\n"
+                    << outcome.m_diagnostics;
             }
             if ((SQL_PARAM_SUCCESS != status) && (0 == firstNotWritten))
             {
@@ -508,7 +511,9 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWrit
         const std::string lookup = "SELECT k FROM " + table + " WHERE k = '";
         if (lastWritten > 0)
         {
-            EXPECT_EQ(1u, watcher.Keys(lookup + rows.m_keys[lastWritten - 1] + "'").count(rows.m_keys[lastWritten - 1]))
+            EXPECT_EQ(
+                1u,
+                watcher.Keys(lookup + rows.m_keys[lastWritten - 1] + "'").count(rows.m_keys[lastWritten - 1]))
                 << label;
         }
         if (0 != firstNotWritten)

@@ -228,12 +228,14 @@ public:
     {
         m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
     }
-    SettledSets SettleFailedExecution(uint64_t executedSets, std::vector<ErrorException>& writeFailures) override
+    SettledSets SettleFailedExecution(uint64_t executedSets,
+                                      std::vector<ErrorException>& writeFailures) override
     {
         m_log.m_calls.push_back(m_name + " settle " + std::to_string(executedSets));
         writeFailures.insert(writeFailures.end(), m_log.m_writeFailures.begin(), m_log.m_writeFailures.end());
-        return {(m_log.m_writtenSets < 0) ? executedSets
-                                          : std::min<uint64_t>(executedSets, static_cast<uint64_t>(m_log.m_writtenSets)),
+        return {(m_log.m_writtenSets < 0)
+                    ? executedSets
+                    : std::min<uint64_t>(executedSets, static_cast<uint64_t>(m_log.m_writtenSets)),
                 (m_log.m_sentSets < 0) ? executedSets + 1 : static_cast<uint64_t>(m_log.m_sentSets)};
     }
 
