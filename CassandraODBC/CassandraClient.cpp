@@ -518,13 +518,15 @@ bool CassandraClient::IsVersionBelow(const ServerVersion& version, const ServerV
 
 // ---- Queries ----------------------------------------------------------------
 
-void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control)
+void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control,
+                              bool isAnswerAwaited)
 {
     if (nullptr == control)
     {
         control = RequestControl::GetCurrent();
     }
-    if ((nullptr == control) && !Support::CallDeadline::IsSet())
+    const bool isCallDeadlineObeyed = !isAnswerAwaited && Support::CallDeadline::IsSet();
+    if ((nullptr == control) && !isCallDeadlineObeyed)
     {
         cass_future_wait(future);
     }
@@ -533,9 +535,11 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
         // A cancel wakes the wait (RequestControl::Cancel wakes the future
         // registered here); one raised before the wait began is seen after
         // one short slice. The wait ends at the earlier of the request's
-        // time-out and the end of the statement call's time limit. A request
-        // left behind keeps its stream until the node answers (or its
-        // connection closes); the answer is dropped.
+        // time-out and the end of the statement call's time limit. A write
+        // whose answer is awaited stays until the node answers, within its
+        // own time-out and a grace after a cancel: the statement then knows
+        // what Cassandra did. A request left behind keeps its stream until
+        // the node answers (or its connection closes); the answer is dropped.
         using Clock = std::chrono::steady_clock;
         constexpr auto SLICE = std::chrono::milliseconds(20);
         // Only a bound: a cancel or the deadline ends a wait sooner.
@@ -546,7 +550,7 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
         // Capped at a century: the deadline must not overflow the clock.
         Clock::time_point end = start + std::chrono::seconds(std::min<uint64_t>(timeoutSeconds, 3155760000u));
         const bool isCallLimited =
-            Support::CallDeadline::IsSet() && (!hasEnd || (Support::CallDeadline::GetDeadline() < end));
+            isCallDeadlineObeyed && (!hasEnd || (Support::CallDeadline::GetDeadline() < end));
         if (isCallLimited)
         {
             hasEnd = true;
@@ -557,6 +561,9 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
         {
             wait.reset(new RequestControl::Wait(*control, future));
         }
+        // Set once an awaited answer's wait has seen the cancel.
+        bool isGraceSet = false;
+        bool isGraceEnd = false;
         while (true)
         {
             const bool isCancelled = (nullptr != control) && control->IsCancelled();
@@ -572,11 +579,31 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
             }
             if ((nullptr != control) && control->IsCancelled())
             {
-                throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
-                                              orvel_wstring(u"CORequestCanceled"));
+                if (!isAnswerAwaited)
+                {
+                    throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
+                                                  orvel_wstring(u"CORequestCanceled"));
+                }
+                if (!isGraceSet)
+                {
+                    isGraceSet = true;
+                    const Clock::time_point graceEnd =
+                        Clock::now() + std::chrono::seconds(WRITE_ANSWER_GRACE_SECONDS);
+                    if (!hasEnd || (graceEnd < end))
+                    {
+                        hasEnd = true;
+                        isGraceEnd = true;
+                        end = graceEnd;
+                    }
+                }
             }
             if (hasEnd && (Clock::now() >= end))
             {
+                if (isGraceEnd)
+                {
+                    throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
+                                                  orvel_wstring(u"CORequestCanceled"));
+                }
                 if (isCallLimited)
                 {
                     Support::CallDeadline::Check();
@@ -820,7 +847,7 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
         future.Reset(cass_session_execute_batch(context.m_session, batch.Get()));
     }
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control, true);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 

@@ -80,8 +80,14 @@ public:
     void ExecuteBound(CQLQueryContext& context, bool rebind);
     // Waits for the future; on an error raises the key with its code and
     // message. With a control, the wait ends with HY008 once it is canceled
-    // and with HYT00 after its time-out.
-    static void WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control);
+    // and with HYT00 after its time-out or the statement call's time limit.
+    // A wait for a write's answer (isAnswerAwaited) outlasts the call's
+    // time limit and a cancel: it ends only at the request's own time-out
+    // (the query time-out from the request's start), and a cancel bounds it
+    // by WRITE_ANSWER_GRACE_SECONDS more.
+    static void WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control,
+                        bool isAnswerAwaited = false);
+    static constexpr uint64_t WRITE_ANSWER_GRACE_SECONDS = 12;
     // Asks for the page after the context's result with the context's
     // statement; false when there is none.
     bool FetchNextPage(CQLQueryContext& context);
@@ -92,6 +98,7 @@ public:
     // Sends the batch. With isCounterFree (the caller knows that no statement
     // writes a counter table) and a BatchType other than COUNTER, a batch of
     // one statement is sent as that statement: Cassandra applies it alike.
+    // Its answer is awaited past a cancel and the call's time limit.
     void ExecuteBatch(CQLQueryContext& context, bool isCounterFree = false);
 
     // Prepared writes over the masked columns, the names (UTF-8, the

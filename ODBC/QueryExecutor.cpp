@@ -130,8 +130,8 @@ SQLRETURN QueryExecutor::Execute()
     {
         return SQL_NO_DATA;
     }
-    // The last set failed after the others ran: its record, not "no data",
-    // is what the application must see.
+    // A set reported failed: its record, not "no data", is what the
+    // application must see.
     if (statusList.HasFailedSet() || (DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) ||
         (0 != result->GetRowCount()))
     {

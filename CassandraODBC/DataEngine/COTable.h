@@ -102,6 +102,9 @@ public:
     // How many of the first rows finished Cassandra acknowledged, every row
     // before them too (nothing more is sent once a batch failed).
     int64_t GetWrittenRowCount() override { return m_writtenRows; }
+    // The first rows finished that went to Cassandra, answered or not (the
+    // rows after them were never sent).
+    int64_t GetSentRowCount() override { return m_sentRows; }
 
     // Clauses of the SELECT, added before the first scan: " WHERE " before
     // the first condition and " AND " before the others; " LIMIT n", a new
@@ -217,9 +220,10 @@ private:
     // that may be written in part when so or when the error leaves it open.
     [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
                                         bool isPartlyWritten);
-    // Once the statement is canceled nothing more is sent: rows first to last
-    // are then certainly not written, which is raised (HY008).
-    void RefuseSendingWhenCanceled(int64_t firstRow, int64_t lastRow);
+    // Once the statement is canceled or its call's time limit has passed
+    // nothing more is sent: rows first to last are then certainly not
+    // written, which is raised (HY008, HYT00).
+    void RefuseSendingWhenStopped(int64_t firstRow, int64_t lastRow);
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     // Raises 23000 naming the column for a NULL key value (data nullptr) and
@@ -267,6 +271,7 @@ private:
     // whether a write failed.
     int64_t m_finishedRows = 0;
     int64_t m_writtenRows = 0;
+    int64_t m_sentRows = 0;
     std::vector<bool> m_isRowWritten;
     bool m_isWriteFailed = false;
     // The ordinals of the rows in the open batch, with a bound of what

@@ -17,6 +17,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "CassandraODBC/RequestControl.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "Support/CallDeadline.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -90,6 +91,7 @@ void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
     m_dmlKind = dmlKind;
     m_finishedRows = 0;
     m_writtenRows = 0;
+    m_sentRows = 0;
     m_isRowWritten.clear();
     m_isWriteFailed = false;
     m_batchedOrdinals.clear();
@@ -466,8 +468,8 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     }
     // After a cancel nothing is sent, a prepare (needed again when the
     // schema changed) included: the kept rows are named as not written.
-    RefuseSendingWhenCanceled(m_batchedOrdinals.empty() ? m_cachedOrdinals.front() : m_batchedOrdinals.front(),
-                              m_cachedOrdinals.back());
+    RefuseSendingWhenStopped(m_batchedOrdinals.empty() ? m_cachedOrdinals.front() : m_batchedOrdinals.front(),
+                             m_cachedOrdinals.back());
     // Each row names its key and the columns it gives a value: a NULL
     // leaves the stored cell as it is, whatever the other rows hold.
     std::vector<bool> preparedMask;
@@ -512,7 +514,8 @@ void COTable::FlushBatchedOps(bool isForced)
             {
                 return;
             }
-            RefuseSendingWhenCanceled(m_writtenRows + 1, m_finishedRows);
+            RefuseSendingWhenStopped(m_writtenRows + 1, m_finishedRows);
+            m_sentRows = m_finishedRows;
             try
             {
                 m_writer->Flush();
@@ -552,7 +555,8 @@ void COTable::SendBatch()
     m_batchedBytes = 0;
     const int64_t lastRow = *std::max_element(ordinals.begin(), ordinals.end());
     const bool isCounterFree = !HasCounterColumn();
-    RefuseSendingWhenCanceled(*std::min_element(ordinals.begin(), ordinals.end()), lastRow);
+    RefuseSendingWhenStopped(*std::min_element(ordinals.begin(), ordinals.end()), lastRow);
+    m_sentRows = std::max(m_sentRows, lastRow);
     try
     {
         m_client->ExecuteBatch(m_writeContext, isCounterFree);
@@ -576,7 +580,7 @@ void COTable::SendBatch()
         {
             single.m_batchedStatements.clear();
             single.m_batchedStatements.push_back(std::move(statements[index]));
-            RefuseSendingWhenCanceled(ordinals[index], lastRow);
+            RefuseSendingWhenStopped(ordinals[index], lastRow);
             try
             {
                 m_client->ExecuteBatch(single, true);
@@ -609,20 +613,30 @@ void COTable::AcknowledgeRow(int64_t ordinal)
     }
 }
 
-void COTable::RefuseSendingWhenCanceled(int64_t firstRow, int64_t lastRow)
+void COTable::RefuseSendingWhenStopped(int64_t firstRow, int64_t lastRow)
 {
-    // A batch sent after the cancel could be applied though its answer is no
-    // longer awaited: its rows would be neither written nor known unwritten.
-    if ((nullptr == m_writeContext.m_control) || !m_writeContext.m_control->IsCancelled())
+    // The statement is over: what it sent now could land after it returned.
+    const bool isCanceled = (nullptr != m_writeContext.m_control) && m_writeContext.m_control->IsCancelled();
+    const bool isTimedOut = !isCanceled && Support::CallDeadline::IsSet() &&
+                            (Support::CallDeadline::Clock::now() >= Support::CallDeadline::GetDeadline());
+    if (!isCanceled && !isTimedOut)
     {
         return;
     }
     m_isWriteFailed = true;
     m_writeContext.DropBatch();
-    throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
-                                  Support::orvel_wstring(u"COBatchWriteNotSent"),
-                                  {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
-                                   Support::orvel_wstring::FromUtf8(std::to_string(lastRow))});
+    std::vector<Support::orvel_wstring> parameters = {
+        Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+        Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
+    if (isTimedOut)
+    {
+        parameters.push_back(
+            Support::orvel_wstring::FromUtf8(std::to_string(Support::CallDeadline::GetSeconds())));
+    }
+    throw Support::ErrorException(
+        isCanceled ? Support::DIAG_HY008 : Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA,
+        Support::orvel_wstring(isCanceled ? u"COBatchWriteNotSent" : u"COBatchWriteNotSentTimedOut"),
+        parameters);
 }
 
 void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,

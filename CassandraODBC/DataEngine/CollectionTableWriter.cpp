@@ -10,6 +10,7 @@
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "Support/AutoVector.h"
+#include "Support/CallDeadline.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 namespace Orvel {
@@ -282,7 +283,7 @@ void CollectionTableWriter::Flush()
         const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
         if (!m_writeContext.m_batchedStatements.empty() && (batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
         {
-            m_client->ExecuteBatch(m_writeContext);
+            SendBatch();
             m_client->ResetBatch(m_writeContext);
             m_isPartlyWritten = true;
             batchedBytes = 0;
@@ -290,8 +291,19 @@ void CollectionTableWriter::Flush()
         m_client->AddToBatch(m_writeContext);
         batchedBytes += bytes;
     }
-    m_client->ExecuteBatch(m_writeContext);
+    SendBatch();
     m_writeContext.DropBatch();
+}
+
+void CollectionTableWriter::SendBatch()
+{
+    // A batch's answer outlasts a cancel and the time-out: no later batch of
+    // the flush is sent after either.
+    if (m_isPartlyWritten)
+    {
+        Support::CallDeadline::Check();
+    }
+    m_client->ExecuteBatch(m_writeContext);
 }
 
 void CollectionTableWriter::Reset()

@@ -54,7 +54,8 @@ public:
     void RecordMove(const std::vector<Support::SqlData*>& baseKey, int32_t from, int32_t to);
 
     // Writes every loaded collection back; nothing without any. The writes
-    // go in batches cut to what Cassandra accepts.
+    // go in batches cut to what Cassandra accepts; once the statement is
+    // canceled or timed out no further batch goes (HY008, HYT00).
     void Flush();
     // After Flush failed: whether a batch of it was written before.
     bool IsPartlyWritten() const noexcept { return m_isPartlyWritten; }
@@ -78,6 +79,8 @@ private:
 
     Collection& Load(const std::vector<Support::SqlData*>& baseKey);
     static void ApplyMoves(Collection& collection);
+    // Sends the open batch, unless one went before and the statement stopped.
+    void SendBatch();
     bool IsMap() const noexcept { return COLLECTION_KIND_MAP == m_collectionKind; }
 
     CQLQueryContext m_readContext;

@@ -311,18 +311,11 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
     // as the trees that may keep them.
     m_engineWarnings.SetTarget(listener);
     m_executorContext->SetWarningListener(&m_engineWarnings);
-    AutoPtr<ErrorException> laterFailure;
     {
         DSI::IStatement* statement = m_context->GetStatement();
         m_storeWarnings.SetTarget((nullptr != statement) ? statement->GetWarningListener() : nullptr);
         const StatementListenerSwap swap(statement, &m_storeWarnings);
-        laterFailure = ExecuteParameterSets(inputSets, outputSets, statuses, listener);
-    }
-    if (!laterFailure.IsNull() && (nullptr != listener))
-    {
-        // The statement succeeded for the sets before: the set's own state
-        // tells the application what went wrong with it.
-        listener->PostWarning(*laterFailure, laterFailure->GetDiagState());
+        ExecuteParameterSets(inputSets, outputSets, statuses, listener);
     }
     KeepExecutedResults();
 }
@@ -338,10 +331,9 @@ void DSIExtQueryExecutor::KeepExecutedResults()
     m_executedResults = std::move(results);
 }
 
-AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
-                                                                  DSI::IParamSetIterator* outputSets,
-                                                                  DSI::IParamSetStatusList* statuses,
-                                                                  IWarningListener* listener)
+void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
+                                               DSI::IParamSetIterator* outputSets,
+                                               DSI::IParamSetStatusList* statuses, IWarningListener* listener)
 {
     std::vector<DSI::IParameterSource*> inputValues;
     std::vector<DSI::IParameterSource*> outputValues;
@@ -408,13 +400,8 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             {
                 m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
             }
-            uint64_t written = 0;
-            if (EndAtFailedSet(exception, setNumber, i == count, executed, statuses, nullptr != inputSets,
-                               listener, written))
-            {
-                throw;
-            }
-            return AutoPtr<ErrorException>(new ErrorException(exception));
+            EndAtFailedSet(exception, setNumber, executed, statuses, nullptr != inputSets, listener);
+            throw;
         }
         catch (...)
         {
@@ -423,16 +410,11 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             LogCurrentFailure();
             ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
-            uint64_t written = 0;
-            if (EndAtFailedSet(general, setNumber, i == count, executed, statuses, true, listener, written))
+            if (0 == EndAtFailedSet(general, setNumber, executed, statuses, true, listener))
             {
-                if (0 == written)
-                {
-                    throw;
-                }
-                throw general;
+                throw;
             }
-            return AutoPtr<ErrorException>(new ErrorException(general));
+            throw general;
         }
     }
     if (nullptr != statuses)
@@ -442,36 +424,49 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             statuses->SetParamSetStatus(set.m_number, SucceededStatus(set));
         }
     }
-    return AutoPtr<ErrorException>();
 }
 
-bool DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t failedSet, bool isLastSet,
-                                         const std::vector<ExecutedSet>& executed,
-                                         DSI::IParamSetStatusList* statuses, bool hasSets,
-                                         IWarningListener* listener, uint64_t& written)
+uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t failedSet,
+                                             const std::vector<ExecutedSet>& executed,
+                                             DSI::IParamSetStatusList* statuses, bool hasSets,
+                                             IWarningListener* listener)
 {
-    written = executed.size();
+    ETResultFactory::SettledSets settled{executed.size(), executed.size() + 1};
     std::vector<ErrorException> writeFailures;
     for (size_t f = 0; f < m_resultFactories.size(); ++f)
     {
-        written =
-            std::min(written, m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures));
+        const ETResultFactory::SettledSets own =
+            m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures);
+        settled.m_written = std::min(settled.m_written, own.m_written);
+        settled.m_sent = std::min(settled.m_sent, own.m_sent);
     }
+    const uint64_t written = settled.m_written;
+    // A cancel or time-out stops the run: sets none of whose rows went to
+    // the data store stay unused. Any other failure is the failed set's and
+    // fails every set not written up to it.
+    const DiagState state = failure.GetDiagState();
+    const bool isStop = (DIAG_HY008 == state) || (DIAG_HYT00 == state);
+    const uint64_t processed = isStop ? std::max(settled.m_sent, written) : executed.size() + 1;
     if (nullptr != statuses)
     {
         // Sets executed before the failure whose rows were not all written
         // (held in the batch that failed, or dropped after it) failed too.
-        for (size_t index = 0; index < executed.size(); ++index)
+        for (size_t index = 0; (index < executed.size()) && (index < processed); ++index)
         {
             statuses->SetParamSetStatus(executed[index].m_number,
                                         (index < written) ? SucceededStatus(executed[index]) : DSI::PARAM_SET_ERROR);
         }
-        statuses->SetParamSetStatus(failedSet, DSI::PARAM_SET_ERROR);
+        if (executed.size() < processed)
+        {
+            statuses->SetParamSetStatus(failedSet, DSI::PARAM_SET_ERROR);
+        }
     }
     // A failure that names no set (the engine's own row numbers are no
-    // sets) goes with the first set not written.
+    // sets) goes with the first set not written, when that was processed.
     const int64_t firstUnwritten =
-        static_cast<int64_t>((written < executed.size()) ? executed[written].m_number : failedSet);
+        (written < processed)
+            ? static_cast<int64_t>((written < executed.size()) ? executed[written].m_number : failedSet)
+            : UNKNOWN_ROW_NUMBER;
     if (hasSets && (failure.GetRowNumber() < 1))
     {
         failure.SetRowNumber(firstUnwritten);
@@ -488,22 +483,17 @@ bool DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t faile
             listener->PostWarning(writeFailure, writeFailure.GetDiagState());
         }
     }
+    // The call fails whenever a set was not written; its results count the
+    // rows written.
     if (0 == written)
     {
         m_preparedResults->Reset();
-        return true;
     }
-    // A run that stops with sets left (a later set failed, or a cancel or
-    // time-out ended it before or within a set) fails the call, whose
-    // results still count the rows written; the last set's own failure
-    // leaves the sets before it done.
-    const DiagState state = failure.GetDiagState();
-    if (isLastSet && (DIAG_HY008 != state) && (DIAG_HYT00 != state))
+    else
     {
-        return false;
+        KeepExecutedResults();
     }
-    KeepExecutedResults();
-    return true;
+    return written;
 }
 
 void DSIExtQueryExecutor::LogCurrentFailure()

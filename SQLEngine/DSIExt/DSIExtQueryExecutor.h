@@ -66,12 +66,10 @@ public:
     // Runs every parameter set; a set's values are loaded (converted) in
     // its own step, so a value that cannot be converted fails that set. A
     // failure ends the run once the sets before it are written as far as
-    // they can be, and names its set (its row). When none was written, or
-    // the run stopped with sets left (a set before the last failed, or a
-    // cancel or time-out ended it), the call fails (status 4), the results
-    // counting the rows written; the last set's own failure becomes a
-    // warning of its own state, with the results of the sets written. The
-    // pushed data is discarded when the call ends.
+    // they can be, and names its set (its row); the call then fails (status
+    // 4), the results counting the rows written. A cancel or time-out leaves
+    // the sets none of whose rows were sent unused. The pushed data is
+    // discarded when the call ends.
     void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                  DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses) override;
     // The last execution's results, else the prepared ones; owned here.
@@ -95,12 +93,9 @@ private:
     // The start of a call that uses the pushed data: "OperationCanceled"
     // after a cancel, else one more user of the store.
     void AcquireStore();
-    // Runs the sets; answers the failure of the last set to post (none when
-    // every set ran); a failure that ends the call is raised.
-    Support::AutoPtr<Support::ErrorException> ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
-                                                                   DSI::IParamSetIterator* outputSets,
-                                                                   DSI::IParamSetStatusList* statuses,
-                                                                   Support::IWarningListener* listener);
+    // Runs the sets; a failure is raised once the sets are settled.
+    void ExecuteParameterSets(DSI::IParamSetIterator* inputSets, DSI::IParamSetIterator* outputSets,
+                              DSI::IParamSetStatusList* statuses, Support::IWarningListener* listener);
     // Logs the exception being handled.
     void LogCurrentFailure();
     // Takes the factories' results of the execution.
@@ -116,14 +111,14 @@ private:
         return set.m_hasWarning ? DSI::PARAM_SET_SUCCESS_WITH_INFO : DSI::PARAM_SET_SUCCESS;
     }
     // After the set failed: the sets executed before it whose rows were all
-    // written (written counts them) are successful, the others and the failed
-    // one errors; the failure names the first set not written unless it
-    // names a set, and the failures to write the rows the sets before held
-    // are posted. Answers whether the call fails: nothing was written, or
-    // the run stopped with sets left.
-    bool EndAtFailedSet(Support::ErrorException& failure, uint64_t failedSet, bool isLastSet,
-                        const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses,
-                        bool hasSets, Support::IWarningListener* listener, uint64_t& written);
+    // written are successful, the others and the failed one errors, but
+    // after a cancel or time-out (HY008, HYT00) sets none of whose rows were
+    // sent stay unused. The failure names the first set not written unless
+    // it names a set or that set is unused, and the failures to write the
+    // rows the sets before held are posted. Answers the sets written.
+    uint64_t EndAtFailedSet(Support::ErrorException& failure, uint64_t failedSet,
+                            const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses,
+                            bool hasSets, Support::IWarningListener* listener);
 
     Support::AutoPtr<AEStatements> m_statements;
     // One reference held.

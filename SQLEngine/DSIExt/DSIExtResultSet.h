@@ -55,6 +55,9 @@ public:
     // -1 when every finished row is written once the batch ended without
     // failure.
     virtual int64_t GetWrittenRowCount() { return -1; }
+    // How many of the batch's first rows went to the data store, written or
+    // not (the rows after them were never sent); -1 when not known.
+    virtual int64_t GetSentRowCount() { return -1; }
     // Ends the row that AppendRow or OnStartRowUpdate began.
     virtual void OnFinishRowUpdate() = 0;
     virtual Support::AutoPtr<DSIExtIndex> OpenIndex(DSIExtIndexMetadata* index) = 0;

@@ -66,16 +66,25 @@ public:
     // sets run and whether any parameter's description changed. A count of
     // 0 raises "InvalidArgument".
     virtual void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) = 0;
-    // After a parameter set failed: ends the execution, writing what the
-    // sets before it left pending, and answers how many of them (at most
-    // executedSets, counted from the first) had every row they produced
-    // written; the results then count the rows written. A failure to write
-    // the pending rows is added to writeFailures. Nothing of the execution
-    // is written after this call. Without knowledge of writes, every
-    // executed set.
-    virtual uint64_t SettleFailedExecution(uint64_t executedSets, std::vector<Support::ErrorException>&)
+    // How far the sets of a failed execution got, each count from the first
+    // set.
+    struct SettledSets
     {
-        return executedSets;
+        // Sets every row of which was written (at most the executed sets).
+        uint64_t m_written;
+        // Sets some row of which went to the data store, written or not; the
+        // set that failed is the one after the executed sets.
+        uint64_t m_sent;
+    };
+    // After a parameter set failed: ends the execution, writing what the
+    // sets before it left pending, and answers how far the sets got; the
+    // results then count the rows written. A failure to write the pending
+    // rows is added to writeFailures. Nothing of the execution is written
+    // after this call. Without knowledge of writes, every executed set was
+    // written and the failed one sent.
+    virtual SettledSets SettleFailedExecution(uint64_t executedSets, std::vector<Support::ErrorException>&)
+    {
+        return {executedSets, executedSets + 1};
     }
 
 protected:

@@ -97,9 +97,14 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
     m_producedRows.clear();
 }
 
-uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
-                                                       std::vector<ErrorException>& writeFailures)
+ETResultFactory::SettledSets
+ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
+                                               std::vector<ErrorException>& writeFailures)
 {
+    if (m_tree.IsNull())
+    {
+        return {executedSets, executedSets};
+    }
     if (!m_tree.IsNull() && m_tree->IsOpen())
     {
         // The set failed outside the tree (its values could not be loaded, or
@@ -120,10 +125,10 @@ uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
             writeFailures.emplace_back(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"));
         }
     }
-    const int64_t written = m_tree.IsNull() ? -1 : m_tree->GetWrittenRowCount();
+    const int64_t written = m_tree->GetWrittenRowCount();
     if (written < 0)
     {
-        return executedSets;
+        return {executedSets, executedSets + 1};
     }
     uint64_t sets = 0;
     while ((sets < executedSets) && (sets < m_producedRows.size()) && (m_producedRows[sets] <= written))
@@ -134,7 +139,20 @@ uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
     {
         m_result->KeepWritten(sets, written);
     }
-    return sets;
+    // A set was sent when the rows sent reach past the rows of the sets
+    // before it.
+    const int64_t sentRows = m_tree->GetSentRowCount();
+    if (sentRows < 0)
+    {
+        return {sets, executedSets + 1};
+    }
+    uint64_t sent = sets;
+    const auto rowsBefore = [this](uint64_t set) { return (0 == set) ? 0 : m_producedRows[set - 1]; };
+    while ((sent <= executedSets) && (sent <= m_producedRows.size()) && (rowsBefore(sent) < sentRows))
+    {
+        ++sent;
+    }
+    return {sets, sent};
 }
 
 void ETRowCountResultFactory::ExecuteCurrentParameterSet(

@@ -37,9 +37,11 @@ public:
     void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) override;
     // Closes a tree still open first, so that nothing of the execution is
     // written later. Sets count as written while the rows the tree wrote for
-    // certain cover all the rows they produced.
-    uint64_t SettleFailedExecution(uint64_t executedSets,
-                                   std::vector<Support::ErrorException>& writeFailures) override;
+    // certain cover all the rows they produced, and as sent while the rows
+    // that went to the data store reach into theirs. Without a tree nothing
+    // was sent.
+    SettledSets SettleFailedExecution(uint64_t executedSets,
+                                      std::vector<Support::ErrorException>& writeFailures) override;
 
 private:
     void BuildTree(const ParameterValues& inputValues, const ParameterValues& outputValues,

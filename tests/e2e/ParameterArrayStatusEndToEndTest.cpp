@@ -44,8 +44,6 @@ struct Outcome
     SQLRETURN m_result = SQL_ERROR;
     std::vector<SQLUSMALLINT> m_statuses;
     SQLULEN m_processed = 0;
-    SQLRETURN m_rowCountResult = SQL_ERROR;
-    SQLLEN m_rowCount = -2;
     // The header's SQL_DIAG_ROW_COUNT, also after a failure.
     SQLLEN m_headerRowCount = -2;
     std::string m_diagnostics;
@@ -175,10 +173,6 @@ protected:
         }
         SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
                         nullptr);
-        if (SQL_SUCCEEDED(result))
-        {
-            outcome.m_rowCountResult = SQLRowCount(m_statement, &outcome.m_rowCount);
-        }
     }
 
     // The sets' rows before set bad (1-based) as ReadTable gives them.
@@ -194,8 +188,8 @@ protected:
 
     // Sets before the bad one written and successful, the bad one an error
     // whose diagnostic names it, later ones unused, or errors when they ran
-    // (their rows went in the batch Cassandra refused); the call fails when
-    // no set was written or sets were left unprocessed.
+    // (their rows went in the batch Cassandra refused); the call fails, the
+    // bad set being the last one too.
     static void ExpectReported(const Outcome& outcome, size_t bad, const std::string& state,
                                const std::string& label, bool isLaterRun = false)
     {
@@ -208,15 +202,8 @@ protected:
                                                              << outcome.m_diagnostics;
         }
         EXPECT_EQ(isLaterRun ? outcome.m_statuses.size() : bad, outcome.m_processed) << label;
-        const bool isStopped = (1 == bad) || (!isLaterRun && (bad < outcome.m_statuses.size()));
-        EXPECT_EQ(isStopped ? SQL_ERROR : SQL_SUCCESS_WITH_INFO, outcome.m_result) << label << "\n"
-                                                                                   << outcome.m_diagnostics;
+        EXPECT_EQ(SQL_ERROR, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
         EXPECT_EQ(static_cast<SQLLEN>(bad - 1), outcome.m_headerRowCount) << label;
-        if (SQL_SUCCEEDED(outcome.m_result))
-        {
-            EXPECT_EQ(SQL_SUCCESS, outcome.m_rowCountResult) << label;
-            EXPECT_EQ(static_cast<SQLLEN>(bad - 1), outcome.m_rowCount) << label;
-        }
         const auto failure = outcome.m_rowNumbers.find(state);
         ASSERT_TRUE(outcome.m_rowNumbers.end() != failure) << label << "\n" << outcome.m_diagnostics;
         EXPECT_EQ(static_cast<SQLLEN>(bad), failure->second) << label << "\n" << outcome.m_diagnostics;

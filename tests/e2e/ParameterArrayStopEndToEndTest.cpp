@@ -1,8 +1,7 @@
 // Parameter arrays through unixODBC and the driver library in SQL mode whose
-// run stops at a set that cannot be written: an array that stops with sets
-// left unprocessed fails (SQL_ERROR), a failure is never hidden behind
-// SQL_NO_DATA, and the failure's record names its set whichever layer
-// converts the value. The statuses, the processed count and the table (read
+// run stops at a set that cannot be written: the call fails (SQL_ERROR)
+// whichever set it is, the last one included, and the failure's record
+// names its set whichever layer converts the value. The statuses, the processed count and the table (read
 // back in CQL mode) agree with what the call returned.
 #include <map>
 #include <string>
@@ -34,10 +33,9 @@ struct Outcome
     std::string m_diagnostics;
     // SQL_DIAG_ROW_NUMBER of the first 22018 record; -99 when there is none.
     SQLLEN m_conversionRow = -99;
-    // The header's SQL_DIAG_ROW_COUNT; after a success, SQLRowCount's count
-    // (unixODBC refuses SQLRowCount after SQL_ERROR).
+    // The header's SQL_DIAG_ROW_COUNT (unixODBC refuses SQLRowCount after
+    // SQL_ERROR).
     SQLLEN m_headerRowCount = -2;
-    SQLLEN m_rowCount = -2;
 };
 
 class ParameterArrayStopEndToEndTest : public KeyspaceEndToEndTest
@@ -101,10 +99,6 @@ protected:
         }
         SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
                         nullptr);
-        if (SQL_SUCCEEDED(outcome.m_result))
-        {
-            EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &outcome.m_rowCount)) << StatementDiagnostics();
-        }
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
@@ -194,11 +188,9 @@ TEST_F(ParameterArrayStopEndToEndTest, AnArrayThatStopsAtAFailedSetFailsAndNames
         }
         const Outcome outcome = Execute(text, Kind::Insert != stop.m_kind, stop.m_isValueText, sets);
 
-        // Sets left unprocessed: the call failed. The last set's failure:
-        // the sets before it ran, with information, never "no data".
-        const bool isStopped = (stop.m_bad < stop.m_sets) || (1 == stop.m_bad);
-        const SQLRETURN result = isStopped ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
-        EXPECT_EQ(result, outcome.m_result) << outcome.m_diagnostics;
+        // A set not written fails the call, the last set's too: the sets
+        // before it stay written, as the statuses and the row count say.
+        EXPECT_EQ(SQL_ERROR, outcome.m_result) << outcome.m_diagnostics;
         for (size_t set = 1; set <= stop.m_sets; ++set)
         {
             const SQLUSMALLINT status = (set < stop.m_bad)    ? SQL_PARAM_SUCCESS
@@ -209,10 +201,6 @@ TEST_F(ParameterArrayStopEndToEndTest, AnArrayThatStopsAtAFailedSetFailsAndNames
         EXPECT_EQ(stop.m_bad, outcome.m_processed);
         EXPECT_EQ(static_cast<SQLLEN>(stop.m_bad), outcome.m_conversionRow) << outcome.m_diagnostics;
         EXPECT_EQ(written, outcome.m_headerRowCount);
-        if (SQL_SUCCEEDED(outcome.m_result))
-        {
-            EXPECT_EQ(written, outcome.m_rowCount);
-        }
         const std::map<std::string, std::string> stored = ReadTable(table);
         std::map<std::string, std::string> own;
         for (const auto& row : stored)

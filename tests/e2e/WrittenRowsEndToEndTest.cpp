@@ -72,6 +72,60 @@ struct ArrayOutcome
     bool m_isCancelIssued = false;
 };
 
+// A CQL mode connection of its own, open before the statement it watches
+// runs, so that it reads the table at once when asked.
+class TableWatcher
+{
+public:
+    TableWatcher()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
+        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
+        const std::string text = std::string("DSN=") + CQL_DSN + ";";
+        m_isOpen = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)) &&
+                   SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+    ~TableWatcher()
+    {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+        SQLDisconnect(m_connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+    TableWatcher(const TableWatcher&) = delete;
+    TableWatcher& operator=(const TableWatcher&) = delete;
+
+    bool IsOpen() const { return m_isOpen; }
+
+    // The k of every row the query returns; "failed" alone when it fails.
+    std::set<std::string> Keys(const std::string& query)
+    {
+        std::set<std::string> keys;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        if (!SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS)))
+        {
+            return {"failed"};
+        }
+        SQLRETURN result;
+        while (SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+        {
+            char key[64] = {};
+            SQLLEN length = 0;
+            SQLGetData(m_statement, 1, SQL_C_CHAR, key, sizeof(key), &length);
+            keys.insert(key);
+        }
+        return (SQL_NO_DATA == result) ? keys : std::set<std::string>{"failed"};
+    }
+
+private:
+    SQLHENV m_environment = SQL_NULL_HENV;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    bool m_isOpen = false;
+};
+
 class WrittenRowsEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
@@ -91,9 +145,12 @@ protected:
 
     // INSERT INTO table (k, c, v) VALUES (?, ?, ?) for every row as one
     // parameter array, bound column-wise or row-wise, in SQL mode; alongside
-    // runs with the statement on a thread of its own during SQLExecute.
+    // runs with the statement on a thread of its own during SQLExecute,
+    // onReturn as soon as SQLExecute returns; queryTimeout is the statement's
+    // SQL_ATTR_QUERY_TIMEOUT.
     ArrayOutcome InsertArray(const std::string& table, const Rows& rows, bool isRowWise,
-                             const std::function<void(SQLHSTMT)>& alongside = nullptr)
+                             const std::function<void(SQLHSTMT)>& alongside = nullptr,
+                             const std::function<void()>& onReturn = nullptr, SQLULEN queryTimeout = 0)
     {
         ArrayOutcome outcome;
         EXPECT_NO_FATAL_FAILURE(ConnectSql());
@@ -149,12 +206,18 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueWidth,
                                                 0, field(valueOffset, aligned(valueWidth), 0), valueStride,
                                                 (SQLLEN*)field(valueLengthOffset, sizeof(SQLLEN), 0)));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)queryTimeout, 0));
         std::thread other;
         if (alongside)
         {
             other = std::thread(alongside, m_statement);
         }
         outcome.m_result = SQLExecute(m_statement);
+        if (onReturn)
+        {
+            onReturn();
+        }
         if (other.joinable())
         {
             other.join();
@@ -168,6 +231,7 @@ protected:
             outcome.m_rowCountDiagnostics = StatementDiagnostics();
         }
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)0, 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
@@ -188,8 +252,7 @@ protected:
     // The rows reported written are exactly the table's but for rows the
     // diagnostics say may have been partly written: statuses, the processed
     // count, the row count and the return code agree with it. The call
-    // fails when no set was written, or when the run stopped with sets left
-    // or was canceled.
+    // fails whenever a set was not written.
     void ExpectWrittenAsReported(const std::string& table, const Rows& rows, const ArrayOutcome& outcome,
                                  const std::string& label)
     {
@@ -226,8 +289,7 @@ protected:
         EXPECT_EQ(used, outcome.m_processed) << label;
         const SQLLEN expected = static_cast<SQLLEN>(reported.size());
         EXPECT_EQ(expected, outcome.m_headerRowCount) << label << "\n" << outcome.m_diagnostics;
-        const bool isCanceled = std::string::npos != outcome.m_diagnostics.find("HY008:");
-        if (reported.empty() || (used < rows.Size()) || isCanceled)
+        if (reported.size() < rows.Size())
         {
             EXPECT_EQ(SQL_ERROR, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
         }
@@ -342,48 +404,124 @@ TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthe
 
 TEST_F(WrittenRowsEndToEndTest, AnArrayCancelledWhileItsBatchesGoReportsTheRowsWrittenAsTheyAre)
 {
-    // SQLCancel once the table has rows: a batch whose answer is no longer
-    // awaited may have been applied, which its diagnostic says.
+    // SQLCancel once the table has rows, deep in a long array: the statuses
+    // say what the table holds.
     const std::string table = MakeRowTable("cancelled", true);
     const Rows rows = MakeRows(100000, 0, 1);
     std::atomic<bool> isCancelled{false};
     const auto cancel = [&](SQLHSTMT statement) {
-        SQLHENV environment = SQL_NULL_HENV;
-        SQLHDBC connection = SQL_NULL_HDBC;
-        SQLHSTMT count = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-        const std::string text = std::string("DSN=") + CQL_DSN + ";";
-        if (SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0,
-                                           nullptr, SQL_DRIVER_NOPROMPT)))
+        TableWatcher watcher;
+        // At most 300 looks: the array may also be over before.
+        for (int look = 0; (look < 300) && watcher.IsOpen(); ++look)
         {
-            SQLAllocHandle(SQL_HANDLE_STMT, connection, &count);
-            const std::string query = "SELECT COUNT(*) FROM " + table;
-            // At most 300 looks: the array may also be over before.
-            for (int look = 0; look < 300; ++look)
+            const std::set<std::string> keys = watcher.Keys("SELECT k FROM " + table + " LIMIT 1");
+            if (!keys.empty() && (0 == keys.count("failed")))
             {
-                SQLBIGINT rowsThere = 0;
-                SQLFreeStmt(count, SQL_CLOSE);
-                if (SQL_SUCCEEDED(SQLExecDirect(count, (SQLCHAR*)query.c_str(), SQL_NTS)) &&
-                    SQL_SUCCEEDED(SQLFetch(count)) &&
-                    SQL_SUCCEEDED(SQLGetData(count, 1, SQL_C_SBIGINT, &rowsThere, 0, nullptr)) && (rowsThere > 0))
-                {
-                    break;
-                }
+                break;
             }
-            SQLCancel(statement);
-            isCancelled = true;
-            SQLFreeHandle(SQL_HANDLE_STMT, count);
-            SQLDisconnect(connection);
         }
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+        SQLCancel(statement);
+        isCancelled = true;
     };
     ArrayOutcome outcome = InsertArray(table, rows, false, cancel);
     EXPECT_TRUE(isCancelled);
     outcome.m_isCancelIssued = isCancelled;
     ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, "cancelled"));
+}
+
+TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWritesNothingLater)
+{
+    // A cancel from another thread early in the array, or the query
+    // time-out, ends it while batches go. The call returns once the batch
+    // in flight is answered: the table read then and a second later is the
+    // same, holds every set reported written and no other (the local node
+    // answers every batch, so no set is left "may have been written"), a
+    // failed set is named by a record, and sets never sent are unused and
+    // not processed.
+    struct StopCase
+    {
+        const char* m_name;
+        size_t m_rows;
+        int m_cancelMs;
+        SQLULEN m_timeout;
+    };
+    const StopCase cases[] = {
+        {"cancel at 50 ms", 3000, 50, 0},
+        {"cancel at 100 ms", 3000, 100, 0},
+        {"cancel at 150 ms", 3000, 150, 0},
+        {"query time-out of 1 s", 100000, -1, 1},
+    };
+    for (const StopCase& stop : cases)
+    {
+        const std::string label = stop.m_name;
+        const std::string table = MakeRowTable("stopped", true);
+        const Rows rows = MakeRows(stop.m_rows, 0, 1);
+        TableWatcher watcher;
+        ASSERT_TRUE(watcher.IsOpen()) << label;
+        const std::string everyKey = "SELECT k FROM " + table;
+        std::set<std::string> atReturn;
+        const auto cancel = [&](SQLHSTMT statement) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stop.m_cancelMs));
+            SQLCancel(statement);
+        };
+        ArrayOutcome outcome = InsertArray(
+            table, rows, false, (stop.m_cancelMs < 0) ? nullptr : std::function<void(SQLHSTMT)>(cancel),
+            [&]() { atReturn = watcher.Keys(everyKey); }, stop.m_timeout);
+        outcome.m_isCancelIssued = stop.m_cancelMs >= 0;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::set<std::string> later = watcher.Keys(everyKey);
+        EXPECT_EQ(atReturn.size(), later.size()) << label << ": rows landed after SQLExecute returned";
+        EXPECT_TRUE(atReturn == later) << label;
+        EXPECT_EQ(std::string::npos, outcome.m_diagnostics.find("may have been"))
+            << label << ": a batch the node answered is left open\n"
+            << outcome.m_diagnostics;
+        // The sets each record names.
+        std::set<size_t> named;
+        const std::regex range("Rows ([0-9]+) to ([0-9]+) of the statement");
+        for (std::sregex_iterator match(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end(), range),
+             end;
+             match != end; ++match)
+        {
+            for (size_t row = std::stoul((*match)[1]); row <= std::stoul((*match)[2]); ++row)
+            {
+                named.insert(row);
+            }
+        }
+        size_t firstNotWritten = 0;
+        for (size_t set = 1; set <= rows.Size(); ++set)
+        {
+            const SQLUSMALLINT status = outcome.m_statuses[set - 1];
+            if (SQL_PARAM_ERROR == status)
+            {
+                EXPECT_EQ(1u, named.count(set))
+                    << label << ": failed set " << set << " is named by no record\n"
+                    << outcome.m_diagnostics;
+            }
+            if ((SQL_PARAM_SUCCESS != status) && (0 == firstNotWritten))
+            {
+                firstNotWritten = set;
+            }
+        }
+        if ((0 == firstNotWritten) && (stop.m_timeout > 0))
+        {
+            ADD_FAILURE() << label << ": the array finished within the time-out; make it longer";
+        }
+        // Looked up by the key: the last set written and the first not.
+        const size_t lastWritten = (0 == firstNotWritten) ? rows.Size() : firstNotWritten - 1;
+        const std::string lookup = "SELECT k FROM " + table + " WHERE k = '";
+        if (lastWritten > 0)
+        {
+            EXPECT_EQ(
+                1u,
+                watcher.Keys(lookup + rows.m_keys[lastWritten - 1] + "'").count(rows.m_keys[lastWritten - 1]))
+                << label;
+        }
+        if (0 != firstNotWritten)
+        {
+            EXPECT_TRUE(watcher.Keys(lookup + rows.m_keys[firstNotWritten - 1] + "'").empty()) << label;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
+    }
 }
 
 TEST_F(WrittenRowsEndToEndTest, InsertSelectBeyondOneBatchWritesEveryRow)

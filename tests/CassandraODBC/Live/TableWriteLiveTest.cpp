@@ -14,6 +14,7 @@
 #include "CassandraODBC/DataEngine/Passdown/COFilterHandler.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "Support/CallDeadline.h"
 #include "tests/CassandraODBC/DataEngine/CassandraValueTestSupport.h"
 #include "tests/CassandraODBC/Live/DataEngineLiveFixture.h"
 
@@ -330,6 +331,7 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
         EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
         EXPECT_EQ("3", raised.GetMessageParameters()[1].ToUtf8String());
         EXPECT_EQ(0, table->GetWrittenRowCount());
+        EXPECT_EQ(0, table->GetSentRowCount());
         // Nothing is sent afterwards either.
         EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
         EXPECT_EQ(std::vector<std::string>(), Rows("SELECT k, v FROM " + Table("w_canceled")));
@@ -356,7 +358,44 @@ TEST_F(TableWriteLiveTest, RowsNotSentWhenTheStatementIsCanceledAreNeverSent)
     ASSERT_EQ(2u, raised.GetMessageParameters().size());
     EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
     EXPECT_EQ("2", raised.GetMessageParameters()[1].ToUtf8String());
+    EXPECT_EQ(0, elements->GetSentRowCount());
     EXPECT_EQ(std::vector<std::string>(), Rows("SELECT k, l FROM " + Table("w_canceled_list")));
+}
+
+TEST_F(TableWriteLiveTest, RowsNotSentBeforeTheQueryTimeOutAreNeverSent)
+{
+    // Two rows sent, then the statement call's time limit passes while the
+    // third waits: its batch is not sent, and its failure names it as not
+    // written with the time-out's seconds. The rows sent stay counted.
+    MakeTable("w_timed_out", "(k int PRIMARY KEY, v int)");
+    m_connection->GetSettings().m_enableNullInsert = true;
+    m_connection->GetSettings().m_batchLimit = 2;
+    SharedPtr<COTable> table = OpenForWriting("w_timed_out");
+    Support::ErrorException raised(orvel_wstring(u""));
+    {
+        const Support::CallDeadline::Scope deadline(1);
+        table->OnStartDMLBatch(DML_INSERT, 3);
+        for (const char* row : {"1", "2", "3"})
+        {
+            table->AppendRow();
+            table->WriteData(0, Value(*table, 0, row), 0, false);
+            table->WriteData(1, Value(*table, 1, "7"), 0, false);
+            table->OnFinishRowUpdate();
+        }
+        EXPECT_EQ(2, table->GetSentRowCount());
+        std::this_thread::sleep_until(Support::CallDeadline::GetDeadline() + std::chrono::milliseconds(20));
+        EXPECT_EQ("COBatchWriteNotSentTimedOut", RaisedKey([&]() { table->OnFinishDMLBatch(); }, &raised));
+    }
+    EXPECT_EQ(Support::DIAG_HYT00, raised.GetDiagState());
+    std::vector<std::string> parameters;
+    for (const orvel_wstring& parameter : raised.GetMessageParameters())
+    {
+        parameters.push_back(parameter.ToUtf8String());
+    }
+    EXPECT_EQ(std::vector<std::string>({"3", "3", "1"}), parameters);
+    EXPECT_EQ(2, table->GetWrittenRowCount());
+    EXPECT_EQ(2, table->GetSentRowCount());
+    EXPECT_EQ(std::vector<std::string>({"1|7", "2|7"}), Rows("SELECT k, v FROM " + Table("w_timed_out")));
 }
 
 TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChanges)

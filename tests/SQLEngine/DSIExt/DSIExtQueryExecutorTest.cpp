@@ -169,9 +169,11 @@ struct FactoryLog
     int32_t m_executions = 0;
     // Runs inside an execution (after it is recorded).
     std::function<void()> m_during;
-    // After a failure, how many executed sets had all their rows written;
-    // -1 for all of them; and what failed as their rows were written.
+    // After a failure, how many executed sets had all their rows written
+    // (-1 for all of them), how many had rows sent (-1 for the failed set
+    // too), and what failed as their rows were written.
     int64_t m_writtenSets = -1;
+    int64_t m_sentSets = -1;
     std::vector<ErrorException> m_writeFailures;
 };
 
@@ -226,12 +228,15 @@ public:
     {
         m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
     }
-    uint64_t SettleFailedExecution(uint64_t executedSets, std::vector<ErrorException>& writeFailures) override
+    SettledSets SettleFailedExecution(uint64_t executedSets,
+                                      std::vector<ErrorException>& writeFailures) override
     {
         m_log.m_calls.push_back(m_name + " settle " + std::to_string(executedSets));
         writeFailures.insert(writeFailures.end(), m_log.m_writeFailures.begin(), m_log.m_writeFailures.end());
-        return (m_log.m_writtenSets < 0) ? executedSets
-                                         : std::min<uint64_t>(executedSets, static_cast<uint64_t>(m_log.m_writtenSets));
+        return {(m_log.m_writtenSets < 0)
+                    ? executedSets
+                    : std::min<uint64_t>(executedSets, static_cast<uint64_t>(m_log.m_writtenSets)),
+                (m_log.m_sentSets < 0) ? executedSets + 1 : static_cast<uint64_t>(m_log.m_sentSets)};
     }
 
 private:
@@ -385,11 +390,10 @@ TEST_F(DSIExtQueryExecutorTest, WithoutParametersTheStatementRunsOnceAndReportsC
 
 TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithItsDiagnostic)
 {
-    // Of three sets, one after the first fails. With sets left the call
-    // fails with the failure; the last set's failure leaves the sets before
-    // it done, and the call returns with the failure as a warning. Either way
-    // the failure names its set (an engine row number names none), and
-    // anything but an engine error is a general error of that set.
+    // Of three sets, one after the first fails: the call fails with the
+    // failure, the last set's too, the sets before it done. The failure
+    // names its set (an engine row number names none), and anything but an
+    // engine error is a general error of that set.
     enum class Raised
     {
         Engine,
@@ -401,15 +405,14 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithItsDiagnostic)
         const char* m_name;
         int32_t m_failAt;
         Raised m_raised;
-        bool m_isCallFailed;
     };
     const LaterCase cases[] = {
-        {"engine error, set 2 of 3", 2, Raised::Engine, true},
-        {"engine error, set 3 of 3", 3, Raised::Engine, false},
-        {"engine error of row 0, set 2 of 3", 2, Raised::EngineRowZero, true},
-        {"engine error of row 0, set 3 of 3", 3, Raised::EngineRowZero, false},
-        {"other failure, set 2 of 3", 2, Raised::Other, true},
-        {"other failure, set 3 of 3", 3, Raised::Other, false},
+        {"engine error, set 2 of 3", 2, Raised::Engine},
+        {"engine error, set 3 of 3", 3, Raised::Engine},
+        {"engine error of row 0, set 2 of 3", 2, Raised::EngineRowZero},
+        {"engine error of row 0, set 3 of 3", 3, Raised::EngineRowZero},
+        {"other failure, set 2 of 3", 2, Raised::Other},
+        {"other failure, set 3 of 3", 3, Raised::Other},
     };
     const SESqlErrorException engineFailure(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
     const std::string engineState = std::to_string(engineFailure.GetDiagState());
@@ -439,12 +442,10 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithItsDiagnostic)
         try
         {
             ExecuteRows(statuses, warnings);
-            EXPECT_FALSE(later.m_isCallFailed) << "the call succeeded";
-            EXPECT_EQ(std::vector<std::string>({expected}), warnings.m_warnings);
+            ADD_FAILURE() << "the call succeeded";
         }
         catch (const ErrorException& failure)
         {
-            EXPECT_TRUE(later.m_isCallFailed) << "the call failed";
             TestWarnings raisedAs;
             raisedAs.PostWarning(failure, failure.GetDiagState());
             EXPECT_EQ(std::vector<std::string>({expected}), raisedAs.m_warnings);
@@ -472,11 +473,19 @@ TEST_F(DSIExtQueryExecutorTest, SetsExecutedBeforeAFailureAreSuccessfulOnlyWhenT
     m_log.m_writtenSets = 1;
     TestStatuses statuses;
     TestWarnings warnings;
-    ExecuteRows(statuses, warnings);
+    try
+    {
+        ExecuteRows(statuses, warnings);
+        ADD_FAILURE() << "the call succeeded";
+    }
+    catch (const ErrorException& raised)
+    {
+        // The failure goes with the first set not written.
+        EXPECT_EQ(2, raised.GetRowNumber());
+    }
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}, {3, 4}}), statuses.m_statuses);
-    // The failure goes with the first set not written.
-    EXPECT_EQ(std::vector<std::string>({std::to_string(failure.GetDiagState()) + " InvalidDataEngineProp 2 12"}),
-              warnings.m_warnings);
+    EXPECT_TRUE(warnings.m_warnings.empty());
+    // The results count the rows written.
     EXPECT_EQ(1u, executor.GetResults()->GetResultCount());
 
     // None written: the call fails.
@@ -496,8 +505,8 @@ TEST_F(DSIExtQueryExecutorTest, SetsExecutedBeforeAFailureAreSuccessfulOnlyWhenT
 TEST_F(DSIExtQueryExecutorTest, ASetWhoseValuesCannotBeLoadedFailsAsItselfAfterTheSetsBeforeIt)
 {
     // The application's sets 1, 3 and 4 (2 ignored); set 4's values cannot
-    // be converted. Sets 1 and 3 ran and are settled before the failure is
-    // reported, as set 4's.
+    // be converted. Sets 1 and 3 ran and are settled before the call fails
+    // as set 4.
     RecordingQueryExecutor& executor = MakeExecutor();
     TestParamSets inputs;
     inputs.AddSet(1, {new TestParameterValue(1, SQL_VARCHAR, "x")});
@@ -506,12 +515,20 @@ TEST_F(DSIExtQueryExecutorTest, ASetWhoseValuesCannotBeLoadedFailsAsItselfAfterT
     inputs.m_failingLoad = 3;
     TestStatuses statuses;
     TestWarnings warnings;
-    executor.Execute(&warnings, &inputs, nullptr, &statuses);
+    try
+    {
+        executor.Execute(&warnings, &inputs, nullptr, &statuses);
+        ADD_FAILURE() << "the call succeeded";
+    }
+    catch (const ErrorException& failure)
+    {
+        EXPECT_EQ(Support::DIAG_22018, failure.GetDiagState());
+        EXPECT_EQ(4, failure.GetRowNumber());
+    }
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {3, 0}, {4, 4}}), statuses.m_statuses);
     EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 settle 2", "f1 results"}),
               m_log.m_calls);
-    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_22018) + " Unconverted 4"}),
-              warnings.m_warnings);
+    EXPECT_TRUE(warnings.m_warnings.empty());
 
     // The first set's values: nothing ran, the call fails as set 1.
     m_log = FactoryLog();
@@ -639,29 +656,42 @@ TEST_F(DSIExtQueryExecutorTest, CancelDiscardsPiecesAndRefusesCallsUntilCleared)
               m_log.m_calls);
 }
 
-TEST_F(DSIExtQueryExecutorTest, ACancelBetweenSetsFailsTheCallAndReportsTheRowsItLeftUnwritten)
+TEST_F(DSIExtQueryExecutorTest, ACancelBetweenSetsFailsTheCallAndLeavesTheSetsNeverSentUnused)
 {
-    // The cancel comes during set 1, or during set 2 so that only the last
-    // set is not run: the call fails either way. Rows set 1 held that could
-    // not be written make it an error, and their failure goes with it.
-    for (const int32_t cancelDuring : {1, 2})
+    // The cancel comes during set 1 or set 2; the next set is not run. Sets
+    // some of whose rows went to the data store unwritten are errors (the
+    // failure names the first), those none of whose rows were sent stay
+    // unused and are not processed, so the failure names no set then.
+    struct CancelCase
     {
-        SCOPED_TRACE(cancelDuring);
+        const char* m_name;
+        int32_t m_cancelDuring;
+        int64_t m_writtenSets;
+        int64_t m_sentSets;
+        std::map<uint64_t, int32_t> m_statuses;
+        int64_t m_rowNumber;
+    };
+    const CancelCase cases[] = {
+        {"during set 1, nothing sent", 1, 0, 0, {}, Support::UNKNOWN_ROW_NUMBER},
+        {"during set 1, its rows sent unanswered", 1, 0, 1, {{1, 4}}, 1},
+        {"during set 2, sets 1 and 2 written", 2, 2, 2, {{1, 0}, {2, 0}}, Support::UNKNOWN_ROW_NUMBER},
+        {"during set 2, set 2 sent unanswered", 2, 1, 2, {{1, 0}, {2, 4}}, 2},
+    };
+    for (const CancelCase& cancel : cases)
+    {
+        SCOPED_TRACE(cancel.m_name);
         RecordingQueryExecutor& executor = MakeExecutor();
         m_log = FactoryLog();
         int32_t executions = 0;
+        const int32_t cancelDuring = cancel.m_cancelDuring;
         m_log.m_during = [&executor, &executions, cancelDuring] {
             if (++executions == cancelDuring)
             {
                 executor.CancelExecute();
             }
         };
-        if (1 == cancelDuring)
-        {
-            m_log.m_writtenSets = 0;
-            m_log.m_writeFailures.emplace_back(Support::DIAG_HY008, Support::COMPONENT_ID_ODBC,
-                                               orvel_wstring(u"NotSent"));
-        }
+        m_log.m_writtenSets = cancel.m_writtenSets;
+        m_log.m_sentSets = cancel.m_sentSets;
         TestStatuses statuses;
         TestWarnings warnings;
         try
@@ -673,20 +703,9 @@ TEST_F(DSIExtQueryExecutorTest, ACancelBetweenSetsFailsTheCallAndReportsTheRowsI
         {
             EXPECT_EQ(Support::DIAG_HY008, failure.GetDiagState());
             EXPECT_EQ(orvel_wstring(u"OperationCanceled"), failure.GetMessageKey());
-            EXPECT_EQ((1 == cancelDuring) ? 1 : 3, failure.GetRowNumber());
+            EXPECT_EQ(cancel.m_rowNumber, failure.GetRowNumber());
         }
-        if (1 == cancelDuring)
-        {
-            EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}, {2, 4}}), statuses.m_statuses);
-            EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY008) + " NotSent 1"}),
-                      warnings.m_warnings);
-        }
-        else
-        {
-            // Only the cancel: the sets before the last are written.
-            EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 0}, {3, 4}}), statuses.m_statuses);
-            EXPECT_TRUE(warnings.m_warnings.empty());
-        }
+        EXPECT_EQ(cancel.m_statuses, statuses.m_statuses);
         executor.ClearCancel();
     }
 }

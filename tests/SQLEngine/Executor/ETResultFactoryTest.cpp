@@ -135,6 +135,8 @@ public:
         m_pendingRows = 0;
     }
     int64_t GetWrittenRowCount() override { return m_writtenRows; }
+    // Rows go out only as they are written.
+    int64_t GetSentRowCount() override { return m_writtenRows; }
     // Close writes none of the pending rows and fails.
     bool m_isCloseRefused = false;
     int64_t Execute() override
@@ -608,7 +610,9 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
         factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
     }
     std::vector<Support::ErrorException> writeFailures;
-    EXPECT_EQ(2u, factory->SettleFailedExecution(2, writeFailures));
+    ETResultFactory::SettledSets settled = factory->SettleFailedExecution(2, writeFailures);
+    EXPECT_EQ(2u, settled.m_written);
+    EXPECT_EQ(2u, settled.m_sent);
     EXPECT_TRUE(writeFailures.empty());
     AutoPtr<DSI::IResults> results = factory->GetResults();
     results->Reset();
@@ -619,7 +623,9 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
     factory->StartExecution(3, false);
     TestParameterValue input = Input(1, 4);
     factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
-    EXPECT_EQ(1u, factory->SettleFailedExecution(1, writeFailures));
+    settled = factory->SettleFailedExecution(1, writeFailures);
+    EXPECT_EQ(1u, settled.m_written);
+    EXPECT_EQ(1u, settled.m_sent);
     EXPECT_TRUE(writeFailures.empty());
     factory->GetResults();
 
@@ -627,7 +633,10 @@ TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTr
     factory->StartExecution(3, false);
     factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
     factory->m_statement->m_isCloseRefused = true;
-    EXPECT_EQ(0u, factory->SettleFailedExecution(1, writeFailures));
+    // Nor was any sent.
+    settled = factory->SettleFailedExecution(1, writeFailures);
+    EXPECT_EQ(0u, settled.m_written);
+    EXPECT_EQ(0u, settled.m_sent);
     ASSERT_EQ(1u, writeFailures.size());
     EXPECT_EQ(orvel_wstring(u"NotSent"), writeFailures[0].GetMessageKey());
     results = factory->GetResults();

@@ -350,16 +350,14 @@ TEST(DriverToolsEndToEndTest, PyodbcJoinsAsSqliteWithoutSwappingTheInnerTable)
 // executemany with a value that is no integer in one row: the rows before it
 // are written before executemany returns, none when it is the first row, and
 // closing the cursor writes nothing more. executemany raises the failure
-// when rows after the bad one were left unwritten; a bad last row leaves
-// the others done (the driver says so with information, which pyodbc does
-// not raise).
+// whichever row is bad, the last one included.
 TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_parameter_array.py", SQL_DSN, "h86_param_status_pyodbc");
     ExpectLines(output, {
-                            "bad 2 of 2: ok; after executemany: (22 1); after close: (22 1)",
+                            "bad 2 of 2: error 22018; after executemany: (22 1); after close: (22 1)",
                             "bad 3 of 4: error 22018; after executemany: (43 1),(44 2); after close: (43 1),(44 2)",
                             "bad 1 of 3: error 22018; after executemany: none; after close: none",
                             "done",

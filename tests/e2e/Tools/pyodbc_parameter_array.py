@@ -1,7 +1,7 @@
 """pyodbc's executemany (fast_executemany: one parameter array) in SQL mode
 (QueryMode 0) with a value that cannot be an integer in one row: the rows
 before it are in the table as soon as executemany returns (which raises the
-failure when rows after it were left unwritten), and nothing more appears
+failure, the last row's too), and nothing more appears
 when the cursor is closed. Prints per case "bad R of N: outcome;
 after executemany: rows; after close: rows", the outcome being "ok" or
 "error" with the error's SQLSTATE; then "done".

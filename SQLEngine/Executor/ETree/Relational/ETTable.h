@@ -51,6 +51,7 @@ public:
     void DeleteRow() override { m_table->DeleteRow(); }
     void OnFinishDMLBatch() override { m_table->OnFinishDMLBatch(); }
     int64_t GetWrittenRowCount() override { return m_table->GetWrittenRowCount(); }
+    int64_t GetSentRowCount() override { return m_table->GetSentRowCount(); }
     void OnFinishRowUpdate() override { m_table->OnFinishRowUpdate(); }
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override
     {

@@ -24,6 +24,8 @@ public:
     // Rows of the DML batch the data store has written for certain; -1 when
     // every finished row is once the batch ended without failure.
     virtual int64_t GetWrittenRowCount() { return -1; }
+    // Rows of the DML batch that went to the data store; -1 when not known.
+    virtual int64_t GetSentRowCount() { return -1; }
     virtual void OnFinishRowUpdate() = 0;
     // dmlKind: 0 INSERT, 1 UPDATE, 2 DELETE.
     virtual void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) = 0;

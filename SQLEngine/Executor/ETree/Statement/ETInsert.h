@@ -46,6 +46,7 @@ public:
     int64_t Execute() override;
     void Close() override;
     int64_t GetWrittenRowCount() override { return GetLeftOperand()->GetWrittenRowCount(); }
+    int64_t GetSentRowCount() override { return GetLeftOperand()->GetSentRowCount(); }
 
     ETValueList* GetColumnList() const noexcept { return m_columnList.Get(); }
 

@@ -30,6 +30,7 @@ public:
     int64_t Execute() override;
     void Close() override;
     int64_t GetWrittenRowCount() override { return GetOperand()->GetWrittenRowCount(); }
+    int64_t GetSentRowCount() override { return GetOperand()->GetSentRowCount(); }
 
 private:
     int64_t m_rowCount = -1;

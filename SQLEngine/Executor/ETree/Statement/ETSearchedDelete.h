@@ -38,6 +38,7 @@ public:
     int64_t Execute() override;
     void Close() override;
     int64_t GetWrittenRowCount() override { return GetOperand()->GetWrittenRowCount(); }
+    int64_t GetSentRowCount() override { return GetOperand()->GetSentRowCount(); }
 
     ETBooleanExpr* GetCondition() const noexcept { return m_condition.Get(); }
 

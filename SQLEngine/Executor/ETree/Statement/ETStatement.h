@@ -44,6 +44,10 @@ public:
     // in the order they were produced; -1 when every row counted is written
     // once Close succeeded.
     virtual int64_t GetWrittenRowCount() { return -1; }
+    // Rows of the executions since Open that went to the target's data
+    // store, written or not, in the order they were produced; -1 when not
+    // known.
+    virtual int64_t GetSentRowCount() { return -1; }
 
     bool IsOpen() const noexcept { return IsOpenForExecution(); }
     // Execute on an open statement ("InvalidOperation" otherwise); a failing
