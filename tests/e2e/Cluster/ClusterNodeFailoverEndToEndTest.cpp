@@ -193,6 +193,15 @@ public:
     NodeFault& operator=(const NodeFault&) = delete;
 
     int Status() const { return m_status; }
+    // The paused node was killed: nothing is left to resume.
+    void Forget()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_isRestored = true;
+        }
+        m_wake.notify_all();
+    }
     void Restore()
     {
         {
@@ -262,6 +271,16 @@ protected:
                                                 values.data(), 0, nullptr));
         ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
         Disconnect();
+    }
+
+    // A node a test killed and left down runs again.
+    void TearDown() override
+    {
+        if (!m_names.empty() && (0 != ControlNode("status", m_names[1])))
+        {
+            EXPECT_EQ(0, ControlNode("start", m_names[1]));
+        }
+        DriverEndToEndTest::TearDown();
     }
 
     // Four workers, two at ONE and two at QUORUM, each paging the scan in
@@ -424,6 +443,75 @@ TEST_F(ClusterNodeFailoverEndToEndTest, APausedNodeDelaysStatementsByTheRequestT
     EXPECT_LT(longest[1], 15.0 + 20.0 + 5.0);
     EXPECT_LT(0u, duringPause[1]);
     ExpectWrittenRowsRead();
+}
+
+// A counter update is not sent again: held by a paused node that is then
+// killed, it fails as possibly applied (HY000) while another node serves
+// the connection, which runs the next statement, and as a lost connection
+// (08S01) when none does. The counter read back holds each update reported
+// written, and the lost one at most once.
+TEST_F(ClusterNodeFailoverEndToEndTest, AnUpdateThatCannotBeSentAgainFailsByWhetherANodeStillServes)
+{
+    struct Case
+    {
+        std::string m_nodes; // WhitelistFilteringHosts
+        const char* m_state;
+    };
+    const Case cases[] = {{m_addresses[0] + "," + m_addresses[1], "HY000"}, {m_addresses[1], "08S01"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_nodes);
+        // One request per update (CQL text), in turn to the listed nodes.
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts + "COLoadBalancingPolicy=1;WhitelistFilteringHosts=" +
+                                                     test.m_nodes + ";"));
+        ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + std::string(KEYSPACE) + ".counted SET n = n + 0 WHERE k = 9"));
+        const std::string update = "UPDATE " + std::string(KEYSPACE) + ".counted SET n = n + 1 WHERE k = 9";
+        int64_t written = 0;
+        SQLRETURN result = SQL_SUCCESS;
+        std::string diagnostics;
+        {
+            NodeFault pause(m_names[1], false);
+            ASSERT_EQ(0, pause.Status());
+            // Until an update waits on the paused node.
+            for (int attempt = 0; attempt < 6; ++attempt)
+            {
+                std::atomic<bool> isDone{false};
+                std::thread runner([&] {
+                    result = ExecDirect(update);
+                    diagnostics = StatementDiagnostics();
+                    isDone = true;
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                if (isDone)
+                {
+                    runner.join();
+                    ASSERT_TRUE(SQL_SUCCEEDED(result)) << diagnostics;
+                    ++written;
+                    continue;
+                }
+                EXPECT_EQ(0, ControlNode("kill", m_names[1]));
+                pause.Forget();
+                runner.join();
+                break;
+            }
+        }
+        ASSERT_FALSE(SQL_SUCCEEDED(result)) << "no update waited on the paused node";
+        EXPECT_EQ(test.m_state, diagnostics.substr(0, 5)) << diagnostics;
+        if (std::string("HY000") == test.m_state)
+        {
+            EXPECT_NE(std::string::npos, diagnostics.find("may have been applied")) << diagnostics;
+            // Cassandra may still count on the killed node for counter
+            // writes: the connection is checked with a read.
+            EXPECT_EQ(1u, Query("SELECT release_version FROM system.local").size());
+        }
+        ASSERT_EQ(0, ControlNode("start", m_names[1]));
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts + "TunableConsistency=5;"));
+        const TextRows rows = Query("SELECT n FROM " + std::string(KEYSPACE) + ".counted WHERE k = 9");
+        ASSERT_EQ(1u, rows.size());
+        const int64_t stored = std::stoll(rows[0][0]);
+        EXPECT_TRUE((written == stored) || (written + 1 == stored)) << written << " written, " << stored << " stored";
+        ASSERT_NO_FATAL_FAILURE(Run("TRUNCATE " + std::string(KEYSPACE) + ".counted"));
+    }
 }
 
 } // namespace
