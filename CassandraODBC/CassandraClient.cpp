@@ -640,7 +640,8 @@ bool CassandraClient::IsResendable(const std::string& text)
     {
         return true;
     }
-    const bool isWrite = ("INSERT" == words[0]) || (("DELETE" == words[0]) && (words.size() > 1) && ("FROM" == words[1]));
+    const bool isWrite =
+        ("INSERT" == words[0]) || (("DELETE" == words[0]) && (words.size() > 1) && ("FROM" == words[1]));
     return isWrite && (words.end() == std::find(words.begin(), words.end(), "IF"));
 }
 

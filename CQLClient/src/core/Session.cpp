@@ -1252,13 +1252,15 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
       // The coordinator answered that replicas did not, and no other host
       // can take the request: once more there, where the replicas it counts
       // on may have changed since.
-      bool timedOut = response.error == CASS_ERROR_SERVER_READ_TIMEOUT || response.error == CASS_ERROR_SERVER_WRITE_TIMEOUT;
+      bool timedOut =
+          response.error == CASS_ERROR_SERVER_READ_TIMEOUT || response.error == CASS_ERROR_SERVER_WRITE_TIMEOUT;
       if (timedOut && !request->retriedOnCoordinator) {
         request->retriedOnCoordinator = true;
         if (sendToHost(coordinator, request)) return;
       }
     }
-    const bool isLost = response.error == CASS_ERROR_LIB_CONNECTION_LOST || response.error == CASS_ERROR_LIB_WRITE_ERROR;
+    const bool isLost =
+        response.error == CASS_ERROR_LIB_CONNECTION_LOST || response.error == CASS_ERROR_LIB_WRITE_ERROR;
     if (isLost && !m_shuttingDown && servedElsewhere(*request, request->host, false)) {
       // Not a lost session: the application keeps its connection.
       future->setError(CASS_ERROR_LIB_NODE_LOST,
