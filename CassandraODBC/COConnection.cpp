@@ -45,6 +45,8 @@ constexpr int32_t QUERY_MODE_CQL = 1;
 constexpr uint32_t DEFAULT_COLUMN_LENGTH = 4000;
 // Seconds a connect may take when the application set no login time-out.
 constexpr uint32_t DEFAULT_CONNECT_TIMEOUT_SECONDS = 30;
+// Well above a node's usual answer, well below a pause worth waiting out.
+constexpr int32_t DEFAULT_REQUEST_TIMEOUT_SECONDS = 2;
 constexpr uint16_t MAX_DECIMAL_SCALE = 38;
 constexpr uint16_t DEFAULT_DECIMAL_SCALE = 10;
 
@@ -330,7 +332,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         // the connect for ever.
         m_settings.m_connectTimeout = DEFAULT_CONNECT_TIMEOUT_SECONDS;
     }
-    m_settings.m_requestTimeout = 0;
+    m_settings.m_requestTimeout = DEFAULT_REQUEST_TIMEOUT_SECONDS;
 
     ReadFlag(settings, u"EnableCaseSensitive", m_settings.m_enableCaseSensitive);
     SetProperty(CONN_PROPERTY_IDENTIFIER_CASE,
@@ -352,6 +354,20 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
                                  orvel_wstring::FromAscii("a number from 1 to 65535")});
         }
         m_settings.m_port = port;
+    }
+    if (FindText(settings, u"RequestTimeout", value))
+    {
+        m_settings.m_requestTimeout =
+            KeyNumber("RequestTimeout", value, "a whole number of seconds from 0 to 2147483",
+                      [](const orvel_wstring& text) {
+                          return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
+                      });
+        if ((m_settings.m_requestTimeout < 0) || (m_settings.m_requestTimeout > 2147483))
+        {
+            ThrowCassandraError(u"COInvalidSettingValue",
+                                {orvel_wstring::FromAscii("RequestTimeout"), value,
+                                 orvel_wstring::FromAscii("a whole number of seconds from 0 to 2147483")});
+        }
     }
     if (FindText(settings, u"DecimalColumnScale", value))
     {

@@ -15,6 +15,7 @@ void CQLQueryContext::Reset()
     m_selectedCount = 0;
     m_cqlColumnCount = 0;
     m_parameterCount = 0;
+    m_isResendable = false;
     m_isCollection = false;
     m_batchType = -1;
 }

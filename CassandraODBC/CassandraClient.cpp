@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -314,10 +315,10 @@ void CassandraClient::ConnectCluster()
                                      ((0 == connectMs) || (connectMs + 1000u > NO_TIME_LIMIT_MS))
                                          ? NO_TIME_LIMIT_MS
                                          : static_cast<uint32_t>(connectMs + 1000u));
-    const int64_t requestMs = static_cast<int64_t>(m_settings->m_requestTimeout) * 1000;
-    cass_cluster_set_request_timeout(m_cluster.Get(), ((requestMs <= 0) || (requestMs > NO_TIME_LIMIT_MS))
-                                                          ? NO_TIME_LIMIT_MS
-                                                          : static_cast<uint32_t>(requestMs));
+    // The statement's own time-out and cancel end a wait; the library's
+    // per-request limit only moves requests off a node that stalls.
+    cass_cluster_set_request_timeout(m_cluster.Get(), NO_TIME_LIMIT_MS);
+    cass_cluster_set_node_timeout(m_cluster.Get(), static_cast<uint32_t>(m_settings->m_requestTimeout) * 1000u);
     if (1 == m_settings->m_loadBalancingPolicy)
     {
         cass_cluster_set_load_balance_round_robin(m_cluster.Get());
@@ -621,6 +622,56 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
     }
 }
 
+bool CassandraClient::IsResendable(const std::string& text)
+{
+    // The words outside quoted texts and names, upper-cased.
+    std::vector<std::string> words;
+    char quote = '\0';
+    std::string word;
+    for (const char c : text)
+    {
+        if ('\0' != quote)
+        {
+            quote = (c == quote) ? '\0' : quote;
+            continue;
+        }
+        if (std::isalnum(static_cast<unsigned char>(c)) || ('_' == c))
+        {
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            continue;
+        }
+        if (!word.empty())
+        {
+            words.push_back(word);
+            word.clear();
+        }
+        if (('\'' == c) || ('"' == c) || ('$' == c))
+        {
+            quote = c;
+        }
+        else if (!std::isspace(static_cast<unsigned char>(c)) && words.empty())
+        {
+            // A comment or anything else before the first word is not read.
+            return false;
+        }
+    }
+    if (!word.empty())
+    {
+        words.push_back(word);
+    }
+    if (words.empty())
+    {
+        return false;
+    }
+    if ("SELECT" == words[0])
+    {
+        return true;
+    }
+    const bool isWrite =
+        ("INSERT" == words[0]) || (("DELETE" == words[0]) && (words.size() > 1) && ("FROM" == words[1]));
+    return isWrite && (words.end() == std::find(words.begin(), words.end(), "IF"));
+}
+
 void CassandraClient::LogCql(const char* function, const std::string& text)
 {
     Support::ILogger* log = GetLog();
@@ -638,6 +689,7 @@ void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, b
     context.m_prepared.Reset();
     if (prepare)
     {
+        context.m_isResendable = IsResendable(text);
         FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
         WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
@@ -661,6 +713,7 @@ void CassandraClient::MakeTextStatement(std::string text, CQLQueryContext& conte
 {
     context.m_statement.Reset(cass_statement_new(
         text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
+    cass_statement_set_is_idempotent(context.m_statement.Get(), IsResendable(text) ? cass_true : cass_false);
     std::string().swap(text);
     cass_statement_set_consistency(context.m_statement.Get(),
                                    static_cast<CassConsistency>(m_settings->m_tunableConsistency));
@@ -776,6 +829,7 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
     {
         cass_statement_set_paging_size(context.m_statement.Get(), m_settings->m_rowsPerPage);
     }
+    cass_statement_set_is_idempotent(context.m_statement.Get(), context.m_isResendable ? cass_true : cass_false);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
     WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
@@ -818,6 +872,10 @@ void CassandraClient::AddToBatch(CQLQueryContext& context)
 void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
 {
     const CassConsistency consistency = static_cast<CassConsistency>(m_settings->m_tunableConsistency);
+    // The caller's rows set values (INSERT, whole-row DELETE): sent again,
+    // they are applied alike.
+    const cass_bool_t isIdempotent =
+        (isCounterFree && (CASS_BATCH_TYPE_COUNTER != m_settings->m_batchType)) ? cass_true : cass_false;
     FutureHolder future;
     // A batch refuses a counter write unless it is a COUNTER batch, and a
     // COUNTER batch refuses any other write; otherwise a batch of one
@@ -828,6 +886,7 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
     {
         CassStatement* statement = context.m_batchedStatements.front().Get();
         cass_statement_set_consistency(statement, consistency);
+        cass_statement_set_is_idempotent(statement, isIdempotent);
         future.Reset(cass_session_execute(context.m_session, statement));
     }
     else
@@ -844,6 +903,7 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
             }
         }
         cass_batch_set_consistency(batch.Get(), consistency);
+        cass_batch_set_is_idempotent(batch.Get(), isIdempotent);
         future.Reset(cass_session_execute_batch(context.m_session, batch.Get()));
     }
     context.m_result.Reset();
@@ -858,6 +918,7 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
     constexpr size_t KEPT_LIMIT = 256;
     context.m_statement.Reset();
     context.m_prepared.Reset();
+    context.m_isResendable = IsResendable(text);
     // The version is read before preparing, so that a statement prepared
     // against an older schema is never kept under a newer version.
     uint32_t version = 0;

@@ -78,6 +78,11 @@ public:
     void SendScanText(std::string text, CQLQueryContext& context);
     void AwaitScan(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);
+    // Whether sending the CQL text to a node again cannot change what it
+    // does: a SELECT, or an INSERT or a DELETE of whole rows without a
+    // condition (the request carries its write time). Such statements go to
+    // another node when theirs is lost or stalls.
+    static bool IsResendable(const std::string& text);
     // Waits for the future; on an error raises the key with its code and
     // message. With a control, the wait ends with HY008 once it is canceled
     // and with HYT00 after its time-out or the statement call's time limit.

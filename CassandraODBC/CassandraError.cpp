@@ -80,6 +80,9 @@ Support::DiagState GetClientLibraryErrorState(int32_t errorCode, const std::stri
     case CASS_ERROR_SERVER_UNAVAILABLE:
     case CASS_ERROR_SERVER_OVERLOADED:
     case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
+    // A node lost under a request that could not go to another: other
+    // nodes still serve the connection.
+    case CASS_ERROR_LIB_NODE_LOST:
         return Support::DIAG_HY000;
     case CASS_ERROR_SERVER_READ_TIMEOUT:
     case CASS_ERROR_SERVER_WRITE_TIMEOUT:

@@ -21,7 +21,8 @@ constexpr int32_t COMPONENT_ID_CASSANDRA = 101;
                                       const std::vector<Support::orvel_wstring>& parameters);
 
 // The state of a client-library failure: 08S01 when no connection could
-// carry the request (none ready, or lost before the answer), HYT00 for the library's own request time-out and
+// carry the request (none ready, or lost before the answer while no other
+// node serves the session), HYT00 for the library's own request time-out and
 // Cassandra's read and write time-outs, and for the other refusals of
 // Cassandra the state that fits its code and, for an invalid query, its
 // message (unknown table 42S02, unknown column 42S22, value not of the

@@ -67,8 +67,10 @@ struct ConnectionSettings
     // -1: not given, the client library's default (GetPortUsed).
     int32_t m_port = 0;
     int32_t m_queryMode = 2;
-    // Seconds, 0 for no limit.
-    int32_t m_requestTimeout = 0;
+    // Seconds a node may leave a request unanswered before an idempotent
+    // request goes to another node (see cass_cluster_set_node_timeout); 0:
+    // never.
+    int32_t m_requestTimeout = 2;
     int32_t m_rowsPerPage = 10000;
     int32_t m_serialConsistency = 1;
     int32_t m_sslMode = 0;

@@ -215,6 +215,10 @@ typedef enum CassError_ {
   CASS_ERROR_LIB_INVALID_STATE = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 29),
   CASS_ERROR_LIB_MALFORMED_RESPONSE = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 30),
   CASS_ERROR_LIB_CONNECTION_LOST = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 31),
+  /* Addition of this library: the connection that carried the request was
+     lost after it was sent, and the request may not be sent again (it is
+     not idempotent); other nodes still serve the session. */
+  CASS_ERROR_LIB_NODE_LOST = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 32),
 
   CASS_ERROR_SERVER_SERVER_ERROR = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x0000),
   CASS_ERROR_SERVER_PROTOCOL_ERROR = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x000A),
@@ -256,6 +260,12 @@ CASS_EXPORT void cass_cluster_set_credentials(CassCluster* cluster, const char* 
 CASS_EXPORT void cass_cluster_set_ssl(CassCluster* cluster, CassSsl* ssl);
 CASS_EXPORT void cass_cluster_set_connect_timeout(CassCluster* cluster, unsigned timeout_ms);
 CASS_EXPORT void cass_cluster_set_request_timeout(CassCluster* cluster, unsigned timeout_ms);
+/* Addition of this library: a node that leaves a request unanswered this
+   long, and a heartbeat sent at half of it too, is taken for stalled: its
+   idempotent requests go to the next node of their plan, and no new request
+   goes to it while another node serves, until it answers again. 0 (the
+   default) turns it off; the request time-out still ends the whole wait. */
+CASS_EXPORT void cass_cluster_set_node_timeout(CassCluster* cluster, unsigned timeout_ms);
 CASS_EXPORT void cass_cluster_set_load_balance_round_robin(CassCluster* cluster);
 CASS_EXPORT void cass_cluster_set_token_aware_routing(CassCluster* cluster, cass_bool_t enabled);
 /* With enabled, every QUERY, EXECUTE and BATCH carries a client-side write
@@ -327,6 +337,11 @@ CASS_EXPORT CassStatement* cass_statement_new(const char* query, size_t paramete
 CASS_EXPORT void cass_statement_free(CassStatement* statement);
 CASS_EXPORT CassError cass_statement_set_consistency(CassStatement* statement, CassConsistency consistency);
 CASS_EXPORT CassError cass_statement_set_paging_size(CassStatement* statement, int page_size);
+/* An idempotent statement (sending it again cannot change what it does: a
+   read, a write that sets values) is sent to the next node of its plan when
+   its node is lost, stalls, or answers that it timed out or lacks replicas;
+   others fail then. Not idempotent by default. */
+CASS_EXPORT CassError cass_statement_set_is_idempotent(CassStatement* statement, cass_bool_t is_idempotent);
 CASS_EXPORT CassError cass_statement_set_paging_state(CassStatement* statement, const CassResult* result);
 CASS_EXPORT CassError cass_statement_set_paging_state_token(CassStatement* statement, const char* paging_state,
                                                            size_t paging_state_size);
@@ -367,6 +382,7 @@ CASS_EXPORT const CassResult* cass_prepared_result_metadata(const CassPrepared* 
 CASS_EXPORT CassBatch* cass_batch_new(CassBatchType type);
 CASS_EXPORT void cass_batch_free(CassBatch* batch);
 CASS_EXPORT CassError cass_batch_set_consistency(CassBatch* batch, CassConsistency consistency);
+CASS_EXPORT CassError cass_batch_set_is_idempotent(CassBatch* batch, cass_bool_t is_idempotent);
 CASS_EXPORT CassError cass_batch_add_statement(CassBatch* batch, CassStatement* statement);
 
 /* Collection: item_count is a capacity hint; a map takes key, value, key, value... */

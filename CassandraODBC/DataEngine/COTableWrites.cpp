@@ -63,6 +63,7 @@ bool IsOutcomeUnknown(const Support::ErrorException& error)
     return (CASS_ERROR_SERVER_WRITE_TIMEOUT == code) || (CASS_ERROR_SERVER_WRITE_FAILURE == code) ||
            (CASS_ERROR_SERVER_SERVER_ERROR == code) || (CASS_ERROR_LIB_REQUEST_TIMED_OUT == code) ||
            (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code) ||
+           (CASS_ERROR_LIB_NODE_LOST == code) ||
            (CASS_ERROR_SERVER_UNAVAILABLE == code);
 }
 

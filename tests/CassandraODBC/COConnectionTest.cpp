@@ -82,6 +82,7 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
     const Field policy = number(&ConnectionSettings::m_loadBalancingPolicy);
     const Field batchLimit = number(&ConnectionSettings::m_batchLimit);
     const Field rowsPerPage = number(&ConnectionSettings::m_rowsPerPage);
+    const Field requestTimeout = number(&ConnectionSettings::m_requestTimeout);
     const Field paging = number(&ConnectionSettings::m_enablePaging);
     const Field nullInsert = number(&ConnectionSettings::m_enableNullInsert);
     const Field tokenAware = number(&ConnectionSettings::m_enableTokenAware);
@@ -278,6 +279,12 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"BatchLimit", u"7"}}, batchLimit, "7", "", ""},
         {{{u"BatchLimit", u"18446744073709551615"}}, batchLimit, "18446744073709551615", "", ""},
         {{{u"BatchLimit", u"18446744073709551616"}}, batchLimit, "", "", "COInvalidSettingValue"},
+        {{}, requestTimeout, "2", "", ""},
+        {{{u"RequestTimeout", u"0"}}, requestTimeout, "0", "", ""},
+        {{{u"RequestTimeout", u"30"}}, requestTimeout, "30", "", ""},
+        {{{u"RequestTimeout", u"-1"}}, requestTimeout, "", "", "COInvalidSettingValue"},
+        {{{u"RequestTimeout", u"2147484"}}, requestTimeout, "", "", "COInvalidSettingValue"},
+        {{{u"RequestTimeout", u"1.5"}}, requestTimeout, "", "", "COInvalidSettingValue"},
         {{}, rowsPerPage, "10000", "", ""},
         {{{u"RowsPerPage", u"5"}}, rowsPerPage, "5", "", ""},
         {{{u"RowsPerPage", u"0"}}, rowsPerPage, "10000", "", ""},

@@ -58,6 +58,35 @@ TEST(CassandraClientTest, SplitVersionString)
     }
 }
 
+// Only statements that a second sending cannot change go to another node.
+TEST(CassandraClientTest, ResendableStatements)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"SELECT * FROM ks.t", true},
+        {"  select k FROM t WHERE k = ?", true},
+        {"INSERT INTO \"Ks\".\"T\" (\"k\", \"v\") VALUES (?, ?)", true},
+        {"insert into t (k, v) values (1, 'IF') USING TTL 5", true},
+        {"INSERT INTO t (k, v) VALUES (1, 2) IF NOT EXISTS", false},
+        {"DELETE FROM t WHERE k = ?", true},
+        {"DELETE FROM t WHERE k = 1 IF EXISTS", false},
+        {"DELETE FROM t WHERE k = 1 if v = 2", false},
+        // An element of a list by its position, a counter, an append.
+        {"DELETE l[0] FROM t WHERE k = 1", false},
+        {"UPDATE t SET n = n + 1 WHERE k = 1", false},
+        {"UPDATE t SET v = 2 WHERE k = 1", false},
+        {"TRUNCATE t", false},
+        {"CREATE TABLE t (k int PRIMARY KEY)", false},
+        {"BEGIN BATCH INSERT INTO t (k) VALUES (1); APPLY BATCH", false},
+        {"/* SELECT */ UPDATE t SET n = n + 1 WHERE k = 1", false},
+        {"-- x\nSELECT 1 FROM t", false},
+        {"", false},
+    };
+    for (const auto& entry : cases)
+    {
+        EXPECT_EQ(entry.second, CassandraClient::IsResendable(entry.first)) << entry.first;
+    }
+}
+
 TEST(CassandraClientTest, VersionOrder)
 {
     struct Case

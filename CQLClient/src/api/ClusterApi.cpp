@@ -49,6 +49,10 @@ void cass_cluster_set_request_timeout(CassCluster* cluster, unsigned timeout_ms)
   if (cluster) settings(cluster)->requestTimeoutMs = timeout_ms;
 }
 
+void cass_cluster_set_node_timeout(CassCluster* cluster, unsigned timeout_ms) {
+  if (cluster) settings(cluster)->nodeTimeoutMs = timeout_ms;
+}
+
 void cass_cluster_set_load_balance_round_robin(CassCluster* cluster) {
   if (cluster) settings(cluster)->loadBalancing = LoadBalancing::RoundRobin;
 }

@@ -76,6 +76,12 @@ CassError cass_statement_set_consistency(CassStatement* statement, CassConsisten
   return CASS_OK;
 }
 
+CassError cass_statement_set_is_idempotent(CassStatement* statement, cass_bool_t is_idempotent) {
+  if (!statement) return CASS_ERROR_LIB_BAD_PARAMS;
+  statementOf(statement)->idempotent = is_idempotent == cass_true;
+  return CASS_OK;
+}
+
 CassError cass_statement_set_paging_size(CassStatement* statement, int page_size) {
   if (!statement) return CASS_ERROR_LIB_BAD_PARAMS;
   statementOf(statement)->pageSize = page_size > 0 ? page_size : -1;
@@ -218,6 +224,12 @@ void cass_batch_free(CassBatch* batch) { delete fromHandle<Batch>(batch); }
 CassError cass_batch_set_consistency(CassBatch* batch, CassConsistency consistency) {
   if (!batch || static_cast<unsigned>(consistency) > CASS_CONSISTENCY_LOCAL_ONE) return CASS_ERROR_LIB_BAD_PARAMS;
   fromHandle<Batch>(batch)->consistency = consistency;
+  return CASS_OK;
+}
+
+CassError cass_batch_set_is_idempotent(CassBatch* batch, cass_bool_t is_idempotent) {
+  if (!batch) return CASS_ERROR_LIB_BAD_PARAMS;
+  fromHandle<Batch>(batch)->idempotent = is_idempotent == cass_true;
   return CASS_OK;
 }
 

@@ -20,6 +20,7 @@ struct ClusterSettings {
   SslContextPtr ssl;
   unsigned connectTimeoutMs = 5000;
   unsigned requestTimeoutMs = 12000;
+  unsigned nodeTimeoutMs = 0; // a node silent this long is stalled; 0 = never
   LoadBalancing loadBalancing = LoadBalancing::DcAware;
   bool tokenAware = true;
   bool latencyAware = false;

@@ -26,6 +26,7 @@ struct Response {
   uint8_t flags = 0;
   std::vector<uint8_t> body;
   size_t offset = 0;         // start of the message inside body
+  bool unsent = false;       // failed before any byte of it was written
 };
 
 // One request travelling from an application thread (or the session itself)
@@ -49,9 +50,14 @@ struct Request {
   int64_t token = 0;
   std::string query;                   // PREPARE: the text, kept in the result
   int reprepareAttempts = 0;
-  std::vector<Host*> refusedBy;        // hosts that refused it without running it
+  // Sending it again cannot change what it does (a read, a write that sets
+  // values): it may go to another node after its node was lost or stalled.
+  bool idempotent = false;
+  std::vector<Host*> triedHosts;       // hosts it may not go to again
+  bool retriedOnCoordinator = false;   // sent again to a host that answered it timed out
   Host* host = nullptr;
   void* connection = nullptr;          // set by the connection that sends it
+  uint64_t sentAt = 0;                 // loop time (ms) it was given a stream
   uint64_t deadline = 0;               // loop time (ms) after which the future fails; 0 = none
   std::chrono::steady_clock::time_point started;
 

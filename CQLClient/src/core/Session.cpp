@@ -283,6 +283,7 @@ Future* Session::execute(const Statement& statement) {
   } else {
     request->body = Messages::query(version, statement.query, parameters);
   }
+  request->idempotent = statement.idempotent;
   return submitUser(std::move(request));
 }
 
@@ -309,6 +310,7 @@ Future* Session::prepare(const std::string& query) {
   auto request = std::make_unique<Request>();
   request->body = Messages::prepare(query);
   request->query = query;
+  request->idempotent = true;
   return submitUser(std::move(request));
 }
 
@@ -343,6 +345,7 @@ Future* Session::executeBatch(const Batch& batch) {
     entries.push_back(entry);
   }
   request->body = Messages::batch(version, batch.type, entries, batch.consistency, writeTimestamp());
+  request->idempotent = batch.idempotent;
   return submitUser(std::move(request));
 }
 
@@ -513,6 +516,45 @@ void Session::onExpiry(uv_timer_t* timer) {
     for (Connection* connection : connections) connection->expireRequests(now);
   }
   if (self->m_control) self->m_control->expireRequests(now);
+  const uint64_t nodeTimeout = self->m_settings.nodeTimeoutMs;
+  if (nodeTimeout == 0 || self->m_shuttingDown) return;
+  for (auto& host : self->m_hosts) {
+    std::vector<Connection*> connections = host->connections;
+    for (Connection* connection : connections)
+      if (connection->watchStall(now, nodeTimeout)) self->moveFromStalled(host.get(), connection, now - nodeTimeout);
+  }
+}
+
+void Session::moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore) {
+  auto movable = [this, host](const Request& request, bool sent) {
+    return (request.idempotent || !sent) && servedElsewhere(request, host, true);
+  };
+  for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, movable)) {
+    CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms; sending the request to the next host", host->address.c_str(),
+            m_settings.nodeTimeoutMs);
+    request->triedHosts.push_back(host);
+    if (!sendOnPlan(request))
+      request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                                "No answer from " + host->address + " and no other host to send the request to");
+  }
+}
+
+bool Session::servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const {
+  for (const auto& other : m_hosts) {
+    if (other.get() == host || !other->eligible || isStalled(*other)) continue;
+    if (untriedOnly && std::find(request.triedHosts.begin(), request.triedHosts.end(), other.get()) !=
+                           request.triedHosts.end())
+      continue;
+    for (const Connection* connection : other->connections)
+      if (connection->isReady()) return true;
+  }
+  return false;
+}
+
+bool Session::isStalled(const Host& host) {
+  for (const Connection* connection : host.connections)
+    if (connection->isStalled()) return true;
+  return false;
 }
 
 uint64_t Session::requestDeadline() {
@@ -523,10 +565,15 @@ uint64_t Session::requestDeadline() {
 
 void Session::startConnect() {
   // The driver passes 2147483647 ms for "no limit": no need to scan then.
-  if (m_settings.requestTimeoutMs > 0 && m_settings.requestTimeoutMs < 2147483647u) {
-    uint64_t period = std::min<uint64_t>(std::max<uint64_t>(m_settings.requestTimeoutMs / 4, 10), 1000);
-    uv_timer_start(&m_expiryTimer, onExpiry, period, period);
+  uint64_t period = 0;
+  if (m_settings.requestTimeoutMs > 0 && m_settings.requestTimeoutMs < 2147483647u)
+    period = std::min<uint64_t>(std::max<uint64_t>(m_settings.requestTimeoutMs / 4, 10), 1000);
+  if (m_settings.nodeTimeoutMs > 0) {
+    // A probe goes out within an eighth of the time-out of being due.
+    uint64_t stallPeriod = std::min<uint64_t>(std::max<uint64_t>(m_settings.nodeTimeoutMs / 8, 10), 1000);
+    period = period == 0 ? stallPeriod : std::min(period, stallPeriod);
   }
+  if (period > 0) uv_timer_start(&m_expiryTimer, onExpiry, period, period);
   // The whole connect (contact points, discovery, schema, first pools) ends
   // within the connect timeout.
   runAfter(std::max(1u, m_settings.connectTimeoutMs), [this] { connectTimedOut(); });
@@ -1123,9 +1170,13 @@ std::vector<Host*> Session::queryPlan(const Request& request) {
 }
 
 bool Session::sendToHost(Host* host, std::unique_ptr<Request>& request) {
+  // The least busy connection that answers, else (no other host could take
+  // the request) the least busy stalled one.
   Connection* best = nullptr;
   for (Connection* connection : host->connections)
-    if (connection->isReady() && (!best || connection->inFlight() < best->inFlight())) best = connection;
+    if (connection->isReady() && (!best || std::make_pair(connection->isStalled(), connection->inFlight()) <
+                                               std::make_pair(best->isStalled(), best->inFlight())))
+      best = connection;
   if (!best) return false;
   request->host = host;
   request->started = std::chrono::steady_clock::now();
@@ -1142,10 +1193,36 @@ void Session::dispatch(std::unique_ptr<Request> request) {
 }
 
 bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
-  const std::vector<Host*>& refused = request->refusedBy;
-  for (Host* host : queryPlan(*request))
-    if (std::find(refused.begin(), refused.end(), host) == refused.end() && sendToHost(host, request)) return true;
+  const std::vector<Host*>& tried = request->triedHosts;
+  const std::vector<Host*> plan = queryPlan(*request);
+  // Hosts that answer first, then stalled ones.
+  for (int pass = 0; pass < 2; ++pass)
+    for (Host* host : plan)
+      if ((pass == 1) == isStalled(*host) && std::find(tried.begin(), tried.end(), host) == tried.end() &&
+          sendToHost(host, request))
+        return true;
   return false;
+}
+
+bool Session::mayResend(const Request& request, const Response& response) {
+  switch (response.error) {
+  // Refused before it ran (a node shutting down answers every request so
+  // until its connections close): the next host can take it, whatever it
+  // does.
+  case CASS_ERROR_SERVER_OVERLOADED:
+  case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
+    return true;
+  // The node, or replicas it waited for, may have applied it.
+  case CASS_ERROR_LIB_CONNECTION_LOST:
+  case CASS_ERROR_LIB_WRITE_ERROR:
+  case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
+  case CASS_ERROR_SERVER_READ_TIMEOUT:
+  case CASS_ERROR_SERVER_WRITE_TIMEOUT:
+  case CASS_ERROR_SERVER_UNAVAILABLE:
+    return request.idempotent || response.unsent;
+  default:
+    return false;
+  }
 }
 
 void Session::onUserResponse(std::unique_ptr<Request> request, Response& response) {
@@ -1165,15 +1242,32 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
       reprepare(std::move(request), response.server.unpreparedId);
       return;
     }
-    // Refused before it ran (a node shutting down answers every request so
-    // until its connections close): the next host can take it, whatever it
-    // does. Each host once; the last refusal stands.
-    bool refused = response.error == CASS_ERROR_SERVER_OVERLOADED || response.error == CASS_ERROR_SERVER_IS_BOOTSTRAPPING;
-    if (refused && request->host && !m_shuttingDown) {
-      CQL_LOG(CASS_LOG_INFO, "Host %s refused a request (%s); trying the next host", request->host->address.c_str(),
+    // Each host once; the last failure stands.
+    if (request->host && !m_shuttingDown && mayResend(*request, response)) {
+      CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); trying the next host", request->host->address.c_str(),
               response.message.c_str());
-      request->refusedBy.push_back(request->host);
+      Host* coordinator = request->host;
+      request->triedHosts.push_back(coordinator);
       if (sendOnPlan(request)) return;
+      // The coordinator answered that replicas did not, and no other host
+      // can take the request: once more there, where the replicas it counts
+      // on may have changed since.
+      bool timedOut =
+          response.error == CASS_ERROR_SERVER_READ_TIMEOUT || response.error == CASS_ERROR_SERVER_WRITE_TIMEOUT;
+      if (timedOut && !request->retriedOnCoordinator) {
+        request->retriedOnCoordinator = true;
+        if (sendToHost(coordinator, request)) return;
+      }
+    }
+    const bool isLost =
+        response.error == CASS_ERROR_LIB_CONNECTION_LOST || response.error == CASS_ERROR_LIB_WRITE_ERROR;
+    if (isLost && !m_shuttingDown && servedElsewhere(*request, request->host, false)) {
+      // Not a lost session: the application keeps its connection.
+      future->setError(CASS_ERROR_LIB_NODE_LOST,
+                       response.message + (response.unsent ? " (the request was not sent)"
+                                                           : " (the request may have been applied)") +
+                           "; other hosts serve the session");
+      return;
     }
     future->setError(response.error, response.message);
     return;

@@ -91,6 +91,17 @@ private:
   // Sends to the first host of the plan that has not refused the request;
   // false (the request kept) when none can take it.
   bool sendOnPlan(std::unique_ptr<Request>& request);
+  // Whether the failure lets the request go to the next host: refused
+  // before it ran, or idempotent (or never sent) and lost with its node or
+  // timed out at the coordinator.
+  static bool mayResend(const Request& request, const Response& response);
+  // Whether a host other than the given one, not stalled, has a ready
+  // connection (and, with untriedOnly, has not had the request yet).
+  bool servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const;
+  static bool isStalled(const Host& host);
+  // Sends the idempotent requests of a stalled connection sent at or before
+  // the time (and those it never sent) to the next host that answers.
+  void moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore);
   std::vector<Host*> queryPlan(const Request& request);
   const std::vector<size_t>* replicasFor(const std::string& keyspace, int64_t token);
   void onUserResponse(std::unique_ptr<Request> request, Response& response);

@@ -15,6 +15,7 @@ struct Statement {
   int32_t pageSize = -1;
   std::string pagingState;
   BoundValues values;
+  bool idempotent = false;
 
   // Bytes of the partition key, composed for routing; empty when unknown.
   std::vector<uint8_t> routingKey() const;

@@ -224,6 +224,10 @@ void Connection::parseFrames(const uint8_t* data, size_t size) {
 
 void Connection::dispatch(uint8_t flags, int16_t stream, uint8_t opcode, std::vector<uint8_t> body) {
   m_answered = true;
+  if (m_stalled) {
+    m_stalled = false;
+    CQL_LOG(CASS_LOG_INFO, "Connection to %s answers again", m_addressText.c_str());
+  }
   Response response;
   response.opcode = opcode;
   response.flags = flags;
@@ -265,6 +269,7 @@ void Connection::send(std::unique_ptr<Request> request) {
     Response response;
     response.error = CASS_ERROR_LIB_CONNECTION_LOST;
     response.message = "Connection to " + m_addressText + " is closed";
+    response.unsent = true;
     Request::Handler handler = request->onResponse;
     handler(std::move(request), response);
     return;
@@ -278,6 +283,7 @@ void Connection::send(std::unique_ptr<Request> request) {
   ++m_inFlight;
   Request* raw = request.get();
   raw->connection = this;
+  raw->sentAt = uv_now(m_loop);
   m_pending[static_cast<size_t>(stream)] = std::move(request);
   writeFrame(stream, raw->body);
 }
@@ -406,6 +412,48 @@ void Connection::expireRequests(uint64_t now) {
   // them unanswered is replaced.
   if (internalOverdue)
     close(CASS_ERROR_LIB_REQUEST_TIMED_OUT, "No answer from " + m_addressText + " to a system query in time");
+}
+
+bool Connection::watchStall(uint64_t now, uint64_t timeoutMs) {
+  if (m_state != State::Ready || m_stalled) return m_stalled;
+  const uint64_t half = std::max<uint64_t>(timeoutMs / 2, 1);
+  if (m_probing) {
+    if (now - m_probeSentAt >= half && m_lastRead < m_probeSentAt) {
+      m_stalled = true;
+      CQL_LOG(CASS_LOG_WARN, "Connection to %s stalled: no answer for %llu ms", m_addressText.c_str(),
+              static_cast<unsigned long long>(now - m_lastRead));
+    }
+    return m_stalled;
+  }
+  bool waited = false;
+  for (const auto& slot : m_pending)
+    waited = waited || (slot && slot->future && now - slot->sentAt >= half);
+  if (!waited || now - m_lastRead < half) return false;
+  m_probing = true;
+  m_probeSentAt = now;
+  sendInternal(Messages::options(), [this](std::unique_ptr<Request>, Response&) { m_probing = false; });
+  return false;
+}
+
+std::vector<std::unique_ptr<Request>> Connection::takeOverdue(
+    uint64_t sentBefore, const std::function<bool(const Request&, bool sent)>& movable) {
+  std::vector<std::unique_ptr<Request>> taken;
+  for (auto& slot : m_pending) {
+    if (!slot || !slot->future || slot->sentAt > sentBefore || !movable(*slot, true)) continue;
+    taken.push_back(std::move(slot));
+    // Holds the stream; the late answer is dropped.
+    slot = std::make_unique<Request>();
+    slot->onResponse = [](std::unique_ptr<Request>, Response&) {};
+  }
+  for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+    if ((*it)->future && movable(**it, false)) {
+      taken.push_back(std::move(*it));
+      it = m_waiting.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return taken;
 }
 
 void Connection::sendInternal(RequestBody body, Request::Handler handler) {
@@ -547,6 +595,7 @@ void Connection::close(CassError error, const std::string& message) {
     Response response;
     response.error = error;
     response.message = message;
+    response.unsent = true;
     Request::Handler handler = request->onResponse;
     handler(std::move(request), response);
   }

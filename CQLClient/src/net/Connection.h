@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ public:
   // Fails the futures of user requests whose deadline has passed. Their
   // streams stay reserved until the late answer arrives.
   void expireRequests(uint64_t now);
+  // Whether the node leaves this connection unanswered: a user request
+  // older than half the time-out, on a connection that read nothing as long,
+  // sends an OPTIONS probe; the probe unanswered for half the time-out makes
+  // the connection stalled until a frame arrives.
+  bool watchStall(uint64_t now, uint64_t timeoutMs);
+  bool isStalled() const { return m_stalled; }
+  // Takes the user requests sent at or before the time (and those still
+  // waiting for a stream) that movable accepts (sent: whether the node may
+  // have them); a stream taken from stays reserved until the late answer.
+  std::vector<std::unique_ptr<Request>> takeOverdue(uint64_t sentBefore,
+                                                    const std::function<bool(const Request&, bool sent)>& movable);
 
   bool isReady() const { return m_state == State::Ready; }
   bool isClosing() const { return m_state == State::Closing; }
@@ -147,6 +159,9 @@ private:
   size_t m_writes = 0; // writes started and not finished
   uint64_t m_lastRead = 0;
   bool m_heartbeatOutstanding = false;
+  bool m_probing = false;
+  uint64_t m_probeSentAt = 0;
+  bool m_stalled = false;
   bool m_answered = false; // a frame has arrived
   char m_readBuffer[64 * 1024];
 };

@@ -65,12 +65,14 @@ private:
 };
 
 // What a request may fail with while its node goes away: the connection is
-// lost under it (a write on it fails), or a coordinator still counts on the
-// leaving node.
+// lost under it (a write on it fails; while other nodes serve, a request not
+// marked idempotent fails as NODE_LOST), or a coordinator still counts on
+// the leaving node.
 bool isNodeLossError(CassError error)
 {
     switch (error)
     {
+    case CASS_ERROR_LIB_NODE_LOST:
     case CASS_ERROR_LIB_CONNECTION_LOST:
     case CASS_ERROR_LIB_WRITE_ERROR:
     case CASS_ERROR_LIB_REQUEST_TIMED_OUT:

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/Cluster/ClusterNodeControl.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -17,30 +18,6 @@ namespace Test {
 namespace {
 
 const char* const KEYSPACE = "h2a_cluster_written";
-
-std::vector<std::string> Split(const char* text)
-{
-    std::vector<std::string> items;
-    std::string rest = (nullptr == text) ? "" : text;
-    while (!rest.empty())
-    {
-        const size_t comma = rest.find(',');
-        items.push_back(rest.substr(0, comma));
-        rest = (std::string::npos == comma) ? std::string() : rest.substr(comma + 1);
-    }
-    return items;
-}
-
-// scripts/cassandra ACTION NAME; its exit status (-1 without the script).
-int ControlNode(const std::string& action, const std::string& name)
-{
-    const char* script = getenv("ORVEL_TEST_CASSANDRA_SCRIPT");
-    if ((nullptr == script) || ('\0' == *script))
-    {
-        return -1;
-    }
-    return std::system(("'" + std::string(script) + "' " + action + " " + name).c_str());
-}
 
 // Stops the node in the background from construction on; starts it again
 // (the script waits for the ring) in Start or, when the test failed before,
@@ -85,8 +62,8 @@ class ClusterWrittenRowsEndToEndTest : public DriverEndToEndTest
 
 TEST_F(ClusterWrittenRowsEndToEndTest, RowsReportedWrittenWhileANodeStopsAreExactlyTheTablesRows)
 {
-    const std::vector<std::string> addresses = Split(getenv("ORVEL_TEST_CASSANDRA_CLUSTER"));
-    const std::vector<std::string> names = Split(getenv("ORVEL_TEST_CASSANDRA_CLUSTER_NODES"));
+    const std::vector<std::string> addresses = SplitList(getenv("ORVEL_TEST_CASSANDRA_CLUSTER"));
+    const std::vector<std::string> names = SplitList(getenv("ORVEL_TEST_CASSANDRA_CLUSTER_NODES"));
     ASSERT_EQ(3u, addresses.size()) << "ORVEL_TEST_CASSANDRA_CLUSTER must name the cluster's three nodes";
     ASSERT_EQ(3u, names.size()) << "ORVEL_TEST_CASSANDRA_CLUSTER_NODES must name the cluster's three nodes";
     const std::string hosts = "Host=" + addresses[0] + "," + addresses[1] + "," + addresses[2] + ";Port=9042;";
