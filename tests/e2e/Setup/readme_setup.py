@@ -2,7 +2,8 @@
 """The README's registration followed word for word on private files: the
 odbcinst.ini section it gives (the library's path put in), then the set-up
 tool adding a data source through it, the installer's property list of the
-driver, and SQLConfigDataSource; the section scripts/run writes; and the
+driver, and SQLConfigDataSource; the section scripts/run writes; the quick
+start's environment line with its pyodbc example and its isql line; and the
 logging settings it gives (their folder made private), which log the CQL
 sent to the plain test node (ORVEL_TEST_CASSANDRA_PLAIN; fails without it)."""
 
@@ -119,6 +120,14 @@ def main():
         expect(pyodbc.returncode == 0 and "Kyoto" in pyodbc.stdout,
                "the README's pyodbc example failed outside the repository's root:\n%s\n%s%s"
                % (environment, pyodbc.stdout, pyodbc.stderr))
+        # The quick start's isql line, on the same data source.
+        isql_line = indented_block_after(readme, "then isql (`quit` leaves it):")
+        expect(isql_line.startswith("isql "), "the quick start has no isql line:\n" + isql_line)
+        shell = "cd %s\n%scd %s\nexec %s" % (repository, environment, elsewhere, isql_line)
+        isql = subprocess.run(["bash", "-c", shell], input="SELECT name FROM cities WHERE name = 'Kyoto'\nquit\n",
+                              env=clean, capture_output=True, text=True, timeout=60)
+        expect(isql.returncode == 0 and "| Kyoto" in isql.stdout,
+               "the README's isql line failed:\n%s%s%s" % (isql_line, isql.stdout, isql.stderr))
 
         settings = indented_block_after(readme, "example, in `~/.orvel.cassandraodbc.ini`:")
         # The driver makes the log folder.
