@@ -64,6 +64,7 @@ const std::vector<const char16_t*>& CODSNConfiguration::GetKnownKeys()
                                                         u"BatchType",
                                                         u"BatchLimit",
                                                         u"ActivityId",
+                                                        u"RequestTimeout",
                                                         LOG_LEVEL_KEY,
                                                         LOG_PATH_KEY,
                                                         LOG_FILE_COUNT_KEY,
