@@ -252,14 +252,15 @@ TEST_F(RefusedStatementEndToEndTest, BlobAsHexTextMovesOnEveryCall)
         int m_id;
         SQLSMALLINT m_cType;
         SQLLEN m_bufferLength;
-        // The digits read, or the SQLSTATE of the first call's failure.
+        // The digits read; LENGTH: the buffer holds only a terminator, so a
+        // call answers the length (01004) and reads nothing.
         std::string m_expected;
     };
     const Case cases[] = {
-        {1, SQL_C_CHAR, 1, "HY090"},  {1, SQL_C_CHAR, 2, "HY090"},   {1, SQL_C_CHAR, 3, "0102FF"},
-        {1, SQL_C_CHAR, 4, "0102FF"}, {1, SQL_C_CHAR, 64, "0102FF"}, {1, SQL_C_WCHAR, 2, "HY090"},
-        {1, SQL_C_WCHAR, 4, "HY090"}, {1, SQL_C_WCHAR, 5, "HY090"},  {1, SQL_C_WCHAR, 6, "0102FF"},
-        {1, SQL_C_WCHAR, 9, "0102FF"}, {2, SQL_C_CHAR, 1, ""},       {2, SQL_C_CHAR, 2, ""},
+        {1, SQL_C_CHAR, 1, "LENGTH"},  {1, SQL_C_CHAR, 2, "0102FF"},  {1, SQL_C_CHAR, 3, "0102FF"},
+        {1, SQL_C_CHAR, 4, "0102FF"},  {1, SQL_C_CHAR, 64, "0102FF"}, {1, SQL_C_WCHAR, 2, "LENGTH"},
+        {1, SQL_C_WCHAR, 4, "0102FF"}, {1, SQL_C_WCHAR, 5, "0102FF"}, {1, SQL_C_WCHAR, 6, "0102FF"},
+        {1, SQL_C_WCHAR, 9, "0102FF"}, {2, SQL_C_CHAR, 1, ""},        {2, SQL_C_CHAR, 2, ""},
         {2, SQL_C_WCHAR, 2, ""},
     };
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
@@ -275,6 +276,25 @@ TEST_F(RefusedStatementEndToEndTest, BlobAsHexTextMovesOnEveryCall)
         std::string failure;
         SQLRETURN result = SQL_SUCCESS;
         int calls = 0;
+        if ("LENGTH" == c.m_expected)
+        {
+            char buffer[4] = {'x', 'x', 'x', 'x'};
+            const CellRead cell = GetCell(1, c.m_cType, buffer, c.m_bufferLength);
+            EXPECT_EQ(SQL_SUCCESS_WITH_INFO, cell.m_result) << label;
+            EXPECT_EQ("01004", cell.m_state) << label;
+            EXPECT_EQ(static_cast<SQLLEN>(6 * unit), cell.m_indicator) << label;
+            EXPECT_EQ('\0', buffer[0]) << label;
+            // Nothing was consumed: a buffer that holds the value reads it whole.
+            char whole[64] = {};
+            EXPECT_EQ(SQL_SUCCESS, GetCell(1, c.m_cType, whole, sizeof(whole)).m_result) << label;
+            for (size_t i = 0; (i < sizeof(whole)) && ('\0' != whole[i]); i += unit)
+            {
+                read += whole[i];
+            }
+            EXPECT_EQ("0102FF", read) << label;
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            continue;
+        }
         for (; calls < 20; ++calls)
         {
             char buffer[64];
@@ -293,17 +313,10 @@ TEST_F(RefusedStatementEndToEndTest, BlobAsHexTextMovesOnEveryCall)
                 read += buffer[i];
             }
         }
-        if ('H' == c.m_expected[0])
-        {
-            EXPECT_EQ(0, calls) << label;
-            EXPECT_EQ(c.m_expected, failure) << label << "\n" << StatementDiagnostics();
-        }
-        else
-        {
-            EXPECT_EQ(SQL_NO_DATA, result) << label << " after " << calls << " calls, read " << read << "\n"
-                                           << StatementDiagnostics();
-            EXPECT_EQ(c.m_expected, read) << label;
-        }
+        EXPECT_EQ("", failure) << label << "\n" << StatementDiagnostics();
+        EXPECT_EQ(SQL_NO_DATA, result) << label << " after " << calls << " calls, read " << read << "\n"
+                                       << StatementDiagnostics();
+        EXPECT_EQ(c.m_expected, read) << label;
     }
     // A buffer of 0 asks for the length: 01004 with the whole length, and the
     // value is read afterwards.
