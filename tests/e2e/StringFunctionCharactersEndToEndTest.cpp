@@ -730,8 +730,10 @@ TEST_F(StringFunctionCharactersEndToEndTest, StoredTextLongerThanItsDeclaredLeng
 // Text and blobs longer than their columns' declared lengths (text 4000
 // characters, blobs 8000 bytes) keep their whole values through every
 // temporary table, as keys too: values equal in their first 4000 characters
-// (or 8000 bytes) stay apart, equal ones fall together. Held against SQLite
-// on the same rows.
+// (or 8000 bytes) stay apart, equal ones fall together. So too with the
+// declared lengths raised up to the most the data source tool accepts, where
+// the same values are shorter than declared yet longer than a row's cell
+// holds. Held against SQLite on the same rows.
 TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLengthsPassTemporaryTablesWhole)
 {
     // Made and filled through CQL (blob literals), read through SQL.
@@ -771,7 +773,6 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
             Run("INSERT INTO " + Table(table) + " (k, t, b) VALUES (" + values + "0x" + row.m_hex + ")"));
         m_sqlite.Execute("INSERT INTO long_values (k, t, b) VALUES (" + values + "x'" + row.m_hex + "')");
     }
-    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     // The engine's form and SQLite's (blobs as hex text); "#" is the table.
     const Case queries[] = {
         {"SELECT k, t, b FROM # ORDER BY k", "SELECT k, t, hex(b) FROM # ORDER BY k"},
@@ -792,17 +793,23 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
         {"SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t",
          "SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t"},
     };
-    for (const Case& query : queries)
+    for (const char* lengths : {"", "StringColumnLength=1000000;BinaryColumnLength=1000000;",
+                                "StringColumnLength=67108864;BinaryColumnLength=67108864;"})
     {
-        const std::string sql = Fill(query.m_engine, "", Table(table), "");
-        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(QueryHex(sql)))
-            << sql;
-    }
-    // The ordered results (the first three) in their order.
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const std::string sql = Fill(queries[i].m_engine, "", Table(table), "");
-        EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), QueryHex(sql)) << sql;
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=0;") + lengths));
+        for (const Case& query : queries)
+        {
+            const std::string sql = Fill(query.m_engine, "", Table(table), "");
+            EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(QueryHex(sql)))
+                << sql << " " << lengths;
+        }
+        // The ordered results (the first three) in their order.
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const std::string sql = Fill(queries[i].m_engine, "", Table(table), "");
+            EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), QueryHex(sql))
+                << sql << " " << lengths;
+        }
     }
 }
 
