@@ -148,7 +148,8 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
         {
             continue;
         }
-        const uint32_t width = GetCellWidth(column, longDataInlineSize, cellLimit);
+        // The extra column (a hidden bookmark) is never cut.
+        const uint32_t width = GetCellWidth(column, longDataInlineSize, (i < count) ? cellLimit : NO_CELL_LIMIT);
         const SqlTypeMetadata& metadata = *column->GetMetadata();
         const bool isVariable = metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
         layout.m_columnSlots.push_back(DSI::RowBlockColumnSlot{offset, width, isVariable});

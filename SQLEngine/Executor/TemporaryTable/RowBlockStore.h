@@ -46,9 +46,10 @@ public:
     // larger than the manager's block size cap allows, unless the size is
     // exact), reserves up to blockQuota blocks with the memory manager (as
     // many as the limit allows) and takes the assistant. The manager is the
-    // process's unless one is given. Variable-length cells of columns that
-    // are not long hold at most cellLimit bytes of data, whatever the
-    // declared length (for owners that keep longer values elsewhere).
+    // process's unless one is given. Variable-length cells of the columns
+    // (not the extra one) that are not long hold at most cellLimit bytes of
+    // data, whatever the declared length (for owners that keep longer
+    // values elsewhere).
     RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                   uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
                   DSI::MemoryManager* memoryManager = nullptr, bool isPacked = false, bool isSizeExact = false,
