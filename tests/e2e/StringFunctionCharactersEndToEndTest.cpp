@@ -6,6 +6,8 @@
 // SQLite on the same rows.
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -182,6 +184,22 @@ std::string Fill(const std::string& form, const std::string& value, const std::s
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
+}
+
+// Bytes the process has passed to write() (the driver's swap files among them).
+uint64_t WrittenBytes()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+    {
+        if ("wchar:" == key)
+        {
+            return value;
+        }
+    }
+    return 0;
 }
 
 class StringFunctionCharactersEndToEndTest : public KeyspaceEndToEndTest
@@ -730,8 +748,13 @@ TEST_F(StringFunctionCharactersEndToEndTest, StoredTextLongerThanItsDeclaredLeng
 // Text and blobs longer than their columns' declared lengths (text 4000
 // characters, blobs 8000 bytes) keep their whole values through every
 // temporary table, as keys too: values equal in their first 4000 characters
-// (or 8000 bytes) stay apart, equal ones fall together. Held against SQLite
-// on the same rows.
+// (or 8000 bytes) stay apart, equal ones fall together. So too with the
+// declared lengths raised up to the most the data source tool accepts, where
+// the same values are shorter than declared yet longer than a row's cell
+// holds; the rows then take the room of their values, so that the temporary
+// tables of these few rows write about what they write at the default
+// length (the long values' cache), not the declared length's gigabytes.
+// Held against SQLite on the same rows.
 TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLengthsPassTemporaryTablesWhole)
 {
     // Made and filled through CQL (blob literals), read through SQL.
@@ -771,7 +794,6 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
             Run("INSERT INTO " + Table(table) + " (k, t, b) VALUES (" + values + "0x" + row.m_hex + ")"));
         m_sqlite.Execute("INSERT INTO long_values (k, t, b) VALUES (" + values + "x'" + row.m_hex + "')");
     }
-    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     // The engine's form and SQLite's (blobs as hex text); "#" is the table.
     const Case queries[] = {
         {"SELECT k, t, b FROM # ORDER BY k", "SELECT k, t, hex(b) FROM # ORDER BY k"},
@@ -792,17 +814,31 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
         {"SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t",
          "SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t"},
     };
-    for (const Case& query : queries)
+    uint64_t writtenByDefault = 0;
+    for (const char* lengths : {"", "StringColumnLength=1000000;BinaryColumnLength=1000000;",
+                                "StringColumnLength=67108864;BinaryColumnLength=67108864;"})
     {
-        const std::string sql = Fill(query.m_engine, "", Table(table), "");
-        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(QueryHex(sql)))
-            << sql;
-    }
-    // The ordered results (the first three) in their order.
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const std::string sql = Fill(queries[i].m_engine, "", Table(table), "");
-        EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), QueryHex(sql)) << sql;
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("QueryMode=0;") + lengths));
+        const uint64_t written = WrittenBytes();
+        for (const Case& query : queries)
+        {
+            const std::string sql = Fill(query.m_engine, "", Table(table), "");
+            EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(QueryHex(sql)))
+                << sql << " " << lengths;
+        }
+        // The ordered results (the first three) in their order.
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const std::string sql = Fill(queries[i].m_engine, "", Table(table), "");
+            EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), QueryHex(sql))
+                << sql << " " << lengths;
+        }
+        const uint64_t writtenNow = WrittenBytes() - written;
+        if ('\0' == lengths[0])
+        {
+            writtenByDefault = writtenNow;
+        }
+        EXPECT_LE(writtenNow, 2 * writtenByDefault + (uint64_t(1) << 20)) << lengths;
     }
 }
 

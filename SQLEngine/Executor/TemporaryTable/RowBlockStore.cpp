@@ -46,10 +46,11 @@ uint64_t RoundUpTo8(uint64_t value)
 }
 
 // A variable-length cell has room for at least a reference to a value kept
-// elsewhere (DSI::CELL_REFERENCED_VALUE).
-uint32_t VariableWidth(uint64_t dataBytes)
+// elsewhere (DSI::CELL_REFERENCED_VALUE), and for no more than limit bytes
+// of data beside.
+uint32_t VariableWidth(uint64_t dataBytes, uint64_t limit)
 {
-    dataBytes = std::max<uint64_t>(dataBytes, DSI::VARIABLE_CELL_REFERENCE_SIZE);
+    dataBytes = std::max<uint64_t>(std::min(dataBytes, limit), DSI::VARIABLE_CELL_REFERENCE_SIZE);
     return static_cast<uint32_t>(std::min<uint64_t>(VARIABLE_HEADER + std::min(dataBytes, MAX_CELL_WIDTH),
                                                     MAX_CELL_WIDTH));
 }
@@ -77,13 +78,13 @@ uint32_t IntervalDataBytes(int16_t sqlType)
 
 } // namespace
 
-uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize)
+uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize, uint32_t cellLimit)
 {
     const SqlTypeMetadata& metadata = *column->GetMetadata();
     const bool isText = metadata.m_isCharacter || metadata.m_isWideCharacter;
     if (metadata.m_isLong && (isText || metadata.m_isBinary))
     {
-        return VariableWidth(longDataInlineSize);
+        return VariableWidth(longDataInlineSize, longDataInlineSize);
     }
     const uint64_t columnSize = column->GetColumnSize();
     if (metadata.m_isWideCharacter)
@@ -94,17 +95,17 @@ uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInli
         const int32_t unitWidth = Support::EncodingRegistry::GetCodeUnitWidth(metadata.m_encoding);
         const uint64_t bytesPerUnit = static_cast<uint64_t>(
             (1 == unitWidth) ? Support::EncodingRegistry::GetMaxBytesPerChar(metadata.m_encoding) : unitWidth);
-        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * bytesPerUnit);
+        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * bytesPerUnit, cellLimit);
     }
     if (metadata.m_isCharacter)
     {
         // A VARCHAR(n) cell holds n whole characters of its encoding.
         const uint64_t charWidth = static_cast<uint64_t>(Support::EncodingRegistry::GetMaxBytesPerChar(metadata.m_encoding));
-        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * charWidth);
+        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * charWidth, cellLimit);
     }
     if (metadata.m_isBinary)
     {
-        return VariableWidth(columnSize);
+        return VariableWidth(columnSize, cellLimit);
     }
     if (metadata.m_isInterval)
     {
@@ -132,7 +133,7 @@ uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInli
 
 DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns* columns,
                                               DSI::IColumn* extraColumn, uint32_t longDataInlineSize, bool isPacked,
-                                              uint64_t blockSizeCap)
+                                              uint64_t blockSizeCap, uint32_t cellLimit)
 {
     blockSize = std::min(blockSize, blockSizeCap);
     DSI::RowBlockLayout layout;
@@ -147,7 +148,8 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
         {
             continue;
         }
-        const uint32_t width = GetCellWidth(column, longDataInlineSize);
+        // The extra column (a hidden bookmark) is never cut.
+        const uint32_t width = GetCellWidth(column, longDataInlineSize, (i < count) ? cellLimit : NO_CELL_LIMIT);
         const SqlTypeMetadata& metadata = *column->GetMetadata();
         const bool isVariable = metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
         layout.m_columnSlots.push_back(DSI::RowBlockColumnSlot{offset, width, isVariable});
@@ -162,7 +164,7 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
     {
         // Without variable-length data, packing gains nothing; data this far
         // from its cell cannot be addressed: rows keep every value's width.
-        return MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, false, blockSizeCap);
+        return MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, false, blockSizeCap, cellLimit);
     }
     layout.m_rowsPerBlock = std::max<uint64_t>(blockSize / (layout.m_rowSize + 8), 1);
     layout.m_rowsStart = layout.m_rowsPerBlock * 8;
@@ -203,11 +205,13 @@ void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber, uint
 
 RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                              uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                             DSI::MemoryManager* memoryManager, bool isPacked, bool isSizeExact)
+                             DSI::MemoryManager* memoryManager, bool isPacked, bool isSizeExact,
+                             uint32_t cellLimit)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
       m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked,
-                          isSizeExact ? UINT64_MAX : ManagerOrInstance(memoryManager)->GetBlockSizeCap())),
+                          isSizeExact ? UINT64_MAX : ManagerOrInstance(memoryManager)->GetBlockSizeCap(),
+                          cellLimit)),
       m_blockQuota(blockQuota), m_memoryManager(ManagerOrInstance(memoryManager)),
       m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0), m_donor(nullptr)
 {

@@ -46,10 +46,14 @@ public:
     // larger than the manager's block size cap allows, unless the size is
     // exact), reserves up to blockQuota blocks with the memory manager (as
     // many as the limit allows) and takes the assistant. The manager is the
-    // process's unless one is given.
+    // process's unless one is given. Variable-length cells of the columns
+    // (not the extra one) that are not long hold at most cellLimit bytes of
+    // data, whatever the declared length (for owners that keep longer
+    // values elsewhere).
     RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                   uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                  DSI::MemoryManager* memoryManager = nullptr, bool isPacked = false, bool isSizeExact = false);
+                  DSI::MemoryManager* memoryManager = nullptr, bool isPacked = false, bool isSizeExact = false,
+                  uint32_t cellLimit = NO_CELL_LIMIT);
     // An empty store of the source's layout with block quota 1, a clone of
     // its assistant, and one block: a new one, else one the source gives up,
     // else one past the limit. DSIException "DSIMemAllocErr" (HY013) when
@@ -199,9 +203,12 @@ public:
     // address, falls back to full-width rows.
     static DSI::RowBlockLayout MakeLayout(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                                           uint32_t longDataInlineSize, bool isPacked = false,
-                                          uint64_t blockSizeCap = UINT64_MAX);
-    // Bytes of one column's cell, header included.
-    static uint32_t GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize);
+                                          uint64_t blockSizeCap = UINT64_MAX, uint32_t cellLimit = NO_CELL_LIMIT);
+    // Bytes of one column's cell, header included; a variable-length cell of
+    // a column that is not long holds at most cellLimit bytes of data.
+    static uint32_t GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize,
+                                 uint32_t cellLimit = NO_CELL_LIMIT);
+    static constexpr uint32_t NO_CELL_LIMIT = UINT32_MAX;
     // The header of a fixed-width cell; its value follows.
     static constexpr uint32_t FIXED_CELL_HEADER = 4;
 

@@ -34,7 +34,9 @@ TemporaryTable::TemporaryTable(TemporaryTableInfo* info, uint64_t blockSize, uin
 {
     m_store.reset(new RowBlockStore(blockSize, info->GetColumns(), info->GetHiddenKeyColumn(),
                                     LONG_DATA_INLINE_SIZE, blockQuota, swapAssistant, memoryManager,
-                                    isPacked));
+                                    isPacked, false,
+                                    info->HasOverflowColumns() ? OVERFLOW_CELL_LIMIT
+                                                               : RowBlockStore::NO_CELL_LIMIT));
 }
 
 TemporaryTable::~TemporaryTable() {}

@@ -29,6 +29,10 @@ class TemporaryTable : public ITemporaryTable
 {
 public:
     static constexpr uint32_t LONG_DATA_INLINE_SIZE = 256;
+    // Data bytes a cell of an overflow column holds at most, whatever its
+    // declared length (room for 4,000 characters of UTF-8): rows are sized
+    // by it, and longer values go to the cache.
+    static constexpr uint32_t OVERFLOW_CELL_LIMIT = 16384;
 
     // Takes the info and the assistant (deleted when construction fails). The manager (null: the process's) is
     // not owned. Packed rows hold values by their real size (see RowBlockLayout).

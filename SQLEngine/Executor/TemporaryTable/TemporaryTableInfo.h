@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     bool IsLongDataColumn(uint16_t column) const { return LONG_DATA_COLUMN == GetColumnKind(column); }
     bool IsOverflowColumn(uint16_t column) const { return OVERFLOW_COLUMN == GetColumnKind(column); }
     bool IsLongNumberColumn(uint16_t column) const { return LONG_NUMBER_COLUMN == GetColumnKind(column); }
+    bool HasOverflowColumns() const
+    {
+        return std::find(m_columnKinds.begin(), m_columnKinds.end(), OVERFLOW_COLUMN) != m_columnKinds.end();
+    }
     uint16_t GetHiddenKeyLength() const noexcept { return m_hiddenKeyLength; }
     uint16_t GetKeyColumnIndex() const noexcept { return m_keyColumnIndex; }
     // Null when the table keeps no bookmarks.

@@ -49,15 +49,18 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
         m_keyRequests.push_back(std::move(request));
     }
 
-    // A block of exactly two rows.
+    // A block of exactly two rows. Keys longer than their cells are kept
+    // whole apart (StoreKeys), so cells need not be as long as declared.
     const uint32_t inlineSize = TemporaryTable::LONG_DATA_INLINE_SIZE;
-    const uint64_t rowSize = RowBlockStore::MakeLayout(0, m_columns.get(), nullptr, inlineSize).m_rowSize;
+    const uint32_t cellLimit = TemporaryTable::OVERFLOW_CELL_LIMIT;
+    const uint64_t rowSize =
+        RowBlockStore::MakeLayout(0, m_columns.get(), nullptr, inlineSize, false, UINT64_MAX, cellLimit).m_rowSize;
     const uint64_t blockSize = KEY_ROWS * (rowSize + ROW_OFFSET_ENTRY);
     DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
     std::unique_ptr<ISwapAssistant> assistant(
         new ETMSSwapAssistant(manager->FilterByStrategy(KEY_RESIDENT_LIMIT), manager));
     m_keyRows.reset(new RowBlockStore(blockSize, m_columns.get(), nullptr, inlineSize, KEY_BLOCK_QUOTA,
-                                      assistant.release(), manager, false, true));
+                                      assistant.release(), manager, false, true, cellLimit));
 
     const DSI::RowBlockLayout& layout = m_keyRows->GetLayout();
     std::vector<ETKeyColumnDefinition> definitions;

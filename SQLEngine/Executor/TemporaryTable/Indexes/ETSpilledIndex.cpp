@@ -168,7 +168,10 @@ uint16_t ETSpilledIndex::GetCellCapacity(const Support::SqlTypeMetadata& metadat
         columnMetadata->m_columnLength = static_cast<uint32_t>(metadata.m_lengthOrIntervalPrecision);
     }
     DSI::DSIColumn column(std::move(type), std::move(columnMetadata));
-    uint64_t width = RowBlockStore::GetCellWidth(&column, TemporaryTable::LONG_DATA_INLINE_SIZE);
+    // As the indexed table's row holds it: text and binary of any declared
+    // length in a bounded cell.
+    uint64_t width = RowBlockStore::GetCellWidth(&column, TemporaryTable::LONG_DATA_INLINE_SIZE,
+                                                 TemporaryTable::OVERFLOW_CELL_LIMIT);
     if (!isVariable && (width > RowBlockStore::FIXED_CELL_HEADER))
     {
         width -= RowBlockStore::FIXED_CELL_HEADER;

@@ -21,13 +21,16 @@ namespace Test {
 
 namespace {
 
-// Rows (INTEGER a, VARCHAR(8) b, VARCHAR(8) payload) indexed on (a, b).
+// Rows (INTEGER a, VARCHAR(8) b, VARCHAR(8) payload) indexed on (a, b); b
+// and payload of another declared length where given.
 struct IndexedFixture
 {
     // With isKeyRead the key is the row's cells (a, b), which the index may
     // read at the row rather than copy.
-    explicit IndexedFixture(uint64_t limit = 64 << 20, uint16_t hashedKeyCount = 0, bool isKeyRead = false)
-        : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{4, 0}, {12, 8}, {12, 8}})),
+    explicit IndexedFixture(uint64_t limit = 64 << 20, uint16_t hashedKeyCount = 0, bool isKeyRead = false,
+                            uint32_t textLength = 8)
+        : m_manager(MakeMemoryManager(limit)),
+          m_columns(MakeColumns({{4, 0}, {12, textLength}, {12, textLength}})),
           m_table(new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), nullptr,
                   new ETMSSwapAssistant(16, m_manager.get()), m_manager.get()),
           m_a(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1))),
@@ -276,6 +279,36 @@ TEST(ETIndexedTemporaryTableTest, AnIndexPastTheMemoryLimitSeeksAsOneWithinIt)
     EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
     EXPECT_EQ(0u, hashes->GetSwapBytesWritten());
     EXPECT_EQ(uint64_t(rowCount), spilled->GetEntryCount());
+}
+
+// Text declared as long as a data source allows (VARCHAR(67,108,864)) is
+// indexed past the memory limit as short text is: its entries spill, and
+// seeks find what they find within the limit.
+TEST(ETIndexedTemporaryTableTest, AnIndexOfTextDeclaredLongSpillsPastTheLimit)
+{
+    IndexedFixture small(1 << 20, 0, false, 67108864);
+    IndexedFixture large;
+    const char* const texts[] = {"", "x", "yy", nullptr, "zzzzzzzz", "b"};
+    for (int32_t i = 0; i < 30000; ++i)
+    {
+        const int32_t a = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % 4001) - 2000;
+        const std::string payload = "r" + std::to_string(i);
+        small.Append(a, texts[(i / 3) % 6], payload);
+        large.Append(a, texts[(i / 3) % 6], payload);
+    }
+    small.m_table.InsertPendingKey();
+    large.m_table.InsertPendingKey();
+    const ETSpilledIndex* spilled = static_cast<ETBPlusTreeIndex*>(small.m_table.GetIndex())->GetSpilledIndex();
+    ASSERT_NE(nullptr, spilled);
+    EXPECT_GT(spilled->GetSwapBytesWritten(), 0u);
+    for (int32_t a : {-2000, 0, 17, 2000})
+    {
+        for (const char* b : {"", "x", static_cast<const char*>(nullptr), "zzzzzzzz", "c"})
+        {
+            const ETIndexKey key = IndexedFixture::Key(a, b);
+            EXPECT_EQ(large.KeyPayloads(key), small.KeyPayloads(key)) << a << " " << ((nullptr == b) ? "NULL" : b);
+        }
+    }
 }
 
 // Within the limit an index whose first columns are only sought equal keeps

@@ -436,6 +436,63 @@ TEST(ETSortedTemporaryTableTest, OverflowingKeysOrderByTheirWholeValues)
     }
 }
 
+// A few short rows of text columns declared as long as a data source allows
+// (VARCHAR(67,108,864)) take the memory of their values, not of their
+// declared length, and never swap; values past what a cell holds (a few
+// thousand characters and more) still sort and fall together whole.
+TEST(ETSortedTemporaryTableTest, DeclaredTextLengthDoesNotSizeTheRows)
+{
+    const std::string longest = std::string(100000, 'q') + "z";
+    const std::vector<std::string> names = {"lyon", longest, "delft", std::string(5000, 'q'), longest,
+                                            std::string(100000, 'q') + "a", "", "ayr"};
+    for (uint32_t length : {4000u, 1000000u, 67108864u})
+    {
+        for (bool isPacked : {false, true})
+        {
+            std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(DSI::MemoryManager::DEFAULT_LIMIT);
+            std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{-5, 0}, {12, length}, {12, length}});
+            ETSortedTemporaryTable table({{1, true}},
+                                         new ETTemporaryTableInfo(columns.get(), nullptr, false, manager.get()),
+                                         nullptr, 65536, 256, nullptr, nullptr, ETKeySet::NULL_COLLATION_LOW,
+                                         manager.get(), isPacked);
+            Support::AutoPtr<Support::SqlData> id = MakeHolder(columns->GetColumn(0));
+            Support::AutoPtr<Support::SqlData> name = MakeHolder(columns->GetColumn(1));
+            Support::AutoPtr<Support::SqlData> city = MakeHolder(columns->GetColumn(2));
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                table.AppendRow(true);
+                SetValue(*id, static_cast<int64_t>(i));
+                table.WriteData(0, id.Get(), 0);
+                SetText(*name, names[i]);
+                ASSERT_FALSE(table.WriteData(1, name.Get(), 0));
+                SetText(*city, names[i] + "#city");
+                ASSERT_FALSE(table.WriteData(2, city.Get(), 0));
+            }
+            const auto read = [&]() {
+                std::vector<std::string> keys;
+                while (table.Move(NEXT, 0))
+                {
+                    table.RetrieveData(1, name.Get(), 0, -1);
+                    keys.push_back(GetText(*name));
+                    table.RetrieveData(2, city.Get(), 0, -1);
+                    EXPECT_EQ(keys.back() + "#city", GetText(*city));
+                }
+                return keys;
+            };
+            std::vector<std::string> expected = names;
+            std::sort(expected.begin(), expected.end());
+            table.Sort();
+            EXPECT_EQ(expected, read()) << length << " " << isPacked;
+            table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
+            table.Sort();
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            EXPECT_EQ(expected, read()) << length << " " << isPacked;
+            EXPECT_EQ(0u, table.GetSwapBytesWritten()) << length << " " << isPacked;
+            EXPECT_LE(manager->GetPeakUsed(), uint64_t(1) << 20) << length << " " << isPacked;
+        }
+    }
+}
+
 TEST(ETSortedTemporaryTableTest, NullsAndNaNFollowTheNullCollationAndNumberOrder)
 {
     SortFixture fixture({{1, true}, {0, false}}, SMALL_BLOCK, 4, 1 << 20, ETKeySet::NULL_COLLATION_HIGH);

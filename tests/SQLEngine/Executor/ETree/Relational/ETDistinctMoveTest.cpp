@@ -226,6 +226,26 @@ TEST_F(ETDistinctMoveTest, AKeyTooLongToStoreIsReadFromTheInput)
     EXPECT_EQ(Rows({{"abcdefghijklmnopqrstuvwx"}, {"zz"}}), OpenAndRead(distinct));
 }
 
+// Keys of columns declared as long as a data source allows take the memory of
+// their values, not of their declared length; values past what a cell holds
+// still fall together only when whole values are equal.
+TEST_F(ETDistinctMoveTest, KeysDeclaredLongTakeTheRoomOfTheirValues)
+{
+    const std::vector<ColumnDefinition> columns = {{"v", SQL_VARCHAR, 67108864}, {"b", SQL_VARBINARY, 67108864}};
+    const std::string longX = std::string(40000, 'a') + "x";
+    const std::string longY = std::string(40000, 'a') + "y";
+    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+    manager->ResetPeakUsed();
+    const uint64_t before = manager->GetUsed();
+    AutoPtr<ETRelationalExpr> sort =
+        Sort(AutoPtr<ETRelationalExpr>(new TypedRows(columns, {{"b", longY}, {longX, "b"}, {longY, "b"}, {"b", longY},
+                                                               {longX, "b"}, {"", ""}})),
+             {}, columns);
+    ETDistinctMove distinct(std::move(sort), MakeTypedColumns(columns), {0, 1}, nullptr);
+    EXPECT_EQ(Rows({{"", ""}, {longX, "b"}, {longY, "b"}, {"b", longY}}), OpenAndRead(distinct));
+    EXPECT_LE(manager->GetPeakUsed() - before, uint64_t(4) << 20);
+}
+
 TEST_F(ETDistinctMoveTest, GotoBookmarkTakesTheKeysOfTheRow)
 {
     AutoPtr<ETDistinctMove> distinct = Distinct({0});
