@@ -60,7 +60,7 @@ constexpr const char16_t* USER_CERTS_SETTING = u"SSLUserCertsPath";
 constexpr const char16_t* USER_PRIVATE_PEM_SETTING = u"SSLUserKeyPath";
 
 // The whole file given by the setting; one that cannot be read raises
-// "COSslFileUnreadable" naming the setting, the file and the reason. A file
+// "COSslFileUnreadable" (08001, as every failed connect) naming the setting, the file and the reason. A file
 // too large for a PEM file answers empty, which the client library refuses.
 std::string ReadPemFile(const char16_t* setting, const std::string& path)
 {
@@ -86,7 +86,8 @@ std::string ReadPemFile(const char16_t* setting, const std::string& path)
         const std::vector<orvel_wstring>& parameters = error.GetMessageParameters();
         reason = (2 <= parameters.size()) ? parameters[1] : orvel_wstring(u"");
     }
-    ThrowCassandraError(u"COSslFileUnreadable", {orvel_wstring(setting), orvel_wstring::FromUtf8(path), reason});
+    ThrowCassandraError(Support::DIAG_08001, u"COSslFileUnreadable",
+                        {orvel_wstring(setting), orvel_wstring::FromUtf8(path), reason});
 }
 
 std::string FutureMessage(CassFuture* future)
@@ -386,15 +387,17 @@ void CassandraClient::SetUpSsl()
     const char* libraryError = cass_ssl_library_error();
     if (nullptr != libraryError)
     {
-        ThrowCassandraError(u"COSslLibraryUnusable", {orvel_wstring::FromUtf8(libraryError)});
+        ThrowCassandraError(Support::DIAG_08001, u"COSslLibraryUnusable",
+                            {orvel_wstring::FromUtf8(libraryError)});
     }
     SslHolder ssl(cass_ssl_new());
     const std::string trusted = ReadPemFile(TRUSTED_CERTS_SETTING, m_settings->m_sslTrustedCertsPath);
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
     if (CASS_OK != result)
     {
-        ThrowCassandraError(u"COSslCertificateUnusable", {orvel_wstring(TRUSTED_CERTS_SETTING),
-                                                          orvel_wstring::FromUtf8(m_settings->m_sslTrustedCertsPath)});
+        ThrowCassandraError(Support::DIAG_08001, u"COSslCertificateUnusable",
+                            {orvel_wstring(TRUSTED_CERTS_SETTING),
+                             orvel_wstring::FromUtf8(m_settings->m_sslTrustedCertsPath)});
     }
     if (2 == m_settings->m_sslMode)
     {
@@ -402,8 +405,9 @@ void CassandraClient::SetUpSsl()
         result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
         if (CASS_OK != result)
         {
-            ThrowCassandraError(u"COSslCertificateUnusable", {orvel_wstring(USER_CERTS_SETTING),
-                                                              orvel_wstring::FromUtf8(m_settings->m_sslUserCertsPath)});
+            ThrowCassandraError(
+                Support::DIAG_08001, u"COSslCertificateUnusable",
+                {orvel_wstring(USER_CERTS_SETTING), orvel_wstring::FromUtf8(m_settings->m_sslUserCertsPath)});
         }
         const std::string key = ReadPemFile(USER_PRIVATE_PEM_SETTING, m_settings->m_sslUserKeyPath);
         const std::string& password = m_settings->m_sslUserKeyPwd;
@@ -411,7 +415,8 @@ void CassandraClient::SetUpSsl()
                                             password.empty() ? nullptr : password.data(), password.size());
         if (CASS_OK != result)
         {
-            ThrowCassandraError(u"COSslKeyUnusable", {orvel_wstring::FromUtf8(m_settings->m_sslUserKeyPath)});
+            ThrowCassandraError(Support::DIAG_08001, u"COSslKeyUnusable",
+                                {orvel_wstring::FromUtf8(m_settings->m_sslUserKeyPath)});
         }
     }
     // The server's certificate is always verified against the trusted

@@ -121,6 +121,8 @@ Support::DiagState GetConnectErrorState(int32_t errorCode)
     case CASS_ERROR_SSL_INVALID_PEER_CERT:
     case CASS_ERROR_SSL_IDENTITY_MISMATCH:
     case CASS_ERROR_SSL_PROTOCOL_ERROR:
+    case CASS_ERROR_SSL_PEER_CERT_EXPIRED:
+    case CASS_ERROR_SSL_PEER_CERT_NOT_YET_VALID:
         return Support::DIAG_08001;
     default:
         return Support::DIAG_HY000;
@@ -161,6 +163,12 @@ void ThrowConnectError(int32_t errorCode, const std::string& message, const Conn
         break;
     case CASS_ERROR_SSL_IDENTITY_MISMATCH:
         key = u"COCertificateNameMismatch";
+        break;
+    case CASS_ERROR_SSL_PEER_CERT_EXPIRED:
+        key = u"COCertificateExpired";
+        break;
+    case CASS_ERROR_SSL_PEER_CERT_NOT_YET_VALID:
+        key = u"COCertificateNotYetValid";
         break;
     case CASS_ERROR_SERVER_BAD_CREDENTIALS:
         if (context.m_hasUnsentCredentials)

@@ -62,8 +62,9 @@ struct ConnectContext
 // from GetConnectErrorState; when no node was reached, the message names the
 // port tried; a certificate that is not trusted names what the trust was
 // looked up in and the setting that names it; a node's host name that its
-// certificate does not hold names UseSslIdentityCheck; a node that wants
-// credentials where some were given names AuthMech.
+// certificate does not hold names UseSslIdentityCheck; a trusted certificate
+// out of its validity points at the node's certificate and this machine's
+// clock; a node that wants credentials where some were given names AuthMech.
 [[noreturn]] void ThrowConnectError(int32_t errorCode, const std::string& message, const ConnectContext& context);
 
 } // namespace CassandraODBC

@@ -489,7 +489,8 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
         Support::AutoPtr<COConnection> connection = MakeConnection();
         Support::ErrorException raised(orvel_wstring(u""));
         EXPECT_EQ(c.m_key, RaisedKey([&]() { connection->Connect(MakeSettings(c.m_keys)); }, &raised));
-        EXPECT_EQ(Support::DIAG_HY000, raised.GetDiagState());
+        // A failed connect, as a failed handshake is.
+        EXPECT_EQ(Support::DIAG_08001, raised.GetDiagState());
         EXPECT_EQ(COMPONENT_ID_CASSANDRA, raised.GetComponentId());
         std::vector<std::string> parameters;
         for (const orvel_wstring& parameter : raised.GetMessageParameters())

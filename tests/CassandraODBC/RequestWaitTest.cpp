@@ -189,6 +189,8 @@ TEST(ClientLibraryErrorStateTest, StatesOfConnectFailures)
         {CASS_ERROR_SSL_INVALID_PEER_CERT, Support::DIAG_08001},
         {CASS_ERROR_SSL_IDENTITY_MISMATCH, Support::DIAG_08001},
         {CASS_ERROR_SSL_PROTOCOL_ERROR, Support::DIAG_08001},
+        {CASS_ERROR_SSL_PEER_CERT_EXPIRED, Support::DIAG_08001},
+        {CASS_ERROR_SSL_PEER_CERT_NOT_YET_VALID, Support::DIAG_08001},
         {CASS_ERROR_LIB_BAD_PARAMS, Support::DIAG_HY000},
     };
     for (const auto& [code, state] : cases)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/CQLClient/src/core/TlsTestServer.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -129,6 +130,67 @@ TEST_F(DiagnosticsEndToEndTest, ConnectFailuresCarryTheStateAnApplicationActsOn)
         ASSERT_FALSE(records.empty()) << c.m_keys;
         EXPECT_EQ(c.m_state, records[0].m_state) << c.m_keys << "\n" << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_named)) << Describe(records);
+    }
+}
+
+// Every connect that cannot make its TLS session is 08001, whether a local
+// file or the handshake failed; the advice for a certificate the handshake
+// refuses follows the verification's reason. The node is a TLS server here.
+TEST_F(DiagnosticsEndToEndTest, TlsConnectFailuresAreOneStateWithAdviceByReason)
+{
+    using CQLClient::Test::TestCertificate;
+    const long day = 24 * 3600;
+    const TestCertificate valid("localhost");
+    const TestCertificate expired("localhost", -2 * day, -day);
+    const TestCertificate notYetValid("localhost", day, 2 * day);
+    const TestCertificate otherHost("other-host.invalid");
+    const TestCertificate unknown("localhost");
+    Support::Test::TestDirectory files;
+    const std::string garbage = files / "garbage.pem";
+    Support::Test::TestDirectory::WriteFile(garbage, "not a key");
+    const std::string empty = files / "empty.pem";
+    Support::Test::TestDirectory::WriteFile(empty, "");
+    struct Case
+    {
+        const TestCertificate& m_served;
+        const TestCertificate& m_trusted;
+        std::string m_trustedFile; // empty: a file of m_trusted
+        std::string m_keys;
+        std::string m_named; // a part of the message
+    };
+    const Case cases[] = {
+        // The handshake refuses the node's certificate.
+        {expired, expired, "", "SSLMode=1;", "give the node a new certificate"},
+        {notYetValid, notYetValid, "", "SSLMode=1;", "set this machine's clock right"},
+        {otherHost, otherHost, "", "SSLMode=1;", "UseSslIdentityCheck=0"},
+        {unknown, valid, "", "SSLMode=1;", "add the certificate authority that signed it"},
+        // Local files that cannot be used: no handshake is tried.
+        {valid, valid, files / "missing.pem", "SSLMode=1;", "cannot be read"},
+        {valid, valid, empty, "SSLMode=1;", "holds no usable certificate"},
+        {valid, valid, "", "SSLMode=2;SSLUserCertsPath={trusted};SSLUserKeyPath=" + garbage + ";",
+         "holds no usable key"},
+    };
+    for (const Case& c : cases)
+    {
+        CQLClient::Test::TlsAcceptor node(c.m_served);
+        const std::string trusted = files / "trusted.pem";
+        Support::Test::TestDirectory::WriteFile(trusted, c.m_trusted.pem);
+        std::string keys = c.m_keys;
+        const size_t named = keys.find("{trusted}");
+        if (std::string::npos != named)
+        {
+            keys.replace(named, 9, trusted);
+        }
+        const std::string text =
+            "Driver={OrvelCassandra};Host=localhost;Port=" + std::to_string(node.port()) +
+            ";UseSslIdentityCheck=1;SSLTrustedCertsPath=" +
+            (c.m_trustedFile.empty() ? trusted : c.m_trustedFile) + ";" + keys;
+        const std::vector<DiagRecord> records = FailedConnect(text);
+        ASSERT_FALSE(records.empty()) << text;
+        EXPECT_EQ("08001", records[0].m_state) << text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_named)) << text << "\n"
+                                                                           << Describe(records);
+        EXPECT_FALSE(node.handshakeDone.load()) << text;
     }
 }
 

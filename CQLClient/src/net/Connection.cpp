@@ -121,9 +121,21 @@ void Connection::continueHandshake() {
   if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
   long verify = tls().SSL_get_verify_result(m_ssl);
   if (verify != X509_V_OK) {
-    CassError code = verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH
-                         ? CASS_ERROR_SSL_IDENTITY_MISMATCH
-                         : CASS_ERROR_SSL_INVALID_PEER_CERT;
+    CassError code = CASS_ERROR_SSL_INVALID_PEER_CERT;
+    switch (verify) {
+      case X509_V_ERR_HOSTNAME_MISMATCH:
+      case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        code = CASS_ERROR_SSL_IDENTITY_MISMATCH;
+        break;
+      case X509_V_ERR_CERT_HAS_EXPIRED:
+        code = CASS_ERROR_SSL_PEER_CERT_EXPIRED;
+        break;
+      case X509_V_ERR_CERT_NOT_YET_VALID:
+        code = CASS_ERROR_SSL_PEER_CERT_NOT_YET_VALID;
+        break;
+      default:
+        break;
+    }
     tls().ERR_clear_error();
     const std::string refused = SslContext::refusedCertificate(m_ssl);
     close(code, "TLS handshake with " + m_addressText +

@@ -295,7 +295,7 @@ TEST_F(LiveConnectTest, TwoWayTlsWithAnEncryptedKey)
     // The key cannot be read without its password: the failure names the key file.
     LiveKeys wrongPassword = Secure(TwoWayTls());
     wrongPassword.back().second = "wrong";
-    EXPECT_FALSE(ConnectFailure(wrongPassword, Support::DIAG_HY000, "COSslKeyUnusable").empty());
+    EXPECT_FALSE(ConnectFailure(wrongPassword, Support::DIAG_08001, "COSslKeyUnusable").empty());
 }
 
 TEST_F(LiveConnectTest, MutualTlsNode)

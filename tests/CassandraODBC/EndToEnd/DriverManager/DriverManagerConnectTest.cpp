@@ -245,10 +245,9 @@ protected:
     }
 
     // Connects must fail with the driver's connect error, of the state
-    // (HY000; 28000 for refused credentials, 08001 for a TLS session not
-    // made), whose message carries the
+    // (08001; 28000 for refused credentials), whose message carries the
     // cause; answers the diagnostics.
-    std::string ExpectConnectFailure(const std::string& input, const std::string& state = "HY000")
+    std::string ExpectConnectFailure(const std::string& input, const std::string& state = "08001")
     {
         EXPECT_EQ(SQL_ERROR, DriverConnect(input)) << input;
         const std::string text = ConnectionDiagnostics();
@@ -398,7 +397,8 @@ TEST_F(DriverManagerConnectTest, MutualTlsNode)
 
 // A TLS set-up that cannot work names what to change: the file that cannot
 // be read with the key that gives it, and a node that does not answer TLS
-// in words rather than the TLS library's code.
+// in words rather than the TLS library's code; each is a failed connect
+// (08001).
 TEST_F(DriverManagerConnectTest, TlsFailuresNameTheFileOrTheCause)
 {
     const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
@@ -413,15 +413,15 @@ TEST_F(DriverManagerConnectTest, TlsFailuresNameTheFileOrTheCause)
     } cases[] = {
         {secure + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem",
          {"SSLTrustedCertsPath", "'/nonexistent/ca.pem'", "No such file"},
-         "HY000"},
+         "08001"},
         {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=/nonexistent/client.pem;SSLUserKeyPath=" +
              Certificate("client-encrypted.key") + ";SSLUserKeyPWD=" + keyPassword,
          {"SSLUserCertsPath", "'/nonexistent/client.pem'", "No such file"},
-         "HY000"},
+         "08001"},
         {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=" + Certificate("client.pem") +
              ";SSLUserKeyPath=/nonexistent/client.key;SSLUserKeyPWD=" + keyPassword,
          {"SSLUserKeyPath", "'/nonexistent/client.key'", "No such file"},
-         "HY000"},
+         "08001"},
         // The plain node takes no TLS: no session, a failed connect.
         {driver + NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN") + "SSLMode=1;" + trusted, {"does not answer in TLS"},
          "08001"},
