@@ -45,6 +45,9 @@ public:
     virtual void SetNullable(int nullable) = 0;
     virtual void SetSqlType(int16_t sqlType) = 0;
     virtual void SetUnnamed(bool isUnnamed) = 0;
+    // The column whose type the parameter takes (an INSERT's target, the
+    // other side of a comparison), for messages that name it.
+    virtual void SetColumnName(const Support::orvel_wstring&) {}
     virtual int64_t GetOctetLength() = 0;
     // Whether the description changed since the previous source of this
     // parameter was made.

@@ -181,6 +181,11 @@ void HandleDiagnostics::AddRecord(bool isError, const std::string& sqlState, int
     else
     {
         record.m_message = *text;
+        if ((rowNumber >= 1) && m_isNamingParameterSets.load(std::memory_order_relaxed))
+        {
+            record.m_message += orvel_wstring(u" (parameter set ") +
+                                NumberConverter::ConvertInt64ToWString(rowNumber) + orvel_wstring(u")");
+        }
         record.m_messageInUse = &record.m_message;
     }
     CopySqlState(sqlState, record.m_sqlState);

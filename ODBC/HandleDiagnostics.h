@@ -130,11 +130,17 @@ public:
     // handle's diagnostics, mostly empty.
     void Clear()
     {
+        m_isNamingParameterSets.store(false, std::memory_order_relaxed);
         if (0 != m_postedKinds.load(std::memory_order_acquire))
         {
             ClearRecords();
         }
     }
+
+    // Until the next Clear, the text of a record with a row number names it
+    // as the parameter set: an array's failure read by its text alone (as
+    // pyodbc shows it) still finds its line.
+    void NameParameterSets() { m_isNamingParameterSets.store(true, std::memory_order_relaxed); }
 
     int32_t GetRecordCount();
     // Anything posted since the last clear: Clear has work.
@@ -209,6 +215,7 @@ private:
     static constexpr uint8_t POSTED_ERROR = 1;
     static constexpr uint8_t POSTED_WARNING = 2;
     std::atomic<uint8_t> m_postedKinds;
+    std::atomic<bool> m_isNamingParameterSets{false};
     int64_t m_rowCount;
     int64_t m_cursorRowCount;
     std::string m_dynamicFunction;

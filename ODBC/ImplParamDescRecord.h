@@ -42,6 +42,10 @@ public:
     int16_t GetUnnamed() const { return m_unnamed; }
     const Support::orvel_wstring& GetName() const { return m_name; }
     void SetName(const Support::orvel_wstring& name) { m_name = name; }
+    // The column the statement gives the parameter's value to; empty when it
+    // names none. The application never sees it.
+    const Support::orvel_wstring& GetColumnName() const { return m_columnName; }
+    void SetColumnName(const Support::orvel_wstring& name) { m_columnName = name; }
     bool IsChanged() const { return m_isChanged; }
     // The changed flag as it was; the record is then unchanged.
     bool TakeChangedFlag();
@@ -56,6 +60,7 @@ private:
     int16_t m_nullable;
     int32_t m_caseSensitive = 0;
     Support::orvel_wstring m_name;
+    Support::orvel_wstring m_columnName;
     int16_t m_unnamed;
     int16_t m_recordNumber;
     bool m_isChanged = true;

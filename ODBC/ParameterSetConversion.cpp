@@ -283,6 +283,45 @@ void CheckParameterText(const void* data, int64_t length, int16_t cType, bool is
     }
 }
 
+namespace {
+
+// A value given as text that its type cannot take (22018) or hold (22003) is
+// named with the column it was given for, or its parameter: a bulk load's
+// bad line is found by its text.
+void RethrowNamingValue(const ErrorException& error, const CDataWrapper& cdata, ParameterValueSource& object,
+                        int64_t set, uint16_t param)
+{
+    const DiagState state = error.GetDiagState();
+    const int16_t cType = cdata.Metadata->m_cType;
+    const bool isWide = (SQL_C_WCHAR == cType);
+    if (((DIAG_22018 != state) && (DIAG_22003 != state)) || ((SQL_C_CHAR != cType) && !isWide) ||
+        cdata.IsNull)
+    {
+        return;
+    }
+    // Enough of the value to recognise it.
+    constexpr int64_t SHOWN_CODE_UNITS = 64;
+    const int64_t units = cdata.BufferLength / (isWide ? 2 : 1);
+    const int32_t shown = static_cast<int32_t>(std::min(units, SHOWN_CODE_UNITS));
+    orvel_wstring value = isWide
+                              ? orvel_wstring(static_cast<const char16_t*>(cdata.GetTargetAddress()), shown)
+                              : orvel_wstring(static_cast<const char*>(cdata.GetTargetAddress()), shown);
+    if (units > SHOWN_CODE_UNITS)
+    {
+        value += orvel_wstring(u"...");
+    }
+    const orvel_wstring& column = object.GetRecord().GetColumnName();
+    const orvel_wstring target =
+        column.IsEmpty() ? orvel_wstring(u"parameter ") + NumberConverter::ConvertUInt64ToWString(param)
+                         : orvel_wstring(u"column ") + column;
+    throw ErrorException(
+        state, COMPONENT_ID_ODBC,
+        orvel_wstring((DIAG_22018 == state) ? u"ParameterValueNotOfType" : u"ParameterValueOutOfRange"),
+        {value, target, object.GetData().GetMetadata()->GetTypeName()}, set, param);
+}
+
+} // namespace
+
 void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, CDataWrapper& cdata,
                            int64_t set, uint16_t param, ParameterValueSource& object,
                            HandleDiagnostics& diagnostics, ICToSqlConverter& converter)
@@ -361,7 +400,15 @@ void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, 
     }
     if (!result.IsNull())
     {
-        result->RaiseAsDiagnostic(&diagnostics, static_cast<int16_t>(param), set);
+        try
+        {
+            result->RaiseAsDiagnostic(&diagnostics, static_cast<int16_t>(param), set);
+        }
+        catch (const ErrorException& error)
+        {
+            RethrowNamingValue(error, cdata, object, set, param);
+            throw;
+        }
     }
 }
 

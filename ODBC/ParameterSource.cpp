@@ -182,6 +182,12 @@ void ParameterSource::SetName(const orvel_wstring& name)
     m_record.SetName(name);
 }
 
+void ParameterSource::SetColumnName(const orvel_wstring& name)
+{
+    CheckWritable();
+    m_record.SetColumnName(name);
+}
+
 void ParameterSource::SetParameterType(int parameterType)
 {
     CheckWritable();

@@ -34,6 +34,7 @@ public:
     void SetColumnSize(int32_t columnSize) override;
     void SetLength(uint32_t length) override;
     void SetName(const Support::orvel_wstring& name) override;
+    void SetColumnName(const Support::orvel_wstring& name) override;
     void SetParameterType(int parameterType) override;
     void SetPrecision(int16_t precision) override;
     void SetScale(int16_t scale) override;

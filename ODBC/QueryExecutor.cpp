@@ -92,6 +92,10 @@ SQLRETURN QueryExecutor::Execute()
         }
     }
     ParamSetStatusList statusList(arraySize, statuses);
+    if (arraySize > 1)
+    {
+        m_statement.GetDiagnostics().NameParameterSets();
+    }
     try
     {
         try

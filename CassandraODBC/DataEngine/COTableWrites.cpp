@@ -42,7 +42,12 @@ constexpr uint32_t NANOSECONDS_PER_MILLISECOND = 1000000;
 // the request reached a node whose answer never came or was a time-out, or
 // a node found replicas missing (the coordinator of an unlogged batch may
 // have sent the mutations before the one it found so).
-bool IsOutcomeUnknown(const Support::ErrorException& error)
+// Whether the failure leaves unknown what was written. Cassandra checks that
+// enough replicas are up before it applies a partition's write: Unavailable
+// wrote nothing of one row, nor of a logged batch (refused whole before its
+// batch log), but an unlogged batch over several partitions may have
+// written those before the refused one.
+bool IsOutcomeUnknown(const Support::ErrorException& error, bool isRefusedWhole)
 {
     if ((Support::DIAG_HYT00 == error.GetDiagState()) || (Support::DIAG_HY008 == error.GetDiagState()))
     {
@@ -64,7 +69,7 @@ bool IsOutcomeUnknown(const Support::ErrorException& error)
            (CASS_ERROR_SERVER_SERVER_ERROR == code) || (CASS_ERROR_LIB_REQUEST_TIMED_OUT == code) ||
            (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code) ||
            (CASS_ERROR_LIB_NODE_LOST == code) ||
-           (CASS_ERROR_SERVER_UNAVAILABLE == code);
+           ((CASS_ERROR_SERVER_UNAVAILABLE == code) && !isRefusedWhole);
 }
 
 [[noreturn]] void RaiseReadOnly(const char* operation)
@@ -564,8 +569,8 @@ void COTable::SendBatch()
     }
     catch (const Support::ErrorException& error)
     {
-        if (IsOutcomeUnknown(error) || (ordinals.size() < 2) || !isCounterFree ||
-            (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
+        if (IsOutcomeUnknown(error, IsRefusedWhole(ordinals.size())) || (ordinals.size() < 2) ||
+            !isCounterFree || (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
         {
             m_writeContext.DropBatch();
             RaiseBatchFailure(error, *std::min_element(ordinals.begin(), ordinals.end()), lastRow, false);
@@ -661,10 +666,15 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
     }
     else
     {
-        if (isPartlyWritten || IsOutcomeUnknown(error))
+        const bool isTooFewReplicas = (Support::orvel_wstring(u"COTooFewReplicas") == error.GetMessageKey());
+        if (isPartlyWritten ||
+            IsOutcomeUnknown(error, IsRefusedWhole(static_cast<size_t>(lastRow - firstRow + 1))))
         {
-            key = (Support::orvel_wstring(u"COTooFewReplicas") == error.GetMessageKey()) ? u"COBatchTooFewReplicas"
-                                                                                         : u"COBatchWriteUnknown";
+            key = isTooFewReplicas ? u"COBatchTooFewReplicas" : u"COBatchWriteUnknown";
+        }
+        else if (isTooFewReplicas)
+        {
+            key = u"COBatchTooFewReplicasNotWritten";
         }
         // The cause: Cassandra's message, or the library's code and message.
         std::string cause;
@@ -686,6 +696,11 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
         failure.SetNativeErrorCode(error.GetNativeErrorCode());
     }
     throw failure;
+}
+
+bool COTable::IsRefusedWhole(size_t rows) const
+{
+    return (rows < 2) || (CASS_BATCH_TYPE_LOGGED == m_settings->m_batchType);
 }
 
 bool COTable::HasCounterColumn() const

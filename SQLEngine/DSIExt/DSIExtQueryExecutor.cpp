@@ -232,6 +232,7 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
         }
         // Settles the type when it is not settled yet.
         SqlTypeMetadata* type = parameter->GetMetadata();
+        description->SetColumnName(parameter->GetColumnName());
         description->SetParameterType(parameter->GetParameterType());
         description->SetNullable(parameter->IsNullable());
         if (type->m_isScaleOfValue)

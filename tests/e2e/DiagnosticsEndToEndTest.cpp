@@ -349,6 +349,12 @@ TEST_F(CassandraErrorsEndToEndTest, TooFewReplicasIsNotALostLink)
             EXPECT_NE(std::string::npos, records[0].m_message.find("TunableConsistency")) << Describe(records);
             EXPECT_NE(std::string::npos, records[0].m_message.find("replication")) << Describe(records);
             EXPECT_EQ(0x1000, records[0].m_native) << Describe(records);
+            // Cassandra refuses before it writes anything of the row.
+            EXPECT_EQ(std::string::npos, records[0].m_message.find("may have been")) << Describe(records);
+            if ((0 == std::string(text).rfind("INSERT", 0)) && ('1' != mode[10]))
+            {
+                EXPECT_NE(std::string::npos, records[0].m_message.find("not written")) << Describe(records);
+            }
             SQLFreeStmt(m_statement, SQL_CLOSE);
         }
         EXPECT_EQ(SQL_SUCCESS, ExecDirect("SELECT release_version FROM system.local")) << mode;

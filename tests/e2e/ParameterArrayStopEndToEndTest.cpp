@@ -1,7 +1,8 @@
 // Parameter arrays through unixODBC and the driver library in SQL mode whose
 // run stops at a set that cannot be written: the call fails (SQL_ERROR)
 // whichever set it is, the last one included, and the failure's record
-// names its set whichever layer converts the value. The statuses, the processed count and the table (read
+// names its set, the column and the value whichever layer converts the
+// value. The statuses, the processed count and the table (read
 // back in CQL mode) agree with what the call returned.
 #include <map>
 #include <string>
@@ -31,8 +32,10 @@ struct Outcome
     std::vector<SQLUSMALLINT> m_statuses;
     SQLULEN m_processed = 0;
     std::string m_diagnostics;
-    // SQL_DIAG_ROW_NUMBER of the first 22018 record; -99 when there is none.
+    // SQL_DIAG_ROW_NUMBER and text of the first 22018 record; -99 when there
+    // is none.
     SQLLEN m_conversionRow = -99;
+    std::string m_conversionMessage;
     // The header's SQL_DIAG_ROW_COUNT (unixODBC refuses SQLRowCount after
     // SQL_ERROR).
     SQLLEN m_headerRowCount = -2;
@@ -95,6 +98,10 @@ protected:
             if ((std::string("22018") == reinterpret_cast<char*>(state)) && (-99 == outcome.m_conversionRow))
             {
                 outcome.m_conversionRow = row;
+                SQLCHAR text[1024] = {};
+                SQLGetDiagField(SQL_HANDLE_STMT, m_statement, record, SQL_DIAG_MESSAGE_TEXT, text,
+                                sizeof(text), nullptr);
+                outcome.m_conversionMessage = reinterpret_cast<char*>(text);
             }
         }
         SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
@@ -200,6 +207,14 @@ TEST_F(ParameterArrayStopEndToEndTest, AnArrayThatStopsAtAFailedSetFailsAndNames
         }
         EXPECT_EQ(stop.m_bad, outcome.m_processed);
         EXPECT_EQ(static_cast<SQLLEN>(stop.m_bad), outcome.m_conversionRow) << outcome.m_diagnostics;
+        // The text alone finds the bad line: its set, the column and the value
+        // (applications such as pyodbc show the text and nothing else).
+        for (const std::string& named : {"(parameter set " + std::to_string(stop.m_bad) + ")",
+                                         std::string("column v"), std::string("'abc'")})
+        {
+            EXPECT_NE(std::string::npos, outcome.m_conversionMessage.find(named))
+                << named << " in " << outcome.m_conversionMessage;
+        }
         EXPECT_EQ(written, outcome.m_headerRowCount);
         const std::map<std::string, std::string> stored = ReadTable(table);
         std::map<std::string, std::string> own;

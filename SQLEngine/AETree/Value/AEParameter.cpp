@@ -115,10 +115,10 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
 }
 
 AEParameter::AEParameter(const AEParameter& other)
-    : AETerminalExprT<AEValueExpr>(other), m_parameterType(other.m_parameterType),
-      m_inputData(other.m_inputData), m_outputData(other.m_outputData),
-      m_parameterNumber(other.m_parameterNumber), m_inputDataLength(other.m_inputDataLength),
-      m_maxCharLiteralLength(other.m_maxCharLiteralLength),
+    : AETerminalExprT<AEValueExpr>(other), m_columnName(other.m_columnName),
+      m_parameterType(other.m_parameterType), m_inputData(other.m_inputData),
+      m_outputData(other.m_outputData), m_parameterNumber(other.m_parameterNumber),
+      m_inputDataLength(other.m_inputDataLength), m_maxCharLiteralLength(other.m_maxCharLiteralLength),
       m_maxBinaryLiteralLength(other.m_maxBinaryLiteralLength), m_nullable(other.m_nullable),
       m_hasDefault(other.m_hasDefault), m_isDefault(other.m_isDefault),
       m_isPassdownInProgress(other.m_isPassdownInProgress),
@@ -298,6 +298,7 @@ void AEParameter::InferMetadata()
     }
     // E: from the surrounding expression; INTEGER when it offers nothing.
     SqlTypeMetadata* model = InferMetadataFromContext(parent, this);
+    NameTypingColumn(parent);
     if (nullptr == model)
     {
         AEValueExpr::SetMetadata(
@@ -329,6 +330,11 @@ void AEParameter::InferFromInsertTarget(AENode* row, AENode* insert)
         m_nullable = column->GetColumnMetadata()->m_nullable;
     }
     GetOwnColumnMetadata()->m_nullable = m_nullable;
+    DSI::IColumn* named =
+        (insert->GetNumChildren() > 2)
+            ? static_cast<DSI::IColumn*>(insert->GetChild(2)->GetChild(position)->GetAsValueExpr())
+            : insert->GetChild(0)->GetAsRelationalExpr()->GetColumn(static_cast<uint16_t>(position));
+    named->GetName(m_columnName);
     MakeTypeLike(target, length, length, true);
     if (target->m_isInterval)
     {
@@ -381,6 +387,27 @@ void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
             }
             break;
         }
+    }
+}
+
+void AEParameter::NameTypingColumn(AENode* parent)
+{
+    AENode* column = nullptr;
+    switch (parent->GetNodeType())
+    {
+    case AE_NT_COMPARISON:
+    case AE_NT_LIKE_PREDICATE:
+        column = (parent->GetChild(0) == this) ? parent->GetChild(1) : parent->GetChild(0);
+        break;
+    case AE_NT_SET_CLAUSE:
+        column = parent->GetChild(0);
+        break;
+    default:
+        break;
+    }
+    if ((nullptr != column) && (AE_NT_COLUMN == column->GetNodeType()))
+    {
+        column->GetAsValueExpr()->GetName(m_columnName);
     }
 }
 

@@ -71,6 +71,10 @@ public:
     // Whether the bound value cannot be read now (a pass-down over several
     // parameter sets is running).
     bool IsPassdownInProgress() const noexcept { return m_isPassdownInProgress; }
+    // The column whose type the parameter took (an INSERT's target, the
+    // other side of a comparison, a SET clause's column); empty for none.
+    // Known once the type is.
+    const Support::orvel_wstring& GetColumnName() const noexcept { return m_columnName; }
 
 protected:
     AEParameter(const AEParameter& other);
@@ -86,7 +90,11 @@ private:
     void InferFromProcedure(AENode* arguments, AENode* procedure);
     // The type the node offers to a parameter arriving from the child.
     Support::SqlTypeMetadata* InferMetadataFromContext(AENode* node, AENode* from);
+    // Keeps the name of the column the parent compares or sets the parameter
+    // with.
+    void NameTypingColumn(AENode* parent);
 
+    Support::orvel_wstring m_columnName;
     int32_t m_parameterType;
     const void* m_inputData;
     Support::SqlData* m_outputData;

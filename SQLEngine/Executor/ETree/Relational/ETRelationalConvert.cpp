@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETExactFloating.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
@@ -102,7 +103,8 @@ bool ETRelationalConvert::RetrieveData(uint16_t column, ETDataRequest& request)
         Support::AutoPtr<Support::ConversionResult> result = ConvertInto(column, *request.GetData());
         if (!result.IsNull())
         {
-            result->RaiseAsDiagnostic(m_listener, static_cast<int16_t>(column + 1), 0);
+            RaiseConversionOfText(*result, m_listener, static_cast<int16_t>(column + 1),
+                                  *m_sourceRequests[column]->GetData());
         }
         return false;
     }
@@ -117,7 +119,8 @@ bool ETRelationalConvert::RetrieveData(uint16_t column, ETDataRequest& request)
         Support::AutoPtr<Support::ConversionResult> result = ConvertInto(column, *converted->GetData());
         if (!result.IsNull())
         {
-            result->RaiseAsDiagnostic(m_listener, static_cast<int16_t>(column + 1), 0);
+            RaiseConversionOfText(*result, m_listener, static_cast<int16_t>(column + 1),
+                                  *m_sourceRequests[column]->GetData());
         }
         m_isConvertedValid[column] = true;
     }

@@ -172,15 +172,18 @@ Support::orvel_wstring ETConvert::GetLogString() const
 
 void ETConvert::RaiseResult(const Support::ConversionResult& result)
 {
+    RaiseConversionOfText(result, m_warningListener, 0, *m_request.GetData());
+}
+
+void RaiseConversionOfText(const Support::ConversionResult& result, Support::IWarningListener* listener,
+                           int16_t column, const Support::SqlData& source)
+{
     try
     {
-        result.RaiseAsDiagnostic(m_warningListener, 0, 0);
+        result.RaiseAsDiagnostic(listener, column, 0);
     }
     catch (const Support::ErrorException& error)
     {
-        // Text that is no value of the target type: the text goes with the
-        // failure, so that a write can name it (a long one cut).
-        const Support::SqlData& source = *m_request.GetData();
         if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
             error.HasParameters() || source.IsNull() || !source.GetMetadata()->IsCharacterOrWide())
         {

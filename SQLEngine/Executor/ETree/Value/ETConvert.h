@@ -20,6 +20,12 @@ namespace SQLEngine {
 void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IColumn& column,
                                    const char16_t* textKey, const char16_t* plainKey);
 
+// Raises a conversion's result (warnings to the listener); text that is no
+// value of the target type (22018) leaves with the text, so that a write can
+// name it (a long one cut).
+void RaiseConversionOfText(const Support::ConversionResult& result, Support::IWarningListener* listener,
+                           int16_t column, const Support::SqlData& source);
+
 // Delivers the operand's value in the type of the caller's holder, through
 // an SQL-to-SQL converter made once, at the first retrieval, for the pair of
 // types. Warnings go to the listener, errors leave by exception. A value
