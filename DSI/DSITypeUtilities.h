@@ -61,7 +61,40 @@ public:
     // Two upper-case hexadecimal digits per byte, high nibble first; output
     // has room for 2 x length characters.
     static void BinaryToHexChars(const unsigned char* bytes, uint32_t length, char* output);
+
+    // The bytes of hexadecimal digits of either case, high nibble first;
+    // false, with bytes unchanged, for an odd count or a non-digit.
+    template <typename Char>
+    static bool HexCharsToBinary(const Char* digits, size_t count, std::string& bytes);
 };
+
+template <typename Char>
+bool DSITypeUtilities::HexCharsToBinary(const Char* digits, size_t count, std::string& bytes)
+{
+    const auto value = [](Char c) -> int {
+        return ((c >= '0') && (c <= '9'))   ? c - '0'
+               : ((c >= 'A') && (c <= 'F')) ? c - 'A' + 10
+               : ((c >= 'a') && (c <= 'f')) ? c - 'a' + 10
+                                            : -1;
+    };
+    if (0 != count % 2)
+    {
+        return false;
+    }
+    std::string out(count / 2, '\0');
+    for (size_t i = 0; i < count; i += 2)
+    {
+        const int high = value(digits[i]);
+        const int low = value(digits[i + 1]);
+        if ((high < 0) || (low < 0))
+        {
+            return false;
+        }
+        out[i / 2] = static_cast<char>((high << 4) | low);
+    }
+    bytes.swap(out);
+    return true;
+}
 
 } // namespace DSI
 } // namespace Orvel

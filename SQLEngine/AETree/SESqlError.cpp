@@ -147,6 +147,7 @@ constexpr SESqlErrorTableEntry s_sqlErrorTable[SE_SQL_ERROR_COUNT] = {
     {135, DIAG_HYC00, "FeatureNotSupported"},
     {136, DIAG_42000, "AmbiguousTableName"},
     {137, DIAG_42000, "MultiplePrimaryKeys"},
+    {138, DIAG_42000, "InvalidBinaryLiteral"},
 };
 
 } // namespace

@@ -150,9 +150,10 @@ enum SESqlError : int32_t
     FeatureNotSupported = 135,
     AmbiguousTableName = 136,
     MultiplePrimaryKeys = 137,
+    InvalidBinaryLiteral = 138,
 };
 
-constexpr int32_t SE_SQL_ERROR_COUNT = 138;
+constexpr int32_t SE_SQL_ERROR_COUNT = 139;
 
 // One row of the engine error table; the row index equals the code.
 struct SESqlErrorTableEntry

@@ -149,7 +149,7 @@ bool IsWord(const char* text, const char* word)
 %initial-action { PS_DO(parser->GetLimits().ResetCounters()); }
 
 %token <text> T_IDENTIFIER T_QIDENTIFIER
-%token <text> T_USINT_LIT T_DECNUM_LIT T_APPROX_NUM_LIT T_DATATYPE T_TSIDATATYPE
+%token <text> T_USINT_LIT T_DECNUM_LIT T_APPROX_NUM_LIT T_BINARY_LIT T_DATATYPE T_TSIDATATYPE
 // A character string's literal node, made by the scanner from the text.
 %token <node> T_CHAR_STR_LIT
 %token T_ADD T_ALL T_ALTER T_AND T_ANY T_AS T_ASC
@@ -1112,6 +1112,7 @@ ExactNumericLiteral
 
 GeneralLiteral
     : T_CHAR_STR_LIT { $$ = $1; }
+    | T_BINARY_LIT { PS_DO($$ = LIT($1, PS_LT_BINARY)); }
     | IntervalLiteral { $$ = $1; }
     | '{' IntervalLiteral '}' { $$ = $2; }
     | DateTimeLiteral { $$ = $1; }

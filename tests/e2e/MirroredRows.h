@@ -34,6 +34,16 @@ private:
     uint32_t m_seed;
 };
 
+// Makes the table afresh in SQLite from its CQL definition ("(id int PRIMARY
+// KEY, ...)"), without the key mark.
+inline void CreateSqliteTable(SQLEngine::Test::SqliteOracle& oracle, const std::string& name,
+                              std::string definition)
+{
+    definition.erase(definition.find(" PRIMARY KEY"), 12);
+    oracle.Execute("DROP TABLE IF EXISTS " + name);
+    oracle.Execute("CREATE TABLE " + name + " " + definition);
+}
+
 // Runs the INSERT statements (unqualified, "INSERT INTO name ...") in SQLite
 // and gives them as CQL batches of at most 40 rows into the keyspace's
 // tables, for the caller to run.

@@ -9,6 +9,7 @@
 
 #include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/MirroredRows.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -31,10 +32,7 @@ protected:
         for (const auto& definition : definitions)
         {
             ASSERT_NO_FATAL_FAILURE(CreateTable(definition.first, definition.second));
-            std::string columns = definition.second;
-            columns.erase(columns.find(" PRIMARY KEY"), 12);
-            m_oracle.Execute("DROP TABLE IF EXISTS " + definition.first);
-            m_oracle.Execute("CREATE TABLE " + definition.first + " " + columns);
+            CreateSqliteTable(m_oracle, definition.first, definition.second);
         }
         for (const std::string& insert : inserts)
         {

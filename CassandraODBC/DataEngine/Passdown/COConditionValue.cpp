@@ -369,6 +369,11 @@ bool COConditionValue::FromLiteral(const SQLEngine::AELiteral& literal, bool isN
     case SQLEngine::PS_LT_GUID:
         value.m_kind = GUID;
         break;
+    case SQLEngine::PS_LT_BINARY:
+        // 0x and the digits: the digits.
+        value.m_kind = BINARY;
+        value.m_text.erase(0, 2);
+        break;
     default:
         value.m_kind = NONE;
         return false;

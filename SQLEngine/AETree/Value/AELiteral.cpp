@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -74,7 +75,7 @@ AELiteral::AELiteral(PSLiteralType literalType, const orvel_wstring& text, bool 
     SetupMetadata(sqlType, scale, precision);
     DSI::DSIColumnMetadata* columnMetadata = GetOwnColumnMetadata();
     columnMetadata->m_collatingCoercibility = 0;
-    if (GetOwnMetadata()->IsCharacterOrWide())
+    if (GetOwnMetadata()->IsCharacterOrWide() || GetOwnMetadata()->m_isBinary)
     {
         columnMetadata->m_columnLength = static_cast<uint32_t>(GetOwnMetadata()->m_lengthOrIntervalPrecision);
     }
@@ -166,10 +167,27 @@ void AELiteral::DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, 
         }
         return;
     }
+    case PS_LT_BINARY:
+    {
+        std::string bytes;
+        if (!ReadBinaryText(m_text, bytes))
+        {
+            RaiseInvalidArgument("DetermineSqlType", SOURCE_UNIT, __LINE__);
+        }
+        sqlType = SQL_VARBINARY;
+        return;
+    }
     default:
-        // Binary literals and unknown kinds.
         RaiseInvalidArgument("DetermineSqlType", SOURCE_UNIT, __LINE__);
     }
+}
+
+bool AELiteral::ReadBinaryText(const orvel_wstring& text, std::string& bytes)
+{
+    const char16_t* units = text.GetConstBuffer();
+    return (text.GetLength() >= 2) && (u'0' == units[0]) && (u'x' == units[1]) &&
+           DSI::DSITypeUtilities::HexCharsToBinary(units + 2, static_cast<size_t>(text.GetLength() - 2),
+                                                   bytes);
 }
 
 void AELiteral::SetupMetadata(int16_t sqlType, int16_t scale, int16_t precision)
@@ -180,6 +198,11 @@ void AELiteral::SetupMetadata(int16_t sqlType, int16_t scale, int16_t precision)
     {
         metadata->SetLengthOrIntervalPrecision(static_cast<uint64_t>(m_text.GetLength()));
         m_literalType = PS_LT_CHARSTR;
+    }
+    else if (metadata->m_isBinary && (PS_LT_BINARY == m_literalType))
+    {
+        // Two digits a byte after the 0x.
+        metadata->SetLengthOrIntervalPrecision(static_cast<uint64_t>(m_text.GetLength() - 2) / 2);
     }
     else if (metadata->m_isExactNumeric)
     {

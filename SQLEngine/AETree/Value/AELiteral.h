@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
@@ -12,16 +13,17 @@ namespace SQLEngine {
 // A literal of the statement text. Typed from its kind and text when it is
 // built: integers one size above the smallest type that holds them, decimal
 // and approximate numbers as DECIMAL up to 38 significant digits (DOUBLE
-// beyond), character strings as CHAR or WCHAR, dates, times, timestamps and
-// GUIDs validated.
+// beyond), character strings as CHAR or WCHAR, binary literals (0x and
+// upper-case digits) as VARBINARY of their bytes, dates, times, timestamps
+// and GUIDs validated.
 class AELiteral : public AETerminalExprT<AEValueExpr>
 {
 public:
     // One pair of enclosing single quotes is removed from the text, unless
     // it is the value itself (not isQuoted), which is then shared, not
-    // copied. An empty quoted text, a binary literal or an unknown kind is
-    // "InvalidArgument"; a number that does not parse is
-    // "MaxPrecisionExceeded" (text, "72").
+    // copied. An empty quoted text, a binary literal not in the parser's
+    // form or an unknown kind is "InvalidArgument"; a number that does not
+    // parse is "MaxPrecisionExceeded" (text, "72").
     AELiteral(PSLiteralType literalType, const Support::orvel_wstring& text, bool isWide, bool isUnsigned,
               bool isQuoted = true);
 
@@ -39,6 +41,10 @@ public:
     PSLiteralType GetLiteralType() const noexcept { return m_literalType; }
     int16_t GetSqlType() const noexcept { return m_sqlType; }
     bool IsUnsigned() const noexcept { return m_isUnsigned; }
+
+    // The bytes of a binary literal's text (0x and an even number of
+    // digits); false for other text.
+    static bool ReadBinaryText(const Support::orvel_wstring& text, std::string& bytes);
 
     // Retypes a numeric literal to the numeric type of the value it meets.
     void SetSqlType(int16_t sqlType);

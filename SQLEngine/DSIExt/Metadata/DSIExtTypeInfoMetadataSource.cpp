@@ -72,14 +72,14 @@ void SetTextType(DSIExtTypeInfoRow& row, int32_t columnSize, const char16_t* cre
 int16_t DSIExtTypeInfoMetadataSource::GetSearchable(int16_t sqlType)
 {
     const SqlDataTypeUtilities& types = *SqlDataTypeUtilities::GetInstance();
-    if (types.IsBinary(sqlType))
-    {
-        return 0; // SQL_UNSEARCHABLE
-    }
-    // Numbers, BIT, GUID and intervals: every comparison but LIKE.
+    // Numbers, BIT, GUID, intervals and binary values: every comparison but
+    // LIKE.
     const bool isNumber = types.IsExactNumeric(sqlType) || types.IsInteger(sqlType) ||
                           types.IsApproximateNumeric(sqlType);
-    return (isNumber || types.IsInterval(sqlType) || (TYPE_BIT == sqlType) || (TYPE_GUID == sqlType)) ? 2 : 3;
+    return (isNumber || types.IsInterval(sqlType) || types.IsBinary(sqlType) || (TYPE_BIT == sqlType) ||
+            (TYPE_GUID == sqlType))
+               ? 2
+               : 3;
 }
 
 bool DSIExtTypeInfoMetadataSource::IsCaseSensitive(int16_t sqlType)

@@ -376,8 +376,9 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeLiteral(AELiteral* node)
     AutoPtr<ETLiteral> literal = MakeLiteralNode(node->GetLiteralValue(), *type);
     if (literal.IsNull())
     {
-        // No literal node holds bit or binary values: refused here rather
-        // than read later as NULL.
+        // No literal node holds a bit value, nor a binary one other than a
+        // binary literal's (a number retyped to its operand's type): refused
+        // here rather than read later as NULL.
         RaiseNotSupported((SQL_BIT == type->GetSqlType()) ? "A BIT literal" : "A binary literal");
     }
     return SharedPtr<ETValueExpr>(literal.Detach());

@@ -405,6 +405,13 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "            PS_DT_NULL\n            PS_DT_IDENTIFIER: c\n"},
         {"'it''s'", "PS_DT_LITERAL: 'it's'\n"},
         {"''", "PS_DT_LITERAL: ''\n"},
+        // Binary literals in SQLGetTypeInfo's form and SQL-92's, held as 0x
+        // and upper-case digits.
+        {"0x0a1B", "PS_DT_LITERAL: 0x0A1B\n"},
+        {"X'0a1B'", "PS_DT_LITERAL: 0x0A1B\n"},
+        {"x''", "PS_DT_LITERAL: 0x\n"},
+        {"0X", "PS_DT_LITERAL: 0x\n"},
+        {"0x01||X'02'", "PS_NT_CONCAT_SIGN\n    PS_DT_LITERAL: 0x01\n    PS_DT_LITERAL: 0x02\n"},
         {"'\xC3\xA9''\xF0\x9F\x98\x80'''", "PS_DT_LITERAL: '\xC3\xA9'\xF0\x9F\x98\x80''\n"},
         {"\"a\"\"b\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
                        "    PS_DT_IDENTIFIER: a\"b\n"},
@@ -486,12 +493,14 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: CAST\n"
          "        PS_NT_PARAMETER_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n"
-         "            PS_DT_IDENTIFIER: decimal\n            PS_DT_LITERAL: 10\n            PS_DT_LITERAL: 2\n"},
+         "            PS_DT_IDENTIFIER: decimal\n            PS_DT_LITERAL: 10\n            PS_DT_LITERAL: "
+         "2\n"},
         {"{fn CONVERT(a, SQL_NUMERIC(5,1))}",
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: CONVERT\n"
          "        PS_NT_PARAMETER_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n"
-         "            PS_DT_LITERAL: SQL_NUMERIC\n            PS_DT_LITERAL: 5\n            PS_DT_LITERAL: 1\n"},
+         "            PS_DT_LITERAL: SQL_NUMERIC\n            PS_DT_LITERAL: 5\n            PS_DT_LITERAL: "
+         "1\n"},
         {"TIMESTAMPADD(SQL_TSI_DAY, 1, d)",
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: TIMESTAMPADD\n"
          "        PS_NT_PARAMETER_LIST\n            PS_DT_LITERAL: SQL_TSI_DAY\n"
@@ -780,6 +789,11 @@ TEST(PSParserTest, RefusedStatementsReportTheirError)
         {"SELECT INTERVAL '5' SECOND(2, 10) FROM t", "error: FractionalPrecisionRangeError"},
         {"CREATE TABLE t (a INTERVAL HOUR(99999999999))", "error: LeadingPrecisionRangeError"},
         {"SELECT sql_id FROM t", "error: InvalidSqlDataTypeSpecified | sql_id"},
+        {"SELECT 0x012 FROM t", "error: InvalidBinaryLiteral | 0x012"},
+        {"SELECT 0x0G FROM t", "error: InvalidBinaryLiteral | 0x0G"},
+        {"SELECT a FROM t WHERE b = X'0102 ' ", "error: InvalidBinaryLiteral | X'0102 '"},
+        {"SELECT x'012' FROM t", "error: InvalidBinaryLiteral | x'012'"},
+        {"INSERT INTO t VALUES (X'G1')", "error: InvalidBinaryLiteral | X'G1'"},
         {"SELECT SQL_ FROM t", "error: InvalidSqlDataTypeSpecified | SQL_"},
         {"SELECT SQL_TSI_CENTURY FROM t", "error: InvalidSqlDataTypeSpecified | SQL_TSI_CENTURY"},
         {"SELECT a FROM t;", "error: ParsingFailure | syntax error | SELECT a FROM t;<<< ??? >>>"},

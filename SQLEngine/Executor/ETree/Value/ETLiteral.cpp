@@ -36,6 +36,17 @@ bool ETVariableLiteral::RetrieveData(ETDataRequest& request)
                                                     request.GetMaxSize());
 }
 
+Support::orvel_wstring ETBinaryLiteral::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETBinaryLiteral");
+}
+
+bool ETBinaryLiteral::RetrieveData(ETDataRequest& request)
+{
+    return DSI::DSITypeUtilities::OutputStdStringData(m_bytes, request.GetData(), request.GetOffset(),
+                                                      request.GetMaxSize());
+}
+
 template class ETFixedLiteral<signed char>;
 template class ETFixedLiteral<unsigned char>;
 template class ETFixedLiteral<short>;

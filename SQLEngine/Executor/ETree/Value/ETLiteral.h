@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
@@ -63,6 +65,22 @@ public:
 
 private:
     Support::orvel_wstring m_text;
+};
+
+// A binary value held as its bytes and delivered from the request's offset,
+// at most its maximum size.
+class ETBinaryLiteral final : public ETLiteral
+{
+public:
+    explicit ETBinaryLiteral(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+    Support::orvel_wstring GetLogString() const override;
+    bool RetrieveData(ETDataRequest& request) override;
+
+    const std::string& GetBytes() const noexcept { return m_bytes; }
+
+private:
+    std::string m_bytes;
 };
 
 extern template class ETFixedLiteral<signed char>;

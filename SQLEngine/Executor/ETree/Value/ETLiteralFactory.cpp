@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "Support/NumberConverter.h"
 #include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -109,6 +110,15 @@ AutoPtr<ETLiteral> MakeLiteralNode(const orvel_wstring& text, const Support::Sql
         return Fixed(Support::TDWMinuteSecondInterval(text, leading, fraction));
     case SQL_GUID:
         return Parsed<Support::TDWGuid>(text);
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+    {
+        std::string bytes;
+        return AELiteral::ReadBinaryText(text, bytes)
+                   ? AutoPtr<ETLiteral>(new ETBinaryLiteral(std::move(bytes)))
+                   : AutoPtr<ETLiteral>();
+    }
     default:
         return AutoPtr<ETLiteral>();
     }

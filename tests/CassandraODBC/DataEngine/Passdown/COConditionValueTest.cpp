@@ -108,6 +108,11 @@ TEST(COConditionValueTest, LiteralsAreWrittenAsCassandraReadsThemForTheColumnTyp
         {SQLEngine::PS_LT_CHARSTR, "2024-02-30", false, CASS_VALUE_TYPE_DATE, "-"},
         {SQLEngine::PS_LT_TIME, "10:11:12", false, CASS_VALUE_TYPE_TIME, "'10:11:12'"},
         {SQLEngine::PS_LT_TIME, "10:11:12", false, CASS_VALUE_TYPE_TIMESTAMP, "-"},
+        // Binary literals as CQL's blob constants, against blob columns only.
+        {SQLEngine::PS_LT_BINARY, "0x0A1B", false, CASS_VALUE_TYPE_BLOB, "0x0A1B"},
+        {SQLEngine::PS_LT_BINARY, "0x", false, CASS_VALUE_TYPE_BLOB, "0x"},
+        {SQLEngine::PS_LT_BINARY, "0x0A1B", true, CASS_VALUE_TYPE_BLOB, "-"},
+        {SQLEngine::PS_LT_BINARY, "0x41", false, CASS_VALUE_TYPE_TEXT, "-"},
     };
     for (const Case& c : cases)
     {

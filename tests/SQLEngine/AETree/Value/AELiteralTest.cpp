@@ -40,8 +40,8 @@ TEST(AELiteralTest, LiteralsAreTypedFromKindAndText)
         {PS_LT_APPROXNUM, u"1.5E10", false, SQL_DECIMAL, PS_LT_DECIMAL, 0, -1, -1},
         // Exact up to the engine's 72 digits, with all of them; approximate
         // only past them, and only with an exponent.
-        {PS_LT_APPROXNUM, u"123456789012345678901234567890123456789", false, SQL_DECIMAL, PS_LT_DECIMAL, 0, 39,
-         -1},
+        {PS_LT_APPROXNUM, u"123456789012345678901234567890123456789", false, SQL_DECIMAL, PS_LT_DECIMAL, 0,
+         39, -1},
         {PS_LT_DECIMAL, u"0.000000000000000000000000000000000000000000000000000000000001", false, SQL_DECIMAL,
          PS_LT_DECIMAL, 60, 60, -1},
         {PS_LT_APPROXNUM, u"1E100", false, SQL_DOUBLE, PS_LT_APPROXNUM, 0, -1, -1},
@@ -55,6 +55,9 @@ TEST(AELiteralTest, LiteralsAreTypedFromKindAndText)
         {PS_LT_TIMESTAMP, u"2014-01-02 03:04:05.5", false, SQL_TYPE_TIMESTAMP, PS_LT_TIMESTAMP, 0, 1, 21},
         {PS_LT_DATE, u"2014-01-02", false, SQL_TYPE_DATE, PS_LT_DATE, 0, -1, -1},
         {PS_LT_GUID, u"01234567-89ab-cdef-0123-456789abcdef", false, SQL_GUID, PS_LT_GUID, 0, -1, -1},
+        // The parser's form of a binary literal: VARBINARY of its bytes.
+        {PS_LT_BINARY, u"0x0A1B", false, SQL_VARBINARY, PS_LT_BINARY, 0, -1, 2},
+        {PS_LT_BINARY, u"0x", false, SQL_VARBINARY, PS_LT_BINARY, 0, -1, 0},
     };
     for (const TypingCase& c : cases)
     {
@@ -83,7 +86,8 @@ TEST(AELiteralTest, LiteralsAreTypedFromKindAndText)
 TEST(AELiteralTest, BadLiteralsAreRefused)
 {
     EXPECT_THROW(AELiteral(PS_LT_CHARSTR, orvel_wstring(u""), false, false), SEInvalidArgumentException);
-    EXPECT_THROW(AELiteral(PS_LT_BINARY, orvel_wstring(u"0x01"), false, false), SEInvalidArgumentException);
+    EXPECT_THROW(AELiteral(PS_LT_BINARY, orvel_wstring(u"0x012"), false, false), SEInvalidArgumentException);
+    EXPECT_THROW(AELiteral(PS_LT_BINARY, orvel_wstring(u"0102"), false, false), SEInvalidArgumentException);
     EXPECT_THROW(AELiteral(static_cast<PSLiteralType>(10), orvel_wstring(u"1"), false, false),
                  SEInvalidArgumentException);
     // One above the unsigned 64-bit maximum.

@@ -43,6 +43,12 @@ TEST(ETLiteralFactoryTest, EachTypeGetsItsLiteralParsedOnce)
     EXPECT_NE(nullptr, dynamic_cast<ETFixedLiteral<Support::TDWDaySecondInterval>*>(interval.Get()));
     EXPECT_THROW(MakeLiteralNode(orvel_wstring(u"123 01:02:03.456"), *daySecond), Support::ErrorException);
 
+    AutoPtr<ETLiteral> binary = MakeLiteralNode(orvel_wstring(u"0x00Ff"), *Type(SQL_VARBINARY));
+    ASSERT_NE(nullptr, dynamic_cast<ETBinaryLiteral*>(binary.Get()));
+    EXPECT_EQ(std::string("\x00\xFF", 2), static_cast<ETBinaryLiteral*>(binary.Get())->GetBytes());
+    AutoPtr<ETLiteral> empty = MakeLiteralNode(orvel_wstring(u"0x"), *Type(SQL_VARBINARY));
+    ASSERT_NE(nullptr, dynamic_cast<ETBinaryLiteral*>(empty.Get()));
+    EXPECT_TRUE(static_cast<ETBinaryLiteral*>(empty.Get())->GetBytes().empty());
     EXPECT_TRUE(MakeLiteralNode(orvel_wstring(u"AB"), *Type(SQL_VARBINARY)).IsNull());
     EXPECT_TRUE(MakeLiteralNode(orvel_wstring(u"1"), *Type(SQL_BIT)).IsNull());
     // A 13th month has the form of a date but names none.
