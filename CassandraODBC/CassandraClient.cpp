@@ -454,8 +454,31 @@ void CassandraClient::ApplyDefaultKeyspace()
     }
     bool isKnown = false;
     {
+        // The keyspace named exactly; else, as an unquoted name in SQL, its
+        // lower-cased name, then the only keyspace equal to it ignoring case.
         CriticalSectionLock lock(m_lock);
-        isKnown = (m_keyspaces.end() != std::find(m_keyspaces.begin(), m_keyspaces.end(), m_defaultKeyspace));
+        const auto isListed = [&](const orvel_wstring& name) {
+            return m_keyspaces.end() != std::find(m_keyspaces.begin(), m_keyspaces.end(), name);
+        };
+        isKnown = isListed(m_defaultKeyspace);
+        if (!isKnown && !m_settings->m_enableCaseSensitive)
+        {
+            orvel_wstring lower(m_defaultKeyspace);
+            lower.ToLower();
+            std::vector<orvel_wstring> equal;
+            for (const orvel_wstring& name : m_keyspaces)
+            {
+                if (name.IsEqual(m_defaultKeyspace, false))
+                {
+                    equal.push_back(name);
+                }
+            }
+            if (isListed(lower) || (1 == equal.size()))
+            {
+                m_defaultKeyspace = isListed(lower) ? lower : equal[0];
+                isKnown = true;
+            }
+        }
     }
     const std::string keyspace = m_defaultKeyspace.ToUtf8String();
     if (isKnown)
@@ -1361,6 +1384,27 @@ std::vector<orvel_wstring> CassandraClient::FindTablesIgnoringCase(const orvel_w
         }
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<orvel_wstring> CassandraClient::FindKeyspacesIgnoringCase(const orvel_wstring& catalog,
+                                                                     const orvel_wstring& schema)
+{
+    std::vector<orvel_wstring> names;
+    orvel_wstring keyspace;
+    if (schema.IsNull() || !FindKeyspace(catalog, schema, true, keyspace))
+    {
+        return names;
+    }
+    MarkKeyspacesStale();
+    RefreshKeyspaces();
+    for (const orvel_wstring& name : GetKeyspaces())
+    {
+        if (name.IsEqual(keyspace, false))
+        {
+            names.push_back(name);
+        }
+    }
     return names;
 }
 

@@ -198,6 +198,12 @@ public:
                                                                const Support::orvel_wstring& table,
                                                                const CassandraTableMap& tables);
 
+    // The keyspaces equal to the schema ignoring case, the list read again
+    // (a keyspace made since is found); none for a catalog other than
+    // "Cassandra".
+    std::vector<Support::orvel_wstring> FindKeyspacesIgnoringCase(const Support::orvel_wstring& catalog,
+                                                                  const Support::orvel_wstring& schema);
+
     // For a table FindTable did not find: true once the session's schema
     // holds it, when the server has it (asked directly: the session learns of
     // another client's change a little later); waits a bounded time.

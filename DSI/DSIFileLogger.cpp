@@ -68,8 +68,21 @@ bool DSIFileLogger::CanWrite(std::string& reason)
     }
     const std::string path = GetFileName().ToUtf8String();
     const size_t slash = path.find_last_of('/');
-    const std::string folder = (std::string::npos == slash) ? std::string(".") : path.substr(0, slash + 1);
-    const int error = (0 != access(folder.c_str(), W_OK)) ? errno : 0;
+    std::string folder = (std::string::npos == slash) ? std::string(".") : path.substr(0, slash + 1);
+    int error = (0 != access(folder.c_str(), W_OK)) ? errno : 0;
+    if ((ENOENT == error) && (std::string::npos != slash))
+    {
+        // A missing folder is made in its parent: when the parent is there,
+        // the reason is the parent's (a read-only folder), not the absence.
+        const size_t parentSlash = path.find_last_of('/', (0 == slash) ? 0 : slash - 1);
+        const std::string parent =
+            ((std::string::npos == parentSlash) || (0 == slash)) ? std::string(".") : path.substr(0, parentSlash + 1);
+        if ((0 == access(parent.c_str(), F_OK)) && (0 != access(parent.c_str(), W_OK)))
+        {
+            error = errno;
+            folder = parent;
+        }
+    }
     reason = (0 != error) ? folder + ": " + Support::PathUtilities::GetSystemErrorText(error).ToUtf8String() : "the file cannot be created or opened";
     return false;
 }

@@ -876,30 +876,16 @@ constexpr uint64_t POWERS_OF_TEN[] = {1ULL,
 
 constexpr uint16_t MAX_FORMAT_PRECISION = 15;
 
-// "%.*g" in the C locale, with the exponent widened to at least three digits
-// (1e+020, 1e-016) as the driver has always written it.
+// "%.*g" in the C locale: the exponent has two digits at least (1e+20,
+// 1e-16), as C's and SQLite's "%g" print it.
 size_t FormatGeneral(double value, char* buffer, int precision)
 {
     char* const bufferEnd = buffer + NumberConverter::FORMAT_DOUBLE_BUFFER_SIZE - 1;
     std::to_chars_result result =
         std::to_chars(buffer, bufferEnd, value, std::chars_format::general, precision);
     assert(std::errc() == result.ec);
-    char* textEnd = result.ptr;
-    char* exponentMark = std::find(buffer, textEnd, 'e');
-    if (exponentMark != textEnd)
-    {
-        char* digits = exponentMark + 2; // past "e" and its sign
-        const ptrdiff_t count = textEnd - digits;
-        if (count < 3)
-        {
-            const ptrdiff_t pad = 3 - count;
-            std::memmove(digits + pad, digits, static_cast<size_t>(count));
-            std::memset(digits, '0', static_cast<size_t>(pad));
-            textEnd += pad;
-        }
-    }
-    *textEnd = '\0';
-    return static_cast<size_t>(textEnd - buffer);
+    *result.ptr = '\0';
+    return static_cast<size_t>(result.ptr - buffer);
 }
 
 // Writes value in decimal at out; returns the position after the last digit.

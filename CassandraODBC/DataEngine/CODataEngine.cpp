@@ -337,6 +337,14 @@ std::vector<orvel_wstring> CODataEngine::FindTablesIgnoringCase(const orvel_wstr
     return m_client->FindTablesIgnoringCase(catalogName, schemaName, tableName, m_schemaCache);
 }
 
+std::vector<orvel_wstring> CODataEngine::FindSchemasIgnoringCase(const orvel_wstring& catalogName,
+                                                                 const orvel_wstring& schemaName)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "FindSchemasIgnoringCase");
+    const RequestControl::Current current(m_requestControl);
+    return m_client->FindKeyspacesIgnoringCase(catalogName, schemaName);
+}
+
 Support::SharedPtr<SQLEngine::DSIExtResultSet>
 CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
                              const orvel_wstring& tableName, int32_t openType, bool isExactName)

@@ -48,6 +48,9 @@ public:
     std::vector<Support::orvel_wstring>
     FindTablesIgnoringCase(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                            const Support::orvel_wstring& tableName) override;
+    // The cluster's keyspaces, read again.
+    std::vector<Support::orvel_wstring> FindSchemasIgnoringCase(const Support::orvel_wstring& catalogName,
+                                                                const Support::orvel_wstring& schemaName) override;
     // CREATE TABLE and DROP TABLE sent as CQL, the schema name as the
     // keyspace; DROP TABLE names the table its names found. A collection
     // virtual table is not dropped ("CODropVirtualNoSupported").

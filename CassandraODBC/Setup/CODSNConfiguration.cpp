@@ -73,22 +73,73 @@ const std::vector<const char16_t*>& CODSNConfiguration::GetKnownKeys()
     return s_keys;
 }
 
-bool CODSNConfiguration::IsUnreadSecretKey(const orvel_wstring& key)
+const char16_t* CODSNConfiguration::GetSecretKeyReadFor(const orvel_wstring& key)
 {
-    std::string lower = key.ToUtf8String();
-    Support::StringUtilities::ToLower(lower);
-    if ((std::string::npos == lower.find("pwd")) && (std::string::npos == lower.find("pass")))
-    {
-        return false;
-    }
     for (const char16_t* known : GetKnownKeys())
     {
         if (key.IsEqual(orvel_wstring(known), false))
         {
-            return false;
+            return nullptr;
         }
     }
-    return true;
+    // The words of the name, lower-cased: a word ends where a lower-case
+    // letter meets an upper-case one, where an upper-case run meets a word
+    // of its own ("SSLKey"), at a digit, '_' or '-'.
+    const std::string name = key.ToUtf8String();
+    std::vector<std::string> words(1);
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        const bool isUpper = (c >= 'A') && (c <= 'Z');
+        const bool isLower = (c >= 'a') && (c <= 'z');
+        if (!isUpper && !isLower)
+        {
+            if (!words.back().empty())
+            {
+                words.emplace_back();
+            }
+            continue;
+        }
+        if (isUpper && (i > 0) && !words.back().empty())
+        {
+            const char previous = name[i - 1];
+            const bool nextIsLower = (i + 1 < name.size()) && (name[i + 1] >= 'a') && (name[i + 1] <= 'z');
+            if (((previous >= 'a') && (previous <= 'z')) || nextIsLower)
+            {
+                words.emplace_back();
+            }
+        }
+        words.back() += static_cast<char>(isUpper ? (c - 'A' + 'a') : c);
+    }
+    // A secret's word may be written as one word or as several
+    // ("PassPhrase", "pass_word").
+    static const char* const SECRET_WORDS[] = {"pwd", "password", "passwd", "passphrase", "secret", "token"};
+    bool isSecret = false;
+    for (size_t first = 0; (first < words.size()) && !isSecret; ++first)
+    {
+        std::string joined;
+        for (size_t last = first; (last < words.size()) && !isSecret; ++last)
+        {
+            joined += words[last];
+            for (const char* word : SECRET_WORDS)
+            {
+                isSecret = isSecret || (joined == word);
+            }
+        }
+    }
+    if (!isSecret)
+    {
+        return nullptr;
+    }
+    // The password of the client's key file has a key of its own.
+    for (const std::string& word : words)
+    {
+        if ((word == "key") || (word == "ssl") || (word == "tls") || (word == "cert"))
+        {
+            return SSL_USER_KEY_PWD_KEY;
+        }
+    }
+    return PWD_KEY;
 }
 
 const char16_t* const CODSNConfiguration::CONSISTENCY_NAMES[9] = {

@@ -197,10 +197,14 @@ public:
 
     // Every key a Cassandra data source or connection string is read for.
     static const std::vector<const char16_t*>& GetKnownKeys();
-    // A key the driver does not read whose name says it holds a secret
-    // (it holds "pwd" or "pass" in any case): odbc.ini would keep it in the
-    // clear, and the driver would not use it.
-    static bool IsUnreadSecretKey(const Support::orvel_wstring& key);
+    // For a key the driver does not read whose name says it holds a secret
+    // (one of its words, in any case, is pwd, password, passwd, passphrase,
+    // secret or token; "BypassProxy" holds none), the key the driver reads
+    // that secret from: SSLUserKeyPWD for a key-file password ("key", "ssl",
+    // "tls" or "cert" among the words), else PWD. Null for any other key.
+    // odbc.ini would keep such a key in the clear, and the driver would not
+    // use it.
+    static const char16_t* GetSecretKeyReadFor(const Support::orvel_wstring& key);
 
     // The option names the dialogs show, in list order.
     static const char16_t* const CONSISTENCY_NAMES[9];

@@ -184,11 +184,11 @@ void CheckAttributeValues(const orvel_wstring& attributes)
             throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
                                           orvel_wstring(u"DSKeyNotStorable"), {orvel_wstring(key)});
         }
-        if (CODSNConfiguration::IsUnreadSecretKey(orvel_wstring(key)))
+        if (const char16_t* secretKey = CODSNConfiguration::GetSecretKeyReadFor(orvel_wstring(key)))
         {
             throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
                                           orvel_wstring(u"DSSecretKeyUnknown"),
-                                          {orvel_wstring(key), orvel_wstring(CODSNConfiguration::PWD_KEY)});
+                                          {orvel_wstring(key), orvel_wstring(secretKey)});
         }
         if (std::u16string::npos == equals)
         {

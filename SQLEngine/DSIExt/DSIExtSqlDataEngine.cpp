@@ -425,6 +425,11 @@ std::vector<orvel_wstring> DSIExtSqlDataEngine::FindTablesIgnoringCase(const orv
     return {};
 }
 
+std::vector<orvel_wstring> DSIExtSqlDataEngine::FindSchemasIgnoringCase(const orvel_wstring&, const orvel_wstring&)
+{
+    return {};
+}
+
 AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)
 {
     auto found = m_properties.find(propertyId);

@@ -144,6 +144,11 @@ public:
     FindTablesIgnoringCase(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                            const Support::orvel_wstring& tableName);
 
+    // The names of the catalog's schemas equal to the name ignoring case, for
+    // an unquoted schema that finds no table as it is. None here.
+    virtual std::vector<Support::orvel_wstring> FindSchemasIgnoringCase(const Support::orvel_wstring& catalogName,
+                                                                        const Support::orvel_wstring& schemaName);
+
     // Whether an error of OpenTable says that the table is not there or not
     // supported ("TableOrViewNotFound", "FuncNotSupported"): listings of
     // many tables leave such a table out, and let any other error (a cancel,

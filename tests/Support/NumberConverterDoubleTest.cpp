@@ -236,13 +236,13 @@ TEST(FormatDoubleFastTest, ExactTexts)
         {-0.0123456789, 7, "-0.0123457"},
         {2147483647.0, 15, "2147483647"},
         {1e-15, 15, "0.000000000000001"},
-        // The general format, with an exponent of at least three digits.
+        // The general format, with an exponent of at least two digits as "%g".
         {2147483648.0, 15, "2147483648"},
         {-2147483648.0, 15, "-2147483648"},
-        {1e-16, 15, "1e-016"},
-        {1e20, 15, "1e+020"},
+        {1e-16, 15, "1e-16"},
+        {1e20, 15, "1e+20"},
         {-1.5e300, 15, "-1.5e+300"},
-        {0.00001234, 3, "1.23e-005"},
+        {0.00001234, 3, "1.23e-05"},
         {std::numeric_limits<double>::max(), 15, "1.79769313486232e+308"},
         {-DENORM_MIN, 15, "-4.94065645841247e-324"},
         {0.0, 15, "0"},

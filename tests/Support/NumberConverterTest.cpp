@@ -492,10 +492,10 @@ TEST(NumberConverterTest, FloatingToText)
     EXPECT_EQ("-INFINITY", NumberConverter::ConvertDoubleToString(-inf));
     EXPECT_EQ("0.1", NumberConverter::ConvertDoubleToString(0.1));
     EXPECT_EQ("0.333333333333333", NumberConverter::ConvertDoubleToString(1.0 / 3.0));
-    EXPECT_EQ("1e+020", NumberConverter::ConvertDoubleToString(1e20));
+    EXPECT_EQ("1e+20", NumberConverter::ConvertDoubleToString(1e20));
     EXPECT_EQ("0.1", NumberConverter::ConvertFloatToString(0.1f));
     EXPECT_EQ("0.3333333", NumberConverter::ConvertFloatToString(1.0f / 3.0f));
-    EXPECT_EQ("3.402823e+038", NumberConverter::ConvertFloatToString(std::numeric_limits<float>::max()));
+    EXPECT_EQ("3.402823e+38", NumberConverter::ConvertFloatToString(std::numeric_limits<float>::max()));
     EXPECT_EQ("NaN", NumberConverter::ConvertFloatToString(std::numeric_limits<float>::quiet_NaN()));
     EXPECT_EQ("-INFINITY", NumberConverter::ConvertFloatToWString(-std::numeric_limits<float>::infinity()).ToUtf8String());
     EXPECT_EQ("-1.5", NumberConverter::ConvertDoubleToWString(-1.5).ToUtf8String());

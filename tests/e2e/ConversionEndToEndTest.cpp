@@ -51,7 +51,7 @@ TEST_F(ConversionEndToEndTest, ApproximateNumbersAsTextReadBackAsTheSameNumber)
     EXPECT_EQ(-DBL_MAX, std::strtod(text, nullptr));
     read = GetCell(2, SQL_C_CHAR, text, sizeof(text));
     ASSERT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
-    EXPECT_STREQ("3.4028235e+038", text);
+    EXPECT_STREQ("3.4028235e+38", text);
     EXPECT_EQ(FLT_MAX, std::strtof(text, nullptr));
 }
 

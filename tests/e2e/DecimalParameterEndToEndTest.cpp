@@ -189,6 +189,34 @@ TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleStillRoundsWithFraction
     EXPECT_EQ((TextRows{{"700.00"}}), Query("SELECT v FROM " + table + " WHERE k = 1"));
 }
 
+// A value of more digits than the driver's decimals hold, declared as such
+// (DECIMAL(100,40)), is out of range naming the value, not a malformed
+// number; nothing is written.
+TEST_F(DecimalParameterEndToEndTest, DeclaredHundredDigitDecimalIsOutOfRangeNamingTheValue)
+{
+    const std::string table = Table("hundred_digits");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("hundred_digits", "(k int PRIMARY KEY, v decimal)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string digits = std::string(60, '7') + "." + std::string(40, '3');
+    for (const std::string& value : {digits, "-" + digits})
+    {
+        SCOPED_TRACE(value);
+        const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (1, ?)";
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+        SQLLEN indicator = SQL_NTS;
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 100, 40,
+                                                (SQLPOINTER)value.c_str(), 0, &indicator));
+        EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement));
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ("22003", diagnostics.substr(0, 5)) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find(value)) << diagnostics;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows(), Query("SELECT v FROM " + table + " WHERE k = 1"));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -502,6 +502,46 @@ TEST_F(SqlModeEndToEndTest, QuotedMixedCaseKeyspaceTakesTablesAndWritesThroughSq
     }
 }
 
+// A keyspace name follows the rule of table names: unquoted it is folded,
+// else taken as written, else the only keyspace equal to it ignoring case;
+// DefaultKeyspace likewise. A missing table is reported as written.
+TEST_F(SqlModeEndToEndTest, UnquotedKeyspaceNamesFindTheOnlyKeyspaceEqualIgnoringCase)
+{
+    const std::string table = "\"NewcomerS7\".\"Orders\"";
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"NewcomerS7\" WITH replication = "
+                                "{'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + table));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + table + " (id int PRIMARY KEY, item text)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id, item) VALUES (1, 'tea')"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    int id = 2;
+    for (const char* keyspace : {"NewcomerS7", "newcomers7", "NEWCOMERS7"})
+    {
+        SCOPED_TRACE(keyspace);
+        const std::string name = std::string(keyspace) + ".Orders";
+        EXPECT_EQ((TextRows{{"tea"}}), Query("SELECT item FROM " + name + " WHERE id = 1"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + name + " (id, item) VALUES (" + std::to_string(id++) +
+                                    ", '" + keyspace + "')"));
+    }
+    const auto failsWith = [&](const std::string& sql, const std::string& state, const std::string& named) {
+        EXPECT_FALSE(SQL_SUCCEEDED(ExecDirect(sql))) << sql;
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_NE(std::string::npos, diagnostics.find(state)) << sql << "\n" << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find(named)) << sql << "\n" << diagnostics;
+    };
+    // Quoted, the keyspace is the one of that exact name.
+    failsWith("SELECT item FROM \"newcomers7\".Orders", "42S02", "newcomers7.Orders");
+    failsWith("SELECT item FROM NEWCOMERS7.Missing", "42S02", "NEWCOMERS7.Missing");
+
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;DefaultKeyspace=NEWCOMERS7;"));
+    EXPECT_EQ((TextRows{{"tea"}}), Query("SELECT item FROM Orders WHERE id = 1"));
+    failsWith("SELECT item FROM MissingTable", "42S02", "MissingTable");
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "DefaultKeyspace=NEWCOMERS7;"));
+    EXPECT_EQ((TextRows{{"tea"}}), Query("SELECT item FROM \"Orders\" WHERE id = 1"));
+    EXPECT_EQ((TextRows{{"1", "tea"}, {"2", "NewcomerS7"}, {"3", "newcomers7"}, {"4", "NEWCOMERS7"}}),
+              Sorted(Query("SELECT id, item FROM " + table)));
+}
+
 TEST_F(SqlModeEndToEndTest, ParameterArrayLargerThanCassandrasBatchLimitWritesEveryRowOnce)
 {
     const std::string table = Table("many");

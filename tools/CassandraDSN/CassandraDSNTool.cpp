@@ -183,7 +183,7 @@ void WarnOfUnknownKeys(const std::vector<std::string>& pairs)
         }
         // A secret under a key the driver never reads is refused by the set-up itself.
         if ((0 == nearestDistance) ||
-            Orvel::CassandraODBC::CODSNConfiguration::IsUnreadSecretKey(orvel_wstring::FromUtf8(key)))
+            (nullptr != Orvel::CassandraODBC::CODSNConfiguration::GetSecretKeyReadFor(orvel_wstring::FromUtf8(key))))
         {
             continue;
         }

@@ -333,6 +333,9 @@ public:
     // before the first character that is not a digit, sign or point.
     static bool CharToExactNumeric(const char* text, uint64_t length, class TDWExactNumericType* out,
                                    int16_t* digitCount, IConversionListener& listener);
+    // True when the text (blanks around) is a well-formed number that no
+    // record holds for its many digits: the number, for a message naming it.
+    static bool CharToLongNumber(const char* text, uint64_t length, struct TDWLongNumber& number);
     // digitCount is the source precision handed to the C numeric writer;
     // lengthOut becomes 19.
     static void CharToCNumeric(const char* text, uint64_t length, int16_t digitCount,

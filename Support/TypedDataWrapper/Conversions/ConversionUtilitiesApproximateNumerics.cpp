@@ -134,7 +134,7 @@ constexpr double LARGEST_FIXED = 2147483647.0;
 // same double (or float): at most 17 (9) significant digits. The layout is
 // the driver's: fixed notation for magnitudes from 10^-minimumDigits up to
 // 2^31 - 1 and wherever "%g" with the digits shown would be fixed,
-// otherwise d.ddde+XXX with at least three exponent digits. Text in
+// otherwise d.ddde+XX with at least two exponent digits, as "%g". Text in
 // exponent form must fit whole: cutting it would change the number's
 // magnitude, not its precision.
 template <typename Number> void FormatFiniteText(Number value, int32_t minimumDigits, FloatingText& out)
@@ -180,7 +180,7 @@ template <typename Number> void FormatFiniteText(Number value, int32_t minimumDi
             std::memcpy(text + length, digits + 1, static_cast<size_t>(count - 1));
             length += static_cast<size_t>(count - 1);
         }
-        length += static_cast<size_t>(std::snprintf(text + length, sizeof(out.m_text) - length, "e%c%03d",
+        length += static_cast<size_t>(std::snprintf(text + length, sizeof(out.m_text) - length, "e%c%02d",
                                                     exponent < 0 ? '-' : '+', std::abs(exponent)));
         out.m_length = length;
         out.m_mustFit = length;

@@ -18,6 +18,7 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
@@ -563,6 +564,66 @@ bool ConversionUtilities::CharToExactNumeric(const char* text, uint64_t length, 
         *digitCount = digits;
     }
     return true;
+}
+
+bool ConversionUtilities::CharToLongNumber(const char* text, uint64_t length, TDWLongNumber& number)
+{
+    // Shorter text has no more digits than a record holds.
+    if (length <= static_cast<uint64_t>(TDWExactNumericType::MAX_PARSE_DIGITS))
+    {
+        return false;
+    }
+    const TextView value = TextView{text, length}.Trimmed();
+    const char* const end = value.m_text + value.m_length;
+    const char* cursor = value.m_text;
+    number = TDWLongNumber();
+    if ((cursor != end) && (('-' == *cursor) || ('+' == *cursor)))
+    {
+        number.m_isNegative = ('-' == *cursor++);
+    }
+    bool isPoint = false;
+    bool isAnyDigit = false;
+    int64_t fractionDigits = 0;
+    for (; cursor != end; ++cursor)
+    {
+        if (('.' == *cursor) && !isPoint)
+        {
+            isPoint = true;
+            continue;
+        }
+        if ((*cursor < '0') || (*cursor > '9'))
+        {
+            break;
+        }
+        isAnyDigit = true;
+        fractionDigits += isPoint ? 1 : 0;
+        if (!number.m_digits.empty() || ('0' != *cursor))
+        {
+            number.m_digits += *cursor;
+        }
+    }
+    int64_t exponent = 0;
+    if ((cursor != end) && (('e' == *cursor) || ('E' == *cursor)))
+    {
+        ++cursor;
+        const bool isNegative = (cursor != end) && ('-' == *cursor);
+        cursor += ((cursor != end) && (('-' == *cursor) || ('+' == *cursor))) ? 1 : 0;
+        const char* const digits = cursor;
+        for (; (cursor != end) && (*cursor >= '0') && (*cursor <= '9'); ++cursor)
+        {
+            exponent = std::min<int64_t>(exponent * 10 + (*cursor - '0'), INT32_MAX);
+        }
+        isAnyDigit = isAnyDigit && (cursor != digits);
+        exponent = isNegative ? -exponent : exponent;
+    }
+    if (!isAnyDigit || (cursor != end) || number.m_digits.empty())
+    {
+        return false;
+    }
+    number.m_exponent = exponent - fractionDigits;
+    TDWExactNumericType record;
+    record.Parse(value.m_text, static_cast<size_t>(value.m_length), false);
+    return 0 != record.IsInvalid;
 }
 
 void ConversionUtilities::CharToCNumeric(const char* text, uint64_t length, int16_t digitCount,

@@ -5,6 +5,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/TextSourceParsing.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWLongNumber.h"
 
 namespace Orvel {
 namespace Support {
@@ -21,10 +22,16 @@ TDWExactNumericType* ExactNumericTarget(SqlData& target)
 // Text parsed as an exact number and fitted to the target column. An
 // application's text is fitted as its other numbers are: surplus fraction
 // digits rounded with "FractionalTrunc", the declared scale the most it
-// keeps, whole digits that do not fit "NumericValOutOfRange".
+// keeps, whole digits that do not fit "NumericValOutOfRange". A number of
+// more digits than a record holds is out of range naming it, not malformed.
 void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool fromApplication,
                         IConversionListener& listener)
 {
+    TDWLongNumber longNumber;
+    if (ConversionUtilities::CharToLongNumber(text, length, longNumber))
+    {
+        ConversionUtilities::RaiseLongNumberOutOfRange(longNumber);
+    }
     TDWExactNumericType parsed;
     int16_t digitCount = 0;
     if (!ConversionUtilities::CharToExactNumeric(text, length, &parsed, &digitCount, listener))

@@ -49,6 +49,49 @@ TEST(CODSNConfigurationTest, SettersKeepTheFirstSpellingOfAKey)
     EXPECT_EQ(u"b", configuration.GetHost().ToStdWString());
 }
 
+// A secret's word counts only as a whole word of the key's name; the
+// refusal names the key the driver reads that secret from.
+TEST(CODSNConfigurationTest, SecretKeysAreFoundByWholeWords)
+{
+    const struct
+    {
+        const char16_t* m_key;
+        const char16_t* m_keyRead; // nullptr: no unread secret
+    } cases[] = {
+        {u"Password", u"PWD"},
+        {u"DbPwd", u"PWD"},
+        {u"PASSWD", u"PWD"},
+        {u"PassPhrase", u"PWD"},
+        {u"pass_word", u"PWD"},
+        {u"Secret", u"PWD"},
+        {u"Token", u"PWD"},
+        {u"ApiToken", u"PWD"},
+        {u"API_TOKEN", u"PWD"},
+        {u"oauth2Token", u"PWD"},
+        {u"client-secret", u"PWD"},
+        {u"SSLKeyPassword", u"SSLUserKeyPWD"},
+        {u"KeyPwd", u"SSLUserKeyPWD"},
+        {u"TLSPassphrase", u"SSLUserKeyPWD"},
+        {u"BypassProxy", nullptr},
+        {u"Compass", nullptr},
+        {u"Tokenizer", nullptr},
+        {u"Secretary", nullptr},
+        {u"SSLUserKeyPWD", nullptr},
+        {u"pwd", nullptr},
+        {u"Host", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const char16_t* keyRead = CODSNConfiguration::GetSecretKeyReadFor(orvel_wstring(c.m_key));
+        EXPECT_EQ(nullptr == c.m_keyRead, nullptr == keyRead) << orvel_wstring(c.m_key).ToUtf8String();
+        if ((nullptr != c.m_keyRead) && (nullptr != keyRead))
+        {
+            EXPECT_EQ(std::u16string(c.m_keyRead), std::u16string(keyRead))
+                << orvel_wstring(c.m_key).ToUtf8String();
+        }
+    }
+}
+
 } // namespace
 } // namespace CassandraODBC
 } // namespace Orvel

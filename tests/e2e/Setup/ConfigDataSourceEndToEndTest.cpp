@@ -489,14 +489,30 @@ TEST(ConfigDataSourceEndToEndTest, YesNoKeysTakeTheWordsAConnectionTakes)
 
 // A secret under a key the driver does not read would stay in odbc.ini in
 // the clear and serve nothing: it is refused, naming the key the driver
-// reads, and nothing is written. The driver's own secret keys are not.
+// reads for that secret, and nothing is written. A secret's word must be a
+// whole word of the name (case changes, digits, '_' and '-' part them):
+// letters inside another word are no secret. The driver's own secret keys
+// are not refused.
 TEST(ConfigDataSourceEndToEndTest, SecretsUnderKeysTheDriverDoesNotReadAreRefused)
 {
     ASSERT_TRUE(Configure(ADD_DSN, "DSN=h96Kept;Host=somewhere").m_result);
     const std::string before = SetupRegistration::OdbcIni();
-    for (const char* pair : {"Password=s3cret", "PASSWORD=s3cret", "Passwd=s3cret", "DbPwd=s3cret",
-                             "user_pass=s3cret", "PassPhrase="})
+    const struct
     {
+        const char* m_pair;
+        const char* m_keyRead;
+    } secrets[] = {
+        {"Password=s3cret", "PWD"},          {"PASSWORD=s3cret", "PWD"},
+        {"Passwd=s3cret", "PWD"},            {"DbPwd=s3cret", "PWD"},
+        {"user_password=s3cret", "PWD"},     {"PassPhrase=", "PWD"},
+        {"Secret=s3cret", "PWD"},            {"Token=s3cret", "PWD"},
+        {"ApiToken=s3cret", "PWD"},          {"client-secret2=s3cret", "PWD"},
+        {"SSLKeyPassword=kp", "SSLUserKeyPWD"}, {"KeyPassphrase=kp", "SSLUserKeyPWD"},
+    };
+    for (const auto& secret : secrets)
+    {
+        const std::string pair = secret.m_pair;
+        const std::string key = pair.substr(0, pair.find('='));
         for (unsigned short request : {ADD_DSN, CONFIG_DSN})
         {
             for (bool isWide : {false, true})
@@ -504,18 +520,24 @@ TEST(ConfigDataSourceEndToEndTest, SecretsUnderKeysTheDriverDoesNotReadAreRefuse
                 const InstallerResult result = Configure(
                     request, std::string(ADD_DSN == request ? "DSN=h96New" : "DSN=h96Kept") + ";Host=h;" + pair,
                     isWide);
-                const std::string key = std::string(pair).substr(0, std::string(pair).find('='));
                 EXPECT_FALSE(result.m_result) << pair;
                 EXPECT_EQ(11u, result.m_errorCode) << pair;
-                EXPECT_NE(std::string::npos, result.m_errorText.find(key)) << result.m_errorText;
-                EXPECT_NE(std::string::npos, result.m_errorText.find("PWD")) << result.m_errorText;
+                EXPECT_NE(std::string::npos, result.m_errorText.find("key " + key + " ")) << result.m_errorText;
+                EXPECT_NE(std::string::npos, result.m_errorText.find(std::string("from ") + secret.m_keyRead + ";"))
+                    << result.m_errorText;
             }
         }
     }
     EXPECT_EQ(before, SetupRegistration::OdbcIni());
     // Keys the driver reads are no such secrets (PWD itself is refused only
-    // where it cannot be kept safely, as before).
+    // where it cannot be kept safely, as before), nor are names that hold a
+    // secret's letters inside other words.
     EXPECT_TRUE(Configure(CONFIG_DSN, "DSN=h96Kept;Host=h;SSLUserKeyPWD=kp").m_result);
+    for (const char* pair : {"BypassProxy=1", "Compass=north", "Tokenizer=simple", "Secretary=x"})
+    {
+        EXPECT_TRUE(Configure(CONFIG_DSN, std::string("DSN=h96Kept;Host=h;") + pair).m_result) << pair;
+        EXPECT_NE(std::string::npos, SetupRegistration::OdbcIni().find(std::string(pair) + "\n")) << pair;
+    }
     EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=h96Kept").m_result);
 }
 

@@ -4,7 +4,8 @@ own (as root or as an ordinary user, with a home and ODBCSYSINI of its own)
 with logging on in the user's settings file. A usable LogPath gets the logs;
 without LogPath they go to the current folder; where no folder can be
 written nothing is logged (nothing into the application's own output
-either) and the connect says so once, in its 01000 warning naming the file.
+either) and the connect says so once, in its 01000 warning naming the file
+and the reason.
 Needs the plain test node (ORVEL_TEST_CASSANDRA_PLAIN; fails without it)."""
 
 import argparse
@@ -68,14 +69,19 @@ def main():
         shutil.chown(home, "nobody", "nogroup")
         shutil.chown(writable, "nobody", "nogroup")
         cases = [
-            # (what, LogPath line, user, current folder, where the logs must be or None)
-            ("a usable folder", "LogPath=" + writable, None, unwritable, writable),
-            ("no LogPath", "", "nobody", writable, writable),
+            # (what, LogPath line, user, current folder, where the logs must be or None, the reason given)
+            ("a usable folder", "LogPath=" + writable, None, unwritable, writable, None),
+            ("no LogPath", "", "nobody", writable, writable, None),
             ("a folder whose parent is missing", "LogPath=" + os.path.join(folder, "missing/logs"), None,
-             writable, None),
-            ("no LogPath in a folder the user may not write", "", "nobody", unwritable, None),
+             writable, None, "No such file or directory"),
+            ("no LogPath in a folder the user may not write", "", "nobody", unwritable, None,
+             "Permission denied"),
+            ("a LogPath the user may not write", "LogPath=" + unwritable, "nobody", writable, None,
+             "Permission denied"),
+            ("a new LogPath in a folder the user may not write", "LogPath=" + os.path.join(unwritable, "logs"),
+             "nobody", writable, None, "Permission denied"),
         ]
-        for what, log_path, user, current, logs_at in cases:
+        for what, log_path, user, current, logs_at, reason in cases:
             for name in os.listdir(writable):
                 os.remove(os.path.join(writable, name))
             with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
@@ -97,6 +103,8 @@ def main():
             if logs_at is None:
                 if outcome["rc"] != 1 or len(warnings) != 1 or "nothing is logged" not in warnings[0]:
                     failures.append("%s: no single warning: %r" % (what, outcome))
+                elif reason not in warnings[0]:
+                    failures.append("%s: the warning does not say %r: %r" % (what, reason, warnings[0]))
                 if done.stderr.strip():
                     failures.append("%s: logged into the application's output: %r" % (what, done.stderr[:300]))
             else:

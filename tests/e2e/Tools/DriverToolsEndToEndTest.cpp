@@ -69,6 +69,26 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
 
+// Approximate values as text print two exponent digits at least, as C's
+// and SQLite's "%g" do: isql reads them as text, pyodbc writes floats into a
+// text column (read back through CQL) and casts them.
+TEST(DriverToolsEndToEndTest, ApproximateValuesAsTextPrintTwoExponentDigitsAtLeast)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string isql =
+        RunCommand(std::string("echo 'SELECT CAST(1E-60 AS DOUBLE), CAST(1E20 AS DOUBLE), CAST(1.5E300 AS DOUBLE)' "
+                               "| isql -b -d'|' ") +
+                   SQL_DSN + " 2>&1");
+    EXPECT_TRUE(Contains(isql, "1e-60|1e+20|1.5e+300")) << isql;
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_float_text.py", SQL_DSN, "orvel_e2e_float_text");
+    for (const char* line : {"stored 1e-30: 1e-30\n", "stored 1e+20: 1e+20\n", "stored -2.5e-17: -2.5e-17\n",
+                             "stored 1.5e+300: 1.5e+300\n", "cast: 1e-60\n", "done\n"})
+    {
+        EXPECT_TRUE(Contains(output, line)) << line << output;
+    }
+}
+
 TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

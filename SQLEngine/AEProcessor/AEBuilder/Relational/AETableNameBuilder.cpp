@@ -67,6 +67,7 @@ AETableNameBuilder::TableName AETableNameBuilder::ReadName(PSNonTerminalParseNod
         name.m_catalog = nameOf(qualifier->GetChild(0));
         name.m_schema = nameOf(qualifier->GetChild(1));
         name.m_isQualified = !name.m_catalog.IsNull() || !name.m_schema.IsNull();
+        name.m_isSchemaUnquoted = !name.m_schema.IsNull() && !IsQuotedIdentifier(qualifier->GetChild(1));
     }
     m_context->ResolveCatalogAndSchema(name.m_catalog, name.m_schema, true);
     return name;
@@ -76,19 +77,33 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
     DSIExtSqlDataEngine* engine = m_queryScope->GetDataEngine();
     const int32_t openMode = m_queryScope->GetTableOpenMode();
-    const TableName settled = ReadName(node, true);
+    TableName settled = ReadName(node, true);
     SharedPtr<DSIExtResultSet> opened =
         engine->OpenTableByExactName(settled.m_catalog, settled.m_schema, settled.m_table, openMode);
-    if (opened.IsNull())
+    if (!opened.IsNull())
     {
-        // A name whose settled form finds no table still finds a table named
-        // exactly as written (a mixed-case table made through CQL), as before
-        // names were folded.
-        const TableName written = ReadName(node, false);
-        if ((written.m_catalog != settled.m_catalog) || (written.m_schema != settled.m_schema) ||
-            (written.m_table != settled.m_table))
+        AddTable(opened);
+        return;
+    }
+    // A name whose settled form finds no table still finds a table named
+    // exactly as written (a mixed-case table made through CQL), as before
+    // names were folded.
+    const TableName written = ReadName(node, false);
+    if ((written.m_catalog != settled.m_catalog) || (written.m_schema != settled.m_schema) ||
+        (written.m_table != settled.m_table))
+    {
+        opened = engine->OpenTableByExactName(written.m_catalog, written.m_schema, written.m_table, openMode);
+    }
+    if (opened.IsNull() && !m_queryScope->IsCaseSensitive() && settled.m_isSchemaUnquoted)
+    {
+        // An unquoted schema stands for the only schema equal to it ignoring
+        // case, as an unquoted table name does for its table.
+        const std::vector<orvel_wstring> schemas =
+            engine->FindSchemasIgnoringCase(settled.m_catalog, settled.m_schema);
+        if ((1 == schemas.size()) && (schemas[0] != settled.m_schema))
         {
-            opened = engine->OpenTableByExactName(written.m_catalog, written.m_schema, written.m_table, openMode);
+            settled.m_schema = schemas[0];
+            opened = engine->OpenTableByExactName(settled.m_catalog, settled.m_schema, settled.m_table, openMode);
         }
     }
     if (opened.IsNull() && !m_queryScope->IsCaseSensitive() && !IsQuotedIdentifier(node->GetChild(1)))
@@ -116,10 +131,15 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     {
         throw SESqlErrorException(
             SEUtils::MakeErrorInfo(TableOrViewNotFound),
-            {settled.m_isQualified
-                 ? QualifiedName(m_context, settled.m_catalog, settled.m_schema, settled.m_table)
-                 : settled.m_table});
+            {written.m_isQualified
+                 ? QualifiedName(m_context, written.m_catalog, written.m_schema, written.m_table)
+                 : written.m_table});
     }
+    AddTable(opened);
+}
+
+void AETableNameBuilder::AddTable(const SharedPtr<DSIExtResultSet>& opened)
+{
     AutoPtr<AETable> result(new AETable(opened));
     if (!m_isRegisteredByCreator)
     {

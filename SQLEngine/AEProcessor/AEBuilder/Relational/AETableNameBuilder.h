@@ -3,12 +3,14 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 class DSIExtDataEngineContext;
+class DSIExtResultSet;
 
 // A table name opened through the data engine (in the scope's table-open
 // mode) into an AETable, entered into the scope's table symbols unless the
@@ -37,11 +39,17 @@ private:
         Support::orvel_wstring m_schema;
         Support::orvel_wstring m_table;
         bool m_isQualified = false;
+        // A schema written and not quoted: it may stand for the only schema
+        // equal to it ignoring case.
+        bool m_isSchemaUnquoted = false;
     };
 
     // The name's parts in their settled case (or as written), the catalog and
     // schema resolved against the connection's.
     TableName ReadName(PSNonTerminalParseNode* node, bool isSettled) const;
+    // The opened table as the result, in the scope's symbols unless its
+    // creator registers it.
+    void AddTable(const Support::SharedPtr<DSIExtResultSet>& opened);
 
     DSIExtDataEngineContext* m_context;
     bool m_isRegisteredByCreator;

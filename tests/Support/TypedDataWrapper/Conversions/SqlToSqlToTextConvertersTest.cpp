@@ -243,7 +243,7 @@ TEST(SqlToSqlToTextConvertersTest, ApproximateNumbers)
     const TextRow rows[] = {
         {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(1.5f), "1.5", CLEAN},
         {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(-0.25f), "-0.25", CLEAN},
-        {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(3e38f), "3e+038", CLEAN},
+        {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(3e38f), "3e+38", CLEAN},
         {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(-infinity), "-INFINITY", CLEAN},
         {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(123456789012.5), "123456789012.5", CLEAN},
         {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(1.0 / 3.0), "0.3333333333333333", CLEAN},

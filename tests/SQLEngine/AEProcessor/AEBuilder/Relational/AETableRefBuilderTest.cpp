@@ -84,9 +84,10 @@ TEST_F(AETableRefBuilderTest, NamesReachTheStoreInTheCaseTheConnectionKeeps)
         {2, 3, "\"t\"", "        AETable: ks.t\n"},
         {2, 3, "\"KS\".t", "error: TableOrViewNotFound [KS..t]"},
         // Upper folds too; a folded name that finds nothing falls back to
-        // the name as written; a quoted name follows its own setting.
+        // the name as written, and is reported as written; a quoted name
+        // follows its own setting.
         {1, 3, "t", "        AETable: ks.t\n"},
-        {1, 3, "x", "error: TableOrViewNotFound [X]"},
+        {1, 3, "x", "error: TableOrViewNotFound [x]"},
         {2, 2, "\"T\"", "        AETable: ks.t\n"},
     };
     for (const auto& row : rows)
