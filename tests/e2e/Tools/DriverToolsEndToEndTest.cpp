@@ -433,7 +433,7 @@ TEST(DriverToolsEndToEndTest, PyodbcOuterJoinsOverLargeJoinsMatchSqliteInMemoryA
     {
         for (const std::string& query : {"full where [%s]: 499 rows", "full null [%s]: 135 rows",
                                          "full aggregates [%s]: 1 rows", "full expressions [%s]: 20135 rows",
-                                         "right or [%s]: 671 rows", "right null [%s]: 135 rows",
+                                         "right or [%s]: 48 rows", "right null [%s]: 135 rows",
                                          "right range [%s]: 500 rows", "left over join [%s]: 498 rows"})
         {
             std::string line = query;

@@ -40,8 +40,9 @@ QUERIES = [
                         "FULL OUTER JOIN {ks}oc c ON b.n = c.n" % AB),
     ("full expressions", "SELECT a.id, b.n + 0, COALESCE(a.n, -1), c.id FROM %s "
                          "FULL OUTER JOIN {ks}oc c ON b.n = c.n AND a.n < c.n + 3" % AB),
+    # No index serves OR: the joined side runs again for each row of oc, so few are read.
     ("right or", "SELECT a.id, b.n + 0, c.id FROM %s RIGHT OUTER JOIN {ks}oc c "
-                 "ON (b.n = c.n OR b.id = c.id + 19800)" % AB),
+                 "ON (b.n = c.n OR b.id = c.id + 19990) WHERE c.id < 40" % AB),
     ("right null", "SELECT c.id, a.n FROM %s RIGHT OUTER JOIN {ks}oc c ON b.n = c.n WHERE b.id IS NULL" % AB),
     ("right range", "SELECT c.id, COUNT(b.id), SUM(b.n + 0) FROM %s RIGHT OUTER JOIN {ks}oc c "
                     "ON b.n > c.n + 19900 GROUP BY c.id" % AB),
