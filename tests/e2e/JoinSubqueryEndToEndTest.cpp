@@ -288,6 +288,46 @@ TEST_F(JoinSubqueryEndToEndTest, OuterJoinsOnRangesExtendUnmatchedRowsWithNull)
     }));
 }
 
+// A RIGHT or FULL outer join whose NULL-supplying side is itself a join:
+// in a row it NULL-extends, every column of every table on that side reads
+// NULL (the rows those tables were last on must not show through), in
+// WHERE, expressions and aggregates, with ranges and OR in ON, and a level
+// deeper.
+TEST_F(JoinSubqueryEndToEndTest, OuterJoinsOverJoinsExtendTheWholeSideWithNull)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"oj_fa", "(id int PRIMARY KEY, n int)"},
+                                  {"oj_fb", "(id int PRIMARY KEY, n int)"},
+                                  {"oj_fc", "(id int PRIMARY KEY, n int)"}},
+                                 {"INSERT INTO @oj_fa (id, n) VALUES (1, 1)", "INSERT INTO @oj_fa (id, n) VALUES (2, 2)",
+                                  "INSERT INTO @oj_fb (id, n) VALUES (1, 1)", "INSERT INTO @oj_fb (id, n) VALUES (2, 2)",
+                                  "INSERT INTO @oj_fc (id, n) VALUES (10, 1)",
+                                  "INSERT INTO @oj_fc (id, n) VALUES (11, 5)"}));
+    const std::string ab = "@oj_fa a INNER JOIN @oj_fb b ON a.id = b.id ";
+    const std::string full = "SELECT a.id, b.id, c.id FROM " + ab + "FULL OUTER JOIN @oj_fc c ON b.n = c.n";
+    const std::string right = "SELECT a.id, b.id, b.n + 0, c.id FROM " + ab + "RIGHT OUTER JOIN @oj_fc c ON ";
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        // As reported: (NULL, NULL, 11), not (2, 2, 11).
+        full + " WHERE c.id > 0",
+        full + " WHERE b.id IS NULL",
+        full,
+        "SELECT COUNT(b.id), SUM(b.n), COUNT(a.id), COUNT(*) FROM " + ab + "FULL OUTER JOIN @oj_fc c ON b.n = c.n",
+        "SELECT a.id, b.n + 0, a.n * 2, COALESCE(b.n, -1), c.id FROM " + ab +
+            "FULL OUTER JOIN @oj_fc c ON b.n = c.n",
+        right + "(b.n = c.n OR b.id = c.id)",
+        right + "(b.n = c.n OR b.id = c.id) WHERE b.id IS NULL",
+        right + "b.n = c.n",
+        right + "b.n < c.n AND a.id > 1",
+        right + "b.n > c.n",
+        "SELECT c.id, COUNT(b.id), SUM(b.n) FROM " + ab + "RIGHT OUTER JOIN @oj_fc c ON b.n >= c.n GROUP BY c.id",
+        // The NULL side written on the right; a join of a join on the NULL
+        // side.
+        "SELECT c.id, a.id, b.n + 0 FROM @oj_fc c LEFT OUTER JOIN (" + ab + ") ON b.n = c.n",
+        "SELECT c.id, a.id, b.id FROM @oj_fc c FULL OUTER JOIN (" + ab + ") ON b.n = c.n WHERE a.id IS NULL",
+        "SELECT a.id, b.id, d.id, c.id FROM " + ab +
+            "INNER JOIN @oj_fc d ON d.n = a.n RIGHT OUTER JOIN @oj_fc c ON b.n = c.n WHERE c.id > 0",
+    }));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -463,26 +463,58 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 }
 
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
-// sub-queries, UNION, TOP; outer joins on ranges, whose NULL-extended rows
-// read NULL) answer as SQLite does on the same rows, with the
-// default memory limit and with ones of 3, 2 and 1 MB, where each kind swaps.
+// sub-queries, UNION, TOP; outer joins on ranges, and outer joins over inner
+// joins of three tables, whose NULL-extended rows read NULL) answer as
+// SQLite does on the same rows, with the default memory limit and with ones
+// of 3, 2 and 1 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
-                            "default: 240 queries, all as sqlite",
+                            "default: 280 queries, all as sqlite",
                             "default: swap files written by none",
-                            "3 MB: 240 queries, all as sqlite",
+                            "3 MB: 280 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
-                            "2 MB: 240 queries, all as sqlite",
+                            "2 MB: 280 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
-                            "1 MB: 240 queries, all as sqlite",
+                            "1 MB: 280 queries, all as sqlite",
                             "1 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });
+}
+
+// Outer joins whose NULL-supplying side is an inner join of 20,000 rows
+// (FULL and RIGHT over it, LEFT onto it; equalities, a range and OR in ON)
+// answer as SQLite does, with the default memory limit and at 1 MB, where
+// the joins' indexes swap: every column of both joined tables reads NULL in
+// the rows an outer join extends.
+TEST(DriverToolsEndToEndTest, PyodbcOuterJoinsOverLargeJoinsMatchSqliteInMemoryAndSwapped)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_outer_join_over_join.py", SQL_DSN, "orvel_e2e_outer_over_join");
+    std::vector<std::string> lines;
+    for (const char* mode : {"default", "1 MB"})
+    {
+        for (const std::string& query : {"full where [%s]: 499 rows", "full null [%s]: 135 rows",
+                                         "full aggregates [%s]: 1 rows", "full expressions [%s]: 20135 rows",
+                                         "right or [%s]: 48 rows", "right null [%s]: 135 rows",
+                                         "right range [%s]: 500 rows", "left over join [%s]: 498 rows"})
+        {
+            std::string line = query;
+            line.replace(line.find("%s"), 2, mode);
+            lines.push_back(line + ", same as sqlite");
+        }
+    }
+    lines.push_back("done");
+    ExpectLines(output, lines);
+    const size_t swapped = output.find("1 MB: swap files written by ");
+    ASSERT_NE(std::string::npos, swapped) << output;
+    const std::string swappedLine = output.substr(swapped, output.find('\n', swapped) - swapped);
+    EXPECT_TRUE(Contains(swappedLine, "right null") && Contains(swappedLine, "right range")) << output;
 }
 
 // Floats, integers, integer text and parameters with a declared scale

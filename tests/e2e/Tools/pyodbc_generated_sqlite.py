@@ -8,7 +8,8 @@ are loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN
 and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
 BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
 joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT), then outer joins
-on ranges from a seed of their own, run in child
+on ranges and outer joins over inner joins (three tables; equalities,
+ranges and OR in ON), each from a seed of their own, run in child
 processes: one with the driver's default memory limit and one per small
 MemoryManagerMemoryLimit given (so sorts, DISTINCT and joins swap). Each
 result is compared with SQLite's as a multiset, and in order where the ORDER
@@ -262,6 +263,43 @@ def range_join_query():
     return base, base.replace("{ks}", ""), False
 
 
+nesting = random.Random(34)
+# Outer joins whose NULL-supplying side is itself a join of facts and keys (f, k), the third table keys
+# again (j): ON conditions by an equality, ranges beside it or alone, and OR; with the rows of the
+# preserved j side read (where it is preserved: a join no index serves runs its joined side again for
+# each of them, so few). Every table of the joined side must read NULL where a row extends it.
+NESTED_ONS = [("k.num = j.num", 300), ("k.tkey = j.tkey", 300), ("k.num = j.num AND f.num < j.weight", 15),
+              ("k.num < j.num AND f.num > j.num - 3", 15), ("(k.num = j.num OR f.num = j.weight)", 15),
+              ("(k.tkey = j.tkey OR k.weight > j.weight + 95)", 15), ("f.num >= j.weight AND k.num < j.num", 15)]
+NESTED_EXTRAS = ["k.num IS NULL", "f.id IS NULL", "COALESCE(k.tkey, 'none') = 'none'", "f.num + 0 > 50", "j.id > 0",
+                 "(f.id IS NOT NULL OR j.num < 20)"]
+
+
+def nested_outer_join_query():
+    """A RIGHT, FULL or LEFT outer join over an inner join of facts and keys (three tables), the joined
+    side read through columns, expressions, conditions and aggregates."""
+    kind = nesting.choice(["RIGHT", "FULL", "LEFT"])
+    on, count = nesting.choice(NESTED_ONS)
+    pair = "{ks}facts f %s {ks}keys k ON f.num = k.num AND f.id < 400" % nesting.choice(["JOIN", "INNER JOIN"])
+    outer = nesting.choice(["OUTER ", ""])
+    if "LEFT" == kind:
+        source = "{ks}keys j LEFT %sJOIN (%s) ON %s" % (outer, pair, on)
+    else:
+        source = "%s %s %sJOIN {ks}keys j ON %s" % (pair, kind, outer, on)
+    conditions = [] if "FULL" == kind else ["j.id < %d" % count]
+    if nesting.random() < 0.5:
+        conditions.append(nesting.choice(NESTED_EXTRAS))
+    where = " WHERE " + " AND ".join(conditions) if conditions else ""
+    roll = nesting.random()
+    if roll < 0.2:
+        base = "SELECT COUNT(f.id), COUNT(k.id), SUM(k.num), SUM(f.num + 1), COUNT(*) FROM %s%s" % (source, where)
+    elif roll < 0.35 and "FULL" != kind:
+        base = "SELECT j.id, COUNT(k.id), MAX(f.num), SUM(k.weight + 0) FROM %s%s GROUP BY j.id" % (source, where)
+    else:
+        base = ("SELECT f.id, k.id, j.id, f.num + 0, COALESCE(k.num, -1), k.tkey, "
+                "CASE WHEN f.id IS NULL THEN 'none' ELSE f.tkey END FROM %s%s") % (source, where)
+    return base, base.replace("{ks}", ""), False
+
 
 def normal(value):
     """Numbers as int where integral (the driver may answer a SUM as DECIMAL or BIGINT)."""
@@ -283,6 +321,8 @@ for _ in range(200):
     queries.append(family() + (family.__name__[:-len("_query")],))
 for _ in range(40):
     queries.append(range_join_query() + ("range join",))
+for _ in range(40):
+    queries.append(nested_outer_join_query() + ("outer join over join",))
 modes = [("default", None)] + [("%d MB" % limit, limit) for limit in small_limits]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
 results_by_mode = results_per_mode(dsn, modes, statements, normal)

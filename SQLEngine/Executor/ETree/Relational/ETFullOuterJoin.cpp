@@ -59,12 +59,13 @@ bool ETFullOuterJoin::MoveToUnmatchedInnerRow(const ETMoveRequest& request)
 
 bool ETFullOuterJoin::DoMove(const ETMoveRequest& request)
 {
+    if (m_leftExhausted)
+    {
+        return MoveToUnmatchedInnerRow(request);
+    }
+    SetNullSide(nullptr);
     for (;;)
     {
-        if (m_leftExhausted)
-        {
-            return MoveToUnmatchedInnerRow(request);
-        }
         if (m_needNextLeft)
         {
             GetInner()->Reset();
@@ -72,7 +73,7 @@ bool ETFullOuterJoin::DoMove(const ETMoveRequest& request)
             if (!GetOuter()->Move(request))
             {
                 m_leftExhausted = true;
-                m_leftMatched = true;
+                SetNullSide(GetOuter());
                 return MoveToUnmatchedInnerRow(request);
             }
             m_needNextLeft = false;
@@ -93,6 +94,7 @@ bool ETFullOuterJoin::DoMove(const ETMoveRequest& request)
         CoverInnerRows(m_rightIndex + 1);
         if (!m_leftMatched)
         {
+            SetNullSide(GetInner());
             return true;
         }
     }

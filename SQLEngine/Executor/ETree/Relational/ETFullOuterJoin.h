@@ -27,8 +27,6 @@ protected:
     void ResetLoopState() override;
     // One clear flag per inner row (1000 when the count is unknown).
     void OnOpened() override;
-    bool IsOuterNull() const override { return m_leftExhausted; }
-    bool IsInnerNull() const override { return !m_leftMatched; }
 
 private:
     // Covers inner positions 0 to count - 1; new flags are clear.

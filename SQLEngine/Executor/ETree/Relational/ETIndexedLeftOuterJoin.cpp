@@ -1,7 +1,6 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
-#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -38,6 +37,7 @@ void ETIndexedLeftOuterJoin::Accept(ETNodeVisitor* visitor)
 
 bool ETIndexedLeftOuterJoin::DoMove(const ETMoveRequest& request)
 {
+    SetNullSide(nullptr);
     for (;;)
     {
         bool isMatch = false;
@@ -64,9 +64,8 @@ bool ETIndexedLeftOuterJoin::DoMove(const ETMoveRequest& request)
         if (!m_leftMatched)
         {
             // A seek may leave the inner side on a row that did not match (a
-            // range walked past its end, a NULL probe with no seek at all):
-            // expressions over its columns must read NULL.
-            static_cast<ETIndexedResult*>(GetInner())->LeaveRow();
+            // range walked past its end, a NULL probe with no seek at all).
+            SetNullSide(GetInner());
             return true;
         }
     }

@@ -643,12 +643,6 @@ bool ETIndexedResult::CompareCurrentKey(const ETIndexKey& key, int32_t& order) c
     return true;
 }
 
-void ETIndexedResult::LeaveRow()
-{
-    m_isOnRow = false;
-    NotifyCacheInvalidationListeners();
-}
-
 bool ETIndexedResult::Seek(const ETIndexKey& key, uint32_t kind)
 {
     if (m_table.IsNull())

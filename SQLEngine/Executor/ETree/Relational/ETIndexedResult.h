@@ -66,9 +66,6 @@ public:
     // The order of the current row's key against the key, over the key's
     // cells (a prefix); false when the index knows no current key.
     bool CompareCurrentKey(const ETIndexKey& key, int32_t& order) const;
-    // Leaves the current row: an outer-join operand reads NULL until the
-    // next seek or move (the row its join NULL-extends).
-    void LeaveRow();
     // Every operand row is in the table.
     bool IsComplete() const noexcept { return m_isComplete; }
     // The complete table's index (for loads ahead of seeks); null before.

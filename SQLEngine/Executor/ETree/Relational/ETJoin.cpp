@@ -72,12 +72,29 @@ bool ETJoin::RetrieveData(uint16_t column, ETDataRequest& request)
     uint16_t operandColumn = 0;
     bool isOuter = false;
     ETRelationalExpr* operand = MapColumn(column, operandColumn, isOuter);
-    if (isOuter ? IsOuterNull() : IsInnerNull())
+    if (operand->IsNullExtended())
     {
         request.GetData()->SetNull(true);
         return false;
     }
     return operand->RetrieveData(operandColumn, request);
+}
+
+void ETJoin::SetNullSide(ETRelationalExpr* side)
+{
+    if (side == m_nullSide)
+    {
+        return;
+    }
+    if (nullptr != m_nullSide)
+    {
+        m_nullSide->SetNullExtended(false);
+    }
+    m_nullSide = side;
+    if (nullptr != side)
+    {
+        side->SetNullExtended(true);
+    }
 }
 
 void ETJoin::ReadBookmarkSizes()
@@ -151,6 +168,7 @@ void ETJoin::Close()
     {
         m_condition->Close();
     }
+    SetNullSide(nullptr);
     ResetLoopState();
 }
 
@@ -161,6 +179,7 @@ void ETJoin::Reset()
     {
         m_condition->Reset();
     }
+    SetNullSide(nullptr);
     ResetLoopState();
 }
 

@@ -29,7 +29,7 @@ public:
     uint16_t GetColumnCount() override;
     bool IsDataNeeded(uint16_t column) override;
     // The value of the side the column belongs to, or NULL (false) while
-    // that side is NULL-extended.
+    // that side is NULL-extended (by this join or one enclosing it).
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     int64_t GetRowCount() override { return -1; }
 
@@ -45,7 +45,7 @@ public:
     void Open(uint32_t cursorType) override;
     void Close() override;
     // Rewinds the outer operand; the inner one is reset at the next outer
-    // row.
+    // row. Both end a NULL extension.
     void Reset() override;
     bool IsOpen() const override;
     Support::orvel_wstring GetLogString() const override;
@@ -66,9 +66,9 @@ protected:
     virtual void ResetLoopState() = 0;
     // After both operands have opened.
     virtual void OnOpened() {}
-    // Whether the current row shows that side as NULL.
-    virtual bool IsOuterNull() const { return false; }
-    virtual bool IsInnerNull() const { return false; }
+    // From now the operand (the outer or the inner one) is NULL-extended,
+    // until the next call; null: neither.
+    void SetNullSide(ETRelationalExpr* side);
 
 private:
     // The operand of a written column and its number there.
@@ -76,6 +76,7 @@ private:
     void ReadBookmarkSizes();
 
     Support::AutoPtr<ETBooleanExpr> m_condition;
+    ETRelationalExpr* m_nullSide = nullptr;
     const char16_t* m_logName;
     bool m_isExchanged;
     bool m_bookmarkSizesKnown = false;

@@ -23,6 +23,7 @@ void ETLeftOuterJoin::Accept(ETNodeVisitor* visitor)
 
 bool ETLeftOuterJoin::DoMove(const ETMoveRequest& request)
 {
+    SetNullSide(nullptr);
     for (;;)
     {
         if (m_needNextLeft)
@@ -46,6 +47,7 @@ bool ETLeftOuterJoin::DoMove(const ETMoveRequest& request)
         m_needNextLeft = true;
         if (!m_leftMatched)
         {
+            SetNullSide(GetInner());
             return true;
         }
     }

@@ -28,7 +28,6 @@ protected:
         m_needNextLeft = true;
         m_leftMatched = false;
     }
-    bool IsInnerNull() const override { return !m_leftMatched; }
 
     bool m_needNextLeft = true;
     // The current outer row has produced a joined row.

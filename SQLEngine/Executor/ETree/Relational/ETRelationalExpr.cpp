@@ -120,5 +120,20 @@ bool ETRelationalExpr::Move(const ETMoveRequest& request)
     return true;
 }
 
+void ETRelationalExpr::SetNullExtended(bool isNullExtended)
+{
+    m_nullExtensions = static_cast<uint16_t>(isNullExtended ? m_nullExtensions + 1 : m_nullExtensions - 1);
+    m_listeners.InvalidateAll();
+    const uint64_t count = GetChildCount();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        ETNode* child = GetChild(i);
+        if (child->IsRelationalExpr())
+        {
+            static_cast<ETRelationalExpr*>(child)->SetNullExtended(isNullExtended);
+        }
+    }
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

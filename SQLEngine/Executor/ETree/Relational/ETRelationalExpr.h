@@ -87,6 +87,14 @@ public:
     // The row step every reader uses: DoMove, then on a row every registered
     // listener is marked invalidated, in registration order.
     bool Move(const ETMoveRequest& request);
+    // While an outer join shows a row NULL-extended, every relation of its
+    // NULL-supplying side, however deep, reads NULL in every column: a
+    // column reference checks its relation, so that the rows those relations
+    // were last on never show through. Each call with true is paired with
+    // one with false; both reach the relational descendants and invalidate
+    // the listeners of every node reached.
+    void SetNullExtended(bool isNullExtended);
+    bool IsNullExtended() const noexcept { return 0 != m_nullExtensions; }
     // A null listener is refused; one already registered is not added again.
     void AddCacheInvalidationListener(ETCacheInvalidationListener* listener) { m_listeners.Add(listener); }
 
@@ -101,6 +109,8 @@ protected:
 
 private:
     ETCacheInvalidationListenerList m_listeners;
+    // Outer joins enclosing one another may each NULL-extend this node.
+    uint16_t m_nullExtensions = 0;
     bool m_retainCaches = false;
 };
 

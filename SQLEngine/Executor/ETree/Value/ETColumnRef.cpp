@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 
 #include "DSI/IColumn.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/ETTreeLog.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
@@ -42,6 +43,11 @@ Support::orvel_wstring ETColumnRef::GetLogString() const
 
 bool ETColumnRef::RetrieveData(ETDataRequest& request)
 {
+    if (m_relation->IsNullExtended())
+    {
+        request.GetData()->SetNull(true);
+        return false;
+    }
     return m_relation->RetrieveData(m_column, request);
 }
 

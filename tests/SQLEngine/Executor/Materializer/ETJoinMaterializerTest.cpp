@@ -474,6 +474,115 @@ TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
     }
 }
 
+// An outer join whose NULL-supplying side is itself a join (or a derived
+// table over one, or a deeper tree): in a NULL-extended row every column of
+// every table on that side reads NULL, through the join's columns,
+// expressions, conditions above and aggregates, whatever rows those tables
+// were last on.
+TEST_F(ETJoinMaterializerTest, OuterJoinsOverJoinsReadNullOnTheWholeNullSide)
+{
+    const std::string tu = "t JOIN u ON t.a = u.a";
+    const std::string full = "SELECT t.a, u.a, w.x FROM " + tu + " FULL OUTER JOIN w ON u.a = w.y";
+    const std::string right = "SELECT t.a, u.d, w.x, w.y FROM " + tu + " RIGHT OUTER JOIN w ON ";
+    const std::string queries[] = {
+        full,
+        full + " WHERE w.x > 0",
+        full + " WHERE u.a IS NULL",
+        full + " WHERE t.a IS NOT NULL OR w.x = 5",
+        "SELECT COUNT(u.a), SUM(u.a), COUNT(t.a), MAX(u.d), COUNT(*) FROM " + tu + " FULL JOIN w ON u.a = w.y",
+        "SELECT w.x, t.a + 0, u.a + 0, COALESCE(u.d, 'none') FROM " + tu + " FULL JOIN w ON u.a = w.y",
+        right + "(u.a = w.y OR t.a = w.x)",
+        right + "u.a > w.y",
+        right + "u.a = w.x AND t.a < w.y",
+        right + "u.a = w.y WHERE t.a IS NULL",
+        "SELECT w.x, COUNT(u.a), SUM(t.a + 1) FROM " + tu + " RIGHT JOIN w ON u.a <= w.x GROUP BY w.x",
+        // The NULL side on the right of the written join, a derived table
+        // over a join, a join of an outer join.
+        "SELECT w.x, t.a, u.d, u.a + 1 FROM w LEFT JOIN (" + tu + ") ON u.a = w.y",
+        "SELECT w.x, t.a, u.d FROM w LEFT JOIN (" + tu + ") ON u.a > w.y WHERE t.a IS NULL",
+        "SELECT w.x, t.a, u.a FROM w FULL JOIN (" + tu + ") ON u.a = w.y WHERE w.x IS NULL OR t.a IS NULL",
+        "SELECT w.x, j.ta, j.d FROM w LEFT JOIN (SELECT t.a AS ta, u.d AS d FROM " + tu +
+            ") j ON j.ta = w.x AND j.ta > 1",
+        "SELECT t.a, u.a, w.x FROM t LEFT JOIN u ON t.a = u.a RIGHT JOIN w ON u.a = w.y WHERE t.a + 0 > 0 "
+        "OR w.x > 0",
+        // Deeper: the NULL side holds a join of a join; an outer join over
+        // that.
+        "SELECT t.a, u.a, w.x, v.a FROM t JOIN u ON t.a = u.a JOIN w ON w.x = u.a RIGHT JOIN u v ON v.a = w.y",
+        "SELECT t.a, u.a, w.x, v.a, v.d FROM " + tu + " FULL JOIN w ON u.a = w.y FULL JOIN u v ON v.a = t.a",
+        "SELECT v.a, t.a, u.d FROM u v LEFT JOIN (t JOIN u ON t.a = u.a LEFT JOIN w ON w.x = t.a) "
+        "ON u.a = v.a + 2",
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            SCOPED_TRACE(std::string(allowed ? "indexed joins" : "plain joins") + (optimized ? ", optimized" : ""));
+            for (const std::string& sql : queries)
+            {
+                ExpectSameRows(sql, false);
+            }
+        }
+    }
+}
+
+// The same over a join of 20,000 rows, in memory and past it (the joins'
+// indexes spill), with 500 rows of u on the preserved side: NULL-extended
+// rows read NULL through conditions, expressions and aggregates.
+TEST_F(ETJoinMaterializerTest, OuterJoinsOverLargeJoinsReadNullInMemoryAndPastIt)
+{
+    const int rowCount = 20000;
+    const int preservedCount = 500;
+    std::vector<std::string> cells;
+    cells.reserve(rowCount + preservedCount);
+    std::vector<std::vector<const char*>>& rows = m_engine->m_tables[0].m_rows;
+    std::vector<std::vector<const char*>>& preserved = m_engine->m_tables[1].m_rows;
+    rows.clear();
+    preserved.clear();
+    m_oracle.Execute("DELETE FROM t; DELETE FROM u");
+    std::string insert;
+    for (int i = 0; i < rowCount; ++i)
+    {
+        cells.push_back(std::to_string(i));
+        rows.push_back({cells.back().c_str(), (0 == i % 3) ? nullptr : "row", "0.5"});
+        insert += std::string(insert.empty() ? "INSERT INTO t VALUES " : ", ") + "(" + cells.back() + ", " +
+                  ((0 == i % 3) ? "NULL" : "'row'") + ", 0.5)";
+    }
+    m_oracle.Execute(insert);
+    insert.clear();
+    for (int i = 0; i < preservedCount; ++i)
+    {
+        cells.push_back(std::to_string(i * 40 + i % 7));
+        preserved.push_back({cells.back().c_str(), "p"});
+        insert += std::string(insert.empty() ? "INSERT INTO u VALUES " : ", ") + "(" + cells.back() + ", 'p')";
+    }
+    m_oracle.Execute(insert);
+    const std::string xy = "t x JOIN t y ON x.a = y.a AND y.b IS NOT NULL";
+    const char* const tails[] = {
+        "SELECT COUNT(x.a), SUM(y.a), COUNT(w.x), COUNT(*) FROM %s FULL JOIN w ON y.a = w.y",
+        "SELECT w.x, x.a, y.a + 0 FROM %s FULL JOIN w ON y.a = w.y WHERE w.x > 0",
+        "SELECT COUNT(*) FROM %s FULL JOIN w ON y.a = w.y WHERE y.a IS NULL",
+        "SELECT COUNT(x.a), SUM(y.a + 0), MIN(u.a), COUNT(*) FROM %s RIGHT JOIN u ON y.a = u.a + 5",
+        "SELECT COUNT(*), SUM(u.a) FROM %s RIGHT JOIN u ON y.a = u.a + 5 WHERE x.a IS NULL",
+        "SELECT COUNT(*), SUM(u.a), SUM(x.a) FROM %s RIGHT JOIN u ON (y.a = u.a + 5 OR x.a = u.a - 3)",
+        "SELECT COUNT(*), SUM(u.a) FROM u LEFT JOIN (%s) ON y.a > u.a + 19990 WHERE y.b IS NULL",
+    };
+    SetIndexedJoins(true);
+    m_isOptimized = true;
+    for (const char* tail : tails)
+    {
+        std::string sql(tail);
+        sql.replace(sql.find("%s"), 2, xy);
+        for (uint64_t room : {uint64_t(0), uint64_t(64) << 10})
+        {
+            SCOPED_TRACE(sql + " room " + std::to_string(room));
+            std::unique_ptr<HeldByOthers> others((0 != room) ? new HeldByOthers(room) : nullptr);
+            ExpectSameRows(sql, false);
+        }
+    }
+}
+
 // A seek whose key decides an equality exactly leaves only the other
 // conjuncts to test on the rows it finds (NULL keys, which the index finds
 // equal, still join nothing); an equality the index may round (an integer
