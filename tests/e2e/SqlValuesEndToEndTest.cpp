@@ -158,6 +158,62 @@ TEST_F(SqlValuesEndToEndTest, OrderByRandShufflesEveryRow)
     EXPECT_EQ(5u, top.size());
 }
 
+// A RAND condition over a join is drawn for each joined row, in WHERE, in
+// ON and above a derived table that holds the join: some rows of each side
+// keep only part of their partners. Were it drawn once for each row of one
+// side, every row of that side would keep all its partners or none (by
+// chance here: less than once in 2^700 executions).
+TEST_F(SqlValuesEndToEndTest, RandOverAJoinIsDrawnForEachJoinedRow)
+{
+    constexpr int count = 40;
+    for (int k = 0; k < count; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(Insert("k, c_int", std::to_string(k) + ", " + std::to_string(k)));
+    }
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const std::string table = Table(m_table);
+    const std::string select = "SELECT a.k, b.k FROM " + table;
+    // Each statement gives the pairs (a.k, b.k) it keeps.
+    struct JoinCase
+    {
+        std::string m_sql;
+        // The partners a row of the left side (true) or of the right side
+        // has before the condition.
+        int (*m_partners)(bool isLeft, int k);
+    };
+    const auto all = [](bool, int) { return count; };
+    const auto half = [](bool isLeft, int k) { return isLeft ? count - k : k + 1; };
+    const JoinCase cases[] = {
+        {select + " a, " + table + " b WHERE RAND() < 0.5", all},
+        {select + " a CROSS JOIN " + table + " b WHERE a.k < 0 OR RAND() < 0.5", all},
+        {select + " a JOIN " + table + " b ON a.k <= b.c_int AND RAND() < 0.5", half},
+        {"SELECT x, y FROM (SELECT a.k AS x, b.k AS y FROM " + table + " a, " + table +
+             " b) d WHERE RAND() < 0.5",
+         all},
+    };
+    for (const JoinCase& c : cases)
+    {
+        const TextRows rows = Query(c.m_sql);
+        EXPECT_FALSE(rows.empty()) << c.m_sql << "\n" << StatementDiagnostics();
+        for (const bool isLeft : {true, false})
+        {
+            std::vector<int> kept(count, 0);
+            for (const std::vector<std::string>& row : rows)
+            {
+                ++kept.at(std::stoi(row.at(isLeft ? 0 : 1)));
+            }
+            int partial = 0;
+            for (int k = 0; k < count; ++k)
+            {
+                EXPECT_LE(kept[k], c.m_partners(isLeft, k)) << c.m_sql;
+                partial += ((0 < kept[k]) && (kept[k] < c.m_partners(isLeft, k))) ? 1 : 0;
+            }
+            EXPECT_LT(0, partial) << c.m_sql << (isLeft ? ": every row of a" : ": every row of b")
+                                  << " kept all its partners or none";
+        }
+    }
+}
+
 TEST_F(SqlValuesEndToEndTest, EmptyTextReadAsBinaryEndsAfterOneCall)
 {
     ASSERT_NO_FATAL_FAILURE(Insert("k, c_text", "1, ''"));

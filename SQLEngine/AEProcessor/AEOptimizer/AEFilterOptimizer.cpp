@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -111,6 +112,21 @@ bool HasOnlyAndAncestors(AEBooleanExpr* condition)
         }
     }
     return true;
+}
+
+// Whether the condition calls RAND: drawn anew for each row it stands on,
+// it is bound to those rows.
+bool CallsRandom(AEBooleanExpr* condition)
+{
+    for (AETreeWalker walker(condition); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (IsOfType(node, AE_NT_SCALAR_FN) && node->GetAsValueExpr()->GetAsScalarFn()->IsRandom())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool AllFound(const AEFilterTableKeys& keys)
@@ -301,6 +317,13 @@ void AEFilterOptimizer::ProcessNegation(AEBooleanExpr* negation)
 
 void AEFilterOptimizer::PushCondition(AEBooleanExpr* condition)
 {
+    if (CallsRandom(condition))
+    {
+        // Below a join it would keep or drop a row of one side together
+        // with all its partners.
+        condition->MarkPushedDown();
+        return;
+    }
     AEFilterTableKeys keys;
     CollectConditionKeys(condition, keys);
     FindTargetAndPush(condition, keys);

@@ -11,6 +11,12 @@ namespace SQLEngine {
 namespace Test {
 namespace {
 
+struct Case
+{
+    const char16_t* m_sql;
+    const char* m_shape;
+};
+
 class AEFilterOptimizerTest : public RowCheckFixture
 {
 protected:
@@ -34,12 +40,18 @@ protected:
     {
         return RewriteKeepingRows(sql, [this](AEStatement* statement) { Optimize(statement); });
     }
-};
 
-struct Case
-{
-    const char16_t* m_sql;
-    const char* m_shape;
+    // The shape of each case's tree after the stage, its rows not checked.
+    template <size_t N> void ExpectShapes(const Case (&cases)[N])
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(Support::orvel_wstring(c.m_sql).ToUtf8String());
+            Tree(c.m_sql);
+            Optimize(m_root->GetAsStatement());
+            EXPECT_EQ(c.m_shape, Shape());
+        }
+    }
 };
 
 // Each case's rows are held against SQLite before and after the stage.
@@ -139,12 +151,35 @@ TEST_F(AEFilterOptimizerTest, LeavesAggregateAndCaseConditions)
         {u"SELECT CASE WHEN t.a = 1 THEN 1 ELSE 0 END FROM t, u WHERE t.a = u.a",
          "Query(Project(Join(t, u, t.a = u.a)))"},
     };
-    for (const Case& c : cases)
-    {
-        Tree(c.m_sql);
-        Optimize(m_root->GetAsStatement());
-        EXPECT_EQ(c.m_shape, Shape());
-    }
+    ExpectShapes(cases);
+}
+
+// RAND is drawn for each row the condition stands on: below a join it would
+// keep or drop a row of one side with all its partners. A condition that
+// calls it stays where it is; one without columns and without RAND still
+// moves.
+TEST_F(AEFilterOptimizerTest, LeavesRandomConditionsOnTheirRows)
+{
+    const Case cases[] = {
+        {u"SELECT * FROM t, u WHERE RAND() < 0.5", "Query(Project(Join(t, u, ScalarFn: RAND < 0.5)))"},
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND RAND(7) < 0.5",
+         "Query(Project(Join(t, u, (t.a = u.a AND ScalarFn: RAND(7) < 0.5))))"},
+        {u"SELECT * FROM t, u WHERE t.c * RAND() > 1",
+         "Query(Project(Join(t, u, Multiply(t.c, ScalarFn: RAND) > 1)))"},
+        {u"SELECT * FROM t, u WHERE t.a = 1 OR RAND() < 0.5",
+         "Query(Project(Join(t, u, (t.a = 1 OR ScalarFn: RAND < 0.5))))"},
+        {u"SELECT * FROM t, u WHERE NOT (RAND() < 0.5)", "Query(Project(Join(t, u, ScalarFn: RAND >= 0.5)))"},
+        {u"SELECT * FROM t JOIN u ON t.a = u.a AND RAND() < 0.5",
+         "Query(Project(Join(t, u, (t.a = u.a AND ScalarFn: RAND < 0.5))))"},
+        {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a AND u.a * RAND() > 1",
+         "Query(Project(LeftJoin(t, Join(u, w, u.a = w.x), (t.a = u.a AND Multiply(u.a, ScalarFn: RAND) > "
+         "1))))"},
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND 1 = 0",
+         "Query(Project(Join(Select(t, 1 = 0), u, t.a = u.a)))"},
+        {u"SELECT * FROM t, u WHERE RAND() < 0.5 AND t.c > 1",
+         "Query(Project(Join(Select(t, t.c > 1), u, ScalarFn: RAND < 0.5)))"},
+    };
+    ExpectShapes(cases);
 }
 
 TEST_F(AEFilterOptimizerTest, RefusesOtherNodes)
