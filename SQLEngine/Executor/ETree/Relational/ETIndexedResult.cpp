@@ -586,6 +586,17 @@ uint64_t ETIndexedResult::GetPartitionBytesWritten() const
     return m_partitions->GetSwapBytesWritten() + loaded;
 }
 
+bool ETIndexedResult::GetTableColumn(uint16_t column, uint16_t& tableColumn) const
+{
+    const auto mapped = m_columnMap.find(column);
+    if (m_columnMap.end() == mapped)
+    {
+        return false;
+    }
+    tableColumn = mapped->second;
+    return true;
+}
+
 bool ETIndexedResult::Fill()
 {
     ETMoveRequest next;

@@ -2,6 +2,7 @@
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 
 namespace Orvel {
@@ -63,13 +64,42 @@ void ETPartitionedTable::StartPartitions(uint32_t count)
     m_partitions.reset(new ETHashPartitions(m_copiedColumns.get(), this, count));
     m_columnRequests = std::vector<ETDataRequest>(copied.size());
     InitializeDataRequests(m_copiedColumns.get(), m_columnRequests, &m_partitions->GetTable(0));
+    m_sharedInner = nullptr;
     m_readTable = nullptr;
     m_readPartition = -1;
 }
 
+bool ETPartitionedTable::ShareInnerPartitions(ETIndexedResult& inner)
+{
+    if (!inner.IsPartitioned())
+    {
+        RaiseInvalidOperation("ShareInnerPartitions", SOURCE_UNIT, __LINE__);
+    }
+    std::map<uint16_t, uint16_t> columnMap;
+    const uint16_t columnCount = GetColumns()->GetColumnCount();
+    for (uint16_t i = 0; i < columnCount; ++i)
+    {
+        uint16_t tableColumn = 0;
+        if (IsDataNeeded(i))
+        {
+            if (!inner.GetTableColumn(i, tableColumn))
+            {
+                return false;
+            }
+            columnMap[i] = tableColumn;
+        }
+    }
+    m_columnMap.swap(columnMap);
+    m_partitions.reset();
+    m_sharedInner = &inner;
+    m_readTable = nullptr;
+    m_readPartition = -1;
+    return true;
+}
+
 void ETPartitionedTable::WriteRow(uint32_t partition)
 {
-    if (!IsPartitioned() || (nullptr != m_readTable))
+    if ((nullptr == m_partitions) || (nullptr != m_readTable))
     {
         RaiseInvalidOperation("WriteRow", SOURCE_UNIT, __LINE__);
     }
@@ -89,11 +119,19 @@ void ETPartitionedTable::ReadPartition(uint32_t partition)
     {
         RaiseInvalidOperation("ReadPartition", SOURCE_UNIT, __LINE__);
     }
-    if ((m_readPartition >= 0) && (static_cast<uint32_t>(m_readPartition) != partition))
+    if (nullptr != m_sharedInner)
     {
-        m_partitions->Release(static_cast<uint32_t>(m_readPartition));
+        m_sharedInner->LoadPartition(partition, nullptr);
+        m_readTable = m_sharedInner->GetLoadedPartition();
     }
-    m_readTable = &m_partitions->Open(partition);
+    else
+    {
+        if ((m_readPartition >= 0) && (static_cast<uint32_t>(m_readPartition) != partition))
+        {
+            m_partitions->Release(static_cast<uint32_t>(m_readPartition));
+        }
+        m_readTable = &m_partitions->Open(partition);
+    }
     m_readPartition = partition;
     m_isRewound = true;
     SetHasRow(false);
@@ -104,6 +142,7 @@ void ETPartitionedTable::Close()
     m_readTable = nullptr;
     m_readPartition = -1;
     m_partitions.reset();
+    m_sharedInner = nullptr;
     m_columnRequests.clear();
     m_copiedColumns.reset();
     m_columnMap.clear();
@@ -127,6 +166,15 @@ bool ETPartitionedTable::DoMove(const ETMoveRequest& request)
     {
         return ETTable::DoMove(request);
     }
+    if (nullptr != m_sharedInner)
+    {
+        // By position: the inner side's seeks move the same table.
+        m_sharedRow = m_isRewound ? 0 : (m_sharedRow + 1);
+        m_isRewound = false;
+        const bool isOnSharedRow = m_sharedRow < m_readTable->GetRowCount();
+        SetHasRow(isOnSharedRow);
+        return isOnSharedRow;
+    }
     const bool isOnRow = m_readTable->Move(m_isRewound ? TemporaryTable::DIRECTION_FIRST
                                                        : TemporaryTable::DIRECTION_NEXT,
                                            0);
@@ -147,8 +195,21 @@ bool ETPartitionedTable::RetrieveData(uint16_t column, ETDataRequest& request)
         // Only needed columns are copied.
         RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
     }
-    return m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
-                                     request.GetMaxSize());
+    if (nullptr == m_sharedInner)
+    {
+        return m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
+                                         request.GetMaxSize());
+    }
+    // The inner side's row stays current for its own reads.
+    const uint64_t innerRow = m_readTable->GetPosition();
+    m_readTable->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, m_sharedRow);
+    const bool hasMore = m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
+                                                   request.GetMaxSize());
+    if (innerRow != static_cast<uint64_t>(m_sharedRow))
+    {
+        m_readTable->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, static_cast<int64_t>(innerRow));
+    }
+    return hasMore;
 }
 
 bool ETPartitionedTable::SetPeek(uint64_t ahead)
