@@ -589,7 +589,8 @@ uint64_t ETIndexedResult::GetPartitionBytesWritten() const
 bool ETIndexedResult::GetTableColumn(uint16_t column, uint16_t& tableColumn) const
 {
     const auto mapped = m_columnMap.find(column);
-    if (m_columnMap.end() == mapped)
+    // A number the cell only references is read whole through the table.
+    if ((m_columnMap.end() == mapped) || m_table.IsNull() || m_table->CarriesLongNumbers(mapped->second))
     {
         return false;
     }

@@ -110,7 +110,7 @@ public:
         return (m_loadedPartition < 0) ? nullptr : m_table.Get();
     }
     // The table column holding an operand column; false for a column whose
-    // data is not copied.
+    // data is not copied, or whose cells may reference long numbers.
     bool GetTableColumn(uint16_t column, uint16_t& tableColumn) const;
     // For an operand whose rows do not depend on the outer rows: once its
     // caches are retained (it is closed and opened again for every outer

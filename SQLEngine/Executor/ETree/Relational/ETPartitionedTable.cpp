@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 
+#include <iterator>
+
 #include "DSI/IColumns.h"
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
@@ -90,6 +92,13 @@ bool ETPartitionedTable::ShareInnerPartitions(ETIndexedResult& inner)
         }
     }
     m_columnMap.swap(columnMap);
+    m_sharedCells = std::vector<ETDataRequest>(m_columnMap.size());
+    size_t cell = 0;
+    for (const auto& mapped : m_columnMap)
+    {
+        m_sharedCells[cell].SetMetadata(GetColumns()->GetColumn(mapped.first)->GetMetadata(), false);
+        m_sharedCells[cell++].SetMaxSize(-1);
+    }
     m_partitions.reset();
     m_sharedInner = &inner;
     m_readTable = nullptr;
@@ -143,6 +152,7 @@ void ETPartitionedTable::Close()
     m_readPartition = -1;
     m_partitions.reset();
     m_sharedInner = nullptr;
+    m_sharedCells.clear();
     m_columnRequests.clear();
     m_copiedColumns.reset();
     m_columnMap.clear();
@@ -168,10 +178,22 @@ bool ETPartitionedTable::DoMove(const ETMoveRequest& request)
     }
     if (nullptr != m_sharedInner)
     {
-        // By position: the inner side's seeks move the same table.
+        // By position, the cells copied: the inner side's seeks move the
+        // same table.
         m_sharedRow = m_isRewound ? 0 : (m_sharedRow + 1);
         m_isRewound = false;
-        const bool isOnSharedRow = m_sharedRow < m_readTable->GetRowCount();
+        const bool isOnSharedRow =
+            m_readTable->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, m_sharedRow);
+        if (isOnSharedRow)
+        {
+            size_t cell = 0;
+            for (const auto& mapped : m_columnMap)
+            {
+                Support::SqlData* data = m_sharedCells[cell++].GetData();
+                data->SetNull(false);
+                m_readTable->RetrieveData(mapped.second, data, 0, -1);
+            }
+        }
         SetHasRow(isOnSharedRow);
         return isOnSharedRow;
     }
@@ -200,16 +222,8 @@ bool ETPartitionedTable::RetrieveData(uint16_t column, ETDataRequest& request)
         return m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
                                          request.GetMaxSize());
     }
-    // The inner side's row stays current for its own reads.
-    const uint64_t innerRow = m_readTable->GetPosition();
-    m_readTable->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, m_sharedRow);
-    const bool hasMore = m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
-                                                   request.GetMaxSize());
-    if (innerRow != static_cast<uint64_t>(m_sharedRow))
-    {
-        m_readTable->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, static_cast<int64_t>(innerRow));
-    }
-    return hasMore;
+    const size_t cell = static_cast<size_t>(std::distance(m_columnMap.begin(), mapped));
+    return request.ServeWholeValue(*m_sharedCells[cell].GetData());
 }
 
 bool ETPartitionedTable::SetPeek(uint64_t ahead)

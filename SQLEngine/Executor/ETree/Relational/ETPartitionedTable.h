@@ -66,9 +66,12 @@ private:
     std::map<uint16_t, uint16_t> m_columnMap;
     std::unique_ptr<ETHashPartitions> m_partitions;
     TemporaryTable* m_readTable = nullptr;
-    // Shared partitions: the inner side, and the row read of its loaded one.
+    // Shared partitions: the inner side, the row read of its loaded one, and
+    // that row's cells, copied on the move (the inner side's seeks move the
+    // same table), in the order of the column map.
     ETIndexedResult* m_sharedInner = nullptr;
     int64_t m_sharedRow = -1;
+    std::vector<ETDataRequest> m_sharedCells;
     int64_t m_readPartition = -1;
     bool m_isRewound = true;
 };
