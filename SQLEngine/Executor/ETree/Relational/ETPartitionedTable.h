@@ -13,14 +13,14 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class ETIndexedResult;
+class TemporaryTable;
+
 // The outer table of a join that may go by partitions: a plain table until
 // the join starts partitions, then its rows (the needed columns) copied
 // into them as the join assigns each, and read back a partition at a time.
 // Close goes back to the plain table. When the inner side scans the same
 // rows (a self-join) this table reads the inner side's partitions instead.
-class ETIndexedResult;
-class TemporaryTable;
-
 class ETPartitionedTable : public ETTable
 {
 public:
@@ -62,7 +62,7 @@ protected:
 private:
     std::unique_ptr<ColumnSubsetView> m_copiedColumns;
     std::vector<ETDataRequest> m_columnRequests;
-    // Table column to partition column.
+    // Table column to partition column (shared: to the inner side's).
     std::map<uint16_t, uint16_t> m_columnMap;
     std::unique_ptr<ETHashPartitions> m_partitions;
     TemporaryTable* m_readTable = nullptr;
