@@ -133,6 +133,19 @@ void COTable::GetTableName(orvel_wstring& tableName)
     tableName = m_displayName;
 }
 
+bool COTable::ScansSameRowsAs(SQLEngine::DSIExtResultSet& other)
+{
+    const COTable* table = dynamic_cast<const COTable*>(&other);
+    const auto isPlainScan = [](const COTable& each) {
+        return !each.m_isCountResult && !each.m_isExecuted && !each.m_hasLimit &&
+               (CLAUSE_IN_TABLE == each.m_clauseHolder);
+    };
+    return (nullptr != table) && (this != table) && (m_dataEngine == table->m_dataEngine) && isPlainScan(*this) &&
+           isPlainScan(*table) && (m_keyspace == table->m_keyspace) && (m_displayName == table->m_displayName) &&
+           (m_baseTableName == table->m_baseTableName) && (m_listIndex == table->m_listIndex) &&
+           (m_columnMap == table->m_columnMap) && (m_filterText == table->m_filterText);
+}
+
 void COTable::AddFilter(std::string condition)
 {
     RequireClauseHere("AddFilter");

@@ -96,6 +96,9 @@ public:
     // one). An INSERT into a counter table is refused at its start
     // ("COCounterInsertError").
     bool IsWrittenByAmount(uint16_t column, bool isAmount) override;
+    // Another reference to the same table, of the same engine, with the same
+    // conditions and projection, neither scanned yet nor limited nor a count.
+    bool ScansSameRowsAs(SQLEngine::DSIExtResultSet& other) override;
     void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;

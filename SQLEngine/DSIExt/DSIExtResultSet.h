@@ -103,6 +103,10 @@ public:
     {
         return false;
     }
+    // Whether a scan gives the rows a scan of the other gives, in the same
+    // column order (the same table under the same conditions); none does
+    // by default.
+    virtual bool ScansSameRowsAs(DSIExtResultSet& /*other*/) { return false; }
     virtual bool IsWrittenByAmount(uint16_t /*column*/, bool /*isAmount*/) { return false; }
     // Changes a column of the row being updated by the amount: added, or
     // subtracted with isSubtracted.

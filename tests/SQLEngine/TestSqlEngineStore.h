@@ -102,6 +102,14 @@ public:
     void GetCatalogName(Support::orvel_wstring& name) override { name = m_definition.m_catalog; }
     void GetSchemaName(Support::orvel_wstring& name) override { name = m_definition.m_schema; }
     void GetTableName(Support::orvel_wstring& name) override { name = m_definition.m_name; }
+    // Another table of the same name: the rows are the definition's.
+    bool ScansSameRowsAs(DSIExtResultSet& other) override
+    {
+        const TestTable* table = dynamic_cast<const TestTable*>(&other);
+        return (nullptr != table) && (this != table) && (m_definition.m_catalog == table->m_definition.m_catalog) &&
+               (m_definition.m_schema == table->m_definition.m_schema) &&
+               (m_definition.m_name == table->m_definition.m_name);
+    }
 
     // Rows the table answers (MoveToNextRow) and the calls seen.
     int64_t m_rowCount = 0;

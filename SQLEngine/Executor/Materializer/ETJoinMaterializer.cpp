@@ -173,6 +173,37 @@ ETPartitionedTable* PartitionOuterTable(AEJoin* join, AERelationalExpr* outer, A
     return partitioned;
 }
 
+// Whether the indexed inner side of a partitioned join partitions the rows
+// the outer table would: its operand a plain table scanning the same rows,
+// and each hashed key the same column as its probe, so that a probe hashes
+// an outer row as the key hashes that row on the inner side.
+bool IsSameRowsAsOuter(AERelationalExpr* outer, AERelationalExpr* inner, ETIndexedResult& indexed,
+                       const std::vector<AEValueExpr*>& probeExprs, const std::vector<AEValueExpr*>& keyExprs)
+{
+    if ((AE_NT_TABLE != inner->GetNodeType()) || (ET_NT_TABLE != indexed.GetOperand()->GetNodeType()) ||
+        (0 == indexed.GetHashedKeyCount()) || (indexed.GetHashedKeyCount() > keyExprs.size()) ||
+        (probeExprs.size() != keyExprs.size()) ||
+        !outer->GetAsTable()->GetTable()->ScansSameRowsAs(*inner->GetAsTable()->GetTable()))
+    {
+        return false;
+    }
+    for (size_t j = 0; j < indexed.GetHashedKeyCount(); ++j)
+    {
+        if ((AE_NT_COLUMN != probeExprs[j]->GetNodeType()) || (AE_NT_COLUMN != keyExprs[j]->GetNodeType()))
+        {
+            return false;
+        }
+        const AEColumn* probe = probeExprs[j]->GetAsColumn();
+        const AEColumn* key = keyExprs[j]->GetAsColumn();
+        if ((probe->GetNamedRelationalExpr() != outer) || (key->GetNamedRelationalExpr() != inner) ||
+            (probe->GetColumnNum() != key->GetColumnNum()))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the operand's rows are kept in the engine once made, so that a
 // Reset replays them without reading the data store.
 bool IsKept(const ETRelationalExpr& node)
@@ -449,8 +480,10 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
     }
     if (nullptr != partitionedOuter)
     {
-        static_cast<ETIndexedInnerJoin*>(result.Get())
-            ->SetPartitionedOuter(partitionedOuter, m_materializer->GetCancelFlag());
+        ETIndexedInnerJoin* join = static_cast<ETIndexedInnerJoin*>(result.Get());
+        join->SetPartitionedOuter(
+            partitionedOuter, m_materializer->GetCancelFlag(),
+            IsSameRowsAsOuter(outer, inner, *static_cast<ETIndexedResult*>(join->GetRightOperand()), probeExprs, keyExprs));
     }
     if (isIndexed)
     {

@@ -199,6 +199,48 @@ TEST_F(DataEngineLiveTest, DirectExecutionMarksOnlyTheNextPreparation)
     EXPECT_EQ(2, n);
 }
 
+// Two references to one table scan the same rows only under the same
+// conditions, unlimited, neither scanned yet; a collection's table and
+// another table never do.
+TEST_F(DataEngineLiveTest, ReferencesToOneTableTellWhetherTheyScanTheSameRows)
+{
+    CassandraClient* client = m_connection->GetClient();
+    const std::string table = std::string(KEYSPACE) + ".same_rows";
+    ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY, v text, l list<int>)"));
+    ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table + "_other (k int PRIMARY KEY, v text)"));
+    CODataEngine& engine = static_cast<CODataEngine&>(*m_engine);
+    const auto open = [&](const char16_t* name) {
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> opened = engine.OpenTable(
+            orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(name), SQLEngine::TABLE_OPEN_READ_ONLY);
+        EXPECT_FALSE(opened.IsNull());
+        return opened;
+    };
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> a = open(u"same_rows");
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> b = open(u"same_rows");
+    ASSERT_FALSE(a.IsNull() || b.IsNull());
+    COTable& left = static_cast<COTable&>(*a);
+    COTable& right = static_cast<COTable&>(*b);
+    EXPECT_TRUE(left.ScansSameRowsAs(right));
+    EXPECT_FALSE(left.ScansSameRowsAs(left));
+    EXPECT_FALSE(left.ScansSameRowsAs(*open(u"same_rows_other")));
+    EXPECT_FALSE(left.ScansSameRowsAs(*open(u"same_rows_vt_l")));
+    left.AddFilter("( \"k\" = 1 )");
+    EXPECT_FALSE(left.ScansSameRowsAs(right));
+    right.AddFilter("( \"k\" = 1 )");
+    EXPECT_TRUE(right.ScansSameRowsAs(left));
+    right.AddFilter("( \"v\" = 'x' )");
+    EXPECT_FALSE(left.ScansSameRowsAs(right));
+    right.ClearFilter();
+    right.AddFilter("( \"k\" = 1 )");
+    right.AddLimit(5);
+    EXPECT_FALSE(left.ScansSameRowsAs(right));
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> c = open(u"same_rows");
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> d = open(u"same_rows");
+    ASSERT_FALSE(c.IsNull() || d.IsNull());
+    ScanText(*c, {0});
+    EXPECT_FALSE(c->ScansSameRowsAs(*d));
+}
+
 TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)
 {
     CassandraClient* client = m_connection->GetClient();

@@ -105,20 +105,28 @@ bool ETIndexedInnerJoin::StartPartitions(const ETMoveRequest& request)
     {
         return false;
     }
-    m_partitionedOuter->StartPartitions(inner->GetPartitionCount());
-    do
+    if (m_isOuterSameRows && m_partitionedOuter->ShareInnerPartitions(*inner))
     {
-        if (nullptr != m_cancelFlag)
+        // The first partition's first row is another.
+        m_probe->DropKeptKey();
+    }
+    else
+    {
+        m_partitionedOuter->StartPartitions(inner->GetPartitionCount());
+        do
         {
-            CheckOperationCanceled(m_cancelFlag->load());
-        }
-        const ETIndexKey* key = m_probe->ReadSeekKey(false);
-        uint32_t partition = 0;
-        if ((nullptr != key) && inner->GetPartition(*key, partition))
-        {
-            m_partitionedOuter->WriteRow(partition);
-        }
-    } while (GetOuter()->Move(request));
+            if (nullptr != m_cancelFlag)
+            {
+                CheckOperationCanceled(m_cancelFlag->load());
+            }
+            const ETIndexKey* key = m_probe->ReadSeekKey(false);
+            uint32_t partition = 0;
+            if ((nullptr != key) && inner->GetPartition(*key, partition))
+            {
+                m_partitionedOuter->WriteRow(partition);
+            }
+        } while (GetOuter()->Move(request));
+    }
     m_phase = Phase::PARTITIONS;
     m_partition = 0;
     m_isPartitionPending = true;

@@ -36,11 +36,16 @@ public:
     // (ETIndexedResult::FillWhole) both sides then go into partitions by the
     // hash of the key, and each partition's rows join in memory: rows come
     // partition by partition. Only for probes that read the outer table
-    // alone; set before the first move.
-    void SetPartitionedOuter(ETPartitionedTable* outer, const std::atomic<bool>* cancelFlag) noexcept
+    // alone; set before the first move. With isSameRows the inner side's
+    // operand scans the outer table's rows and the probes hash each row as
+    // the inner side hashes it (a self-join on the same columns): the outer
+    // side reads the inner side's partitions, and the rows are written once.
+    void SetPartitionedOuter(ETPartitionedTable* outer, const std::atomic<bool>* cancelFlag,
+                             bool isSameRows = false) noexcept
     {
         m_partitionedOuter = outer;
         m_cancelFlag = cancelFlag;
+        m_isOuterSameRows = isSameRows;
     }
     bool IsPartitioned() const noexcept { return Phase::PARTITIONS == m_phase; }
 
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<ETIndexedJoinProbe> m_probe;
     ETPartitionedTable* m_partitionedOuter = nullptr;
     const std::atomic<bool>* m_cancelFlag = nullptr;
+    bool m_isOuterSameRows = false;
     Phase m_phase = Phase::UNDECIDED;
     uint32_t m_partition = 0;
     bool m_isPartitionPending = false;

@@ -88,6 +88,8 @@ public:
     // inner join matches. With isKept the next SeekFirstMatch seeks this key
     // rather than read the probes again.
     const ETIndexKey* ReadSeekKey(bool isKept);
+    // The next SeekFirstMatch reads the probes again.
+    void DropKeptKey() noexcept { m_keptKey = KeptKey::NONE; }
     // Whether the probes read nothing but columns of the relation, through
     // conversions that pass values unchanged (known once they have read a
     // value: false before).

@@ -586,6 +586,18 @@ uint64_t ETIndexedResult::GetPartitionBytesWritten() const
     return m_partitions->GetSwapBytesWritten() + loaded;
 }
 
+bool ETIndexedResult::GetTableColumn(uint16_t column, uint16_t& tableColumn) const
+{
+    const auto mapped = m_columnMap.find(column);
+    // A number the cell only references is read whole through the table.
+    if ((m_columnMap.end() == mapped) || m_table.IsNull() || m_table->CarriesLongNumbers(mapped->second))
+    {
+        return false;
+    }
+    tableColumn = mapped->second;
+    return true;
+}
+
 bool ETIndexedResult::Fill()
 {
     ETMoveRequest next;

@@ -50,6 +50,7 @@ public:
     // memory limit the index may keep their hash in place of their values
     // (ETIndexedTemporaryTable::CreateIndex). Set before Open.
     void SetHashedKeyCount(uint16_t count) noexcept { m_hashedKeyCount = count; }
+    uint16_t GetHashedKeyCount() const noexcept { return m_hashedKeyCount; }
     // Rows of other keys may come between those a seek finds: the caller
     // tests each row until moves end.
     bool MayMatchesInterleave() const noexcept
@@ -99,6 +100,15 @@ public:
     void LoadPartition(uint32_t partition, const std::atomic<bool>* cancelFlag);
     // Swap bytes the partitions wrote (0 without them).
     uint64_t GetPartitionBytesWritten() const;
+    // The rows of the partition loaded last, in the order written (moves
+    // by position leave the index's scan alone); null before.
+    TemporaryTable* GetLoadedPartition() const noexcept
+    {
+        return (m_loadedPartition < 0) ? nullptr : m_table.Get();
+    }
+    // The table column holding an operand column; false for a column whose
+    // data is not copied, or whose cells may reference long numbers.
+    bool GetTableColumn(uint16_t column, uint16_t& tableColumn) const;
     // For an operand whose rows do not depend on the outer rows: once its
     // caches are retained (it is closed and opened again for every outer
     // row of a correlated sub-query), the first seek reads the whole

@@ -1,7 +1,10 @@
 #include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 
+#include <iterator>
+
 #include "DSI/IColumns.h"
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 
 namespace Orvel {
@@ -63,13 +66,49 @@ void ETPartitionedTable::StartPartitions(uint32_t count)
     m_partitions.reset(new ETHashPartitions(m_copiedColumns.get(), this, count));
     m_columnRequests = std::vector<ETDataRequest>(copied.size());
     InitializeDataRequests(m_copiedColumns.get(), m_columnRequests, &m_partitions->GetTable(0));
+    m_sharedInner = nullptr;
     m_readTable = nullptr;
     m_readPartition = -1;
 }
 
+bool ETPartitionedTable::ShareInnerPartitions(ETIndexedResult& inner)
+{
+    if (!inner.IsPartitioned())
+    {
+        RaiseInvalidOperation("ShareInnerPartitions", SOURCE_UNIT, __LINE__);
+    }
+    std::map<uint16_t, uint16_t> columnMap;
+    const uint16_t columnCount = GetColumns()->GetColumnCount();
+    for (uint16_t i = 0; i < columnCount; ++i)
+    {
+        uint16_t tableColumn = 0;
+        if (IsDataNeeded(i))
+        {
+            if (!inner.GetTableColumn(i, tableColumn))
+            {
+                return false;
+            }
+            columnMap[i] = tableColumn;
+        }
+    }
+    m_columnMap.swap(columnMap);
+    m_sharedCells = std::vector<ETDataRequest>(m_columnMap.size());
+    size_t cell = 0;
+    for (const auto& mapped : m_columnMap)
+    {
+        m_sharedCells[cell].SetMetadata(GetColumns()->GetColumn(mapped.first)->GetMetadata(), false);
+        m_sharedCells[cell++].SetMaxSize(-1);
+    }
+    m_partitions.reset();
+    m_sharedInner = &inner;
+    m_readTable = nullptr;
+    m_readPartition = -1;
+    return true;
+}
+
 void ETPartitionedTable::WriteRow(uint32_t partition)
 {
-    if (!IsPartitioned() || (nullptr != m_readTable))
+    if ((nullptr == m_partitions) || (nullptr != m_readTable))
     {
         RaiseInvalidOperation("WriteRow", SOURCE_UNIT, __LINE__);
     }
@@ -89,11 +128,19 @@ void ETPartitionedTable::ReadPartition(uint32_t partition)
     {
         RaiseInvalidOperation("ReadPartition", SOURCE_UNIT, __LINE__);
     }
-    if ((m_readPartition >= 0) && (static_cast<uint32_t>(m_readPartition) != partition))
+    if (nullptr != m_sharedInner)
     {
-        m_partitions->Release(static_cast<uint32_t>(m_readPartition));
+        m_sharedInner->LoadPartition(partition, nullptr);
+        m_readTable = m_sharedInner->GetLoadedPartition();
     }
-    m_readTable = &m_partitions->Open(partition);
+    else
+    {
+        if ((m_readPartition >= 0) && (static_cast<uint32_t>(m_readPartition) != partition))
+        {
+            m_partitions->Release(static_cast<uint32_t>(m_readPartition));
+        }
+        m_readTable = &m_partitions->Open(partition);
+    }
     m_readPartition = partition;
     m_isRewound = true;
     SetHasRow(false);
@@ -104,6 +151,8 @@ void ETPartitionedTable::Close()
     m_readTable = nullptr;
     m_readPartition = -1;
     m_partitions.reset();
+    m_sharedInner = nullptr;
+    m_sharedCells.clear();
     m_columnRequests.clear();
     m_copiedColumns.reset();
     m_columnMap.clear();
@@ -127,6 +176,27 @@ bool ETPartitionedTable::DoMove(const ETMoveRequest& request)
     {
         return ETTable::DoMove(request);
     }
+    if (nullptr != m_sharedInner)
+    {
+        // By position, the cells copied: the inner side's seeks move the
+        // same table.
+        m_sharedRow = m_isRewound ? 0 : (m_sharedRow + 1);
+        m_isRewound = false;
+        const bool isOnSharedRow =
+            m_readTable->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, m_sharedRow);
+        if (isOnSharedRow)
+        {
+            size_t cell = 0;
+            for (const auto& mapped : m_columnMap)
+            {
+                Support::SqlData* data = m_sharedCells[cell++].GetData();
+                data->SetNull(false);
+                m_readTable->RetrieveData(mapped.second, data, 0, -1);
+            }
+        }
+        SetHasRow(isOnSharedRow);
+        return isOnSharedRow;
+    }
     const bool isOnRow = m_readTable->Move(m_isRewound ? TemporaryTable::DIRECTION_FIRST
                                                        : TemporaryTable::DIRECTION_NEXT,
                                            0);
@@ -147,8 +217,13 @@ bool ETPartitionedTable::RetrieveData(uint16_t column, ETDataRequest& request)
         // Only needed columns are copied.
         RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
     }
-    return m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
-                                     request.GetMaxSize());
+    if (nullptr == m_sharedInner)
+    {
+        return m_readTable->RetrieveData(mapped->second, request.GetData(), request.GetOffset(),
+                                         request.GetMaxSize());
+    }
+    const size_t cell = static_cast<size_t>(std::distance(m_columnMap.begin(), mapped));
+    return request.ServeWholeValue(*m_sharedCells[cell].GetData());
 }
 
 bool ETPartitionedTable::SetPeek(uint64_t ahead)

@@ -13,10 +13,14 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class ETIndexedResult;
+class TemporaryTable;
+
 // The outer table of a join that may go by partitions: a plain table until
 // the join starts partitions, then its rows (the needed columns) copied
 // into them as the join assigns each, and read back a partition at a time.
-// Close goes back to the plain table.
+// Close goes back to the plain table. When the inner side scans the same
+// rows (a self-join) this table reads the inner side's partitions instead.
 class ETPartitionedTable : public ETTable
 {
 public:
@@ -39,10 +43,17 @@ public:
     void StartPartitions(uint32_t count);
     // Copies the current row into partition p.
     void WriteRow(uint32_t partition);
+    // In place of partitions of its own: the inner side's, whose operand
+    // scans the rows this table scans, hashed as the join hashes this
+    // table's probes; each read as the inner side loads it, nothing written.
+    // False when a needed column is not one the inner side copies.
+    bool ShareInnerPartitions(ETIndexedResult& inner);
     // From now on moves go through partition p's rows from its first; the
-    // previous partition's blocks go back to the manager.
+    // previous partition's blocks go back to the manager (shared: the inner
+    // side loads p).
     void ReadPartition(uint32_t partition);
-    bool IsPartitioned() const noexcept { return nullptr != m_partitions; }
+    bool IsPartitioned() const noexcept { return (nullptr != m_partitions) || (nullptr != m_sharedInner); }
+    bool IsSharingInnerPartitions() const noexcept { return nullptr != m_sharedInner; }
     const ETHashPartitions* GetPartitions() const noexcept { return m_partitions.get(); }
 
 protected:
@@ -51,10 +62,16 @@ protected:
 private:
     std::unique_ptr<ColumnSubsetView> m_copiedColumns;
     std::vector<ETDataRequest> m_columnRequests;
-    // Table column to partition column.
+    // Table column to partition column (shared: to the inner side's).
     std::map<uint16_t, uint16_t> m_columnMap;
     std::unique_ptr<ETHashPartitions> m_partitions;
-    ETTemporaryTable* m_readTable = nullptr;
+    TemporaryTable* m_readTable = nullptr;
+    // Shared partitions: the inner side, the row read of its loaded one, and
+    // that row's cells, copied on the move (the inner side's seeks move the
+    // same table), in the order of the column map.
+    ETIndexedResult* m_sharedInner = nullptr;
+    int64_t m_sharedRow = -1;
+    std::vector<ETDataRequest> m_sharedCells;
     int64_t m_readPartition = -1;
     bool m_isRewound = true;
 };

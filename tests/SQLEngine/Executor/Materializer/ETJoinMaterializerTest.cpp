@@ -734,7 +734,9 @@ TEST_F(ETJoinMaterializerTest, InnerTablesAreReadOnceAndKept)
 // hash of the key, each partition joined in memory. The rows SQLite joins
 // (NULL keys, a hot key, a range after the key), a second reading from the
 // partitions without reading the tables again; within memory the join reads
-// rows as before.
+// rows as before. A self-join whose inner side copies every column the
+// outer side reads, keyed by the same columns, writes its rows once: the
+// outer side reads the inner side's partitions.
 TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
 {
     SetIndexedJoins(true);
@@ -762,14 +764,24 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
     m_oracle.Execute(insert);
     // Under a sort the join keeps its spilled index, whose rows lend the
     // sort their memory.
-    const std::pair<const char*, bool> cases[] = {
-        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a", true},
-        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b", true},
-        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b ORDER BY x.a, y.b", false},
-    };
-    for (const auto& item : cases)
+    struct Case
     {
-        const char* sql = item.first;
+        const char* m_sql;
+        bool m_isPartitioned;
+        bool m_isShared;
+    };
+    const Case cases[] = {
+        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a", true, true},
+        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b", true, false},
+        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b ORDER BY x.a, y.b", false, false},
+        // Each side's own filter: the outer side is no plain table.
+        {"SELECT x.a, y.a FROM t x JOIN t y ON x.b = y.b WHERE x.a < 15000 AND y.a > 2000", false, false},
+        // Two hashed keys, each row matching itself.
+        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b AND x.a = y.a", true, true},
+    };
+    for (const Case& item : cases)
+    {
+        const char* sql = item.m_sql;
         const Rows expected = m_oracle.QuerySorted(sql);
         // Partitions that fit in the memory left, and larger ones, whose
         // indexes spill.
@@ -783,6 +795,7 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
                 FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetExecutionNode());
             ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, join->GetNodeType());
             bool isPartitioned = false;
+            bool isShared = false;
             size_t replayed = 0;
             uint64_t innerWritten = 0;
             uint64_t outerWritten = 0;
@@ -793,10 +806,11 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
                 {
                     innerWritten =
                         static_cast<ETIndexedResult*>(join->GetRightOperand())->GetPartitionBytesWritten();
-                    const ETHashPartitions* outer =
-                        static_cast<ETPartitionedTable*>(join->GetLeftOperand())->GetPartitions();
-                    outerWritten = outer->GetSwapBytesWritten();
-                    outerRead = outer->GetSwapBytesRead();
+                    const ETPartitionedTable* table = static_cast<ETPartitionedTable*>(join->GetLeftOperand());
+                    isShared = table->IsSharingInnerPartitions();
+                    const ETHashPartitions* outer = table->GetPartitions();
+                    outerWritten = (nullptr == outer) ? 0 : outer->GetSwapBytesWritten();
+                    outerRead = (nullptr == outer) ? 0 : outer->GetSwapBytesRead();
                 }
                 join->Reset();
                 while (join->Move(ETMoveRequest()))
@@ -806,11 +820,12 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
             });
             std::sort(got.begin(), got.end());
             EXPECT_EQ(expected, got);
-            EXPECT_EQ(isPastMemory && item.second, isPartitioned);
-            // Each side's partitions written once, the outer ones read back
-            // once, in blocks.
+            EXPECT_EQ(isPastMemory && item.m_isPartitioned, isPartitioned);
+            EXPECT_EQ(isPartitioned && item.m_isShared, isShared);
+            // Each side's partitions written once (a self-join's once for
+            // both), the outer ones read back once, in blocks.
             EXPECT_EQ(isPartitioned, 0 != innerWritten);
-            EXPECT_EQ(isPartitioned, 0 != outerWritten);
+            EXPECT_EQ(isPartitioned && !isShared, 0 != outerWritten);
             EXPECT_LE(outerRead, outerWritten);
             EXPECT_EQ(expected.size(), replayed);
             for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
