@@ -226,7 +226,8 @@ TEST_F(QueryTimeoutEndToEndTest, CancelEndsEngineWork)
 // SQLGetData of 777 million combinations. Without a time-out (the call's
 // shorter road) a cancel 1 s in ends it with HY008; with 1 s set it ends with
 // HYT00. Either way within seconds, and the statement runs the next query
-// (after a cancel as it is: unixODBC took its cursor as closed).
+// (after a cancel as it is: unixODBC took its cursor as closed, and so did
+// the driver).
 TEST_F(QueryTimeoutEndToEndTest, CancelAndTimeoutEndEngineWorkOfSQLGetData)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
@@ -275,7 +276,9 @@ TEST_F(QueryTimeoutEndToEndTest, CancelAndTimeoutEndEngineWorkOfSQLGetData)
         {
             EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
         }
-        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT COUNT(*) FROM " + t))) << StatementDiagnostics();
+        const std::string countAll = "SELECT COUNT(*) FROM " + t;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)countAll.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
         EXPECT_EQ(TextRows({{"60"}}), FetchText());
     }
 }
@@ -395,7 +398,12 @@ TEST_F(QueryTimeoutEndToEndTest, CancelEndsFetchOfRowsFromEngineMemory)
             if (SQL_NO_DATA == result)
             {
                 // Every row came before the cancel could arrive.
-                EXPECT_LT(calls.back().m_end, cancel.m_end);
+                size_t afterCancel = 0;
+                for (const Call& call : calls)
+                {
+                    afterCancel += (cancel.m_end < call.m_start) ? 1 : 0;
+                }
+                EXPECT_EQ(0u, afterCancel) << "fetches after SQLCancel returned, of " << calls.size();
                 continue;
             }
             EXPECT_EQ(SQL_ERROR, result) << diagnostics;
