@@ -122,7 +122,7 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // finds it running.
 template <Statement::CallKind KIND> inline void Statement::EnterCallFrame()
 {
-    if constexpr (CallKind::CANCELABLE == KIND)
+    if constexpr (IsCancelable(KIND))
     {
         // No cancel raises the flag now: a call does not run, and the
         // statement's lock is this thread's.
@@ -140,7 +140,7 @@ template <Statement::CallKind KIND> inline void Statement::EnterCallFrame()
 
 template <Statement::CallKind KIND> inline void Statement::LeaveCallFrame()
 {
-    if constexpr (CallKind::CANCELABLE == KIND)
+    if constexpr (IsCancelable(KIND))
     {
         LeaveCancelable<false>();
     }
@@ -443,7 +443,7 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
         }
         try
         {
-            if constexpr (CallKind::CANCELABLE == KIND)
+            if constexpr (IsCancelable(KIND))
             {
                 if (0 == std::strcmp("SQLExecDirectW", methodName))
                 {
@@ -465,7 +465,7 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
                 // planning, the engine's work and every request made for it.
                 uint64_t timeout = 0;
                 const std::atomic<bool>* cancelFlag = nullptr;
-                if constexpr (CallKind::CANCELABLE == KIND)
+                if constexpr (IsCancelable(KIND))
                 {
                     timeout = ReadQueryTimeout();
                     cancelFlag = &m_isCancelRequested;
@@ -489,6 +489,10 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
             return PostFailure(methodName);
         }
         LeaveCallFrame<KIND>();
+        if constexpr (CallKind::CURSOR == KIND)
+        {
+            result = EndIfCanceled(methodName, result);
+        }
     }
     return result;
 }
@@ -557,6 +561,8 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunInUsualFrame(const
         result = PostFailure(methodName);
     }
     LeaveCancelable<true>();
+    // Only fetches and SQLGetData take the usual frame.
+    result = EndIfCanceled(methodName, result);
     m_statementLock.LeaveBiased<true>();
     return result;
 }
@@ -662,7 +668,9 @@ SQLRETURN Statement::CancelUnderLock()
         // The running call decides its own transition.
         if (next && !IsInCancelableCall())
         {
+            const bool hadCursor = m_state->HasCursor();
             SetState(std::move(next));
+            m_isCursorClosedByCancel = hadCursor && !m_state->HasCursor();
         }
         return WithWarnings(SQL_SUCCESS);
     }
@@ -675,7 +683,12 @@ SQLRETURN Statement::CancelUnderLock()
 SQLRETURN Statement::SQLCloseCursor()
 {
     return Run<CallKind::NON_CANCELABLE>("SQLCloseCursor", true, "SQLCloseCursor", [&] {
-        SetState(m_state->SQLCloseCursor());
+        // unixODBC may still count the cursor a cancel closed.
+        if (!m_isCursorClosedByCancel)
+        {
+            SetState(m_state->SQLCloseCursor());
+        }
+        m_isCursorClosedByCancel = false;
         return WithWarnings(SQL_SUCCESS);
     });
 }
@@ -747,7 +760,7 @@ SQLRETURN Statement::SQLExecute()
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                       SQLUSMALLINT* rowStatusArray)
 {
-    return Run<CallKind::CANCELABLE>("SQLExtendedFetch", false, nullptr, [&] {
+    return Run<CallKind::CURSOR>("SQLExtendedFetch", false, nullptr, [&] {
         return ClosingCursorOnCancel([&] {
             StatementTransition transition =
                 m_state->SQLExtendedFetch(orientation, offset, rowCount, rowStatusArray);
@@ -765,8 +778,32 @@ template <typename Fetch> inline SQLRETURN Statement::ClosingCursorOnCancel(Fetc
     }
     catch (...)
     {
+        // The cursor went with a cancel that this call's way through
+        // unixODBC did not see.
+        if (m_isCursorClosedByCancel)
+        {
+            Support::CallDeadline::ThrowCanceled();
+        }
         CloseCursorIfCanceled();
         throw;
+    }
+}
+
+SQLRETURN Statement::EndCanceledCall(const char* methodName, SQLRETURN result)
+{
+    if (SQL_ERROR == result)
+    {
+        return result;
+    }
+    CloseCursorIfCanceled();
+    m_diagnostics.Clear();
+    try
+    {
+        Support::CallDeadline::ThrowCanceled();
+    }
+    catch (...)
+    {
+        return PostFailure(methodName);
     }
 }
 
@@ -798,7 +835,7 @@ SQLRETURN Statement::SQLFetch() noexcept
 
 SQLRETURN Statement::FetchThroughRun()
 {
-    return Run<CallKind::CANCELABLE>("SQLFetch", false, nullptr, [&] { return FetchInFrame(); });
+    return Run<CallKind::CURSOR>("SQLFetch", false, nullptr, [&] { return FetchInFrame(); });
 }
 
 inline SQLRETURN Statement::FetchInFrame()
@@ -817,7 +854,7 @@ inline SQLRETURN Statement::FetchInFrame()
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
 {
-    return Run<CallKind::CANCELABLE>("SQLFetchScroll", false, nullptr, [&] {
+    return Run<CallKind::CURSOR>("SQLFetchScroll", false, nullptr, [&] {
         return ClosingCursorOnCancel([&] {
             StatementTransition transition = m_state->SQLFetchScroll(orientation, offset);
             SetState(std::move(transition.m_nextState));
@@ -857,7 +894,7 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
 SQLRETURN Statement::GetDataThroughRun(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                        SQLLEN bufferLength, SQLLEN* indicator)
 {
-    return Run<CallKind::CANCELABLE>("SQLGetData", false, nullptr, [&] {
+    return Run<CallKind::CURSOR>("SQLGetData", false, nullptr, [&] {
         return GetDataInFrame(false, column, targetType, targetValue, bufferLength, indicator);
     });
 }
@@ -865,25 +902,27 @@ SQLRETURN Statement::GetDataThroughRun(SQLUSMALLINT column, SQLSMALLINT targetTy
 inline SQLRETURN Statement::GetDataInFrame(bool mayReadKept, SQLUSMALLINT column, SQLSMALLINT targetType,
                                            SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
 {
-    try
-    {
-        // S6 and S7 read the row and stay: called straight, with the
-        // cursor of this statement's handler. Without it the state takes
-        // its general road, which reads a kept target the same way (its
-        // inline road is then made in the usual frame only).
-        if (StatementStateCursor* reader = m_state->GetRowReader())
+    return ClosingCursorOnCancel([&]() __attribute__((always_inline)) {
+        try
         {
-            QueryHandler* const handler = m_queryHandler.get();
-            reader->GetData((mayReadKept && (nullptr != handler)) ? handler->GetCursor() : nullptr, column,
-                            targetType, targetValue, bufferLength, indicator);
-            return WithWarnings(SQL_SUCCESS);
+            // S6 and S7 read the row and stay: called straight, with the
+            // cursor of this statement's handler. Without it the state takes
+            // its general road, which reads a kept target the same way (its
+            // inline road is then made in the usual frame only).
+            if (StatementStateCursor* reader = m_state->GetRowReader())
+            {
+                QueryHandler* const handler = m_queryHandler.get();
+                reader->GetData((mayReadKept && (nullptr != handler)) ? handler->GetCursor() : nullptr, column,
+                                targetType, targetValue, bufferLength, indicator);
+                return WithWarnings(SQL_SUCCESS);
+            }
+            return GetDataThroughState(column, targetType, targetValue, bufferLength, indicator);
         }
-        return GetDataThroughState(column, targetType, targetValue, bufferLength, indicator);
-    }
-    catch (const NoDataException&)
-    {
-        return SQL_NO_DATA;
-    }
+        catch (const NoDataException&)
+        {
+            return static_cast<SQLRETURN>(SQL_NO_DATA);
+        }
+    });
 }
 
 SQLRETURN Statement::GetDataThroughState(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
@@ -1023,6 +1062,7 @@ bool Statement::HasCursor()
 
 void Statement::SetState(std::unique_ptr<StatementState> next)
 {
+    m_isCursorClosedByCancel = false;
     if (!next)
     {
         return;

@@ -217,11 +217,16 @@ public:
     static const char* GetFieldName(int32_t field);
 
 private:
+    // CURSOR: cancelable, and a cancel that finds it running ends it with
+    // HY008 and closes the cursor (a fetch, SQLGetData): unixODBC took the
+    // cursor as closed when the cancel arrived.
     enum class CallKind
     {
         CANCELABLE,
+        CURSOR,
         NON_CANCELABLE
     };
+    static constexpr bool IsCancelable(CallKind kind) { return CallKind::NON_CANCELABLE != kind; }
     // The section a method runs in, entered under the statement's lock
     // (raises when clearing a cancel fails) and left before it.
     template <CallKind KIND> void EnterCallFrame();
@@ -259,9 +264,20 @@ private:
     [[gnu::noinline]] SQLRETURN FetchThroughRun();
     [[gnu::noinline]] SQLRETURN GetDataThroughRun(SQLUSMALLINT column, SQLSMALLINT targetType,
                                                   SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator);
-    // A fetch: when it fails after a cancel arrived, the cursor closes.
+    // A fetch or SQLGetData: when it fails after a cancel arrived, the
+    // cursor closes; when it finds the cursor closed by a cancel meanwhile,
+    // it fails with HY008.
     template <typename Fetch> __attribute__((always_inline)) SQLRETURN ClosingCursorOnCancel(Fetch fetch);
     [[gnu::noinline]] void CloseCursorIfCanceled();
+    // After a CURSOR call left its frame: a cancel that found it running
+    // (no other raises the flag meanwhile) ends it with HY008, the cursor
+    // closed, unless it failed already. Checked after the leave, so that a
+    // cancel that saw the call just before it left is not lost.
+    __attribute__((always_inline)) SQLRETURN EndIfCanceled(const char* methodName, SQLRETURN result)
+    {
+        return m_isCancelRequested.load(std::memory_order_acquire) ? EndCanceledCall(methodName, result) : result;
+    }
+    [[gnu::noinline]] SQLRETURN EndCanceledCall(const char* methodName, SQLRETURN result);
     // The frame's rare steps, out of line.
     [[gnu::noinline]] void ClearCancelRequestLocked();
     // The data store statement's query time-out, kept in m_queryTimeoutSeconds.
@@ -321,6 +337,11 @@ private:
     Support::CriticalSection m_cancelLock;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;
+    // The cursor was closed by a cancel no call ran in, and the state has not
+    // changed since: unixODBC may still pass on a call for the cursor (one it
+    // let in as the cancel arrived, or the next one, when the cancel arrived
+    // as it left a fetch).
+    bool m_isCursorClosedByCancel = false;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     uintptr_t m_handle;
     // The usual call's cancel state (its flag is m_isCancelRequested), made

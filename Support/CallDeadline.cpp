@@ -21,6 +21,11 @@ void CallDeadline::State::SetLimit(uint64_t seconds) noexcept
     m_isSet = true;
 }
 
+void CallDeadline::ThrowCanceled()
+{
+    throw ErrorException(DIAG_HY008, COMPONENT_ID_SUPPORT, orvel_wstring(u"OperationCanceled"));
+}
+
 void CallDeadline::Check()
 {
     const State* state = s_state;
@@ -30,7 +35,7 @@ void CallDeadline::Check()
     }
     if ((nullptr != state->m_cancelFlag) && state->m_cancelFlag->load(std::memory_order_relaxed))
     {
-        throw ErrorException(DIAG_HY008, COMPONENT_ID_SUPPORT, orvel_wstring(u"OperationCanceled"));
+        ThrowCanceled();
     }
     if (state->m_isSet && (Clock::now() >= state->m_deadline))
     {

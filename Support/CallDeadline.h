@@ -138,6 +138,8 @@ public:
     // raised, HYT00 "QueryTimeoutExpired" (the seconds) once the limit has
     // passed.
     static void Check();
+    // ErrorException HY008 "OperationCanceled".
+    [[noreturn]] static void ThrowCanceled();
     // As Check, looking only every so many calls: for loops whose steps are
     // short.
     static void CheckSometimes()

@@ -778,10 +778,11 @@ TEST_F(StatementTest, CancelConcurrentWithExecutionReachesTheDataStoreAndKeepsTh
     EXPECT_EQ(1, StateOf());
 }
 
-// A cancel that comes while a call ends its work (too late for it to see)
-// is for that call: the next call starts with every flag lowered, the data
+// A cancel that comes while SQLGetData ends its work (too late for the work
+// to see) still ends the call: HY008 and the cursor closed, as unixODBC took
+// it at the cancel. The next call starts with every flag lowered, the data
 // store's executor's too.
-TEST_F(StatementTest, CancelDuringACallThatCompletesDoesNotReachTheNextCall)
+TEST_F(StatementTest, CancelDuringACursorCallThatCompletesEndsItAndNotTheNextCall)
 {
     Statement& statement = Stmt();
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
@@ -793,13 +794,16 @@ TEST_F(StatementTest, CancelDuringACallThatCompletesDoesNotReachTheNextCall)
     SQLINTEGER id = 0;
     const SQLRETURN read = statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr);
     DSI::Test::TestQueryExecutor::s_onRetrieveData = nullptr;
-    EXPECT_EQ(SQL_SUCCESS, read);
+    EXPECT_EQ(SQL_ERROR, read);
+    EXPECT_EQ(u"HY008", StmtState(1));
     EXPECT_EQ(1, DataStore().m_cancelCount);
+    EXPECT_EQ(1, StateOf());
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
     auto& executor = dynamic_cast<DSI::Test::TestQueryExecutor&>(
         statement.GetQueryHandler()->GetQueryExecutor().GetDataStoreExecutor());
-    EXPECT_TRUE(executor.IsCancelRequested());
-    EXPECT_EQ(SQL_SUCCESS, statement.SQLFetch());
     EXPECT_FALSE(executor.IsCancelRequested());
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr));
 }
 
 // Cancels from another thread while the statement binds, executes, fetches
@@ -834,12 +838,12 @@ TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
         {
             fetched = statement.SQLFetch();
         }
-        // A cancel between two fetches closes the cursor: the next fetch
-        // is out of sequence.
+        // A cancel in a fetch ends it; one between two fetches closes the
+        // cursor, and the next fetch says why.
         if (SQL_ERROR == fetched)
         {
             const std::u16string state = StmtState();
-            EXPECT_TRUE((u"HY010" == state) || state.empty())
+            EXPECT_TRUE((u"HY008" == state) || state.empty())
                 << Support::orvel_wstring(StmtMessage().c_str()).ToUtf8String();
         }
         EXPECT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
@@ -1029,24 +1033,31 @@ TEST_F(StatementFrameTest, AnIdleCancelIsClearedByTheNextFetchOrRead)
         SCOPED_TRACE(call.m_name);
         ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
         ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
-        // The cursor of an ODBC 3 application closes.
+        // The cursor of an ODBC 3 application closes; a call for it (one
+        // unixODBC let in as the cancel arrived) says why.
         ASSERT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
         const int32_t cleared = DataStore().m_clearCancelCount;
         EXPECT_EQ(SQL_ERROR, call.m_call(Stmt()));
-        EXPECT_EQ(u"HY010", StmtState());
+        EXPECT_EQ(u"HY008", StmtState());
         EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
         EXPECT_EQ(SQL_ERROR, call.m_call(Stmt()));
-        EXPECT_EQ(u"HY010", StmtState());
+        EXPECT_EQ(u"HY008", StmtState());
         EXPECT_EQ(1, Stmt().GetDiagnostics().GetRecordCount());
         EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
+        // unixODBC may still count that cursor: closing it succeeds, once.
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCloseCursor());
+        EXPECT_EQ(SQL_ERROR, call.m_call(Stmt()));
+        EXPECT_EQ(u"HY010", StmtState());
+        EXPECT_EQ(SQL_ERROR, Stmt().SQLCloseCursor());
+        EXPECT_EQ(u"24000", StmtState());
     }
 }
 
 // A SQLCancel from another thread reaches the work a running SQLGetData
 // does (engine loops check the call's state): on the usual road, with a
 // time-out (whose limit the work sees too), and called within an enclosing
-// limit, which the call keeps. The call fails with HY008
-// and the next one does not see the cancel.
+// limit, which the call keeps. The call fails with HY008, its cursor closed,
+// and the next execution does not see the cancel.
 TEST_F(StatementFrameTest, CancelReachesTheWorkOfARunningGetData)
 {
     struct Case
@@ -1084,7 +1095,8 @@ TEST_F(StatementFrameTest, CancelReachesTheWorkOfARunningGetData)
         EXPECT_EQ(u"HY008", StmtState());
         EXPECT_EQ(each.m_seenSeconds, seenSeconds);
         EXPECT_FALSE(Support::CallDeadline::IsSet());
-        EXPECT_EQ(SQL_SUCCESS, statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr));
+        // The cursor closed, as unixODBC took it at the cancel.
+        EXPECT_EQ(1, StateOf());
         ASSERT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
     }
 }

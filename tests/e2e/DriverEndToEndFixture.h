@@ -4,9 +4,13 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +149,46 @@ inline std::string Utf8OfUtf16Bytes(const std::string& bytes)
         }
     }
     return out;
+}
+
+// Runs a shell command (the private registration is in the environment);
+// its standard output and error, and its exit status where asked.
+inline std::string RunCommand(const std::string& command, int* exitStatus = nullptr)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (nullptr == pipe)
+    {
+        return output;
+    }
+    char buffer[4096];
+    size_t read = 0;
+    while (0 < (read = fread(buffer, 1, sizeof(buffer), pipe)))
+    {
+        output.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    if (nullptr != exitStatus)
+    {
+        *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return output;
+}
+
+// Bytes the process has passed to write() (the driver's swap files among them).
+inline uint64_t WrittenBytes()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+    {
+        if ("wchar:" == key)
+        {
+            return value;
+        }
+    }
+    return 0;
 }
 
 // Rows of cells as text; NULL cells read as "NULL".

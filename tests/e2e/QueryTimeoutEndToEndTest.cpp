@@ -3,13 +3,18 @@
 // statement's whole execution, engine work included, and the statement works
 // afterwards.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "tests/Support/TestDirectory.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -58,6 +63,35 @@ private:
     bool m_hasCanceled = false;
     std::thread m_thread;
 };
+
+// The driver reads its settings once per process: a test that needs a
+// memory limit runs again in a process of its own whose driver reads it.
+constexpr const char* MEMORY_LIMIT_PROCESS = "ORVEL_TEST_MEMORY_LIMIT_PROCESS";
+
+bool IsProcessWithMemoryLimit()
+{
+    return nullptr != getenv(MEMORY_LIMIT_PROCESS);
+}
+
+// Runs the running test again in a new process whose driver reads a memory
+// limit of the megabytes; checks that it passed.
+void RunInProcessWithMemoryLimit(unsigned megabytes)
+{
+    char program[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+    EXPECT_LT(0, length);
+    const Support::Test::TestDirectory home;
+    Support::Test::TestDirectory::WriteFile(home / ".orvel.cassandraodbc.ini",
+                                            "[Driver]\nMemoryManagerMemoryLimit = " + std::to_string(megabytes) +
+                                                "\n");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = "HOME=" + home.Path() + " " + MEMORY_LIMIT_PROCESS + "=1 " + program +
+                                " --gtest_filter=" + test->test_suite_name() + "." + test->name();
+    int status = -1;
+    const std::string output = RunCommand(command, &status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+}
 
 class QueryTimeoutEndToEndTest : public DriverEndToEndTest
 {
@@ -192,7 +226,8 @@ TEST_F(QueryTimeoutEndToEndTest, CancelEndsEngineWork)
 // SQLGetData of 777 million combinations. Without a time-out (the call's
 // shorter road) a cancel 1 s in ends it with HY008; with 1 s set it ends with
 // HYT00. Either way within seconds, and the statement runs the next query
-// (after a cancel as it is: unixODBC took its cursor as closed).
+// (after a cancel as it is: unixODBC took its cursor as closed, and so did
+// the driver).
 TEST_F(QueryTimeoutEndToEndTest, CancelAndTimeoutEndEngineWorkOfSQLGetData)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
@@ -241,8 +276,161 @@ TEST_F(QueryTimeoutEndToEndTest, CancelAndTimeoutEndEngineWorkOfSQLGetData)
         {
             EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
         }
-        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT COUNT(*) FROM " + t))) << StatementDiagnostics();
+        const std::string countAll = "SELECT COUNT(*) FROM " + t;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)countAll.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
         EXPECT_EQ(TextRows({{"60"}}), FetchText());
+    }
+}
+
+// Rows a fetch takes from the engine's memory and swap: a join whose inner
+// side outgrows a 2 MB limit goes by hash partitions, and a sort past it
+// merges its runs. Another thread cancels at a point of the fetching (a
+// share of the time all rows take); the fetches run on, timed. A cancel
+// that arrives within a fetch ends it with HY008 (or, when it arrived as
+// unixODBC was leaving the call, the next fetch); one that arrives between
+// fetches is unixODBC's: it took the cursor as closed, and the next fetch is
+// its HY010. Never are the remaining rows delivered, never does the driver
+// answer HY010, and the statement runs the next query.
+TEST_F(QueryTimeoutEndToEndTest, CancelEndsFetchOfRowsFromEngineMemory)
+{
+    constexpr int ROWS = 30000;
+    const std::string table = "h6_query_timeout." + TestTableName();
+    if (!IsProcessWithMemoryLimit())
+    {
+        // Rows (id, s): 90 characters shared by ids 2k and 2k + 1.
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace("h6_query_timeout"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(id int PRIMARY KEY, s text)"));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+        const std::string insert = "INSERT INTO " + table + " (id, s) VALUES (?, ?)";
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+        constexpr size_t SET = 1000;
+        constexpr size_t TEXT = 91;
+        std::vector<SQLINTEGER> ids(SET);
+        std::vector<char> texts(SET * TEXT);
+        std::vector<SQLLEN> lengths(SET, SQL_NTS);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SET), 0);
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                ids.data(), 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, TEXT - 1,
+                                                0, texts.data(), TEXT, lengths.data()));
+        for (int first = 0; first < ROWS; first += static_cast<int>(SET))
+        {
+            for (size_t i = 0; i < SET; ++i)
+            {
+                ids[i] = first + static_cast<int>(i);
+                std::string text = std::to_string(ids[i] / 2) + "-";
+                while (text.size() < TEXT - 1)
+                {
+                    text += text;
+                }
+                std::memcpy(&texts[i * TEXT], text.c_str(), TEXT - 1);
+                texts[i * TEXT + TEXT - 1] = '\0';
+            }
+            ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+        }
+        Disconnect();
+        RunInProcessWithMemoryLimit(2);
+        return;
+    }
+    struct Read
+    {
+        std::string m_text;
+        size_t m_rows;
+    };
+    const Read queries[] = {
+        {"SELECT a.id, b.id FROM " + table + " a JOIN " + table + " b ON a.s = b.s", 2 * ROWS},
+        {"SELECT id, s FROM " + table + " ORDER BY s DESC, id", ROWS},
+    };
+    for (const Read& query : queries)
+    {
+        SCOPED_TRACE(query.m_text);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+        SQLINTEGER id = 0;
+        SQLCHAR cell[100] = {};
+        SQLLEN indicators[2] = {};
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, &id, 0, &indicators[0]));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, cell, sizeof(cell), &indicators[1]));
+        // Every row, uncancelled: the count, that the engine wrote to swap,
+        // and the time the fetching takes.
+        const uint64_t written = WrittenBytes();
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect(query.m_text)) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        EXPECT_LT(written + (1u << 20), WrittenBytes());
+        const Clock::time_point start = Clock::now();
+        size_t rows = 1;
+        SQLRETURN result;
+        while (SQL_SUCCESS == (result = SQLFetch(m_statement)))
+        {
+            ++rows;
+        }
+        const Clock::duration whole = Clock::now() - start;
+        ASSERT_EQ(SQL_NO_DATA, result) << StatementDiagnostics();
+        ASSERT_EQ(query.m_rows, rows);
+        size_t canceled = 0;
+        for (int share = 1; share <= 8; ++share)
+        {
+            SCOPED_TRACE("cancel at " + std::to_string(share) + "/10");
+            ASSERT_EQ(SQL_SUCCESS, ExecDirect(query.m_text)) << StatementDiagnostics();
+            ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+            struct Call
+            {
+                Clock::time_point m_start;
+                Clock::time_point m_end;
+            };
+            std::vector<Call> calls;
+            calls.reserve(query.m_rows + 1);
+            Call cancel;
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(whole * share / 10);
+                cancel.m_start = Clock::now();
+                SQLCancel(m_statement);
+                cancel.m_end = Clock::now();
+            });
+            do
+            {
+                calls.push_back({Clock::now(), {}});
+                result = SQLFetch(m_statement);
+                calls.back().m_end = Clock::now();
+            } while (SQL_SUCCESS == result);
+            canceller.join();
+            const std::string diagnostics = StatementDiagnostics();
+            if (SQL_NO_DATA == result)
+            {
+                // Every row came before the cancel could arrive.
+                size_t afterCancel = 0;
+                for (const Call& call : calls)
+                {
+                    afterCancel += (cancel.m_end < call.m_start) ? 1 : 0;
+                }
+                EXPECT_EQ(0u, afterCancel) << "fetches after SQLCancel returned, of " << calls.size();
+                continue;
+            }
+            EXPECT_EQ(SQL_ERROR, result) << diagnostics;
+            // Fetches that began once SQLCancel had returned: the last one
+            // only (the one after a fetch the cancel arrived in as it left).
+            size_t afterCancel = 0;
+            for (const Call& call : calls)
+            {
+                afterCancel += (cancel.m_end < call.m_start) ? 1 : 0;
+            }
+            EXPECT_LE(afterCancel, 1u) << "of " << calls.size();
+            // unixODBC closes its cursor as the cancel arrives: a fetch that
+            // had not yet passed its check is its HY010.
+            const bool isCanceled = (0 == diagnostics.find("HY008:"));
+            canceled += isCanceled ? 1 : 0;
+            EXPECT_TRUE(isCanceled || ((0 == diagnostics.find("HY010:")) &&
+                                       (std::string::npos != diagnostics.find("[Driver Manager]"))))
+                << diagnostics;
+            EXPECT_LT(calls.back().m_end - calls.back().m_start, std::chrono::seconds(5));
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
+            EXPECT_EQ(TextRows({{std::to_string(ROWS)}}), Query("SELECT COUNT(*) FROM " + table));
+            ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, &id, 0, &indicators[0]));
+            ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, cell, sizeof(cell), &indicators[1]));
+        }
+        // Most cancels arrive within a fetch.
+        EXPECT_LT(0u, canceled);
     }
 }
 

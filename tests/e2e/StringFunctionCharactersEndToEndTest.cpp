@@ -186,22 +186,6 @@ std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-// Bytes the process has passed to write() (the driver's swap files among them).
-uint64_t WrittenBytes()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-    {
-        if ("wchar:" == key)
-        {
-            return value;
-        }
-    }
-    return 0;
-}
-
 class StringFunctionCharactersEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:

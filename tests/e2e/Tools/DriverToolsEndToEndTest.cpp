@@ -13,26 +13,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-// Runs a shell command (the private registration is in the environment);
-// its standard output and error.
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (nullptr == pipe)
-    {
-        return output;
-    }
-    char buffer[4096];
-    size_t read = 0;
-    while (0 < (read = fread(buffer, 1, sizeof(buffer), pipe)))
-    {
-        output.append(buffer, read);
-    }
-    pclose(pipe);
-    return output;
-}
-
 // Runs a script of tests/e2e/Tools/ with the data source and keyspace as
 // its arguments.
 std::string RunScript(const std::string& interpreter, const std::string& script, const std::string& dsn,
