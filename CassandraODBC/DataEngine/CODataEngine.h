@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/RequestControl.h"
@@ -64,6 +66,24 @@ public:
     // cannot present ("COUnsupportedType").
     bool IsTableNotFoundError(const Support::ErrorException& error) override;
 
+    // A table a SQL plan read: its cache key, keyspace and signature.
+    struct PlannedTable
+    {
+        std::string m_key;
+        std::string m_keyspace;
+        std::string m_signature;
+    };
+    typedef std::vector<PlannedTable> PlannedTables;
+    // Plans the SQL text again from the server's present schema (the
+    // engine's cache read anew) into tables; the text is kept. A failure
+    // caused by a table of the previous plan that changed is reported as
+    // "COTableChanged" naming that table, in the failure's state.
+    Support::AutoPtr<DSI::IQueryExecutor> Replan(std::string& text, const PlannedTables& previous,
+                                                 PlannedTables& tables);
+    // The first of the tables whose schema differs now, or is gone; null
+    // when none.
+    const PlannedTable* FindChangedTable(const PlannedTables& tables);
+
     CassandraTableMap& GetSchemaCache() noexcept { return m_schemaCache; }
     CassandraClient* GetClient() const noexcept { return m_client; }
     const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
@@ -92,6 +112,8 @@ private:
                                                                   int32_t openType, bool isExactName);
     // The executor takes the text.
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared);
+    // The SQL engine's plan of the text, each table it opens noted in tables.
+    Support::AutoPtr<DSI::IQueryExecutor> PlanSql(std::string& text, bool isTextKept, PlannedTables& tables);
 
     CassandraTableMap m_schemaCache;
     CassandraClient* m_client;
@@ -99,6 +121,8 @@ private:
     RequestControl* m_requestControl;
     uint64_t m_passdownContext;
     bool m_isPrepared;
+    // Where OpenNamedTable notes the tables a plan opens; null but while one is made.
+    PlannedTables* m_plannedTables = nullptr;
     // Handed to every table opened: true after a fall-back to CQL and for
     // catalog calls, false while the SQL engine prepares.
     bool m_isCqlFallback;
