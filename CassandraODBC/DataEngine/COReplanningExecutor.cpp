@@ -27,6 +27,10 @@ bool IsStalePlanFailure(const Support::ErrorException& failure)
 {
     const Support::orvel_wstring key = failure.GetMessageKey();
     const std::vector<Support::orvel_wstring>& parameters = failure.GetMessageParameters();
+    if (Support::orvel_wstring(u"COTableChanged") == key)
+    {
+        return true;
+    }
     if (Support::orvel_wstring(u"CORetrieveFailed") == key)
     {
         return (parameters.size() > 1) &&

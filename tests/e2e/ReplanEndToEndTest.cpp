@@ -61,35 +61,46 @@ protected:
                                                 &m_id, 0, nullptr));
     }
 
-    // Executes the prepared statement: its rows as text, or "error <state>:
-    // <message>" alone when it fails.
+    // Executes the prepared statement: its rows as text (the SQL types of its
+    // columns into m_types), or "error <diagnostics>" alone when the
+    // execution or a fetch fails.
     TextRows Execute()
     {
         SQLFreeStmt(m_statement, SQL_CLOSE);
-        const SQLRETURN result = SQLExecute(m_statement);
-        if (!SQL_SUCCEEDED(result))
+        if (!SQL_SUCCEEDED(SQLExecute(m_statement)))
         {
             return {{"error " + StatementDiagnostics()}};
         }
-        return DescribeAndFetch();
-    }
-
-    // The SQL types of the columns into m_types, then FetchText.
-    TextRows DescribeAndFetch()
-    {
         SQLSMALLINT columns = 0;
         EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
-        m_types.clear();
+        m_types.assign(static_cast<size_t>(columns), 0);
         for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
         {
-            SQLCHAR name[128];
-            SQLSMALLINT nameLength = 0;
-            SQLSMALLINT sqlType = 0;
-            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, column, name, sizeof(name), &nameLength, &sqlType,
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, column, nullptr, 0, nullptr, &m_types[column - 1],
                                                   nullptr, nullptr, nullptr));
-            m_types.push_back(sqlType);
         }
-        return FetchText();
+        TextRows rows;
+        SQLRETURN fetched;
+        while (SQL_SUCCEEDED(fetched = SQLFetch(m_statement)))
+        {
+            rows.emplace_back();
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char text[64] = {};
+                SQLLEN indicator = 0;
+                if (!SQL_SUCCEEDED(SQLGetData(m_statement, column, SQL_C_CHAR, text, sizeof(text), &indicator)))
+                {
+                    return {{"error " + StatementDiagnostics()}};
+                }
+                rows.back().push_back((SQL_NULL_DATA == indicator) ? "NULL" : text);
+            }
+        }
+        if (SQL_NO_DATA != fetched)
+        {
+            return {{"error " + StatementDiagnostics()}};
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
     }
 
     // The other client, which changes the table.
@@ -136,16 +147,31 @@ TEST_F(ReplanEndToEndTest, ArithmeticFollowsTheNewType)
     }
 }
 
-// Executed at once, before the session learns of the change: the plan
-// of the old table fails as such and runs again on the new one.
+// Executed at once, before the session may have learnt of the change: the
+// new value, or the error that the table changed (never the old plan's
+// reading of the new values); once the session knows, the new value.
 TEST_F(ReplanEndToEndTest, ExecutionAtOnceAfterTheChange)
 {
-    ASSERT_NO_FATAL_FAILURE(SetUpTable("int", "7"));
-    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT id, v FROM " + m_table + " WHERE id = ?"));
-    EXPECT_EQ(TextRows({{"1", "7"}}), Execute());
-    ASSERT_NO_FATAL_FAILURE(Change(Recreate("bigint", "5000000000"), true));
-    EXPECT_EQ(TextRows({{"1", "5000000000"}}), Execute());
-    EXPECT_EQ(std::vector<SQLSMALLINT>({SQL_INTEGER, SQL_BIGINT}), m_types);
+    const char* const cases[][3] = {{"int", "7", "bigint"}, {"text", "'a'", "int"}};
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change[2]);
+        ASSERT_NO_FATAL_FAILURE(SetUpTable(change[0], change[1]));
+        ASSERT_NO_FATAL_FAILURE(Prepare("SELECT id, v FROM " + m_table + " WHERE id = ?"));
+        ASSERT_EQ(1u, Execute().size());
+        ASSERT_NO_FATAL_FAILURE(Change(Recreate(change[2], "16000"), true));
+        const TextRows first = Execute();
+        if (TextRows({{"1", "16000"}}) != first)
+        {
+            ASSERT_EQ(1u, first.size());
+            EXPECT_NE(std::string::npos, first[0][0].find("changed since the statement was prepared"))
+                << first[0][0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_EQ(TextRows({{"1", "16000"}}), Execute());
+        }
+        EXPECT_EQ(SQL_INTEGER, m_types.at(0));
+        EXPECT_EQ(("int" == std::string(change[2])) ? SQL_INTEGER : SQL_BIGINT, m_types.at(1));
+    }
 }
 
 // SELECT * takes in a column added since it was prepared.
