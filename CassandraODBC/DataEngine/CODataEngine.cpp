@@ -291,10 +291,9 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Replan(std::string& text, const Plann
         {
             throw;
         }
-        throw Support::ErrorException(
-            state, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COTableChanged"),
-            {orvel_wstring::FromUtf8(changed->m_key),
-             failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
+        ThrowCassandraError(state, u"COTableChanged",
+                            {orvel_wstring::FromUtf8(changed->m_key),
+                             failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
     }
 }
 
