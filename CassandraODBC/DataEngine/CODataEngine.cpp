@@ -160,6 +160,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     m_isPrepared = true;
     // Each text reads the indexes anew; its executions share them.
     m_indexCache.clear();
+    m_isPlanStale = false;
     const bool isVirtualTableText =
         !sqlText.IsNull() &&
         (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
@@ -295,6 +296,43 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Replan(std::string& text, const Plann
                             {orvel_wstring::FromUtf8(changed->m_key),
                              failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
     }
+}
+
+bool CODataEngine::IsStalePlanFailure(const Support::ErrorException& failure)
+{
+    const orvel_wstring key = failure.GetMessageKey();
+    const std::vector<orvel_wstring>& parameters = failure.GetMessageParameters();
+    if (orvel_wstring(u"COTableChanged") == key)
+    {
+        return true;
+    }
+    if (orvel_wstring(u"CORetrieveFailed") == key)
+    {
+        return (parameters.size() > 1) &&
+               (parameters[1] == orvel_wstring(u"The value does not have the column's type"));
+    }
+    if ((COMPONENT_ID_CASSANDRA != failure.GetComponentId()) ||
+        ((orvel_wstring(u"COStatementRefused") != key) && (orvel_wstring(u"COPrepareRefused") != key)))
+    {
+        return false;
+    }
+    if ((Support::DIAG_42S22 == failure.GetDiagState()) || (Support::DIAG_42S02 == failure.GetDiagState()))
+    {
+        return true;
+    }
+    return !parameters.empty() && (parameters[0].IndexOf(orvel_wstring(u"Unknown CF")) >= 0);
+}
+
+void CODataEngine::MarkStalePlan() noexcept
+{
+    m_isPlanStale = true;
+}
+
+bool CODataEngine::TakeStalePlanMark() noexcept
+{
+    const bool isStale = m_isPlanStale;
+    m_isPlanStale = false;
+    return isStale;
 }
 
 const CODataEngine::PlannedTable* CODataEngine::FindChangedTable(const PlannedTables& tables)

@@ -83,6 +83,14 @@ public:
     // The first of the tables whose schema differs now, or is gone; null
     // when none.
     const PlannedTable* FindChangedTable(const PlannedTables& tables);
+    // A failure a plan of an older schema meets: the server knows no table of
+    // the id sent ("Unknown CF") or no such column, a value is not of the type
+    // the plan reads, or "COTableChanged".
+    static bool IsStalePlanFailure(const Support::ErrorException& failure);
+    // A table's scan failed so while the rows were read: the next execution
+    // of the statement's plan awaits the change (see COReplanningExecutor).
+    void MarkStalePlan() noexcept;
+    bool TakeStalePlanMark() noexcept;
 
     CassandraTableMap& GetSchemaCache() noexcept { return m_schemaCache; }
     CassandraClient* GetClient() const noexcept { return m_client; }
@@ -123,6 +131,7 @@ private:
     bool m_isPrepared;
     // Where OpenNamedTable notes the tables a plan opens; null but while one is made.
     PlannedTables* m_plannedTables = nullptr;
+    bool m_isPlanStale = false;
     // Handed to every table opened: true after a fall-back to CQL and for
     // catalog calls, false while the SQL engine prepares.
     bool m_isCqlFallback;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "CassandraODBC/CassandraClient.h"
-#include "CassandraODBC/CassandraError.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 #include "Support/ErrorException.h"
@@ -16,37 +15,10 @@ namespace CassandraODBC {
 
 namespace {
 
-// How long a failed query waits for the session to learn of a change.
+// How long an execution waits for the session to learn of a change that a
+// failure showed.
 constexpr int SCHEMA_WAIT_MILLISECONDS = 2000;
 constexpr int SCHEMA_POLL_MILLISECONDS = 50;
-
-// A failure a plan of an older schema meets: the server knows no table of
-// the id sent ("Unknown CF") or no such column, or a value is not of the
-// type the plan reads.
-bool IsStalePlanFailure(const Support::ErrorException& failure)
-{
-    const Support::orvel_wstring key = failure.GetMessageKey();
-    const std::vector<Support::orvel_wstring>& parameters = failure.GetMessageParameters();
-    if (Support::orvel_wstring(u"COTableChanged") == key)
-    {
-        return true;
-    }
-    if (Support::orvel_wstring(u"CORetrieveFailed") == key)
-    {
-        return (parameters.size() > 1) &&
-               (parameters[1] == Support::orvel_wstring(u"The value does not have the column's type"));
-    }
-    if ((COMPONENT_ID_CASSANDRA != failure.GetComponentId()) ||
-        ((Support::orvel_wstring(u"COStatementRefused") != key) && (Support::orvel_wstring(u"COPrepareRefused") != key)))
-    {
-        return false;
-    }
-    if ((Support::DIAG_42S22 == failure.GetDiagState()) || (Support::DIAG_42S02 == failure.GetDiagState()))
-    {
-        return true;
-    }
-    return !parameters.empty() && (parameters[0].IndexOf(Support::orvel_wstring(u"Unknown CF")) >= 0);
-}
 
 } // namespace
 
@@ -111,7 +83,7 @@ void COReplanningExecutor::Execute(Support::IWarningListener* listener, DSI::IPa
     }
     catch (const Support::ErrorException& failure)
     {
-        if (hasPushedData || !isQuery || !IsStalePlanFailure(failure) || !AwaitChange())
+        if (hasPushedData || !isQuery || !CODataEngine::IsStalePlanFailure(failure) || !AwaitChange())
         {
             throw;
         }
@@ -132,6 +104,13 @@ uint16_t COReplanningExecutor::GetNumParams()
 
 void COReplanningExecutor::FollowSchema()
 {
+    // A scan of the last execution failed as an older schema's: the session
+    // may learn of the change only now.
+    if (m_engine.TakeStalePlanMark() && AwaitChange())
+    {
+        Replan(m_engine.GetClient()->GetSchemaVersion());
+        return;
+    }
     const uint32_t version = m_engine.GetClient()->GetSchemaVersion();
     if (m_isReplanFailed)
     {

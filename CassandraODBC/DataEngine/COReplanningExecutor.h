@@ -17,7 +17,8 @@ namespace CassandraODBC {
 // plan executes (its results describe the new columns). A query that fails as
 // a plan of an older schema does (Cassandra's unknown table id or column, a
 // value not of the column's type) waits a moment for the session to learn of
-// the change and runs once more on the new plan. Data pushed at execution
+// the change and runs once more on the new plan; one whose rows failed so
+// (see CODataEngine::MarkStalePlan) waits at the next execution. Data pushed at execution
 // belongs to the plan it was pushed to: the check comes before the first piece.
 class COReplanningExecutor : public DSI::IQueryExecutor
 {

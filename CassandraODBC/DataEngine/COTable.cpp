@@ -356,10 +356,21 @@ void COTable::ExecuteScan()
     {
         SendScan();
     }
-    m_client->AwaitScan(m_scanContext);
-    m_scanContext.m_session = m_client->GetSession();
-    m_isExecuted = true;
-    CheckResultTypes();
+    try
+    {
+        m_client->AwaitScan(m_scanContext);
+        m_scanContext.m_session = m_client->GetSession();
+        m_isExecuted = true;
+        CheckResultTypes();
+    }
+    catch (const Support::ErrorException& failure)
+    {
+        if (CODataEngine::IsStalePlanFailure(failure))
+        {
+            m_dataEngine->MarkStalePlan();
+        }
+        throw;
+    }
     const uint16_t count = GetSelectColumns()->GetColumnCount();
     std::vector<size_t> positions(count, 0);
     for (uint16_t column = 0; column < count; ++column)

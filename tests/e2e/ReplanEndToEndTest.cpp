@@ -149,7 +149,7 @@ TEST_F(ReplanEndToEndTest, ArithmeticFollowsTheNewType)
 
 // Executed at once, before the session may have learnt of the change: the
 // new value, or the error that the table changed (never the old plan's
-// reading of the new values); once the session knows, the new value.
+// reading of the new values); executed again at once, the new value.
 TEST_F(ReplanEndToEndTest, ExecutionAtOnceAfterTheChange)
 {
     const char* const cases[][3] = {{"int", "7", "bigint"}, {"text", "'a'", "int"}};
@@ -166,11 +166,28 @@ TEST_F(ReplanEndToEndTest, ExecutionAtOnceAfterTheChange)
             ASSERT_EQ(1u, first.size());
             EXPECT_NE(std::string::npos, first[0][0].find("changed since the statement was prepared"))
                 << first[0][0];
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             EXPECT_EQ(TextRows({{"1", "16000"}}), Execute());
         }
         EXPECT_EQ(SQL_INTEGER, m_types.at(0));
         EXPECT_EQ(("int" == std::string(change[2])) ? SQL_INTEGER : SQL_BIGINT, m_types.at(1));
+    }
+}
+
+// SELECT * executed at once after a column it read is dropped: the old
+// column list may be refused, but the next execution reads the new one.
+TEST_F(ReplanEndToEndTest, SelectStarAtOnceAfterADroppedColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    ASSERT_NO_FATAL_FAILURE(m_other.Run("ALTER TABLE " + m_table + " ADD w int"));
+    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT * FROM " + m_table + " WHERE id = ?"));
+    EXPECT_EQ(TextRows({{"1", "a", "NULL"}}), Execute());
+    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " DROP w"}, true));
+    const TextRows first = Execute();
+    if (TextRows({{"1", "a"}}) != first)
+    {
+        ASSERT_EQ(1u, first.size());
+        EXPECT_EQ(0u, first[0][0].find("error")) << first[0][0];
+        EXPECT_EQ(TextRows({{"1", "a"}}), Execute());
     }
 }
 
