@@ -302,7 +302,8 @@ bool CODataEngine::IsStalePlanFailure(const Support::ErrorException& failure)
 {
     const orvel_wstring key = failure.GetMessageKey();
     const std::vector<orvel_wstring>& parameters = failure.GetMessageParameters();
-    if (orvel_wstring(u"COTableChanged") == key)
+    // A snapshot taken while the table was made anew may lack its keys.
+    if ((orvel_wstring(u"COTableChanged") == key) || (orvel_wstring(u"CONoPrimaryKeys") == key))
     {
         return true;
     }

@@ -85,7 +85,8 @@ public:
     const PlannedTable* FindChangedTable(const PlannedTables& tables);
     // A failure a plan of an older schema meets: the server knows no table of
     // the id sent ("Unknown CF") or no such column, a value is not of the type
-    // the plan reads, or "COTableChanged".
+    // the plan reads, a table without keys in the session's snapshot (taken
+    // while it was made anew), or "COTableChanged".
     static bool IsStalePlanFailure(const Support::ErrorException& failure);
     // A table's scan failed so while the rows were read: the next execution
     // of the statement's plan awaits the change (see COReplanningExecutor).
