@@ -20,7 +20,8 @@ class CassandraClient;
 // The driver's data engine: prepares statement text through the SQL engine
 // or as CQL by the connection's QueryMode (SQL with a CQL fall-back by
 // default), opens tables for the engine and answers the catalog functions.
-// Its schema cache lives as long as the engine and only grows, and so does
+// Its schema cache lives as long as the engine and only grows (a prepared
+// statement planned again reads it anew), and so does
 // what it knows of the server's partitioner; each table's secondary indexes
 // are read once per prepared text, not at every execution.
 class CODataEngine : public SQLEngine::DSIExtSqlDataEngine
