@@ -949,11 +949,7 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
     context.m_isResendable = IsResendable(text);
     // The version is read before preparing, so that a statement prepared
     // against an older schema is never kept under a newer version.
-    uint32_t version = 0;
-    {
-        SchemaMetaHolder schema(cass_session_get_schema_meta(context.m_session));
-        version = cass_schema_meta_snapshot_version(schema.Get());
-    }
+    const uint32_t version = GetSchemaVersion();
     const std::string key = ToUtf8OrEmpty(GetCurrentKeyspace()) + '\0' + text;
     {
         CriticalSectionLock lock(m_keptLock);
@@ -986,6 +982,12 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
         }
         m_keptPrepared[key] = std::move(future);
     }
+}
+
+uint32_t CassandraClient::GetSchemaVersion() const
+{
+    SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
+    return cass_schema_meta_snapshot_version(schema.Get());
 }
 
 uint64_t CassandraClient::GetKeptPrepareCount() const

@@ -127,6 +127,9 @@ public:
     // at disconnect); a node that forgot a statement answers so and the
     // client library prepares it again there.
     void PrepareKept(const std::string& text, CQLQueryContext& context);
+    // The version of the session's schema snapshot: it grows with each
+    // snapshot the session takes in after a schema change.
+    uint32_t GetSchemaVersion() const;
     // The number of PREPARE requests PrepareKept sent.
     uint64_t GetKeptPrepareCount() const;
 

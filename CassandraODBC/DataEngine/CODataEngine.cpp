@@ -1,5 +1,6 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/COColumnFactory.h"
+#include "CassandraODBC/DataEngine/COReplanningExecutor.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
@@ -158,6 +160,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     m_isPrepared = true;
     // Each text reads the indexes anew; its executions share them.
     m_indexCache.clear();
+    m_isPlanStale = false;
     const bool isVirtualTableText =
         !sqlText.IsNull() &&
         (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
@@ -181,7 +184,24 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     try
     {
         // Only the CQL fall-back reads the text once it is parsed.
-        return SQLEngine::DSIExtSqlDataEngine::PrepareText(text, QUERY_MODE_SQL != queryMode);
+        const bool isTextKept = QUERY_MODE_SQL != queryMode;
+        if (!isPrepared)
+        {
+            return SQLEngine::DSIExtSqlDataEngine::PrepareText(text, isTextKept);
+        }
+        // A prepared statement keeps its text: it is planned again once its
+        // tables change. The version is read first, so that a change made
+        // while planning is looked at.
+        std::string kept = isTextKept ? std::string() : text;
+        const uint32_t version = m_client->GetSchemaVersion();
+        PlannedTables tables;
+        AutoPtr<DSI::IQueryExecutor> executor = PlanSql(text, isTextKept, tables);
+        if (isTextKept)
+        {
+            kept = std::move(text);
+        }
+        return AutoPtr<DSI::IQueryExecutor>(
+            new COReplanningExecutor(*this, std::move(kept), std::move(executor), std::move(tables), version));
     }
     catch (Support::ErrorException& failure)
     {
@@ -231,6 +251,108 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         listener->PostWarning(cqlFailure, cqlState);
         throw Support::ErrorException(*sqlFailure);
     }
+}
+
+AutoPtr<DSI::IQueryExecutor> CODataEngine::PlanSql(std::string& text, bool isTextKept, PlannedTables& tables)
+{
+    m_plannedTables = &tables;
+    try
+    {
+        AutoPtr<DSI::IQueryExecutor> executor = SQLEngine::DSIExtSqlDataEngine::PrepareText(text, isTextKept);
+        m_plannedTables = nullptr;
+        return executor;
+    }
+    catch (...)
+    {
+        m_plannedTables = nullptr;
+        throw;
+    }
+}
+
+AutoPtr<DSI::IQueryExecutor> CODataEngine::Replan(std::string& text, const PlannedTables& previous,
+                                                  PlannedTables& tables)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "Replan");
+    const RequestControl::Current current(m_requestControl);
+    const Support::CallDeadline::Scope deadline((nullptr == m_requestControl) ? 0 : m_requestControl->GetTimeout());
+    // The cache only grows: a dropped column would stay in it.
+    m_schemaCache.clear();
+    m_indexCache.clear();
+    m_isCqlFallback = false;
+    try
+    {
+        return PlanSql(text, true, tables);
+    }
+    catch (Support::ErrorException& failure)
+    {
+        const Support::DiagState state = failure.GetDiagState();
+        const PlannedTable* changed =
+            ((Support::DIAG_HY008 == state) || (Support::DIAG_HYT00 == state)) ? nullptr : FindChangedTable(previous);
+        if (nullptr == changed)
+        {
+            throw;
+        }
+        ThrowCassandraError(state, u"COTableChanged",
+                            {orvel_wstring::FromUtf8(changed->m_key),
+                             failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
+    }
+}
+
+bool CODataEngine::IsStalePlanFailure(const Support::ErrorException& failure)
+{
+    const orvel_wstring key = failure.GetMessageKey();
+    const std::vector<orvel_wstring>& parameters = failure.GetMessageParameters();
+    // A snapshot taken while the table was made anew may lack its keys.
+    if ((orvel_wstring(u"COTableChanged") == key) || (orvel_wstring(u"CONoPrimaryKeys") == key))
+    {
+        return true;
+    }
+    if (orvel_wstring(u"CORetrieveFailed") == key)
+    {
+        return (parameters.size() > 1) &&
+               (parameters[1] == orvel_wstring(u"The value does not have the column's type"));
+    }
+    if ((COMPONENT_ID_CASSANDRA != failure.GetComponentId()) ||
+        ((orvel_wstring(u"COStatementRefused") != key) && (orvel_wstring(u"COPrepareRefused") != key)))
+    {
+        return false;
+    }
+    if ((Support::DIAG_42S22 == failure.GetDiagState()) || (Support::DIAG_42S02 == failure.GetDiagState()))
+    {
+        return true;
+    }
+    return !parameters.empty() && (parameters[0].IndexOf(orvel_wstring(u"Unknown CF")) >= 0);
+}
+
+void CODataEngine::MarkStalePlan() noexcept
+{
+    m_isPlanStale = true;
+}
+
+bool CODataEngine::TakeStalePlanMark() noexcept
+{
+    const bool isStale = m_isPlanStale;
+    m_isPlanStale = false;
+    return isStale;
+}
+
+const CODataEngine::PlannedTable* CODataEngine::FindChangedTable(const PlannedTables& tables)
+{
+    CassandraTableMap present;
+    std::set<std::string> keyspaces;
+    for (const PlannedTable& table : tables)
+    {
+        if (keyspaces.insert(table.m_keyspace).second)
+        {
+            m_client->ReadSchemaForTable(present, orvel_wstring(), orvel_wstring::FromUtf8(table.m_keyspace));
+        }
+        const auto found = present.find(table.m_key);
+        if ((present.end() == found) || (found->second.GetSignature() != table.m_signature))
+        {
+            return &table;
+        }
+    }
+    return nullptr;
 }
 
 AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(std::string& text, bool isPrepared)
@@ -379,6 +501,15 @@ CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstri
     if (!isFound)
     {
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+    }
+    if (nullptr != m_plannedTables)
+    {
+        const std::string key = MakeTableKey(record.GetKeyspace(), record.GetDisplayName());
+        if (std::none_of(m_plannedTables->begin(), m_plannedTables->end(),
+                         [&key](const PlannedTable& table) { return table.m_key == key; }))
+        {
+            m_plannedTables->push_back({key, record.GetKeyspace(), record.GetSignature()});
+        }
     }
     return Support::SharedPtr<SQLEngine::DSIExtResultSet>(
         new COTable(m_client, m_settings, AutoPtr<DSI::IColumns>(columns.Detach()), std::move(record), this, log,

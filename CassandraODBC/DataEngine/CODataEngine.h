@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/RequestControl.h"
@@ -18,7 +20,8 @@ class CassandraClient;
 // The driver's data engine: prepares statement text through the SQL engine
 // or as CQL by the connection's QueryMode (SQL with a CQL fall-back by
 // default), opens tables for the engine and answers the catalog functions.
-// Its schema cache lives as long as the engine and only grows, and so does
+// Its schema cache lives as long as the engine and only grows (a prepared
+// statement planned again reads it anew), and so does
 // what it knows of the server's partitioner; each table's secondary indexes
 // are read once per prepared text, not at every execution.
 class CODataEngine : public SQLEngine::DSIExtSqlDataEngine
@@ -67,6 +70,33 @@ public:
     // cannot present ("COUnsupportedType").
     bool IsTableNotFoundError(const Support::ErrorException& error) override;
 
+    // A table a SQL plan read: its cache key, keyspace and signature.
+    struct PlannedTable
+    {
+        std::string m_key;
+        std::string m_keyspace;
+        std::string m_signature;
+    };
+    typedef std::vector<PlannedTable> PlannedTables;
+    // Plans the SQL text again from the server's present schema (the
+    // engine's cache read anew) into tables; the text is kept. A failure
+    // caused by a table of the previous plan that changed is reported as
+    // "COTableChanged" naming that table, in the failure's state.
+    Support::AutoPtr<DSI::IQueryExecutor> Replan(std::string& text, const PlannedTables& previous,
+                                                 PlannedTables& tables);
+    // The first of the tables whose schema differs now, or is gone; null
+    // when none.
+    const PlannedTable* FindChangedTable(const PlannedTables& tables);
+    // A failure a plan of an older schema meets: the server knows no table of
+    // the id sent ("Unknown CF") or no such column, a value is not of the type
+    // the plan reads, a table without keys in the session's snapshot (taken
+    // while it was made anew), or "COTableChanged".
+    static bool IsStalePlanFailure(const Support::ErrorException& failure);
+    // A table's scan failed so while the rows were read: the next execution
+    // of the statement's plan awaits the change (see COReplanningExecutor).
+    void MarkStalePlan() noexcept;
+    bool TakeStalePlanMark() noexcept;
+
     CassandraTableMap& GetSchemaCache() noexcept { return m_schemaCache; }
     CassandraClient* GetClient() const noexcept { return m_client; }
     const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
@@ -95,6 +125,8 @@ private:
                                                                   int32_t openType, bool isExactName);
     // The executor takes the text.
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared);
+    // The SQL engine's plan of the text, each table it opens noted in tables.
+    Support::AutoPtr<DSI::IQueryExecutor> PlanSql(std::string& text, bool isTextKept, PlannedTables& tables);
 
     CassandraTableMap m_schemaCache;
     CassandraClient* m_client;
@@ -102,6 +134,9 @@ private:
     RequestControl* m_requestControl;
     uint64_t m_passdownContext;
     bool m_isPrepared;
+    // Where OpenNamedTable notes the tables a plan opens; null but while one is made.
+    PlannedTables* m_plannedTables = nullptr;
+    bool m_isPlanStale = false;
     // Handed to every table opened: true after a fall-back to CQL and for
     // catalog calls, false while the SQL engine prepares.
     bool m_isCqlFallback;

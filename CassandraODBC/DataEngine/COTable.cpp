@@ -369,9 +369,21 @@ void COTable::ExecuteScan()
     {
         SendScan();
     }
-    m_client->AwaitScan(m_scanContext);
-    m_scanContext.m_session = m_client->GetSession();
-    m_isExecuted = true;
+    try
+    {
+        m_client->AwaitScan(m_scanContext);
+        m_scanContext.m_session = m_client->GetSession();
+        m_isExecuted = true;
+        CheckResultTypes();
+    }
+    catch (const Support::ErrorException& failure)
+    {
+        if (CODataEngine::IsStalePlanFailure(failure))
+        {
+            m_dataEngine->MarkStalePlan();
+        }
+        throw;
+    }
     const uint16_t count = GetSelectColumns()->GetColumnCount();
     std::vector<size_t> positions(count, 0);
     for (uint16_t column = 0; column < count; ++column)
@@ -383,6 +395,37 @@ void COTable::ExecuteScan()
         }
     }
     m_blockReader.SetPositions(std::move(positions));
+}
+
+void COTable::CheckResultTypes() const
+{
+    // The session learns of another client's change a moment after it is
+    // made: till then a plan may read a table made anew with other types.
+    const auto normal = [](int32_t type) {
+        return (CASS_VALUE_TYPE_TEXT == type) ? static_cast<int32_t>(CASS_VALUE_TYPE_VARCHAR) : type;
+    };
+    const CassResult* result = m_scanContext.m_result.Get();
+    if (IsVirtualTable() || (nullptr == result))
+    {
+        return;
+    }
+    for (size_t column = 0; column < m_visibleColumns.size(); ++column)
+    {
+        const CassandraColumnRecord& record = m_visibleColumns[column];
+        if (!IsSelected(column) || !CassandraTypeMapping::IsScalarType(record.m_valueType))
+        {
+            continue;
+        }
+        const int32_t type = cass_result_column_type(result, m_selectPositions[column]);
+        if (CassandraTypeMapping::IsScalarType(type) && (normal(type) != normal(record.m_valueType)))
+        {
+            ThrowCassandraError(u"COTableChanged",
+                                {orvel_wstring::FromUtf8(MakeTableKey(m_tableRecord.GetKeyspace(),
+                                                                      m_tableRecord.GetDisplayName())),
+                                 orvel_wstring(u"the column ") + orvel_wstring::FromUtf8(record.m_name) +
+                                     orvel_wstring(u" has another type")});
+        }
+    }
 }
 
 bool COTable::MoveToNextRow()

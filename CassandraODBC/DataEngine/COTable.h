@@ -190,6 +190,9 @@ protected:
 
 private:
     bool IsSelected(size_t column) const;
+    // "COTableChanged" when the scan's result gives a selected column another
+    // scalar type than the table's record.
+    void CheckResultTypes() const;
     // The column as the table numbers it: through the projection's map.
     uint16_t TableColumn(uint16_t column) const
     {

@@ -32,5 +32,20 @@ void CassandraTableRecord::SetTableName(const std::string& name)
     m_baseTableName = name;
 }
 
+std::string CassandraTableRecord::GetSignature() const
+{
+    std::string signature;
+    for (const CassandraColumnRecord& column : m_columns)
+    {
+        signature += column.m_name + '\0' + column.m_cqlName + '\0';
+        for (const int32_t field : {column.m_sqlType, column.m_valueType, column.m_elementTypes, column.m_kind,
+                                    column.m_keyFlag, static_cast<int32_t>(column.m_isHidden)})
+        {
+            signature += std::to_string(field) + ',';
+        }
+    }
+    return signature;
+}
+
 } // namespace CassandraODBC
 } // namespace Orvel

@@ -32,6 +32,9 @@ public:
     const std::vector<CassandraColumnRecord>& GetColumns() const noexcept { return m_columns; }
     // The position of the named column, -1 when there is none.
     int64_t FindColumn(const std::string& name) const;
+    // The names, types and kinds of the columns in order: equal for two
+    // records only when a plan made for one reads the other alike.
+    std::string GetSignature() const;
 
     void SetKeyspace(const std::string& keyspace) { m_keyspace = keyspace; }
     // Sets both the display name and the base table name.

@@ -105,6 +105,11 @@ public:
     {
         return (CASS_VALUE_TYPE_LIST <= valueType) && (valueType <= CASS_VALUE_TYPE_SET);
     }
+    // A type of one value: neither a collection, a tuple, a UDT nor a custom type.
+    static bool IsScalarType(int32_t valueType) noexcept
+    {
+        return (CASS_VALUE_TYPE_ASCII <= valueType) && (valueType <= CASS_VALUE_TYPE_TINY_INT);
+    }
 };
 
 } // namespace CassandraODBC

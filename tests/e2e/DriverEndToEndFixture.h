@@ -220,6 +220,50 @@ inline std::string Qualified(const std::string& text, const std::string& prefix)
     return result;
 }
 
+// A CQL mode connection of its own, beside the test's: another client.
+class CqlConnection
+{
+public:
+    CqlConnection()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
+        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
+        const std::string text = std::string("DSN=") + CQL_DSN + ";";
+        m_isOpen = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)) &&
+                   SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+    ~CqlConnection()
+    {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+        SQLDisconnect(m_connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+    CqlConnection(const CqlConnection&) = delete;
+    CqlConnection& operator=(const CqlConnection&) = delete;
+
+    bool IsOpen() const { return m_isOpen; }
+
+    // Runs the text, which must succeed.
+    void Run(const std::string& text)
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        const SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << text << "\n" << Diagnostics(SQL_HANDLE_STMT, m_statement);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+
+protected:
+    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+
+private:
+    SQLHENV m_environment = SQL_NULL_HENV;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+    bool m_isOpen = false;
+};
+
 // A connection to the test node (ODBC 3.80) and one statement on it. Fails,
 // never skips, when the node is not named or does not answer.
 class DriverEndToEndTest : public ::testing::Test

@@ -74,31 +74,9 @@ struct ArrayOutcome
 
 // A CQL mode connection of its own, open before the statement it watches
 // runs, so that it reads the table at once when asked.
-class TableWatcher
+class TableWatcher : public CqlConnection
 {
 public:
-    TableWatcher()
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
-        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
-        const std::string text = std::string("DSN=") + CQL_DSN + ";";
-        m_isOpen = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
-                                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)) &&
-                   SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
-    }
-    ~TableWatcher()
-    {
-        SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
-        SQLDisconnect(m_connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
-        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
-    }
-    TableWatcher(const TableWatcher&) = delete;
-    TableWatcher& operator=(const TableWatcher&) = delete;
-
-    bool IsOpen() const { return m_isOpen; }
-
     // The k of every row the query returns; "failed" alone when it fails.
     std::set<std::string> Keys(const std::string& query)
     {
@@ -118,12 +96,6 @@ public:
         }
         return (SQL_NO_DATA == result) ? keys : std::set<std::string>{"failed"};
     }
-
-private:
-    SQLHENV m_environment = SQL_NULL_HENV;
-    SQLHDBC m_connection = SQL_NULL_HDBC;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
-    bool m_isOpen = false;
 };
 
 class WrittenRowsEndToEndTest : public KeyspaceEndToEndTest

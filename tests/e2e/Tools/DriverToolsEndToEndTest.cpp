@@ -579,6 +579,21 @@ TEST(DriverToolsEndToEndTest, PyodbcLongLiteralsAndIntegerQuotientsStayExact)
     ExpectLines(output, {"checked 61", "done"});
 }
 
+// A statement pyodbc keeps prepared while another client makes its table anew
+// with another type of column, executed at once after each change.
+TEST(DriverToolsEndToEndTest, PyodbcPreparedStatementFollowsItsTable)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_replan.py", SQL_DSN, "s34_replan_tools");
+    ExpectLines(output, {
+                            "first: 'a'",
+                            "wrong answers: []",
+                            "other errors: []",
+                            "retried at most once per change: True",
+                            "done",
+                        });
+}
+
 TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

@@ -1,0 +1,226 @@
+// A statement prepared in SQL mode whose table another client changes
+// before the next SQLExecute: the statement is planned again for the new
+// table and described anew, or fails saying that its table changed.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "s34_replan_e2e";
+
+class ReplanEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    ReplanEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+
+    // Makes the table (id int PRIMARY KEY, v <type>) with the row (1, value)
+    // through the other client, then connects in SQL mode.
+    void SetUpTable(const std::string& type, const std::string& value)
+    {
+        m_table = Table(TestTableName());
+        ASSERT_TRUE(m_other.IsOpen());
+        ASSERT_NO_FATAL_FAILURE(m_other.Run("DROP TABLE IF EXISTS " + m_table));
+        ASSERT_NO_FATAL_FAILURE(m_other.Run("CREATE TABLE " + m_table + " (id int PRIMARY KEY, v " + type + ")"));
+        ASSERT_NO_FATAL_FAILURE(m_other.Run("INSERT INTO " + m_table + " (id, v) VALUES (1, " + value + ")"));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    }
+
+    // The other client runs the statements; the session of this connection
+    // learns of the change from the server's event a moment later, which is
+    // awaited unless isAtOnce.
+    void Change(const std::vector<std::string>& statements, bool isAtOnce = false)
+    {
+        for (const std::string& statement : statements)
+        {
+            ASSERT_NO_FATAL_FAILURE(m_other.Run(statement));
+        }
+        if (!isAtOnce)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+    }
+
+    // The table made again with v of the type and the row (1, value).
+    std::vector<std::string> Recreate(const std::string& type, const std::string& value) const
+    {
+        return {"DROP TABLE " + m_table, "CREATE TABLE " + m_table + " (id int PRIMARY KEY, v " + type + ")",
+                "INSERT INTO " + m_table + " (id, v) VALUES (1, " + value + ")"};
+    }
+
+    void Prepare(const std::string& text)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                &m_id, 0, nullptr));
+    }
+
+    // Executes the prepared statement: its rows as text (the SQL types of its
+    // columns into m_types), or "error <diagnostics>" alone when the
+    // execution or a fetch fails.
+    TextRows Execute()
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        if (!SQL_SUCCEEDED(SQLExecute(m_statement)))
+        {
+            return {{"error " + StatementDiagnostics()}};
+        }
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        m_types.assign(static_cast<size_t>(columns), 0);
+        for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, column, nullptr, 0, nullptr, &m_types[column - 1],
+                                                  nullptr, nullptr, nullptr));
+        }
+        TextRows rows;
+        SQLRETURN fetched;
+        while (SQL_SUCCEEDED(fetched = SQLFetch(m_statement)))
+        {
+            rows.emplace_back();
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char text[64] = {};
+                SQLLEN indicator = 0;
+                if (!SQL_SUCCEEDED(SQLGetData(m_statement, column, SQL_C_CHAR, text, sizeof(text), &indicator)))
+                {
+                    return {{"error " + StatementDiagnostics()}};
+                }
+                rows.back().push_back((SQL_NULL_DATA == indicator) ? "NULL" : text);
+            }
+        }
+        if (SQL_NO_DATA != fetched)
+        {
+            return {{"error " + StatementDiagnostics()}};
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    // The other client, which changes the table.
+    CqlConnection m_other;
+    std::string m_table;
+    SQLINTEGER m_id = 1;
+    // The SQL types of the last result's columns.
+    std::vector<SQLSMALLINT> m_types;
+};
+
+// The table dropped and made again with v int: the new value, described as
+// an integer.
+TEST_F(ReplanEndToEndTest, RecreatedTableIsDescribedAnew)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT id, v FROM " + m_table + " WHERE id = ?"));
+    EXPECT_EQ(TextRows({{"1", "a"}}), Execute());
+    ASSERT_NO_FATAL_FAILURE(Change(Recreate("int", "16000")));
+    EXPECT_EQ(TextRows({{"1", "16000"}}), Execute());
+    EXPECT_EQ(std::vector<SQLSMALLINT>({SQL_INTEGER, SQL_INTEGER}), m_types);
+}
+
+// Arithmetic planned for an int column runs on the column's new type.
+TEST_F(ReplanEndToEndTest, ArithmeticFollowsTheNewType)
+{
+    struct Case
+    {
+        const char* m_type;
+        const char* m_value;
+        const char* m_expected;
+        SQLSMALLINT m_sqlType;
+    };
+    const Case cases[] = {{"bigint", "5000000000", "5000000001", SQL_BIGINT},
+                          {"double", "2.5", "3.5", SQL_DOUBLE}};
+    for (const Case& change : cases)
+    {
+        SCOPED_TRACE(change.m_type);
+        ASSERT_NO_FATAL_FAILURE(SetUpTable("int", "7"));
+        ASSERT_NO_FATAL_FAILURE(Prepare("SELECT v + 1 FROM " + m_table + " WHERE id = ?"));
+        EXPECT_EQ(TextRows({{"8"}}), Execute());
+        ASSERT_NO_FATAL_FAILURE(Change(Recreate(change.m_type, change.m_value)));
+        EXPECT_EQ(TextRows({{change.m_expected}}), Execute());
+        EXPECT_EQ(std::vector<SQLSMALLINT>({change.m_sqlType}), m_types);
+    }
+}
+
+// Executed at once, before the session may have learnt of the change: the
+// new value, or the error that the table changed (never the old plan's
+// reading of the new values); executed again at once, the new value.
+TEST_F(ReplanEndToEndTest, ExecutionAtOnceAfterTheChange)
+{
+    const char* const cases[][3] = {{"int", "7", "bigint"}, {"text", "'a'", "int"}};
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change[2]);
+        ASSERT_NO_FATAL_FAILURE(SetUpTable(change[0], change[1]));
+        ASSERT_NO_FATAL_FAILURE(Prepare("SELECT id, v FROM " + m_table + " WHERE id = ?"));
+        ASSERT_EQ(1u, Execute().size());
+        ASSERT_NO_FATAL_FAILURE(Change(Recreate(change[2], "16000"), true));
+        const TextRows first = Execute();
+        if (TextRows({{"1", "16000"}}) != first)
+        {
+            ASSERT_EQ(1u, first.size());
+            EXPECT_NE(std::string::npos, first[0][0].find("changed since the statement was prepared"))
+                << first[0][0];
+            EXPECT_EQ(TextRows({{"1", "16000"}}), Execute());
+        }
+        EXPECT_EQ(SQL_INTEGER, m_types.at(0));
+        EXPECT_EQ(("int" == std::string(change[2])) ? SQL_INTEGER : SQL_BIGINT, m_types.at(1));
+    }
+}
+
+// SELECT * executed at once after a column it read is dropped: the old
+// column list may be refused, but the next execution reads the new one.
+TEST_F(ReplanEndToEndTest, SelectStarAtOnceAfterADroppedColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    ASSERT_NO_FATAL_FAILURE(m_other.Run("ALTER TABLE " + m_table + " ADD w int"));
+    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT * FROM " + m_table + " WHERE id = ?"));
+    EXPECT_EQ(TextRows({{"1", "a", "NULL"}}), Execute());
+    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " DROP w"}, true));
+    const TextRows first = Execute();
+    if (TextRows({{"1", "a"}}) != first)
+    {
+        ASSERT_EQ(1u, first.size());
+        EXPECT_EQ(0u, first[0][0].find("error")) << first[0][0];
+        EXPECT_EQ(TextRows({{"1", "a"}}), Execute());
+    }
+}
+
+// SELECT * takes in a column added since it was prepared.
+TEST_F(ReplanEndToEndTest, SelectStarTakesInAnAddedColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT * FROM " + m_table + " WHERE id = ?"));
+    EXPECT_EQ(TextRows({{"1", "a"}}), Execute());
+    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " ADD w int",
+                                    "UPDATE " + m_table + " SET w = 9 WHERE id = 1"}));
+    EXPECT_EQ(TextRows({{"1", "a", "9"}}), Execute());
+}
+
+// A column the statement names is dropped: the error says the table changed,
+// and names the column; the statement answers again once the column is back.
+TEST_F(ReplanEndToEndTest, DroppedColumnSaysTheTableChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    ASSERT_NO_FATAL_FAILURE(m_other.Run("ALTER TABLE " + m_table + " ADD w int"));
+    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT id, w FROM " + m_table + " WHERE id = ?"));
+    EXPECT_EQ(TextRows({{"1", "NULL"}}), Execute());
+    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " DROP w"}));
+    const TextRows failed = Execute();
+    ASSERT_EQ(1u, failed.size());
+    EXPECT_NE(std::string::npos, failed[0][0].find("changed since the statement was prepared")) << failed[0][0];
+    EXPECT_NE(std::string::npos, failed[0][0].find("w")) << failed[0][0];
+    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " ADD w int",
+                                    "UPDATE " + m_table + " SET w = 4 WHERE id = 1"}));
+    EXPECT_EQ(TextRows({{"1", "4"}}), Execute());
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
