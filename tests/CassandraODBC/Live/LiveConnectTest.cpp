@@ -205,9 +205,16 @@ TEST_F(LiveConnectTest, UnknownDefaultKeyspaceWarnsAndConnectsWithout)
         Support::AutoPtr<COConnection> setup = Connect(Plain());
         CreateKeyspaces(setup->GetClient());
     }
-    const char* const cases[] = {"orvel_cassandra1_absent", "ORVEL_CASSANDRA1_CONNECT",
-                                 "orvel_cassandra1_mixed"};
-    for (const char* keyspace : cases)
+    // Another case of an existing keyspace's name finds it, as an unquoted
+    // keyspace name does in a statement: the only one equal ignoring case.
+    const std::pair<const char*, const char*> found[] = {{"ORVEL_CASSANDRA1_CONNECT", "orvel_cassandra1_connect"},
+                                                         {"orvel_cassandra1_mixed", MIXED_KEYSPACE}};
+    for (const auto& name : found)
+    {
+        Support::AutoPtr<COConnection> connection = Connect(Plus(Plain(), {{"DefaultKeyspace", name.first}}));
+        EXPECT_EQ(name.second, connection->GetClient()->GetCurrentKeyspace().ToUtf8String()) << name.first;
+    }
+    for (const char* keyspace : {"orvel_cassandra1_absent"})
     {
         Support::AutoPtr<COConnection> connection = Connect(Plus(Plain(), {{"DefaultKeyspace", keyspace}}));
         CassandraClient* client = connection->GetClient();
