@@ -392,12 +392,25 @@ void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
 
 void AEParameter::NameTypingColumn(AENode* parent)
 {
+    // A comparison's operands are rows: a row of one value stands for it.
+    const auto single = [](AENode* node) {
+        return ((nullptr != node) && (AE_NT_VALUE_LIST == node->GetNodeType()) && (1 == node->GetNumChildren()))
+                   ? node->GetChild(0)
+                   : node;
+    };
+    AENode* from = this;
+    if ((AE_NT_VALUE_LIST == parent->GetNodeType()) && (1 == parent->GetNumChildren()) &&
+        (nullptr != parent->GetParent()))
+    {
+        from = parent;
+        parent = parent->GetParent();
+    }
     AENode* column = nullptr;
     switch (parent->GetNodeType())
     {
     case AE_NT_COMPARISON:
     case AE_NT_LIKE_PREDICATE:
-        column = (parent->GetChild(0) == this) ? parent->GetChild(1) : parent->GetChild(0);
+        column = single((parent->GetChild(0) == from) ? parent->GetChild(1) : parent->GetChild(0));
         break;
     case AE_NT_SET_CLAUSE:
         column = parent->GetChild(0);
