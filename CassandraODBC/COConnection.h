@@ -36,7 +36,8 @@ constexpr int32_t CONN_PROPERTY_USER_NAME = 139;
 
 // The driver's connection: keeps the connection settings record and the
 // connection log, reads every connection key at Connect and builds the
-// client that reaches the cluster. The ODBC layer serialises its calls.
+// client that reaches the cluster. Statements read it side by side;
+// the ODBC layer gives connecting and changes the connection alone.
 class COConnection : public DSI::DSIConnection
 {
 public:

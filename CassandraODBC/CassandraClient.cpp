@@ -244,6 +244,8 @@ void CassandraClient::Disconnect()
 
 Support::ILogger* CassandraClient::GetLog()
 {
+    // Statements of the connection log their requests side by side.
+    CriticalSectionLock lock(m_lock);
     if (m_clientLog.IsNull())
     {
         m_clientLog = CreateLogger(MakeConnectionLogName());
@@ -753,7 +755,6 @@ void CassandraClient::MakeTextStatement(std::string text, CQLQueryContext& conte
 
 void CassandraClient::SendScanText(std::string text, CQLQueryContext& context)
 {
-    CriticalSectionLock lock(m_lock);
     context.ReleaseResult();
     if (text.empty())
     {
@@ -770,7 +771,6 @@ void CassandraClient::SendScanText(std::string text, CQLQueryContext& context)
 
 void CassandraClient::AwaitScan(CQLQueryContext& context)
 {
-    CriticalSectionLock lock(m_lock);
     // The context no longer holds the request, whatever the wait's end.
     FutureHolder future(context.m_pendingScan.Detach());
     try
@@ -787,7 +787,6 @@ void CassandraClient::AwaitScan(CQLQueryContext& context)
 
 void CassandraClient::ExecuteText(std::string text, CQLQueryContext& context)
 {
-    CriticalSectionLock lock(m_lock);
     try
     {
         ExecuteQuery(std::move(text), context, false);
@@ -801,7 +800,6 @@ void CassandraClient::ExecuteText(std::string text, CQLQueryContext& context)
 
 void CassandraClient::PrepareText(const std::string& text, CQLQueryContext& context)
 {
-    CriticalSectionLock lock(m_lock);
     try
     {
         ExecuteQuery(text, context, true);
@@ -833,7 +831,6 @@ void CassandraClient::ThrowUnknownDefaultKeyspace() const
 
 void CassandraClient::ExecuteStatement(CQLQueryContext& context)
 {
-    CriticalSectionLock lock(m_lock);
     // A statement paged through before starts again at its first page.
     cass_statement_set_paging_state_token(context.m_statement.Get(), "", 0);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
@@ -844,7 +841,6 @@ void CassandraClient::ExecuteStatement(CQLQueryContext& context)
 
 void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
 {
-    CriticalSectionLock lock(m_lock);
     if ((rebind || context.m_statement.IsNull()) && !context.m_prepared.IsNull())
     {
         context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));

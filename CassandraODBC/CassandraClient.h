@@ -302,6 +302,8 @@ private:
     bool m_isByteOrdered = false;
     std::vector<Support::orvel_wstring> m_keyspaces;
     Support::orvel_wstring m_columnsTable;
+    // Guards the keyspace list and the client log. Requests take no lock:
+    // the session takes the statements' requests side by side.
     Support::CriticalSection m_lock;
     ConnectionSettings* m_settings;
     Support::orvel_wstring m_systemKeyspace;

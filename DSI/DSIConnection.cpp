@@ -340,6 +340,7 @@ AttributeData* DSIConnection::GetProperty(int32_t propertyId)
 
 Support::SqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
 {
+    std::lock_guard<std::mutex> lock(m_bulkConverterFactoryLock);
     if (m_bulkConverterFactory.IsNull())
     {
         m_bulkConverterFactory = AutoPtr<Support::SqlToCBulkConverterFactory>(new Support::SqlToCBulkConverterFactory(this));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "DSI/DSIPropertyTable.h"
@@ -16,7 +17,10 @@ constexpr int32_t DSI_CONN_CURRENT_CATALOG = 22;
 // the property table whose defaults answer every SQLGetInfo item, the locale
 // and data-source name taken from the settings once, the block-converter
 // factory made on first request, and defaults for every optional operation.
-// Takes no lock: the ODBC layer serialises the calls on one connection.
+// The ODBC layer lets statement calls run side by side with each other and
+// with reads of the connection only: connecting and changes have it alone.
+// The block-converter factory, made at a statement's first need, takes its
+// own lock.
 class DSIConnection : public IConnection
 {
 public:
@@ -89,6 +93,7 @@ private:
     std::string m_locale;
     bool m_isLocaleTaken;
     DSIConnSettingsMap m_settingMap;
+    std::mutex m_bulkConverterFactoryLock;
     Support::AutoPtr<Support::SqlToCBulkConverterFactory> m_bulkConverterFactory;
     Support::IWarningListener* m_warningListener;
     Support::orvel_wstring m_dataSourceName;

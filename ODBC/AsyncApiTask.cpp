@@ -15,6 +15,16 @@ namespace ODBC {
 
 using namespace Support;
 
+namespace {
+
+thread_local bool t_isRunningTask = false;
+
+} // namespace
+
+bool AsyncApiTask::IsRunningOnThisThread()
+{
+    return t_isRunningTask;
+}
 
 AsyncApiTask::AsyncApiTask(HandleDiagnostics& diagnostics, uint64_t functionId, const char* className,
                            int32_t entryEvent, void* dataStoreObject)
@@ -53,6 +63,7 @@ void AsyncApiTask::Run()
     // The frame lives on this stack only: after Publish the task may be gone.
     EventHandlerHelper frame(m_functionId);
     SQLRETURN result = SQL_ERROR;
+    t_isRunningTask = true;
     try
     {
         frame.Enter(m_entryEvent, m_dataStoreObject);
@@ -79,6 +90,7 @@ void AsyncApiTask::Run()
         PostError(DIAG_HY000, orvel_wstring(u"GenErr"));
         result = SQL_ERROR;
     }
+    t_isRunningTask = false;
     Publish(result);
 }
 

@@ -37,6 +37,9 @@ public:
 
     void Run() final;
 
+    // Whether this thread makes a task's call now.
+    static bool IsRunningOnThisThread();
+
     bool IsDone();
     // SQL_STILL_EXECUTING until done.
     SQLRETURN GetResult();

@@ -12,6 +12,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
+#include "ODBC/AsyncApiTask.h"
 #include "ODBC/AttributeKeyMaps.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/ConnectionSettingSet.h"
@@ -288,9 +289,9 @@ struct Connection::CallFrame
     CallFrame(Connection& connection, CallKind kind) : m_connection(connection), m_kind(kind)
     {
         m_connection.m_sectionLock.Enter();
-        m_connection.m_isCancelableCall = (CallKind::CANCELABLE == kind);
         if (CallKind::CANCELABLE == kind)
         {
+            ++m_connection.m_cancelableCallCount;
             m_connection.m_sectionLock.Leave();
         }
     }
@@ -299,7 +300,7 @@ struct Connection::CallFrame
         if (CallKind::CANCELABLE == m_kind)
         {
             CriticalSectionLock lock(m_connection.m_sectionLock);
-            m_connection.m_isCancelableCall = false;
+            --m_connection.m_cancelableCallCount;
         }
         else
         {
@@ -317,7 +318,7 @@ Connection::Connection(Environment& environment, AutoPtr<DSI::IConnection> dataS
       m_activeStatementCount(0), m_isConnected(false), m_isBrowseInProgress(false),
       m_environment(environment), m_dataStoreConnection(std::move(dataStoreConnection)),
       m_diagnostics(GetMessageSource(*m_dataStoreConnection), orvel_wstring(u""), orvel_wstring(u"")),
-      m_log(m_dataStoreConnection->GetLog()), m_isCancelableCall(false),
+      m_log(m_dataStoreConnection->GetLog()), m_cancelableCallCount(0),
       m_credentials(std::move(credentials)), m_isAutoCommitOffRequested(false),
       m_isAsyncStatementsEnabled(false), m_handle(0)
 {
@@ -396,14 +397,24 @@ SQLRETURN Connection::WithWarnings(SQLRETURN result)
                                                                    : result;
 }
 
-SQLRETURN Connection::Run(const char* methodName, CallKind kind, bool takesConnectionLock,
-                          const char* stepEvent, const std::function<SQLRETURN(ConnectionState&)>& body,
+SQLRETURN Connection::Run(const char* methodName, CallKind kind, Hold hold, const char* stepEvent,
+                          const std::function<SQLRETURN(ConnectionState&)>& body,
                           const std::function<void()>& logDetail)
 {
     std::unique_ptr<CriticalSectionLock> connectionLock;
-    if (takesConnectionLock)
+    if ((Hold::LOCK == hold) || (Hold::READ == hold) || (Hold::WRITE == hold))
     {
         connectionLock.reset(new CriticalSectionLock(m_connectionLock));
+    }
+    std::unique_ptr<ConnectionUse::Scope> use;
+    if (Hold::WRITE == hold)
+    {
+        use.reset(new ConnectionUse::Scope(m_use, ConnectionUse::Mode::EXCLUSIVE));
+    }
+    else if ((Hold::READ == hold) || (Hold::STATEMENT == hold))
+    {
+        use.reset(new ConnectionUse::Scope(m_use, ConnectionUse::Mode::SHARED,
+                                           (Hold::STATEMENT == hold) && !AsyncApiTask::IsRunningOnThisThread()));
     }
     SendStepEvent("GetConnectionLock_", stepEvent);
     SQLRETURN result = SQL_ERROR;
@@ -411,7 +422,11 @@ SQLRETURN Connection::Run(const char* methodName, CallKind kind, bool takesConne
         CallFrame frame(*this, kind);
         result = RunCatching(methodName, [&] {
             DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
-            m_diagnostics.Clear();
+            // A statement call leaves the connection's diagnostics alone.
+            if (Hold::STATEMENT != hold)
+            {
+                m_diagnostics.Clear();
+            }
             if (logDetail && IsLevelOn(m_log, 4))
             {
                 logDetail();
@@ -477,8 +492,9 @@ void Connection::SendStepEvent(const char* prefix, const char* event)
 
 SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE* outputHandle)
 {
-    return Run("SQLAllocHandle", CallKind::NON_CANCELABLE, !Driver::IsConnectionLockBypassed(),
-               "SQLAllocHandle", [&](ConnectionState& state) {
+    return Run("SQLAllocHandle", CallKind::NON_CANCELABLE,
+               Driver::IsConnectionLockBypassed() ? Hold::NOTHING : Hold::LOCK, "SQLAllocHandle",
+               [&](ConnectionState& state) {
                    return WithWarnings(state.SQLAllocHandle(*this, handleType, outputHandle));
                });
 }
@@ -497,7 +513,7 @@ void Connection::AfterConnect(SQLRETURN result)
 SQLRETURN Connection::SQLBrowseConnectW(const SQLWCHAR* input, SQLSMALLINT inputLength, SQLWCHAR* output,
                                         SQLSMALLINT bufferLength, SQLSMALLINT* outputLength)
 {
-    return Run("SQLBrowseConnectW", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+    return Run("SQLBrowseConnectW", CallKind::CANCELABLE, Hold::WRITE, nullptr, [&](ConnectionState& state) {
         const SQLRETURN result =
             state.SQLBrowseConnectW(*this, input, inputLength, output, bufferLength, outputLength);
         if (SQL_NEED_DATA == result)
@@ -513,7 +529,7 @@ SQLRETURN Connection::SQLConnectW(const SQLWCHAR* serverName, SQLSMALLINT server
                                   const SQLWCHAR* userName, SQLSMALLINT userNameLength,
                                   const SQLWCHAR* authentication, SQLSMALLINT authenticationLength)
 {
-    return Run("SQLConnectW", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+    return Run("SQLConnectW", CallKind::CANCELABLE, Hold::WRITE, nullptr, [&](ConnectionState& state) {
         const SQLRETURN result = state.SQLConnectW(*this, serverName, serverNameLength, userName,
                                                    userNameLength, authentication, authenticationLength);
         AfterConnect(result);
@@ -524,9 +540,20 @@ SQLRETURN Connection::SQLConnectW(const SQLWCHAR* serverName, SQLSMALLINT server
 
 SQLRETURN Connection::SQLDisconnect()
 {
-    // Before the connection's lock, which a running call holds.
+    // A statement call of another thread still runs in its own frame, and
+    // the Driver Manager frees its statements once the disconnect succeeds:
+    // refused, the call left to end (SQLCancel ends it).
+    if (m_use.HasStatementCall())
+    {
+        return Run("SQLDisconnect", CallKind::NON_CANCELABLE, Hold::NOTHING, nullptr, [&](ConnectionState&) {
+            m_diagnostics.PostError(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"StmtRunningDuringDisconn"),
+                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+            return SQLRETURN(SQL_ERROR);
+        });
+    }
+    // Tasks are cancelled before the use is taken alone, which they share.
     CancelRunningCalls(nullptr);
-    return Run("SQLDisconnect", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState&) {
+    return Run("SQLDisconnect", CallKind::CANCELABLE, Hold::WRITE, nullptr, [&](ConnectionState&) {
         if (m_transactionManager.IsTransactionOpen())
         {
             m_diagnostics.PostError(DIAG_25000, COMPONENT_ID_ODBC,
@@ -550,7 +577,7 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND window, const SQLWCHAR* input, S
                                         SQLWCHAR* output, SQLSMALLINT bufferLength, SQLSMALLINT* outputLength,
                                         SQLUSMALLINT completion)
 {
-    return Run("SQLDriverConnectW", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+    return Run("SQLDriverConnectW", CallKind::CANCELABLE, Hold::WRITE, nullptr, [&](ConnectionState& state) {
         const SQLRETURN result = state.SQLDriverConnectW(*this, window, input, inputLength, output,
                                                          bufferLength, outputLength, completion);
         AfterConnect(result);
@@ -560,7 +587,7 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND window, const SQLWCHAR* input, S
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT handleType, SQLSMALLINT completionType)
 {
-    return Run("SQLEndTran", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+    return Run("SQLEndTran", CallKind::CANCELABLE, Hold::READ, nullptr, [&](ConnectionState& state) {
         if (!m_transactionManager.IsTransactionOpen())
         {
             return SQLRETURN(SQL_SUCCESS);
@@ -571,21 +598,23 @@ SQLRETURN Connection::SQLEndTran(SQLSMALLINT handleType, SQLSMALLINT completionT
 
 SQLRETURN Connection::SQLExecute(Statement& statement)
 {
-    return Run("SQLExecute", CallKind::CANCELABLE, true, "SQLExecute",
+    return Run("SQLExecute", CallKind::CANCELABLE, Hold::STATEMENT, "SQLExecute",
                [&](ConnectionState& state) { return WithWarnings(state.SQLExecute(*this, statement)); });
 }
 
 SQLRETURN Connection::SQLExecDirectW(Statement& statement, const SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return Run("SQLExecDirectW", CallKind::CANCELABLE, true, "SQLExecDirect", [&](ConnectionState& state) {
-        return WithWarnings(state.SQLExecDirectW(*this, statement, text, textLength));
-    });
+    return Run("SQLExecDirectW", CallKind::CANCELABLE, Hold::STATEMENT, "SQLExecDirect",
+               [&](ConnectionState& state) {
+                   return WithWarnings(state.SQLExecDirectW(*this, statement, text, textLength));
+               });
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
 {
-    return Run("SQLFreeHandle", CallKind::NON_CANCELABLE, !Driver::IsConnectionLockBypassed(),
-               "SQLFreeHandle", [&](ConnectionState& state) {
+    return Run("SQLFreeHandle", CallKind::NON_CANCELABLE,
+               Driver::IsConnectionLockBypassed() ? Hold::NOTHING : Hold::LOCK, "SQLFreeHandle",
+               [&](ConnectionState& state) {
                    state.SQLFreeHandle(*this, handleType, handle);
                    return SQLRETURN(SQL_SUCCESS);
                });
@@ -595,7 +624,7 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, 
                                         SQLINTEGER* stringLength)
 {
     return Run(
-        "SQLGetConnectAttr", CallKind::NON_CANCELABLE, true, nullptr,
+        "SQLGetConnectAttr", CallKind::NON_CANCELABLE, Hold::READ, nullptr,
         [&](ConnectionState& state) {
             state.SQLGetConnectAttr(*this, attribute, value, bufferLength, stringLength);
             return WithWarnings(SQL_SUCCESS);
@@ -610,7 +639,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT infoType, SQLPOINTER value, SQLSM
                                   SQLSMALLINT* stringLength)
 {
     return Run(
-        "SQLGetInfoW", CallKind::NON_CANCELABLE, true, nullptr,
+        "SQLGetInfoW", CallKind::NON_CANCELABLE, Hold::READ, nullptr,
         [&](ConnectionState& state) {
             state.SQLGetInfoW(*this, infoType, value, bufferLength, stringLength);
             return WithWarnings(SQL_SUCCESS);
@@ -624,7 +653,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT infoType, SQLPOINTER value, SQLSM
 SQLRETURN Connection::SQLNativeSqlW(const SQLWCHAR* input, SQLINTEGER inputLength, SQLWCHAR* output,
                                     SQLINTEGER bufferLength, SQLINTEGER* outputLength)
 {
-    return Run("SQLNativeSqlW", CallKind::NON_CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+    return Run("SQLNativeSqlW", CallKind::NON_CANCELABLE, Hold::READ, nullptr, [&](ConnectionState& state) {
         state.SQLNativeSqlW(*this, input, inputLength, output, bufferLength, outputLength);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -633,7 +662,7 @@ SQLRETURN Connection::SQLNativeSqlW(const SQLWCHAR* input, SQLINTEGER inputLengt
 SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
 {
     return Run(
-        "SQLSetConnectAttr", CallKind::CANCELABLE, true, nullptr,
+        "SQLSetConnectAttr", CallKind::CANCELABLE, Hold::WRITE, nullptr,
         [&](ConnectionState& state) {
             state.SQLSetConnectAttr(*this, attribute, value, stringLength);
             return WithWarnings(SQL_SUCCESS);
@@ -646,7 +675,7 @@ SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, 
 
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT functionId, SQLUSMALLINT* supported)
 {
-    return Run("SQLGetFunctions", CallKind::NON_CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+    return Run("SQLGetFunctions", CallKind::NON_CANCELABLE, Hold::READ, nullptr, [&](ConnectionState& state) {
         return WithWarnings(state.SQLGetFunctions(*this, functionId, supported));
     });
 }
@@ -655,7 +684,7 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement& statement, int32_t catal
                                              const std::vector<Variant>& arguments)
 {
     return Run(
-        "ExecuteCatalogFunction", CallKind::CANCELABLE, true, "ExecuteCatalogFunction",
+        "ExecuteCatalogFunction", CallKind::CANCELABLE, Hold::STATEMENT, "ExecuteCatalogFunction",
         [&](ConnectionState& state) {
             return WithWarnings(state.ExecuteCatalogFunction(*this, statement, catalogFunction, arguments));
         },
@@ -741,7 +770,7 @@ bool Connection::HasOpenTransaction()
 bool Connection::IsCancelableCallRunning()
 {
     CriticalSectionLock lock(m_sectionLock);
-    return m_isCancelableCall;
+    return 0 != m_cancelableCallCount;
 }
 
 // ---- information ----

@@ -12,6 +12,7 @@
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/TransactionManager.h"
 #include "Support/AutoPtr.h"
+#include "ODBC/ConnectionUse.h"
 #include "Support/CriticalSection.h"
 #include "Support/TypedDataWrapper/Variant.h"
 
@@ -101,9 +102,12 @@ public:
     void SetHandle(uintptr_t handle) { m_handle = handle; }
     // The dispatch layer's lock, held for the whole of every call.
     Support::CriticalSection& GetCallLock() { return m_callLock; }
-    // The lock execution, catalog calls and (without the bypass) the
-    // statements' freeing calls hold.
+    // The lock the connection's own calls hold (and, without the bypass,
+    // statement allocation and freeing): one at a time.
     Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
+    // Statement calls share it for their whole call and run side by side;
+    // connecting, attribute changes and the disconnect have it alone.
+    ConnectionUse& GetUse() { return m_use; }
     // Guards the statement list. The connection holds it while it calls its
     // statements, so a statement call that reaches the list takes it before
     // the statement's own locks.
@@ -194,10 +198,22 @@ private:
         CANCELABLE,
         NON_CANCELABLE
     };
+    // What a call holds of the connection: nothing; the connection's lock;
+    // the use shared, as a statement call; the lock and the use shared (reads
+    // of the connection); the lock and the use alone (connecting, changes,
+    // the disconnect).
+    enum class Hold
+    {
+        NOTHING,
+        LOCK,
+        STATEMENT,
+        READ,
+        WRITE
+    };
     struct CallFrame;
 
     // The frame every ODBC method runs in; body returns the state's code.
-    SQLRETURN Run(const char* methodName, CallKind kind, bool takesConnectionLock, const char* stepEvent,
+    SQLRETURN Run(const char* methodName, CallKind kind, Hold hold, const char* stepEvent,
                   const std::function<SQLRETURN(ConnectionState&)>& body,
                   const std::function<void()>& logDetail = nullptr);
     SQLRETURN RunCatching(const char* methodName, const std::function<SQLRETURN()>& body);
@@ -223,6 +239,7 @@ private:
     std::unique_ptr<ConnectionSettingSet> m_settings;
     Support::ILogger* m_log;
     Support::CriticalSection m_connectionLock;
+    ConnectionUse m_use;
     // Declared before the lists: statements and descriptors that go with
     // the connection still take it.
     Support::CriticalSection m_descriptorUseLock;
@@ -234,7 +251,8 @@ private:
     std::vector<std::unique_ptr<ExplicitAppDescriptor>> m_appDescriptors;
     std::map<uint16_t, Support::AutoPtr<Support::AttributeData>> m_infoValues;
     std::string m_locale;
-    bool m_isCancelableCall;
+    // Cancelable calls running now (statement calls run side by side).
+    uint32_t m_cancelableCallCount;
     Support::AutoPtr<Support::ICredentials> m_credentials;
     bool m_isAutoCommitOffRequested;
     bool m_isAsyncStatementsEnabled;

@@ -17,6 +17,7 @@
 #include "DSI/IDataEngine.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
+#include "ODBC/AsyncApiTask.h"
 #include "ODBC/CatalogFunctionTable.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionAttributes.h"
@@ -420,10 +421,13 @@ uint64_t Statement::ReadQueryTimeout()
 template <Statement::CallKind KIND, typename Body>
 SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body)
 {
-    std::unique_ptr<CriticalSectionLock> connectionLock;
-    if (takesConnectionLock && !Driver::IsConnectionLockBypassed())
+    // Shared with the connection's other statement calls, never with a
+    // disconnect or an attribute change.
+    std::unique_ptr<ConnectionUse::Scope> connectionUse;
+    if (takesConnectionLock)
     {
-        connectionLock.reset(new CriticalSectionLock(m_connection.GetConnectionLock()));
+        connectionUse.reset(new ConnectionUse::Scope(m_connection.GetUse(), ConnectionUse::Mode::SHARED,
+                                                     !AsyncApiTask::IsRunningOnThisThread()));
     }
     if (takesConnectionLock)
     {

@@ -234,6 +234,8 @@ private:
     // The cancelable frame's leave (IS_EXPEDITED: as LightAsFound).
     template <bool IS_EXPEDITED> void LeaveCancelable();
     class CancelAtWork;
+    // takesConnectionLock: the call shares the connection's use (preparing,
+    // closing, freeing, more results).
     template <CallKind KIND, typename Body>
     SQLRETURN Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body);
     // Run for SQLFetch and SQLGetData (cancelable, no connection lock): the

@@ -345,15 +345,17 @@ TEST_F(ConnectionTest, LogLinesNameAttributesInfoTypesAndCatalogArguments)
                   {Variant(), Variant(orvel_wstring(u"a\0b", 3)), Variant(static_cast<uint16_t>(7))}));
 }
 
-// Executions pass through the connection: its earlier records go.
-TEST_F(ConnectionTest, ExecutionClearsTheConnectionsRecords)
+// Executions pass through the connection but are statement calls: the
+// connection's records stay for the thread that reads them (statements of
+// the connection run on other threads meanwhile).
+TEST_F(ConnectionTest, ExecutionLeavesTheConnectionsRecords)
 {
     ASSERT_EQ(SQL_SUCCESS, Connect());
     ScriptedStatement& statement = AddScripted();
     EXPECT_EQ(SQL_ERROR, Connect());
     EXPECT_EQ(u"08002", State());
     EXPECT_EQ(SQL_SUCCESS, Conn().SQLExecute(statement));
-    EXPECT_EQ(u"", State());
+    EXPECT_EQ(u"08002", State());
 }
 
 // A cursor open in auto-commit mode is C6; disconnecting closes it first.

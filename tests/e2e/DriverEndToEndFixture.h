@@ -28,6 +28,10 @@ namespace Test {
 // (QueryMode 1), and SQL with the CQL fall-back (QueryMode 2).
 constexpr const char* CQL_DSN = "OrvelCassandraCQL";
 constexpr const char* SQL_DSN = "OrvelCassandraSQL";
+// SQL mode through a driver entry with Threading = 0, as the installation
+// registers it: unixODBC then passes calls of several threads on one
+// connection to the driver as they come.
+constexpr const char* THREADED_SQL_DSN = "OrvelCassandraSQLThreads";
 
 // "host:port" of the plain test node; empty when the variable is unset.
 inline std::string PlainNodeEndpoint()
@@ -52,11 +56,14 @@ public:
         m_directory.reset(new Support::Test::TestDirectory());
         Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
                                                 std::string("[OrvelCassandra]\nDriver = ") +
-                                                    Orvel::Test::CassandraDriverPath() + "\n");
+                                                    Orvel::Test::CassandraDriverPath() +
+                                                    "\n\n[OrvelCassandraThreads]\nDriver = " +
+                                                    Orvel::Test::CassandraDriverPath() + "\nThreading = 0\n");
         Support::Test::TestDirectory::WriteFile(
             *m_directory / "odbc.ini", std::string("[") + CQL_DSN + "]\nDriver = OrvelCassandra\n" + node +
                                            "QueryMode = 1\n\n[" + SQL_DSN + "]\nDriver = OrvelCassandra\n" +
-                                           node + "QueryMode = 2\n");
+                                           node + "QueryMode = 2\n\n[" + THREADED_SQL_DSN +
+                                           "]\nDriver = OrvelCassandraThreads\n" + node + "QueryMode = 2\n");
         setenv("ODBCSYSINI", m_directory->Path().c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
         setenv("ODBCINI", (*m_directory / "odbc.ini").c_str(), 1);

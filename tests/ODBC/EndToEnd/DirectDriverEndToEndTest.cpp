@@ -39,6 +39,8 @@ protected:
         Find(m_setConnection, "SQLSetConnectAttr");
         Find(m_fetch, "SQLFetch");
         Find(m_getData, "SQLGetData");
+        Find(m_cancel, "SQLCancel");
+        Find(m_getDiagnostic, "SQLGetDiagRec");
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS, m_setEnvironment(m_environment, SQL_ATTR_ODBC_VERSION,
                                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
@@ -76,6 +78,9 @@ protected:
     SQLRETURN (*m_setConnection)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
     SQLRETURN (*m_fetch)(SQLHSTMT) = nullptr;
     SQLRETURN (*m_getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
+    SQLRETURN (*m_cancel)(SQLHSTMT) = nullptr;
+    SQLRETURN (*m_getDiagnostic)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
+                                 SQLSMALLINT*) = nullptr;
     SQLHENV m_environment = SQL_NULL_HANDLE;
     SQLHDBC m_connection = SQL_NULL_HANDLE;
 };
@@ -172,10 +177,13 @@ TEST_F(DirectDriverEndToEndTest, DisconnectingWhileATaskRunsNeitherHangsNorFrees
     }
 }
 
-// A disconnect or a statement's free from another thread while a call waits
-// on the data store cancels that call first: neither waits for a wait that
-// might never end, and the call ends (the test store's sleep returns early)
-// before anything is freed.
+// A statement's free from another thread while its call waits on the data
+// store cancels that call first: the free does not wait for a wait that might
+// never end, and the call ends (the test store's sleep returns early) before
+// the statement goes. A disconnect meanwhile is refused at once (HY010: the
+// application's Driver Manager would free its statements under the call)
+// and leaves the call running; once SQLCancel ended it, the disconnect
+// succeeds.
 TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeCancelACallThatWaits)
 {
     for (const bool isDisconnect : {false, true})
@@ -186,11 +194,30 @@ TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeCancelACallThatWaits)
                                    [this, statement] { return m_execute(statement, (SQLCHAR*)"SLEEP 8000", SQL_NTS); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto start = std::chrono::steady_clock::now();
-        const SQLRETURN ended = isDisconnect ? m_disconnect(m_connection) : m_free(SQL_HANDLE_STMT, statement);
+        if (isDisconnect)
+        {
+            EXPECT_EQ(SQL_ERROR, m_disconnect(m_connection));
+            SQLCHAR state[6] = {};
+            SQLCHAR message[512] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            EXPECT_EQ(SQL_SUCCESS, m_getDiagnostic(SQL_HANDLE_DBC, m_connection, 1, state, &native, message,
+                                                   sizeof(message), &length));
+            EXPECT_EQ(std::string("HY010"), reinterpret_cast<char*>(state)) << message;
+            EXPECT_EQ(std::future_status::timeout, executed.wait_for(std::chrono::milliseconds(300)));
+            EXPECT_EQ(SQL_SUCCESS, m_cancel(statement));
+        }
+        else
+        {
+            EXPECT_TRUE(SQL_SUCCEEDED(m_free(SQL_HANDLE_STMT, statement)));
+        }
         EXPECT_GE(std::chrono::milliseconds(2000), std::chrono::steady_clock::now() - start) << isDisconnect;
-        EXPECT_TRUE(SQL_SUCCEEDED(ended)) << isDisconnect;
         ASSERT_EQ(std::future_status::ready, executed.wait_for(std::chrono::seconds(10)));
         executed.get();
+        if (isDisconnect)
+        {
+            EXPECT_TRUE(SQL_SUCCEEDED(m_disconnect(m_connection)));
+        }
         EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
         if (isDisconnect)
         {

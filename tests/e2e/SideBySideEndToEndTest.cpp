@@ -1,0 +1,304 @@
+// Statements of one connection, each used by its own thread through unixODBC
+// (Threading = 0): a long join of one statement leaves the others free to
+// run, every thread's rows match SQLite's, SQLCancel ends only the statement
+// it names, and a disconnect while statements run is refused, not a crash.
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/SQLEngine/SqliteOracle.h"
+#include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/MirroredRows.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ROWS = 1500;
+// The share of the joins' rows a build runs: ThreadSanitizer slows the
+// engine's work many times over, and a tenth still takes seconds there.
+#if defined(__SANITIZE_THREAD__)
+constexpr int WORK_SHARE = 10;
+#else
+constexpr int WORK_SHARE = 1;
+#endif
+
+class SideBySideEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    SideBySideEndToEndTest() : KeyspaceEndToEndTest("orvel_sidebyside") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(KeyspaceEndToEndTest::SetUp());
+        m_table = TestTableName();
+        const std::string definition = "(id int PRIMARY KEY, g int, v int)";
+        ASSERT_NO_FATAL_FAILURE(CreateTable(m_table, definition));
+        CreateSqliteTable(m_oracle, m_table, definition);
+        PseudoRandomValues random(20261216);
+        std::vector<std::string> inserts;
+        for (int id = 0; id < ROWS; ++id)
+        {
+            inserts.push_back("INSERT INTO " + m_table + " (id, g, v) VALUES (" + std::to_string(id) + ", " +
+                              std::to_string(random.Next(40)) + ", " + std::to_string(random.Next(1000)) +
+                              ")");
+        }
+        for (const std::string& batch : WriteToSqliteAndBatch(m_oracle, inserts, m_keyspace))
+        {
+            ASSERT_NO_FATAL_FAILURE(Run(batch));
+        }
+        ASSERT_NO_FATAL_FAILURE(Connect(THREADED_SQL_DSN));
+    }
+
+    // The text ("@" before each table name) for the driver.
+    std::string OnTable(const std::string& sql) const { return Qualified(sql, m_keyspace + "."); }
+
+    // The text for SQLite.
+    TextRows Expected(const std::string& sql) { return m_oracle.QuerySorted(Qualified(sql, "")); }
+
+    // A join of every pair of rows.
+    std::string PairJoin(int bound) const
+    {
+        return "SELECT a.g, COUNT(*), SUM(b.v) FROM @" + m_table + " a, @" + m_table +
+               " b WHERE a.v + b.v < " + std::to_string(bound) + " AND a.id <> b.id AND a.id < " +
+               std::to_string(ROWS / WORK_SHARE) + " GROUP BY a.g";
+    }
+
+    // A join whose engine work takes seconds, all of it in the execution
+    // (the grouping reads every row before the first is fetched): a few
+    // rows joined with every pair.
+    std::string SlowJoin() const
+    {
+        return "SELECT a.id, COUNT(*), SUM(c.v) FROM @" + m_table + " a, @" + m_table + " b, @" + m_table +
+               " c WHERE a.id < " + std::to_string(40 / WORK_SHARE) + " AND a.v + b.v < c.v GROUP BY a.id";
+    }
+
+    std::string PointQuery(int id) const
+    {
+        return "SELECT g, v FROM @" + m_table + " WHERE id = " + std::to_string(id);
+    }
+
+    SQLHSTMT NewStatement()
+    {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        return statement;
+    }
+
+    // Runs the text on the statement; its rows sorted, each cell as text.
+    static TextRows QueryOn(SQLHSTMT statement, const std::string& text, SQLRETURN* executed = nullptr)
+    {
+        TextRows rows;
+        SQLFreeStmt(statement, SQL_CLOSE);
+        const SQLRETURN result = SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+        if (nullptr != executed)
+        {
+            *executed = result;
+        }
+        if (!SQL_SUCCEEDED(result))
+        {
+            return rows;
+        }
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(statement, &columns);
+        while (SQL_SUCCEEDED(SQLFetch(statement)))
+        {
+            std::vector<std::string> row;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char buffer[64];
+                SQLLEN indicator = 0;
+                SQLGetData(statement, column, SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
+                row.push_back((SQL_NULL_DATA == indicator) ? std::string("NULL") : std::string(buffer));
+            }
+            rows.push_back(row);
+        }
+        SQLFreeStmt(statement, SQL_CLOSE);
+        return Sorted(rows);
+    }
+
+    // A slow join on its own thread and statement; IsRunning until it returned.
+    struct SlowCall
+    {
+        SQLHSTMT m_statement = SQL_NULL_HSTMT;
+        std::atomic<bool> m_isStarted{false};
+        std::atomic<bool> m_isDone{false};
+        SQLRETURN m_result = SQL_ERROR;
+        TextRows m_rows;
+        std::string m_diagnostics;
+        std::thread m_thread;
+
+        void Start(const std::string& text)
+        {
+            m_thread = std::thread([this, text] {
+                m_isStarted = true;
+                m_rows = QueryOn(m_statement, text, &m_result);
+                if (!SQL_SUCCEEDED(m_result))
+                {
+                    m_diagnostics = Diagnostics(SQL_HANDLE_STMT, m_statement);
+                }
+                m_isDone = true;
+            });
+            while (!m_isStarted)
+            {
+                std::this_thread::yield();
+            }
+            // Well inside the join's work by then.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        bool IsRunning() const { return !m_isDone; }
+    };
+
+    std::string m_table;
+    SQLEngine::Test::SqliteOracle m_oracle;
+};
+
+// The join alone takes seconds: when it is still running as the quick
+// queries of another statement of the connection have all answered, the two
+// ran side by side (one at a time, the quick ones would wait for the join).
+TEST_F(SideBySideEndToEndTest, QuickQueriesAnswerWhileAStatementOfTheirConnectionJoinsConcurrent)
+{
+    const std::string join = SlowJoin();
+    const TextRows expected = Expected(join);
+    SlowCall slow;
+    slow.m_statement = m_statement;
+    const Clock::time_point start = Clock::now();
+    slow.Start(OnTable(join));
+    ASSERT_TRUE(slow.IsRunning()) << "the join was too quick to show anything";
+    SQLHSTMT quick = NewStatement();
+    for (int id = 0; id < 5; ++id)
+    {
+        const std::string point = PointQuery(id * 7);
+        EXPECT_EQ(Expected(point), QueryOn(quick, OnTable(point))) << Diagnostics(SQL_HANDLE_STMT, quick);
+    }
+    const bool isJoinRunning = slow.IsRunning();
+    slow.m_thread.join();
+    const double joinSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_TRUE(isJoinRunning) << "the quick queries waited for the join (" << joinSeconds << " s)";
+    EXPECT_TRUE(SQL_SUCCEEDED(slow.m_result)) << slow.m_diagnostics;
+    EXPECT_EQ(expected, slow.m_rows);
+    SQLFreeHandle(SQL_HANDLE_STMT, quick);
+}
+
+// Eight threads, each with its own statement of the one connection, run
+// joins of their own bounds at once: each answers as SQLite does.
+TEST_F(SideBySideEndToEndTest, EightStatementsOfOneConnectionAnswerAsSqliteConcurrent)
+{
+    constexpr int THREADS = 8;
+    std::vector<SQLHSTMT> statements;
+    std::vector<TextRows> expected;
+    for (int thread = 0; thread < THREADS; ++thread)
+    {
+        statements.push_back(NewStatement());
+        expected.push_back(Expected(PairJoin(200 + 40 * thread)));
+        ASSERT_FALSE(expected.back().empty());
+    }
+    std::vector<std::vector<TextRows>> answers(THREADS);
+    std::vector<std::string> failures(THREADS);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < THREADS; ++thread)
+    {
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < 2; ++round)
+            {
+                SQLRETURN result = SQL_ERROR;
+                answers[thread].push_back(
+                    QueryOn(statements[thread], OnTable(PairJoin(200 + 40 * thread)), &result));
+                if (!SQL_SUCCEEDED(result))
+                {
+                    failures[thread] += Diagnostics(SQL_HANDLE_STMT, statements[thread]);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (int thread = 0; thread < THREADS; ++thread)
+    {
+        EXPECT_EQ("", failures[thread]) << thread;
+        for (const TextRows& rows : answers[thread])
+        {
+            EXPECT_EQ(expected[thread], rows) << thread;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statements[thread]);
+    }
+}
+
+// SQLCancel from another thread ends the join it names (HY008) and nothing
+// else: another statement answers before and after, and the cancelled one
+// runs its next query.
+TEST_F(SideBySideEndToEndTest, CancelEndsOnlyTheStatementItNamesConcurrent)
+{
+    SlowCall slow;
+    slow.m_statement = m_statement;
+    slow.Start(OnTable(SlowJoin()));
+    ASSERT_TRUE(slow.IsRunning()) << "the join was too quick to show anything";
+    SQLHSTMT other = NewStatement();
+    const std::string point = PointQuery(11);
+    const TextRows expected = Expected(point);
+    EXPECT_EQ(expected, QueryOn(other, OnTable(point))) << Diagnostics(SQL_HANDLE_STMT, other);
+    EXPECT_TRUE(slow.IsRunning()) << "the query of the other statement waited for the join";
+    const Clock::time_point cancelled = Clock::now();
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_statement));
+    slow.m_thread.join();
+    EXPECT_GT(std::chrono::seconds(3), Clock::now() - cancelled);
+    EXPECT_EQ(SQL_ERROR, slow.m_result);
+    EXPECT_EQ(0u, slow.m_diagnostics.rfind("HY008", 0)) << slow.m_diagnostics;
+    EXPECT_EQ(expected, QueryOn(other, OnTable(point))) << Diagnostics(SQL_HANDLE_STMT, other);
+    EXPECT_EQ(expected, QueryOn(m_statement, OnTable(point))) << StatementDiagnostics();
+    SQLFreeHandle(SQL_HANDLE_STMT, other);
+}
+
+// SQLDisconnect while statements of the connection run on other threads is
+// refused (HY010, saying why) and leaves them running to their end; once
+// they are done the connection disconnects.
+TEST_F(SideBySideEndToEndTest, DisconnectWhileStatementsRunIsRefusedConcurrent)
+{
+    const std::string join = SlowJoin();
+    const TextRows expected = Expected(join);
+    std::vector<std::unique_ptr<SlowCall>> calls;
+    for (int call = 0; call < 3; ++call)
+    {
+        calls.emplace_back(new SlowCall);
+        calls.back()->m_statement = (0 == call) ? m_statement : NewStatement();
+    }
+    for (auto& call : calls)
+    {
+        call->Start(OnTable(join));
+    }
+    ASSERT_TRUE(calls.back()->IsRunning()) << "the join was too quick to show anything";
+    const Clock::time_point asked = Clock::now();
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_connection));
+    EXPECT_GT(std::chrono::seconds(1), Clock::now() - asked) << "the refusal waited";
+    const std::string refusal = Diagnostics(SQL_HANDLE_DBC, m_connection);
+    EXPECT_EQ(0u, refusal.rfind("HY010", 0)) << refusal;
+    EXPECT_NE(std::string::npos, refusal.find("running")) << refusal;
+    for (auto& call : calls)
+    {
+        call->m_thread.join();
+        EXPECT_TRUE(SQL_SUCCEEDED(call->m_result)) << call->m_diagnostics;
+        EXPECT_EQ(expected, call->m_rows);
+    }
+    for (size_t call = 1; call < calls.size(); ++call)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, calls[call]->m_statement));
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+    m_statement = SQL_NULL_HSTMT;
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+    m_connection = SQL_NULL_HDBC;
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
