@@ -3,7 +3,9 @@
 // run, every thread's rows match SQLite's, SQLCancel ends only the statement
 // it names, and a disconnect while statements run is refused, not a crash.
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -63,10 +65,10 @@ protected:
     TextRows Expected(const std::string& sql) { return m_oracle.QuerySorted(Qualified(sql, "")); }
 
     // A join of every pair of rows.
-    std::string PairJoin(int bound) const
+    std::string PairJoin(const std::string& bound) const
     {
         return "SELECT a.g, COUNT(*), SUM(b.v) FROM @" + m_table + " a, @" + m_table +
-               " b WHERE a.v + b.v < " + std::to_string(bound) + " AND a.id <> b.id AND a.id < " +
+               " b WHERE a.v + b.v < " + bound + " AND a.id <> b.id AND a.id < " +
                std::to_string(ROWS / WORK_SHARE) + " GROUP BY a.g";
     }
 
@@ -92,11 +94,23 @@ protected:
     }
 
     // Runs the text on the statement; its rows sorted, each cell as text.
-    static TextRows QueryOn(SQLHSTMT statement, const std::string& text, SQLRETURN* executed = nullptr)
+    // With a parameter, the text is prepared and executed with it bound.
+    static TextRows QueryOn(SQLHSTMT statement, const std::string& text, SQLRETURN* executed = nullptr,
+                            SQLINTEGER* parameter = nullptr)
     {
         TextRows rows;
         SQLFreeStmt(statement, SQL_CLOSE);
-        const SQLRETURN result = SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+        SQLRETURN result = SQL_ERROR;
+        if (nullptr == parameter)
+        {
+            result = SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+        }
+        else if (SQL_SUCCEEDED(result = SQLPrepare(statement, (SQLCHAR*)text.c_str(), SQL_NTS)) &&
+                 SQL_SUCCEEDED(result = SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG,
+                                                         SQL_INTEGER, 0, 0, parameter, 0, nullptr)))
+        {
+            result = SQLExecute(statement);
+        }
         if (nullptr != executed)
         {
             *executed = result;
@@ -187,7 +201,9 @@ TEST_F(SideBySideEndToEndTest, QuickQueriesAnswerWhileAStatementOfTheirConnectio
 }
 
 // Eight threads, each with its own statement of the one connection, run
-// joins of their own bounds at once: each answers as SQLite does.
+// joins of their own bounds at once, half of them prepared with the bound as
+// a parameter, while another thread reads the table's columns: each answers
+// as SQLite does.
 TEST_F(SideBySideEndToEndTest, EightStatementsOfOneConnectionAnswerAsSqliteConcurrent)
 {
     constexpr int THREADS = 8;
@@ -196,26 +212,51 @@ TEST_F(SideBySideEndToEndTest, EightStatementsOfOneConnectionAnswerAsSqliteConcu
     for (int thread = 0; thread < THREADS; ++thread)
     {
         statements.push_back(NewStatement());
-        expected.push_back(Expected(PairJoin(200 + 40 * thread)));
+        expected.push_back(Expected(PairJoin(std::to_string(200 + 40 * thread))));
         ASSERT_FALSE(expected.back().empty());
     }
     std::vector<std::vector<TextRows>> answers(THREADS);
     std::vector<std::string> failures(THREADS);
     std::vector<std::thread> threads;
+    std::atomic<int> running{THREADS};
     for (int thread = 0; thread < THREADS; ++thread)
     {
         threads.emplace_back([&, thread] {
+            SQLINTEGER bound = 200 + 40 * thread;
+            const bool isPrepared = (1 == thread % 2);
+            const std::string text = OnTable(PairJoin(isPrepared ? "?" : std::to_string(bound)));
             for (int round = 0; round < 2; ++round)
             {
                 SQLRETURN result = SQL_ERROR;
                 answers[thread].push_back(
-                    QueryOn(statements[thread], OnTable(PairJoin(200 + 40 * thread)), &result));
+                    QueryOn(statements[thread], text, &result, isPrepared ? &bound : nullptr));
                 if (!SQL_SUCCEEDED(result))
                 {
                     failures[thread] += Diagnostics(SQL_HANDLE_STMT, statements[thread]);
                 }
             }
+            --running;
         });
+    }
+    SQLHSTMT catalog = NewStatement();
+    // Cassandra keeps unquoted names in lower case.
+    std::string table = m_table;
+    std::transform(table.begin(), table.end(), table.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    int columnReads = 0;
+    while ((0 < running) || (0 == columnReads))
+    {
+        SQLFreeStmt(catalog, SQL_CLOSE);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLColumns(catalog, nullptr, 0, (SQLCHAR*)m_keyspace.c_str(), SQL_NTS,
+                                             (SQLCHAR*)table.c_str(), SQL_NTS, nullptr, 0)))
+            << Diagnostics(SQL_HANDLE_STMT, catalog);
+        int columns = 0;
+        while (SQL_SUCCEEDED(SQLFetch(catalog)))
+        {
+            ++columns;
+        }
+        EXPECT_EQ(3, columns);
+        ++columnReads;
     }
     for (std::thread& thread : threads)
     {
@@ -230,6 +271,7 @@ TEST_F(SideBySideEndToEndTest, EightStatementsOfOneConnectionAnswerAsSqliteConcu
         }
         SQLFreeHandle(SQL_HANDLE_STMT, statements[thread]);
     }
+    SQLFreeHandle(SQL_HANDLE_STMT, catalog);
 }
 
 // SQLCancel from another thread ends the join it names (HY008) and nothing

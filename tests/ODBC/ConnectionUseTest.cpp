@@ -1,0 +1,116 @@
+// The connection's use: statement calls share it, exclusive calls have it
+// alone, calls are admitted in arrival order, and the thread that holds it
+// enters again at once.
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ODBC/ConnectionUse.h"
+
+namespace Orvel {
+namespace ODBC {
+namespace {
+
+using Mode = ConnectionUse::Mode;
+
+// Waits until the flag is set; false after ten seconds.
+bool AwaitFlag(const std::atomic<bool>& flag)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag && (std::chrono::steady_clock::now() < end))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return flag;
+}
+
+// A thread that enters the use in one mode, says so, and leaves when told.
+struct Holder
+{
+    std::atomic<bool> m_isIn{false};
+    std::atomic<bool> m_mayLeave{false};
+    std::thread m_thread;
+
+    Holder(ConnectionUse& use, Mode mode, bool isStatementCall = false)
+        : m_thread([this, &use, mode, isStatementCall] {
+              ConnectionUse::Scope scope(use, mode, isStatementCall);
+              m_isIn = true;
+              AwaitFlag(m_mayLeave);
+          })
+    {}
+    ~Holder() { Leave(); }
+    void Leave()
+    {
+        m_mayLeave = true;
+        if (m_thread.joinable())
+        {
+            m_thread.join();
+        }
+    }
+};
+
+// Two shared holders are in together; an exclusive call waits for both, and
+// a shared call that comes after it waits for it: each is let in only after
+// those before it that conflict with it have left.
+TEST(ConnectionUseTest, SharedCallsRunTogetherAndLaterCallsWaitInArrivalOrderConcurrent)
+{
+    ConnectionUse use;
+    Holder first(use, Mode::SHARED, true);
+    ASSERT_TRUE(AwaitFlag(first.m_isIn));
+    Holder second(use, Mode::SHARED, true);
+    ASSERT_TRUE(AwaitFlag(second.m_isIn));
+    EXPECT_TRUE(use.HasStatementCall());
+
+    Holder exclusive(use, Mode::EXCLUSIVE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Holder later(use, Mode::SHARED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(exclusive.m_isIn);
+    EXPECT_FALSE(later.m_isIn) << "a shared call passed an exclusive one that came before it";
+
+    first.Leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(exclusive.m_isIn);
+    second.Leave();
+    EXPECT_FALSE(use.HasStatementCall());
+    ASSERT_TRUE(AwaitFlag(exclusive.m_isIn));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(later.m_isIn);
+    exclusive.Leave();
+    EXPECT_TRUE(AwaitFlag(later.m_isIn));
+}
+
+// A thread that holds the use enters again at once in either mode, also
+// while another thread's exclusive call waits (a disconnect closes its
+// statements' cursors through their calls; a shared call nests others).
+TEST(ConnectionUseTest, TheHoldingThreadEntersAgainAtOnceConcurrent)
+{
+    ConnectionUse use;
+    {
+        ConnectionUse::Scope exclusive(use, Mode::EXCLUSIVE);
+        ConnectionUse::Scope nested(use, Mode::SHARED, true);
+        EXPECT_FALSE(use.HasStatementCall());
+    }
+    std::atomic<bool> isNestedIn{false};
+    std::atomic<bool> mayLeave{false};
+    std::thread sharer([&] {
+        ConnectionUse::Scope outer(use, Mode::SHARED, true);
+        AwaitFlag(mayLeave);
+        ConnectionUse::Scope nested(use, Mode::SHARED, true);
+        isNestedIn = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Holder exclusive(use, Mode::EXCLUSIVE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    mayLeave = true;
+    EXPECT_TRUE(AwaitFlag(isNestedIn));
+    sharer.join();
+    EXPECT_TRUE(AwaitFlag(exclusive.m_isIn));
+}
+
+} // namespace
+} // namespace ODBC
+} // namespace Orvel
