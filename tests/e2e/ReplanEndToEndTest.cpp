@@ -327,6 +327,36 @@ TEST_F(ReplanEndToEndTest, ParametersAreDescribedAnewAfterANewPlan)
     SQLFreeHandle(SQL_HANDLE_STMT, insert);
 }
 
+// Every plan reads the values as the application bound them, also when the
+// bindings did not change since an earlier plan took them: executed
+// directly again (a new plan each time), text bound for int columns finds
+// and writes its rows.
+TEST_F(ReplanEndToEndTest, EveryNewPlanReadsTheBindingsAsBound)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("int", "16000"));
+    char first[16] = "16000";
+    char second[16] = "17";
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            first, 0, nullptr));
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT id FROM " + m_table + " WHERE v = ?")))
+            << StatementDiagnostics();
+        EXPECT_EQ(TextRows({{"1"}}), FetchText());
+    }
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            second, 0, nullptr));
+    for (const char* id : {"2", "3"})
+    {
+        std::snprintf(first, sizeof(first), "%s", id);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("INSERT INTO " + m_table + " (id, v) VALUES (?, ?)")))
+            << StatementDiagnostics();
+        EXPECT_EQ(std::vector<std::string>({"17"}),
+                  m_other.Column("SELECT v FROM " + m_table + " WHERE id = " + std::string(id)));
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

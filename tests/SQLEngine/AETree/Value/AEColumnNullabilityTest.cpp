@@ -87,6 +87,9 @@ TEST_F(AEColumnNullabilityTest, NullSideOfOuterJoinsIsNullable)
          {YES, NO, YES, YES}},
         {"SELECT r.k FROM l LEFT OUTER JOIN r ON l.k = r.k UNION SELECT k FROM s", {YES}},
         {"SELECT r.w FROM l LEFT OUTER JOIN r ON l.k = r.k ORDER BY r.w", {YES}},
+        {"SELECT * FROM l LEFT OUTER JOIN r ON l.k = r.k", {NO, YES, YES, YES}},
+        {"SELECT r.k, l.k, COUNT(*) FROM l LEFT OUTER JOIN r ON l.k = r.k GROUP BY r.k, l.k", {YES, NO, NO}},
+        {"SELECT DISTINCT r.k FROM l LEFT OUTER JOIN r ON l.k = r.k", {YES}},
     };
     for (const Case& c : cases)
     {
