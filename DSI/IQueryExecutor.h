@@ -30,6 +30,10 @@ public:
     // Describes the parameters through the registrar (numbers from 1); may
     // describe fewer than the statement has (none by default).
     virtual void PopulateParameters(IParameterRegistrar*) {}
+    // True once after the statement was planned anew (by a push or an
+    // execution), so that PopulateParameters may describe its parameters
+    // differently; the answer clears it. False by default.
+    virtual bool TakeParametersReplanned() { return false; }
     // Keeps a copy of one piece of a parameter of the set (1-based); the
     // caller deletes the source after the call.
     virtual void PushParamData(int64_t parameterSet, IParameterSource* source) = 0;

@@ -343,5 +343,24 @@ bool ImplParamDescRecord::TakeChangedFlag()
     return wasChanged;
 }
 
+bool ImplParamDescRecord::Description::operator==(const Description& other) const
+{
+    return (m_sqlType == other.m_sqlType) && (m_length == other.m_length) &&
+           (m_precision == other.m_precision) && (m_scale == other.m_scale) &&
+           (m_parameterType == other.m_parameterType) && (m_nullable == other.m_nullable);
+}
+
+ImplParamDescRecord::Description ImplParamDescRecord::GetDescription() const
+{
+    const SqlTypeMetadata& metadata = *m_metadata;
+    const bool isSizedByLength = SqlDataTypeUtilities::GetInstance()->IsCharacterOrBinary(metadata.m_sqlType);
+    return {metadata.m_sqlType,
+            metadata.m_lengthOrIntervalPrecision,
+            isSizedByLength ? int16_t(0) : metadata.m_precision,
+            isSizedByLength ? int16_t(0) : metadata.m_scale,
+            m_parameterType,
+            m_nullable};
+}
+
 } // namespace ODBC
 } // namespace Orvel

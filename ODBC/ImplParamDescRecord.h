@@ -50,6 +50,27 @@ public:
     // The changed flag as it was; the record is then unchanged.
     bool TakeChangedFlag();
 
+    // What SQLDescribeParam shows of the record and an application may set
+    // instead: the SQL type and its sizes (character and binary types are
+    // sized by their length alone), the direction and nullability.
+    struct Description
+    {
+        int16_t m_sqlType;
+        int64_t m_length;
+        int16_t m_precision;
+        int16_t m_scale;
+        int16_t m_parameterType;
+        int16_t m_nullable;
+
+        bool operator==(const Description& other) const;
+    };
+    Description GetDescription() const;
+    // Whether the record holds the data store's description: set when the
+    // data store describes it, cleared when the application changes the
+    // description (binding exactly as described keeps it the data store's).
+    bool IsDescribedByDataStore() const { return m_isDescribedByDataStore; }
+    void SetDescribedByDataStore(bool isDescribed) { m_isDescribedByDataStore = isDescribed; }
+
 protected:
     bool IsAcceptedConciseType(int16_t conciseType) const override;
     bool IsCustomType(int16_t code) const override;
@@ -64,6 +85,7 @@ private:
     int16_t m_unnamed;
     int16_t m_recordNumber;
     bool m_isChanged = true;
+    bool m_isDescribedByDataStore = false;
 };
 
 } // namespace ODBC

@@ -47,6 +47,29 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
     }
 }
 
+// An application's write to a record: the record becomes the
+// application's when the write changed its description, however it ends.
+class ApplicationWrite
+{
+public:
+    explicit ApplicationWrite(ImplParamDescRecord& record)
+        : m_record(record), m_before(record.GetDescription())
+    {}
+    ~ApplicationWrite()
+    {
+        if (!(m_before == m_record.GetDescription()))
+        {
+            m_record.SetDescribedByDataStore(false);
+        }
+    }
+    ApplicationWrite(const ApplicationWrite&) = delete;
+    ApplicationWrite& operator=(const ApplicationWrite&) = delete;
+
+private:
+    ImplParamDescRecord& m_record;
+    const ImplParamDescRecord::Description m_before;
+};
+
 } // namespace
 
 ImplParamDescriptor::ImplParamDescriptor(uintptr_t handle, Connection& connection,
@@ -156,7 +179,9 @@ void ImplParamDescriptor::SetFieldValue(int16_t recordNumber, int16_t fieldId, v
     {
         DescriptorFieldInfo::RaiseInvalidField();
     }
-    GetOrCreateRecord(recordNumber).SetField(fieldId, value, bufferLength);
+    ImplParamDescRecord& record = GetOrCreateRecord(recordNumber);
+    ApplicationWrite write(record);
+    record.SetField(fieldId, value, bufferLength);
 }
 
 bool ImplParamDescriptor::HasRecord(int16_t recordNumber)
@@ -210,6 +235,7 @@ void ImplParamDescriptor::SetRecord(int16_t recordNumber, int16_t type, int16_t 
 {
     CriticalSectionLock lock(m_lock);
     ImplParamDescRecord& record = GetOrCreateRecord(recordNumber);
+    ApplicationWrite write(record);
     if (SQL_DATETIME == type)
     {
         int16_t concise = DescRecord::DatetimeSubcodeToConciseType(subType);
@@ -329,6 +355,23 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& queryExecutor)
     }
 }
 
+void ImplParamDescriptor::DescribeParametersAgain(DSI::IQueryExecutor& queryExecutor)
+{
+    CriticalSectionLock lock(m_lock);
+    // However the description ends, the next one starts afresh.
+    struct Reset
+    {
+        ImplParamDescriptor& m_owner;
+        ~Reset()
+        {
+            m_owner.m_isKeepingApplicationRecords = false;
+            m_owner.m_scratchRecords.clear();
+        }
+    } reset{*this};
+    m_isKeepingApplicationRecords = true;
+    PopulateParameters(queryExecutor);
+}
+
 DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(uint16_t parameterNumber)
 {
     if ((0 == parameterNumber) || (INT16_MAX < parameterNumber))
@@ -343,8 +386,20 @@ DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(uint16_t parameter
     }
     try
     {
-        ImplParamDescRecord& record = GetOrCreateRecord(static_cast<int16_t>(parameterNumber));
-        m_registrationSources.emplace_back(new ParameterRegistrationSource(record));
+        const int16_t number = static_cast<int16_t>(parameterNumber);
+        ImplParamDescRecord* existing = GetRecord(number);
+        ImplParamDescRecord* record = nullptr;
+        if (m_isKeepingApplicationRecords && (nullptr != existing) && !existing->IsDescribedByDataStore())
+        {
+            m_scratchRecords.emplace_back(new ImplParamDescRecord(number));
+            record = m_scratchRecords.back().Get();
+        }
+        else
+        {
+            record = &GetOrCreateRecord(number);
+            record->SetDescribedByDataStore(true);
+        }
+        m_registrationSources.emplace_back(new ParameterRegistrationSource(*record));
         return m_registrationSources.back().Get();
     }
     catch (const DSI::CallbackException&)

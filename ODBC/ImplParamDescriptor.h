@@ -59,6 +59,11 @@ public:
     // Lets the data store describe the parameters (registration is allowed
     // only during the call), then checks every record's consistency.
     void PopulateParameters(DSI::IQueryExecutor& queryExecutor);
+    // After the statement was planned anew: the records the data store
+    // described follow its new description; those whose description the
+    // application set (SQLBindParameter, SQLSetDescField, SQLSetDescRec,
+    // SQLCopyDesc) stay the application's.
+    void DescribeParametersAgain(DSI::IQueryExecutor& queryExecutor);
     // Called back by the data store during PopulateParameters. Number 0
     // throws CallbackException "InvalidParamRegistIndex", outside
     // PopulateParameters BadStateException "ParamRegistNotPermit".
@@ -91,6 +96,10 @@ private:
     ImplParamDescRecord m_defaultRecord;
     bool m_isRegistrationPermitted = false;
     std::vector<Support::AutoPtr<ParameterRegistrationSource>> m_registrationSources;
+    // While DescribeParametersAgain runs: the application's records are
+    // kept, and what the data store says of them goes to a scratch record.
+    bool m_isKeepingApplicationRecords = false;
+    std::vector<Support::AutoPtr<ImplParamDescRecord>> m_scratchRecords;
     bool m_isDescribed = false;
 };
 

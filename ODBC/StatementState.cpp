@@ -768,6 +768,14 @@ SQLRETURN StatementState::ExecuteAndDescribe(QueryExecutor& executor)
     catch (...)
     {
         m_statement.BindResultColumns();
+        try
+        {
+            DescribeReplannedParameters(executor);
+        }
+        catch (...)
+        {
+            // The execution's failure is the one to report.
+        }
         // A parameter array that stopped at a failed set: the rows the sets
         // before it wrote are still counted.
         QueryHandler* handler = m_statement.GetQueryHandler();
@@ -780,7 +788,22 @@ SQLRETURN StatementState::ExecuteAndDescribe(QueryExecutor& executor)
         throw;
     }
     m_statement.BindResultColumns();
+    DescribeReplannedParameters(executor);
     return result;
+}
+
+void StatementState::DescribeReplannedParameters(QueryExecutor& executor)
+{
+    DSI::IQueryExecutor& dataStoreExecutor = executor.GetDataStoreExecutor();
+    // Only a prepared statement's parameters are described, as at prepare.
+    if (!dataStoreExecutor.TakeParametersReplanned() || !m_statement.IsPrepared() ||
+        (1 != m_statement.GetAttributeNumber(SQL_ATTR_ENABLE_AUTO_IPD)))
+    {
+        return;
+    }
+    ImplParamDescriptor& ipd = m_statement.GetIPD();
+    CriticalSectionLock lock(ipd.GetLock());
+    ipd.DescribeParametersAgain(dataStoreExecutor);
 }
 
 SQLRETURN StatementState::DoExecDirect(const SQLWCHAR* text, SQLINTEGER textLength)

@@ -171,8 +171,12 @@ protected:
     // the end S3/S2 (prepared) or S1 with SQL_NO_DATA.
     StatementTransition MoveToNextResultAndChooseState(bool isCursorState);
     // Runs the execution and binds the IRD to the current result, also when
-    // the execution fails.
+    // the execution fails; a statement the execution planned anew describes
+    // its parameters again.
     SQLRETURN ExecuteAndDescribe(QueryExecutor& executor);
+    // The IPD after the data store planned the statement anew (see
+    // ImplParamDescriptor::DescribeParametersAgain).
+    void DescribeReplannedParameters(QueryExecutor& executor);
     // The state an execution that returned the code leaves: S5 when its
     // current result is a result set, else S4. What the execution answered
     // decides, not what the preparation saw: a CQL conditional write is

@@ -48,6 +48,13 @@ void COReplanningExecutor::PopulateParameters(DSI::IParameterRegistrar* registra
     m_executor->PopulateParameters(registrar);
 }
 
+bool COReplanningExecutor::TakeParametersReplanned()
+{
+    const bool isReplanned = m_isReplanned;
+    m_isReplanned = false;
+    return isReplanned;
+}
+
 void COReplanningExecutor::PushParamData(int64_t parameterSet, DSI::IParameterSource* source)
 {
     if (!m_hasPushedData)
@@ -163,6 +170,7 @@ void COReplanningExecutor::Replan(uint32_t schemaVersion)
     }
     m_tables = std::move(tables);
     m_schemaVersion = schemaVersion;
+    m_isReplanned = true;
 }
 
 } // namespace CassandraODBC

@@ -20,6 +20,8 @@ namespace CassandraODBC {
 // the change and runs once more on the new plan; one whose rows failed so
 // (see CODataEngine::MarkStalePlan) waits at the next execution. Data pushed at execution
 // belongs to the plan it was pushed to: the check comes before the first piece.
+// After a new plan the statement's parameters are described by it
+// (TakeParametersReplanned tells the caller to ask again).
 class COReplanningExecutor : public DSI::IQueryExecutor
 {
 public:
@@ -29,6 +31,7 @@ public:
     bool CancelExecute() override;
     void ClearCancel() override;
     void PopulateParameters(DSI::IParameterRegistrar* registrar) override;
+    bool TakeParametersReplanned() override;
     void PushParamData(int64_t parameterSet, DSI::IParameterSource* source) override;
     void FinalizePushedParamData() override;
     void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
@@ -54,6 +57,8 @@ private:
     // A failed planning may leave the engine's context unfit for the old
     // plan: the next execution plans again whatever the snapshot.
     bool m_isReplanFailed = false;
+    // Set by each new plan until TakeParametersReplanned answers.
+    bool m_isReplanned = false;
     // Guards m_executor against a cancel from another thread while it is
     // replaced; a cancel raised before goes on to the new plan.
     std::mutex m_lock;

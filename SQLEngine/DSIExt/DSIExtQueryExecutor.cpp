@@ -12,6 +12,7 @@
 #include "DSI/IParameterRegistrar.h"
 #include "DSI/IParameterSource.h"
 #include "DSI/IStatement.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
@@ -214,10 +215,29 @@ void DSIExtQueryExecutor::AcquireStore()
     m_pushedData.Acquire();
 }
 
-void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar)
+void DSIExtQueryExecutor::SettleParameterTypes()
 {
+    if (m_areParameterTypesSettled)
+    {
+        return;
+    }
+    std::vector<AutoPtr<SqlTypeMetadata>> types;
     for (AEParameter* parameter : m_context->GetInputParameters())
     {
+        // Settles the type when it is not settled yet.
+        types.push_back(AEUtils::CloneSqlTypeMetadata(parameter->GetMetadata()));
+    }
+    m_describedTypes = std::move(types);
+    m_areParameterTypesSettled = true;
+}
+
+void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar)
+{
+    SettleParameterTypes();
+    const std::vector<AEParameter*>& parameters = m_context->GetInputParameters();
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        AEParameter* parameter = parameters[i];
         DSI::IParameterSource* description = registrar->RegisterParameter(parameter->GetParameterNumber());
         if (nullptr == description)
         {
@@ -230,8 +250,7 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
             description->SetName(name);
             description->SetUnnamed(false);
         }
-        // Settles the type when it is not settled yet.
-        SqlTypeMetadata* type = parameter->GetMetadata();
+        const SqlTypeMetadata* type = m_describedTypes[i].Get();
         description->SetColumnName(parameter->GetColumnName());
         description->SetParameterType(parameter->GetParameterType());
         description->SetNullable(parameter->IsNullable());
@@ -302,6 +321,7 @@ void DSIExtQueryExecutor::CountingWarningListener::PostWarning(const ErrorExcept
 void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                                   DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses)
 {
+    SettleParameterTypes();
     AcquireStore();
     StoreUse use(m_pushedData);
     m_executedResults.Reset();

@@ -57,7 +57,9 @@ public:
     // the call using it ends). Always taken.
     bool CancelExecute() override;
     void ClearCancel() override;
-    // Describes each input parameter, in parameter-number order.
+    // Describes each input parameter, in parameter-number order, with the
+    // type the statement gives it (not one an execution took from a bound
+    // value).
     void PopulateParameters(DSI::IParameterRegistrar* registrar) override;
     // Keeps a copy of the piece. "OperationCanceled" (HY008) after a cancel.
     void PushParamData(int64_t parameterSet, DSI::IParameterSource* source) override;
@@ -96,6 +98,9 @@ private:
     // Runs the sets; a failure is raised once the sets are settled.
     void ExecuteParameterSets(DSI::IParamSetIterator* inputSets, DSI::IParamSetIterator* outputSets,
                               DSI::IParamSetStatusList* statuses, Support::IWarningListener* listener);
+    // Keeps the input parameters' types as the statement gives them, once,
+    // before an execution retypes the parameters from their bound values.
+    void SettleParameterTypes();
     // Logs the exception being handled.
     void LogCurrentFailure();
     // Takes the factories' results of the execution.
@@ -133,6 +138,9 @@ private:
     Support::AutoPtr<DSIExtPassdownInformation> m_passdownInformation;
     // -1 until counted.
     int64_t m_parameterCount = -1;
+    // Per input parameter, in its order; empty until settled.
+    std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_describedTypes;
+    bool m_areParameterTypesSettled = false;
     DSIExtPushedParamStore m_pushedData;
 
     // Passes warnings on to a listener and counts them: a parameter set

@@ -190,8 +190,14 @@ void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
     BindParameterValues(inputValues, outputValues, pushed, isFirst);
     if (isFirst)
     {
+        m_hasTakenDescriptions = true;
         UpdateExpressionTypes();
     }
+}
+
+bool ETResultFactory::IsDescriptionNew(DSI::IParameterSource* value) const
+{
+    return !m_hasTakenDescriptions || value->IsMetadataChanged();
 }
 
 void ETResultFactory::MarkDefault(DSI::IParameterSource* value, AEParameter* node)
@@ -240,7 +246,7 @@ void ETResultFactory::ValidateParameterValue(DSI::IParameterSource* value, AEPar
     {
         return;
     }
-    if (IsInputType(valueType) && value->IsMetadataChanged() && !value->IsDefault() &&
+    if (IsInputType(valueType) && IsDescriptionNew(value) && !value->IsDefault() &&
         !IsAcceptedFor(nodeMetadata->GetSqlType(), value->GetSqlType()))
     {
         // A value that cannot stand where its marker is (an integer for a
@@ -286,7 +292,7 @@ void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
         if (IsInputType(parameterType))
         {
             DSI::IParameterSource* value = FindValue(inputValues, node->GetParameterNumber());
-            if (isFirst && value->IsMetadataChanged())
+            if (isFirst && IsDescriptionNew(value))
             {
                 RetypeFromValue(node, value);
             }
@@ -300,7 +306,7 @@ void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
         if (IsOutputType(parameterType))
         {
             DSI::IParameterSource* value = FindValue(outputValues, node->GetParameterNumber());
-            if (isFirst && (AEParameter::PARAM_OUTPUT == parameterType) && value->IsMetadataChanged())
+            if (isFirst && (AEParameter::PARAM_OUTPUT == parameterType) && IsDescriptionNew(value))
             {
                 RetypeFromValue(node, value);
             }

@@ -129,10 +129,15 @@ private:
     // The parameter node of a number among the statement's parameters; null
     // when there is none.
     AEParameter* FindParameter(uint16_t number) const;
+    // Whether the nodes must take the value's description: it changed since
+    // the last execution, or this plan has not run yet (a plan made again
+    // for a changed table never saw the descriptions the application bound).
+    bool IsDescriptionNew(DSI::IParameterSource* value) const;
 
     DSIExtExecutorContext* m_context;
     uint64_t m_parameterSetCount = 0;
     bool m_isCumulativeRowCounts;
+    bool m_hasTakenDescriptions = false;
 };
 
 // The factory for a statement: queries get result sets, procedure calls

@@ -82,6 +82,44 @@ TEST_F(ParameterSourceTest, TheDataStoreDescribesParameters)
     EXPECT_FALSE(m_ipd.GetRecord(1)->IsChanged());
 }
 
+// Described again after a new plan: records the data store described follow
+// the new description, also when the application bound exactly as described
+// (SQLBindParameter writes the same fields); a record whose description the
+// application changed, through a field or SQLSetDescRec, stays its own.
+TEST_F(ParameterSourceTest, DescribedAgainTheApplicationsOwnRecordsStay)
+{
+    FakeQueryExecutor executor;
+    int16_t type = SQL_VARCHAR;
+    executor.m_populate = [&](DSI::IParameterRegistrar& registrar) {
+        for (uint16_t number = 1; number <= 4; ++number)
+        {
+            DSI::IParameterSource* source = registrar.RegisterParameter(number);
+            source->SetSqlType(type);
+            source->SetLength(40);
+        }
+    };
+    m_ipd.PopulateParameters(executor);
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_CONCISE_TYPE, SQL_VARCHAR));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_LENGTH, 40));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 3, SQL_DESC_CONCISE_TYPE, SQL_BIGINT));
+    m_ipd.SetRecord(4, SQL_VARCHAR, 0, 80, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 4, SQL_DESC_LENGTH, 80));
+
+    type = SQL_INTEGER;
+    m_ipd.DescribeParametersAgain(executor);
+    EXPECT_EQ(SQL_INTEGER, Get<int16_t>(m_ipd, 1, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(SQL_INTEGER, Get<int16_t>(m_ipd, 2, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(SQL_BIGINT, Get<int16_t>(m_ipd, 3, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(SQL_VARCHAR, Get<int16_t>(m_ipd, 4, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(80u, Get<uint64_t>(m_ipd, 4, SQL_DESC_LENGTH));
+    EXPECT_THROW(m_ipd.RegisterParameter(1), DSI::BadStateException);
+
+    // A prepare describes every record afresh.
+    m_ipd.ResetRecords();
+    m_ipd.PopulateParameters(executor);
+    EXPECT_EQ(SQL_INTEGER, Get<int16_t>(m_ipd, 3, SQL_DESC_CONCISE_TYPE));
+}
+
 TEST_F(ParameterSourceTest, AFailedDescriptionEndsTheRegistrations)
 {
     FakeQueryExecutor executor;

@@ -197,6 +197,41 @@ TEST_F(DescriptionEndToEndTest, CountsAreDescribedAsNeverNull)
     }
 }
 
+// A LEFT JOIN's right side reads NULL where no row matches: its key column
+// is nullable there, prepared and executed, while the left key stays NOT NULL.
+TEST_F(DescriptionEndToEndTest, KeyOnTheNullSideOfALeftJoinIsNullable)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("oj_left", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("oj_right", "(k int PRIMARY KEY, w int)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("oj_left") + " (k, v) VALUES (1, 'a')"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("oj_left") + " (k, v) VALUES (2, 'b')"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("oj_right") + " (k, w) VALUES (1, 10)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    const std::string query = "SELECT l.k, r.k, r.k + 1 FROM " + Table("oj_left") + " l LEFT OUTER JOIN " +
+                              Table("oj_right") + " r ON l.k = r.k ORDER BY l.k";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    const std::vector<SQLLEN> expected = {SQL_NO_NULLS, SQL_NULLABLE, SQL_NULLABLE};
+    for (const char* stage : {"prepared", "executed"})
+    {
+        SCOPED_TRACE(stage);
+        for (SQLUSMALLINT column = 1; column <= expected.size(); ++column)
+        {
+            EXPECT_EQ(expected[column - 1], NumberAttribute(column, SQL_DESC_NULLABLE))
+                << "column " << column;
+            SQLSMALLINT nullable = -1;
+            ASSERT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, column, nullptr, 0, nullptr, nullptr, nullptr,
+                                                  nullptr, &nullable));
+            EXPECT_EQ(expected[column - 1], nullable) << "column " << column;
+        }
+        if (std::string("prepared") == stage)
+        {
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        }
+    }
+    EXPECT_EQ(TextRows({{"1", "1", "2"}, {"2", "NULL", "NULL"}}), FetchText());
+}
+
 // In CQL mode Cassandra counts: its counts are never NULL either, under an
 // alias too.
 TEST_F(DescriptionEndToEndTest, CqlCountsAreDescribedAsNeverNull)

@@ -2,6 +2,7 @@
 // before the next SQLExecute: the statement is planned again for the new
 // table and described anew, or fails saying that its table changed.
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,35 @@ namespace Test {
 namespace {
 
 const char* const KEYSPACE = "s34_replan_e2e";
+
+// The other client, which changes the table and reads it back through CQL.
+class OtherClient : public CqlConnection
+{
+public:
+    // The first column of every row of the CQL query, as text.
+    std::vector<std::string> Column(const std::string& query)
+    {
+        std::vector<std::string> values;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS))) << query;
+        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            char text[64] = {};
+            SQLLEN length = 0;
+            SQLGetData(m_statement, 1, SQL_C_CHAR, text, sizeof(text), &length);
+            values.push_back((SQL_NULL_DATA == length) ? "NULL" : text);
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return values;
+    }
+};
+
+// A parameter's SQL type and size as SQLDescribeParam gives them.
+struct ParameterDescription
+{
+    SQLSMALLINT m_type = 0;
+    SQLULEN m_size = 0;
+};
 
 class ReplanEndToEndTest : public KeyspaceEndToEndTest
 {
@@ -103,13 +133,32 @@ protected:
         return rows;
     }
 
-    // The other client, which changes the table.
-    CqlConnection m_other;
+    OtherClient m_other;
     std::string m_table;
     SQLINTEGER m_id = 1;
     // The SQL types of the last result's columns.
     std::vector<SQLSMALLINT> m_types;
 };
+
+ParameterDescription Describe(SQLHSTMT statement, SQLUSMALLINT parameter)
+{
+    ParameterDescription description;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(statement, parameter, &description.m_type, &description.m_size,
+                                            &digits, &nullable))
+        << Diagnostics(SQL_HANDLE_STMT, statement);
+    return description;
+}
+
+// Binds text, in the SQL type and size described.
+void BindTextAs(SQLHSTMT statement, SQLUSMALLINT parameter, const ParameterDescription& description,
+                char* text)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                            description.m_type, description.m_size, 0, text, 0, nullptr))
+        << Diagnostics(SQL_HANDLE_STMT, statement);
+}
 
 // The table dropped and made again with v int: the new value, described as
 // an integer.
@@ -218,6 +267,94 @@ TEST_F(ReplanEndToEndTest, DroppedColumnSaysTheTableChanged)
     ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " ADD w int",
                                     "UPDATE " + m_table + " SET w = 4 WHERE id = 1"}));
     EXPECT_EQ(TextRows({{"1", "4"}}), Execute());
+}
+
+// Prepared while v was text, the table made again with v int: after the
+// execution that planned the statements again, SQLDescribeParam describes v's
+// parameters as integers, and values bound so find and write their rows. A
+// parameter the application bound as a type of its own stays as it bound it.
+TEST_F(ReplanEndToEndTest, ParametersAreDescribedAnewAfterANewPlan)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    SQLHSTMT insert = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &insert));
+    const std::string query = "SELECT id FROM " + m_table + " WHERE v = ?";
+    const std::string write = "INSERT INTO " + m_table + " (id, v) VALUES (?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(insert, (SQLCHAR*)write.c_str(), SQL_NTS));
+    const ParameterDescription text = Describe(m_statement, 1);
+    ASSERT_TRUE((SQL_WVARCHAR == text.m_type) || (SQL_VARCHAR == text.m_type)) << text.m_type;
+    EXPECT_EQ(text.m_type, Describe(insert, 2).m_type);
+    EXPECT_EQ(SQL_INTEGER, Describe(insert, 1).m_type);
+
+    // As described, but the key bound as BIGINT: the application's own.
+    char value[16] = "a";
+    char written[16] = "b";
+    SQLBIGINT id = 2;
+    ASSERT_NO_FATAL_FAILURE(BindTextAs(m_statement, 1, text, value));
+    ASSERT_NO_FATAL_FAILURE(BindTextAs(insert, 2, Describe(insert, 2), written));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(insert, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0, nullptr));
+    EXPECT_EQ(TextRows({{"1"}}), Execute());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(insert))) << Diagnostics(SQL_HANDLE_STMT, insert);
+
+    ASSERT_NO_FATAL_FAILURE(Change(Recreate("int", "16000")));
+    // Bound as before: the text is read as the new column's number.
+    std::snprintf(value, sizeof(value), "16000");
+    std::snprintf(written, sizeof(written), "17");
+    EXPECT_EQ(TextRows({{"1"}}), Execute());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(insert))) << Diagnostics(SQL_HANDLE_STMT, insert);
+    EXPECT_EQ(std::vector<std::string>({"17"}), m_other.Column("SELECT v FROM " + m_table + " WHERE id = 2"));
+
+    EXPECT_EQ(SQL_INTEGER, Describe(m_statement, 1).m_type);
+    EXPECT_EQ(SQL_INTEGER, Describe(insert, 2).m_type);
+    EXPECT_EQ(SQL_BIGINT, Describe(insert, 1).m_type);
+
+    // Bound as now described.
+    SQLINTEGER number = 16000;
+    SQLINTEGER writtenNumber = 18;
+    id = 3;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &number, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(insert, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &writtenNumber, 0, nullptr));
+    EXPECT_EQ(TextRows({{"1"}}), Execute());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(insert))) << Diagnostics(SQL_HANDLE_STMT, insert);
+    EXPECT_EQ(std::vector<std::string>({"18"}), m_other.Column("SELECT v FROM " + m_table + " WHERE id = 3"));
+    number = 18;
+    EXPECT_EQ(TextRows({{"3"}}), Execute());
+    SQLFreeHandle(SQL_HANDLE_STMT, insert);
+}
+
+// Every plan reads the values as the application bound them, also when the
+// bindings did not change since an earlier plan took them: executed
+// directly again (a new plan each time), text bound for int columns finds
+// and writes its rows.
+TEST_F(ReplanEndToEndTest, EveryNewPlanReadsTheBindingsAsBound)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("int", "16000"));
+    char first[16] = "16000";
+    char second[16] = "17";
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            first, 0, nullptr));
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT id FROM " + m_table + " WHERE v = ?")))
+            << StatementDiagnostics();
+        EXPECT_EQ(TextRows({{"1"}}), FetchText());
+    }
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            second, 0, nullptr));
+    for (const char* id : {"2", "3"})
+    {
+        std::snprintf(first, sizeof(first), "%s", id);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("INSERT INTO " + m_table + " (id, v) VALUES (?, ?)")))
+            << StatementDiagnostics();
+        EXPECT_EQ(std::vector<std::string>({"17"}),
+                  m_other.Column("SELECT v FROM " + m_table + " WHERE id = " + std::string(id)));
+    }
 }
 
 } // namespace

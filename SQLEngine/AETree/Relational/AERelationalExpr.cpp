@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 
 namespace Orvel {
@@ -149,6 +150,27 @@ void AERelationalExpr::SetOuterJoinNullable(bool isNullable)
             child->GetAsRelationalExpr()->SetOuterJoinNullable(isNullable);
         }
     }
+}
+
+bool AERelationalExpr::IsOnOuterJoinNullSide() const
+{
+    const AENode* child = this;
+    for (const AENode* parent = GetParent(); (nullptr != parent) && parent->IsRelationalExpr();
+         child = parent, parent = parent->GetParent())
+    {
+        if (AE_NT_JOIN != parent->GetNodeType())
+        {
+            continue;
+        }
+        const AEJoinType joinType = parent->GetAsRelationalExpr()->GetAsJoin()->GetJoinType();
+        const bool isLeft = (parent->GetChild(0) == child);
+        if ((AE_FULL_OUTER_JOIN == joinType) ||
+            (isLeft ? (AE_RIGHT_OUTER_JOIN == joinType) : (AE_LEFT_OUTER_JOIN == joinType)))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace SQLEngine

@@ -97,6 +97,12 @@ public:
     // descendants (not of sub-queries inside conditions or values).
     void SetOuterJoinNullable(bool isNullable);
     bool IsOuterJoinNullable() const noexcept { return m_isOuterJoinNullable; }
+    // Whether an enclosing outer join may extend this expression's rows with
+    // NULLs: going up through relational parents only (a sub-query inside a
+    // value or condition is its own query), it lies on a LEFT join's right
+    // side, a RIGHT join's left side or either side of a FULL join. Read from
+    // the tree as it stands, unlike the flag above (an optimizer setting).
+    bool IsOnOuterJoinNullSide() const;
 
     ETRelationalExpr* GetExecutionNode() const noexcept { return m_executionNode; }
     void SetExecutionNode(ETRelationalExpr* node) noexcept { m_executionNode = node; }

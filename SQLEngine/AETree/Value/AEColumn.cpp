@@ -1,5 +1,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 
+#include <sqlext.h>
+
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
@@ -131,6 +133,26 @@ AEColumn::~AEColumn()
     {
         m_info.m_namedRelationalExpr->RemoveColumnReference(this);
     }
+}
+
+int32_t AEColumn::IsNullable()
+{
+    return m_info.m_namedRelationalExpr->IsOnOuterJoinNullSide() ? SQL_NULLABLE
+                                                                 : AEForwardingValueExpr::IsNullable();
+}
+
+DSI::DSIColumnMetadata* AEColumn::GetColumnMetadata()
+{
+    DSI::DSIColumnMetadata* referenced = AEForwardingValueExpr::GetColumnMetadata();
+    DSI::DSIColumnMetadata* own = GetOwnColumnMetadata();
+    if ((nullptr == referenced) || (nullptr == own) || (SQL_NULLABLE == referenced->m_nullable) ||
+        !m_info.m_namedRelationalExpr->IsOnOuterJoinNullSide())
+    {
+        return referenced;
+    }
+    *own = *referenced;
+    own->m_nullable = SQL_NULLABLE;
+    return own;
 }
 
 void AEColumn::Repoint(AENamedRelationalExpr* expression)

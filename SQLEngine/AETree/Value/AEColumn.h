@@ -37,6 +37,14 @@ public:
     // when the column does not reach the join unchanged) the named
     // expression's column of this number.
     DSI::IColumn* GetReferencedColumn() const;
+    // On an outer join's NULL side (AERelationalExpr::IsOnOuterJoinNullSide)
+    // the column may read NULL whatever its table says: nullable there, so
+    // that the result's description and the expressions over the column
+    // (whose attributes merge the column's) say so.
+    int32_t IsNullable() override;
+    // The referenced column's attributes; on a NULL side a copy (held by this
+    // column) that is nullable.
+    DSI::DSIColumnMetadata* GetColumnMetadata() override;
 
     uint16_t GetColumnNum() const noexcept { return m_info.m_columnNumber; }
     AENamedRelationalExpr* GetNamedRelationalExpr() const noexcept { return m_info.m_namedRelationalExpr; }

@@ -89,7 +89,9 @@ TEST_F(AEColumnTest, OuterJoinContextAnswersAtTheColumnsPlaceInTheJoin)
     }
     node.m_nodeType = ET_NT_INNER_JOIN;
     EXPECT_EQ(orvel_wstring(u"d"), NameOf(d));
-    EXPECT_EQ(0, d->IsNullable());
+    // The table answers, but the tree's LEFT join still NULL-extends R.
+    EXPECT_EQ(0, a->IsNullable());
+    EXPECT_EQ(1, d->IsNullable());
 
     // A context that no join above the column's table executes: the table
     // answers.
