@@ -72,6 +72,7 @@ QUERIES = [
      "GROUP BY c.t HAVING COUNT(*) > 0)", 2),
     ("join key", "SELECT a.id, b.k FROM {ks}ga a JOIN {ks}gb b ON a.id = b.id WHERE EXISTS (SELECT c.t FROM "
      "{ks}gc c WHERE c.k = a.k GROUP BY c.t HAVING COUNT(*) > 1)", 2),
+    ("join key b", "SELECT a.id, b.k FROM {ks}ga a JOIN {ks}gb b ON a.id = b.id WHERE " + GROUPED, 2),
     ("having only", "SELECT a.id, b.id " + JOIN + "WHERE EXISTS (SELECT c.k FROM {ks}gc c GROUP BY c.k "
      "HAVING c.k = a.k AND COUNT(*) > 1)", 2),
     ("range", "SELECT a.id, b.id " + JOIN + "WHERE EXISTS (SELECT c.t FROM {ks}gc c WHERE c.k < a.v "
