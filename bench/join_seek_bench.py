@@ -80,6 +80,53 @@ QUERIES = [
       " WHERE a.id < %d" % outer) for outer in (1000, 2000, 4000)]
 
 
+def load_tables(host, port, keyspace, tables, drivers):
+    """Loads tables (name: (CQL columns, SQLite columns, rows)) into the keyspace and into a SQLite file of a
+    folder removed at exit, and registers the drivers' data sources; returns the children's environment (the
+    folder as their home: the driver's default settings) and the SQLite file."""
+    cluster, session = bench_session(host, port, keyspace)
+    for name, (columns, _, rows) in tables.items():
+        load_table(session, keyspace, name, columns, rows)
+    cluster.shutdown()
+    register(drivers, host, port)
+    directory = tempfile.mkdtemp(prefix="orvel-%s-" % keyspace)
+    atexit.register(shutil.rmtree, directory, True)
+    database_file = os.path.join(directory, "rows.sqlite")
+    database = sqlite3.connect(database_file)
+    for name, (_, columns, rows) in tables.items():
+        database.execute("CREATE TABLE %s (%s)" % (name, columns))
+        database.executemany("INSERT INTO %s VALUES (%s)" % (name, ", ".join("?" * len(rows[0]))), rows)
+    database.commit()
+    database.close()
+    return dict(os.environ, HOME=directory), database_file
+
+
+def compared_figures(expected, runs, drivers, form, scale):
+    """Each driver's median CPU (times scale, in form) and its ratio to SQLite's (expected), and the driver's
+    ratio to the baseline's; with the count of results that differ from SQLite's."""
+    line = ""
+    differences = 0
+    measured = {}
+    for name, _ in drivers:
+        stopped = [run for run in runs[name] if run is not None and "timeout" in run]
+        if stopped:
+            line += " | %s > %.0f s (stopped)" % (name, stopped[0]["timeout"])
+            continue
+        figures = median_figures(runs[name])
+        if figures is None:
+            line += " | %s failed" % name
+            continue
+        measured[name] = figures
+        line += (" | %s " + form + " %6.1fx") % (name, figures["cpu"] * scale,
+                                                 figures["cpu"] / max(expected["cpu"], 1e-6))
+        if figures["digest"] != expected["digest"]:
+            line += " ROWS DIFFER"
+            differences += 1
+    if "driver" in measured and "baseline" in measured:
+        line += " | %.3fx" % (measured["driver"]["cpu"] / max(measured["baseline"]["cpu"], 1e-6))
+    return line, differences
+
+
 def child(kind, target, text):
     """Runs one query in this process; prints its figures as JSON."""
     if "sqlite" == kind:
@@ -113,24 +160,7 @@ def main():
     rounds = max(int(os.environ.get("ORVEL_BENCH_ROUNDS", "1")), 1)
     timeout = float(os.environ.get("ORVEL_BENCH_TIMEOUT", "600"))
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-    tables = make_tables()
-    cluster, session = bench_session(host, port, KEYSPACE)
-    for name, (columns, _, rows) in tables.items():
-        load_table(session, KEYSPACE, name, columns, rows)
-    cluster.shutdown()
-
-    register(drivers, host, port)
-    directory = tempfile.mkdtemp(prefix="orvel-join-seek-bench-")
-    atexit.register(shutil.rmtree, directory, True)
-    # No settings in the home folder: the driver's defaults.
-    environment = dict(os.environ, HOME=directory)
-    database_file = os.path.join(directory, "rows.sqlite")
-    database = sqlite3.connect(database_file)
-    for name, (_, columns, rows) in tables.items():
-        database.execute("CREATE TABLE %s (%s)" % (name, columns))
-        database.executemany("INSERT INTO %s VALUES (%s)" % (name, ", ".join("?" * len(rows[0]))), rows)
-    database.commit()
-    database.close()
+    environment, database_file = load_tables(host, port, KEYSPACE, make_tables(), drivers)
 
     print("statement CPU s (rows); ratio to SQLite; driver/baseline")
     mismatches = 0
@@ -147,23 +177,9 @@ def main():
                     run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment, timeout))
         expected = median_figures(runs["sqlite"])
         line = "%-14s sqlite %7.3f s (%d)" % (label, expected["cpu"], expected["rows"])
-        measured = {}
-        for name, _ in drivers:
-            if any(run is not None and "timeout" in run for run in runs[name]):
-                line += " | %s > %.0f s (stopped)" % (name, timeout)
-                continue
-            figures = median_figures(runs[name])
-            if figures is None:
-                line += " | %s failed" % name
-                continue
-            measured[name] = figures
-            line += " | %s %8.3f s %6.1fx" % (name, figures["cpu"], figures["cpu"] / max(expected["cpu"], 1e-3))
-            if figures["digest"] != expected["digest"]:
-                line += " ROWS DIFFER"
-                mismatches += 1
-        if "driver" in measured and "baseline" in measured:
-            line += " | %.3fx" % (measured["driver"]["cpu"] / max(measured["baseline"]["cpu"], 1e-3))
-        print(line, flush=True)
+        compared, differences = compared_figures(expected, runs, drivers, "%8.3f s", 1.0)
+        mismatches += differences
+        print(line + compared, flush=True)
     if mismatches:
         sys.exit("%d results differ from SQLite's" % mismatches)
 

@@ -8,6 +8,7 @@
 
 #include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/MirroredRows.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -326,6 +327,94 @@ TEST_F(JoinSubqueryEndToEndTest, OuterJoinsOverJoinsExtendTheWholeSideWithNull)
         "SELECT a.id, b.id, d.id, c.id FROM " + ab +
             "INNER JOIN @oj_fc d ON d.n = a.n RIGHT OUTER JOIN @oj_fc c ON b.n = c.n WHERE c.id > 0",
     }));
+}
+
+// EXISTS and NOT EXISTS whose sub-query reads one side of a join are
+// evaluated on that side's rows: over grouped sub-queries (HAVING correlated
+// too), in WHERE and ON, across inner and outer joins, three tables, and
+// with the grouping in the outer query. Then, prepared, the side with the
+// condition answers again after the sub-query's table changes.
+TEST_F(JoinSubqueryEndToEndTest, ExistsOnOneSideOfAJoinKeepsItsRows)
+{
+    PseudoRandomValues values(20261216);
+    std::vector<std::string> inserts;
+    for (int id = 0; id < 24; ++id)
+    {
+        const std::string key = std::to_string(id) + ", ";
+        inserts.push_back("INSERT INTO @ex_a (id, k, v) VALUES (" + key + values.Value(8) + ", " +
+                          values.Value(5) + ")");
+        inserts.push_back("INSERT INTO @ex_b (id, k, w) VALUES (" + key + values.Value(8) + ", " +
+                          values.Value(5) + ")");
+        inserts.push_back("INSERT INTO @ex_c (id, k, t) VALUES (" + key + values.Value(8) + ", " +
+                          values.Value(3) + ")");
+    }
+    ASSERT_NO_FATAL_FAILURE(Load({{"ex_a", "(id int PRIMARY KEY, k int, v int)"},
+                                  {"ex_b", "(id int PRIMARY KEY, k int, w int)"},
+                                  {"ex_c", "(id int PRIMARY KEY, k int, t int)"}},
+                                 inserts));
+    const std::string ids = "SELECT a.id, b.id FROM ";
+    const std::string inner = ids + "@ex_a a JOIN @ex_b b ON a.k = b.k ";
+    const std::string left = ids + "@ex_a a LEFT JOIN @ex_b b ON a.k = b.k ";
+    const std::string grouped =
+        "EXISTS (SELECT c.t FROM @ex_c c WHERE c.k = b.k GROUP BY c.t HAVING COUNT(*) > 1)";
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        inner + "WHERE " + grouped,
+        inner + "AND " + grouped,
+        inner + "WHERE NOT " + grouped + " AND a.v > 1",
+        inner + "WHERE EXISTS (SELECT c.t, COUNT(*) FROM @ex_c c WHERE c.k = a.v GROUP BY c.t)",
+        inner + "WHERE EXISTS (SELECT d.w FROM @ex_b d WHERE d.k = a.k GROUP BY d.w HAVING MAX(d.id) > a.id)",
+        inner + "WHERE EXISTS (SELECT * FROM @ex_c c WHERE c.t = 2)",
+        inner + "WHERE EXISTS (SELECT * FROM @ex_c c WHERE c.k = b.k AND c.t < a.v)",
+        left + "WHERE " + grouped,
+        left + "WHERE NOT " + grouped,
+        left + "AND " + grouped,
+        left + "WHERE EXISTS (SELECT c.t FROM @ex_c c WHERE c.k = a.k GROUP BY c.t)",
+        ids + "@ex_b b RIGHT JOIN @ex_a a ON a.k = b.k WHERE NOT EXISTS (SELECT * FROM @ex_c c WHERE c.k = "
+              "a.k)",
+        "SELECT a.id, b.id, e.id FROM @ex_a a JOIN @ex_b b ON a.k = b.k JOIN @ex_a e ON e.v = b.w WHERE " +
+            grouped,
+        "SELECT a.v, COUNT(*), SUM(b.w) FROM @ex_a a JOIN @ex_b b ON a.k = b.k WHERE " + grouped +
+            " GROUP BY a.v",
+        "SELECT a.v, COUNT(*) FROM @ex_a a JOIN @ex_b b ON a.k = b.k AND EXISTS (SELECT * FROM @ex_c c WHERE "
+        "c.k = a.k AND c.t <> b.w) GROUP BY a.v",
+    }));
+
+    const std::string prepared = inner + "WHERE " + grouped;
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLPrepare(m_statement, (SQLCHAR*)Qualified(prepared, m_keyspace + ".").c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    TextRows before;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        const TextRows expected = m_oracle.QuerySorted(Qualified(prepared, ""));
+        EXPECT_EQ(expected, Sorted(FetchText()));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        if (1 == round)
+        {
+            // The change shows.
+            EXPECT_NE(before, expected);
+            break;
+        }
+        before = expected;
+        // Every key gets a group of two rows.
+        CqlConnection other;
+        ASSERT_TRUE(other.IsOpen());
+        for (int k = 0; k < 8; ++k)
+        {
+            const std::string insert = "INSERT INTO @ex_c (id, k, t) VALUES (" + std::to_string(100 + 2 * k) +
+                                       ", " + std::to_string(k) + ", 2)";
+            const std::string twin = "INSERT INTO @ex_c (id, k, t) VALUES (" + std::to_string(101 + 2 * k) +
+                                     ", " + std::to_string(k) + ", 2)";
+            for (const std::string& text : {insert, twin})
+            {
+                ASSERT_NO_FATAL_FAILURE(other.Run(Qualified(text, m_keyspace + ".")));
+                m_oracle.Execute(Qualified(text, ""));
+            }
+        }
+    }
 }
 
 } // namespace

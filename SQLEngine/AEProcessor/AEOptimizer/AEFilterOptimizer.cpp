@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 
 namespace Orvel {
@@ -129,6 +130,27 @@ bool CallsRandom(AEBooleanExpr* condition)
     return false;
 }
 
+// Whether the condition reads the results of an aggregation it stands
+// above (as HAVING does); those of an aggregation inside its own sub-query
+// do not hold it.
+bool ReadsAggregationResults(AEBooleanExpr* condition)
+{
+    for (AETreeWalker walker(condition); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (!IsOfType(node, AE_NT_PROXY_COLUMN))
+        {
+            continue;
+        }
+        const AERelationalExpr* aggregation = node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr();
+        if ((nullptr == aggregation) || !IsWithin(aggregation, condition))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AllFound(const AEFilterTableKeys& keys)
 {
     for (const auto& key : keys)
@@ -183,7 +205,7 @@ void AEFilterOptimizer::OptimizeScope(AENode* root)
             {
                 continue;
             }
-            if (ContainsNodeType(AE_NT_PROXY_COLUMN, condition))
+            if (ReadsAggregationResults(condition))
             {
                 // A condition on an aggregation's results stays above it.
                 condition->MarkPushedDown();
@@ -263,6 +285,7 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
         ProcessNegation(condition);
         break;
     case AE_NT_COMPARISON:
+    case AE_NT_EXISTS_PREDICATE:
     case AE_NT_LIKE_PREDICATE:
     case AE_NT_NULL_PREDICATE:
         PushCondition(condition);
@@ -276,7 +299,7 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
         PushCondition(condition);
         break;
     default:
-        // Predicates over sub-queries stay where they are.
+        // Other predicates over sub-queries stay where they are.
         condition->SetIsPushedDown(true);
         break;
     }
@@ -305,10 +328,9 @@ void AEFilterOptimizer::ProcessNegation(AEBooleanExpr* negation)
         ProcessCondition(AEDeMorgansProcessor::Process(m_context, negation));
         return;
     }
-    // A negated conjunction or disjunction moves whole, or not at all.
+    // A negated conjunction, disjunction or EXISTS moves whole, or not at all.
     negation->MarkPushedDown();
-    if (IsOfType(operand, AE_NT_EXISTS_PREDICATE) || IsOfType(operand, AE_NT_IN_PREDICATE) ||
-        IsOfType(operand, AE_NT_QUANTIFIED_COMPARISON))
+    if (IsOfType(operand, AE_NT_IN_PREDICATE) || IsOfType(operand, AE_NT_QUANTIFIED_COMPARISON))
     {
         return;
     }

@@ -41,6 +41,17 @@ protected:
         return RewriteKeepingRows(sql, [this](AEStatement* statement) { Optimize(statement); });
     }
 
+    // The shape of each case's tree after the stage, its rows held against
+    // SQLite before and after.
+    template <size_t N> void ExpectRowsAndShapes(const Case (&cases)[N])
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(Support::orvel_wstring(c.m_sql).ToUtf8String());
+            EXPECT_EQ(c.m_shape, Optimized(c.m_sql));
+        }
+    }
+
     // The shape of each case's tree after the stage, its rows not checked.
     template <size_t N> void ExpectShapes(const Case (&cases)[N])
     {
@@ -54,7 +65,6 @@ protected:
     }
 };
 
-// Each case's rows are held against SQLite before and after the stage.
 TEST_F(AEFilterOptimizerTest, MovesConditionsKeepingTheRows)
 {
     const Case cases[] = {
@@ -74,7 +84,8 @@ TEST_F(AEFilterOptimizerTest, MovesConditionsKeepingTheRows)
         {u"SELECT * FROM t, u WHERE (t.a = 1 OR t.b = 'y') AND t.a = u.a",
          "Query(Project(Join(Select(t, (t.a = 1 OR t.b = 'y')), u, t.a = u.a)))"},
         // NOT over a comparison is negated and moves; a negated conjunction
-        // or disjunction moves whole; NOT EXISTS stays.
+        // or disjunction moves whole; so does NOT EXISTS, here already above
+        // its one table.
         {u"SELECT * FROM t, u WHERE NOT (t.a = 1) AND t.a = u.a",
          "Query(Project(Join(Select(t, t.a <> 1), u, t.a = u.a)))"},
         {u"SELECT * FROM t, u WHERE NOT (t.a = 1 AND u.a = 1) AND t.a = u.a",
@@ -133,11 +144,62 @@ TEST_F(AEFilterOptimizerTest, MovesConditionsKeepingTheRows)
         {u"SELECT * FROM (t LEFT JOIN u ON t.a = u.a) JOIN w ON u.a = w.x AND u.d = 'x'",
          "Query(Project(Join(Select(LeftJoin(t, u, t.a = u.a), u.d = 'x'), w, u.a = w.x)))"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(Support::orvel_wstring(c.m_sql).ToUtf8String());
-        EXPECT_EQ(c.m_shape, Optimized(c.m_sql));
-    }
+    ExpectRowsAndShapes(cases);
+}
+
+// EXISTS and NOT EXISTS move like comparisons: to the side of a join that
+// holds the tables their sub-query reads, so that they are evaluated once per
+// row of that side, not once per joined row; never into a null-supplying
+// side of an outer join.
+TEST_F(AEFilterOptimizerTest, MovesExistsToTheSideItReads)
+{
+    const Case cases[] = {
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND EXISTS (SELECT * FROM w WHERE w.x = u.a)",
+         "Query(Project(Join(t, Select(u, ExistsPredicate(Sub (Project(Select(w, w.x = u.a))))), t.a = "
+         "u.a)))"},
+        {u"SELECT * FROM t JOIN u ON t.a = u.a AND NOT EXISTS (SELECT * FROM w WHERE w.x = t.a)",
+         "Query(Project(Join(Select(t, NOT ExistsPredicate(Sub (Project(Select(w, w.x = t.a))))), u, t.a = "
+         "u.a)))"},
+        // Without outer columns: to the first table.
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND EXISTS (SELECT * FROM w WHERE w.y > 3)",
+         "Query(Project(Join(Select(t, ExistsPredicate(Sub (Project(Select(w, w.y > 3))))), u, t.a = u.a)))"},
+        // Columns of both sides: the join.
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND EXISTS (SELECT * FROM w WHERE w.x = u.a AND w.y > t.c)",
+         "Query(Project(Join(t, u, (ExistsPredicate(Sub (Project(Select(w, (w.x = u.a AND w.y > t.c))))) AND "
+         "t.a = u.a))))"},
+        // Outer joins: into the preserved side from WHERE; not into the
+        // null-supplying side, from WHERE or from ON.
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a)",
+         "Query(Project(LeftJoin(Select(t, ExistsPredicate(Sub (Project(Select(w, w.x = t.a))))), u, t.a = "
+         "u.a)))"},
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND EXISTS (SELECT * FROM w WHERE w.x = u.a)",
+         "Query(Project(LeftJoin(t, u, (t.a = u.a AND ExistsPredicate(Sub (Project(Select(w, w.x = "
+         "u.a))))))))"},
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE NOT EXISTS (SELECT * FROM w WHERE w.x = u.a)",
+         "Query(Project(Select(LeftJoin(t, u, t.a = u.a), NOT ExistsPredicate(Sub (Project(Select(w, w.x = "
+         "u.a)))))))"},
+    };
+    ExpectRowsAndShapes(cases);
+}
+
+// The sub-query's own grouping does not hold an EXISTS above the join (the
+// evaluator groups no rows: shapes only); one that reads the outer query's
+// groups stays above its aggregation.
+TEST_F(AEFilterOptimizerTest, MovesExistsOverGroupedSubQueries)
+{
+    const Case cases[] = {
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND EXISTS (SELECT w.y FROM w WHERE w.x = u.a GROUP BY w.y "
+         u"HAVING COUNT(*) > 1)",
+         "Query(Project(Join(t, Select(u, ExistsPredicate(Sub (Project(Select(Aggregate(Select(w, w.x = "
+         "u.a), "
+         "ValueList(w.y, CountStarAggrFunction), ProxyColumn: y), ProxyColumn: AEAggregate - column #1 > "
+         "1))))), "
+         "t.a = u.a)))"},
+        {u"SELECT t.a FROM t, u WHERE t.a = u.a GROUP BY t.a HAVING EXISTS (SELECT * FROM w WHERE w.x = t.a)",
+         "Query(Project(Select(Aggregate(Join(t, u, t.a = u.a), t.a, ProxyColumn: a), ExistsPredicate(Sub "
+         "(Project(Select(w, w.x = ProxyColumn: a)))))))"},
+    };
+    ExpectShapes(cases);
 }
 
 // Conditions above an aggregation and inside CASE WHEN never move.

@@ -98,7 +98,9 @@ TEST_F(AEOptimizerRowsTest, JoinShapesAndConditionsKeepTheRows)
     const char* const ons2[] = {"u.a = w.x", "u.a = w.x AND w.y > 1", "u.a = w.x AND u.d IS NULL"};
     const char* const wheres[] = {"", "u.d IS NULL", "w.y IS NULL", "t.c > 1", "t.a = w.y",
                                   "NOT (u.d = 'x' AND t.c > 1)", "(u.a = w.x OR t.a IS NULL)", "1 = 0",
-                                  "EXISTS (SELECT * FROM w w2 WHERE w2.x = u.a)", "w.y < (SELECT w2.y FROM w w2 WHERE w2.x = u.a)",
+                                  "EXISTS (SELECT * FROM w w2 WHERE w2.x = u.a)",
+                                  "w.y < (SELECT w2.y FROM w w2 WHERE w2.x = u.a)",
+                                  "EXISTS (SELECT * FROM w w2 WHERE w2.x = t.a AND w2.y < 3)",
                                   "NOT (t.a IN (1, 3)) OR u.d IN ('x', 'z')",
                                   // Outer references in a sub-query's own outer join.
                                   "NOT EXISTS (SELECT * FROM u u2 LEFT JOIN w w2 ON u2.a = w2.x AND t.a = 3 "
