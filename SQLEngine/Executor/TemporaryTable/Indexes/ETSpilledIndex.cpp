@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <queue>
 #include <type_traits>
 
 #include "DSI/Client/DSIColumn.h"
@@ -1357,9 +1356,8 @@ void ETSpilledIndex::WriteRun()
 void ETSpilledIndex::MergeRuns()
 {
     // One input per run, read through a buffer, and one for the records in
-    // memory (sorted, their position an entry of their order); the
-    // heap holds the inputs by their current record, the run's order
-    // breaking no ties (row numbers differ).
+    // memory (sorted, their position an entry of their order), merged through
+    // the sort's heap by their current records (row numbers differ: no ties).
     struct Input
     {
         uint64_t m_position;
@@ -1403,11 +1401,24 @@ void ETSpilledIndex::MergeRuns()
             input.m_left -= count;
             input.m_offset = 0;
         };
-        const auto later = [&](uint32_t left, uint32_t right) {
-            return CompareRecords(inputs[left].m_bytes.data() + inputs[left].m_offset,
-                                  inputs[right].m_bytes.data() + inputs[right].m_offset) > 0;
+        // Records of hashed keys order by their hash first.
+        const auto prefixOf = [this](const Input& input) {
+            return RunMergeHeap::Prefix{m_isHashKeyed ? ReadRecordHash(input.m_bytes.data() + input.m_offset) : 0, 1};
         };
-        std::priority_queue<uint32_t, std::vector<uint32_t>, decltype(later)> heap(later);
+        struct Merge
+        {
+            const ETSpilledIndex* m_index;
+            const std::vector<Input>* m_inputs;
+        };
+        const Merge merge{this, &inputs};
+        const auto sortsBefore = [](const void* owner, uint32_t left, uint32_t right) {
+            const Merge& of = *static_cast<const Merge*>(owner);
+            const Input& leftInput = (*of.m_inputs)[left];
+            const Input& rightInput = (*of.m_inputs)[right];
+            return of.m_index->CompareRecords(leftInput.m_bytes.data() + leftInput.m_offset,
+                                              rightInput.m_bytes.data() + rightInput.m_offset) < 0;
+        };
+        RunMergeHeap heap;
         for (const RecordRun& run : m_runs)
         {
             inputs.push_back(Input{run.m_position, run.m_count, {}, 0, false});
@@ -1418,18 +1429,17 @@ void ETSpilledIndex::MergeRuns()
             if (0 != inputs[i].m_left)
             {
                 fill(inputs[i]);
-                heap.push(i);
+                heap.Add(i, prefixOf(inputs[i]));
             }
         }
+        heap.Start(sortsBefore, &merge);
         const uint64_t blockRecords = m_pageRecords * PAGES_PER_BLOCK;
         const RecordRun merged{m_fileEnd, m_runRecordCount + memoryCount};
         std::vector<unsigned char> block;
         block.reserve(blockRecords * m_recordSize);
-        while (!heap.empty())
+        while (!heap.IsEmpty())
         {
-            const uint32_t next = heap.top();
-            heap.pop();
-            Input& input = inputs[next];
+            Input& input = inputs[heap.GetFront()];
             AppendMergedRecord(input.m_bytes.data() + input.m_offset, block);
             input.m_offset += m_recordSize;
             if ((input.m_offset == input.m_bytes.size()) && (0 != input.m_left))
@@ -1438,7 +1448,11 @@ void ETSpilledIndex::MergeRuns()
             }
             if (input.m_offset < input.m_bytes.size())
             {
-                heap.push(next);
+                heap.ReplaceFront(prefixOf(input));
+            }
+            else
+            {
+                heap.DropFront();
             }
         }
         if (!block.empty())
