@@ -5,8 +5,8 @@
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
-#include "SQLEngine/Executor/TemporaryTable/ETByteHash.h"
 #include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/ETByteHash.h"
 
 namespace Orvel {
 namespace SQLEngine {
