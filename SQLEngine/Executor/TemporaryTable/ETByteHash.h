@@ -61,21 +61,19 @@ inline uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t leng
         hash = MixHash(hash, ByteHash::ReadWord(bytes));
     }
     // With the length known, these reads tell every tail apart.
-    uint64_t tail = 0;
     if (length >= 4)
     {
         uint32_t low;
         uint32_t high;
         std::memcpy(&low, bytes, sizeof(low));
         std::memcpy(&high, bytes + length - 4, sizeof(high));
-        tail = (static_cast<uint64_t>(high) << 32) | low;
+        hash = MixHash(hash, (static_cast<uint64_t>(high) << 32) | low);
     }
     else if (0 != length)
     {
-        tail = (static_cast<uint64_t>(bytes[0]) << 16) | (static_cast<uint64_t>(bytes[length / 2]) << 8) |
-               bytes[length - 1];
+        hash = MixHash(hash, (static_cast<uint64_t>(bytes[0]) << 16) |
+                                 (static_cast<uint64_t>(bytes[length / 2]) << 8) | bytes[length - 1]);
     }
-    hash = MixHash(hash, tail);
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
