@@ -14,8 +14,8 @@ namespace SQLEngine {
 // swap files) and are never kept beyond it: they may change between builds.
 //
 // Eight bytes a step, each mixed in by a multiply and a rotation (as
-// xxHash's rounds); 32 bytes or more go through four independent lanes
-// first, a stripe a step, so that the multiplies overlap, and each lane takes
+// xxHash's rounds); 64 bytes or more go through four independent lanes
+// first, 32 bytes a step, so that the multiplies overlap, and each lane takes
 // a round of its own before they are summed (a sum of the lanes themselves
 // lets differences in two of them cancel). The last 1 to 7 bytes are read as
 // one word, the length having been mixed in first; a final avalanche spreads
@@ -24,6 +24,9 @@ namespace ByteHash {
 
 constexpr uint64_t PRIME_1 = 0x9E3779B185EBCA87ull;
 constexpr uint64_t PRIME_2 = 0xC2B2AE3D27D4EB4Full;
+// Shorter values take words alone: the lanes' last rounds would cost more
+// than the overlap gains.
+constexpr size_t STRIPED_LENGTH = 64;
 
 inline uint64_t RotateLeft(uint64_t value, int bits) noexcept
 {
@@ -52,7 +55,7 @@ inline uint64_t MixHash(uint64_t hash, uint64_t value) noexcept
 inline uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length) noexcept
 {
     hash += static_cast<uint64_t>(length) * ByteHash::PRIME_1;
-    if (length >= 32)
+    if (length >= ByteHash::STRIPED_LENGTH)
     {
         hash = ByteHash::HashStripes(hash, bytes, length);
     }
