@@ -192,15 +192,6 @@ void UpdateFromCell(const CassValue* value, std::string& text)
     }
 }
 
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-    {
-        c = Support::StringUtilities::ToAsciiLower(c);
-    }
-    return text;
-}
-
 } // namespace
 
 CassandraClient::CassandraClient(ConnectionSettings* settings, const orvel_wstring& userName,
@@ -1262,7 +1253,9 @@ void CassandraClient::RefreshKeyspaces()
     keyed.reserve(keyspaces.size());
     for (orvel_wstring& keyspace : keyspaces)
     {
-        keyed.emplace_back(AsciiLower(keyspace.ToUtf8String()), std::move(keyspace));
+        std::string lower = keyspace.ToUtf8String();
+        Support::StringUtilities::ToLower(lower);
+        keyed.emplace_back(std::move(lower), std::move(keyspace));
     }
     std::stable_sort(
         keyed.begin(), keyed.end(),

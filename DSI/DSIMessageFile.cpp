@@ -2,13 +2,13 @@
 
 #include <expat.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "DSI/DSIDriverSingleton.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrvelSettingReader.h"
 #include "Support/PathUtilities.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace DSI {
@@ -164,8 +164,8 @@ std::string DSIMessageFile::NormalizeLocale(const std::string& locale)
             result.push_back('-');
             continue;
         }
-        const unsigned char unit = static_cast<unsigned char>(c);
-        result.push_back(static_cast<char>(isRegion ? toupper(unit) : tolower(unit)));
+        result.push_back(isRegion ? Support::StringUtilities::ToAsciiUpper(c)
+                                  : Support::StringUtilities::ToAsciiLower(c));
     }
     return result;
 }

@@ -32,15 +32,12 @@ public:
     static void ToUpper(std::string& text);
 
     // The one ASCII case mapping and blank test of the system: the host's
-    // locale never changes them.
-    static char ToAsciiLower(char c) noexcept
-    {
-        return (('A' <= c) && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    static char ToAsciiUpper(char c) noexcept
-    {
-        return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    // locale never changes them. Of a byte or a UTF-16 unit; others than
+    // A-Z (a-z) are unchanged. Unicode case mapping is orvel_wstring's.
+    static char ToAsciiLower(char c) noexcept { return MapAsciiLetter(c, 'A', 'Z', 'a'); }
+    static char ToAsciiUpper(char c) noexcept { return MapAsciiLetter(c, 'a', 'z', 'A'); }
+    static char16_t ToAsciiLower(char16_t c) noexcept { return MapAsciiLetter(c, u'A', u'Z', u'a'); }
+    static char16_t ToAsciiUpper(char16_t c) noexcept { return MapAsciiLetter(c, u'a', u'z', u'A'); }
     // Space, tab, line feed, vertical tab, form feed or carriage return.
     static bool IsBlank(char c) noexcept { return (' ' == c) || (('\t' <= c) && (c <= '\r')); }
 
@@ -51,6 +48,12 @@ public:
     // The offset of the first surrogate code unit that is not part of a pair;
     // std::u16string::npos when there is none.
     static size_t FindUnpairedSurrogate(const char16_t* units, size_t length) noexcept;
+
+private:
+    template <typename Unit> static Unit MapAsciiLetter(Unit c, Unit first, Unit last, Unit target) noexcept
+    {
+        return ((first <= c) && (c <= last)) ? static_cast<Unit>(c - first + target) : c;
+    }
 };
 
 // Every double quote replaced by a backslash and a double quote; backslashes

@@ -24,6 +24,7 @@
 #include "Support/IcuStringConverter.h"
 #include "Support/InvalidArgumentException.h"
 #include "Support/Platform.h"
+#include "Support/StringUtilities.h"
 #include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -877,8 +878,8 @@ int32_t CompareFoldedAscii(const icu::UnicodeString& leftText, const icu::Unicod
         {
             return 0;
         }
-        left = ((left >= u'A') && (left <= u'Z')) ? static_cast<char16_t>(left + 0x20) : left;
-        right = ((right >= u'A') && (right <= u'Z')) ? static_cast<char16_t>(right + 0x20) : right;
+        left = StringUtilities::ToAsciiLower(left);
+        right = StringUtilities::ToAsciiLower(right);
         if (left != right)
         {
             decided = true;
@@ -1097,11 +1098,16 @@ void orvel_wstring::TrimRight()
 
 namespace {
 
-// Maps a text of ASCII units alone in place, each letter between first and
-// last moved by delta; false (nothing changed) when a unit is not ASCII. The
+char16_t MapAsciiUnit(char16_t unit, bool isToLower)
+{
+    return isToLower ? StringUtilities::ToAsciiLower(unit) : StringUtilities::ToAsciiUpper(unit);
+}
+
+// Maps the ASCII letters of a text of ASCII units alone in place; false
+// (nothing changed) when a unit is not ASCII. The
 // root locale maps ASCII letters so and nothing else, so ICU's locale data
 // is only loaded for text that needs it.
-bool MapAsciiCase(icu::UnicodeString*& text, char16_t first, char16_t last, int delta)
+bool MapAsciiCase(icu::UnicodeString*& text, bool isToLower)
 {
     const char16_t* units = static_cast<const icu::UnicodeString*>(text)->getBuffer();
     const int32_t length = text->length();
@@ -1116,7 +1122,7 @@ bool MapAsciiCase(icu::UnicodeString*& text, char16_t first, char16_t last, int 
         {
             return false;
         }
-        changes = changes || ((first <= units[i]) && (units[i] <= last));
+        changes = changes || (MapAsciiUnit(units[i], isToLower) != units[i]);
     }
     if (changes)
     {
@@ -1128,10 +1134,7 @@ bool MapAsciiCase(icu::UnicodeString*& text, char16_t first, char16_t last, int 
         }
         for (int32_t i = 0; i < length; ++i)
         {
-            if ((first <= buffer[i]) && (buffer[i] <= last))
-            {
-                buffer[i] = static_cast<char16_t>(buffer[i] + delta);
-            }
+            buffer[i] = MapAsciiUnit(buffer[i], isToLower);
         }
         own->releaseBuffer(length);
     }
@@ -1142,7 +1145,7 @@ bool MapAsciiCase(icu::UnicodeString*& text, char16_t first, char16_t last, int 
 
 void orvel_wstring::ToLower()
 {
-    if (!IsEmpty() && !MapAsciiCase(m_text, u'A', u'Z', 'a' - 'A'))
+    if (!IsEmpty() && !MapAsciiCase(m_text, true))
     {
         OwnText(m_text)->toLower(icu::Locale::getRoot());
     }
@@ -1150,7 +1153,7 @@ void orvel_wstring::ToLower()
 
 void orvel_wstring::ToUpper()
 {
-    if (!IsEmpty() && !MapAsciiCase(m_text, u'a', u'z', 'A' - 'a'))
+    if (!IsEmpty() && !MapAsciiCase(m_text, false))
     {
         OwnText(m_text)->toUpper(icu::Locale::getRoot());
     }

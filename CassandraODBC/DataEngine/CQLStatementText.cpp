@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CassandraODBC/DriverConstants.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -12,11 +13,6 @@ namespace {
 
 const char CATALOG_WORD[] = "cassandra";
 constexpr size_t CATALOG_WORD_LENGTH = sizeof(CATALOG_WORD) - 1;
-
-char LowerAscii(char c)
-{
-    return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Letters, digits, "_" and any byte of a multi-byte character.
 bool IsWordByte(char c)
@@ -35,7 +31,8 @@ bool MatchesAt(const std::string& text, size_t position, const char* word, size_
     }
     for (size_t i = 0; i < length; ++i)
     {
-        if (LowerAscii(text[position + i]) != LowerAscii(word[i]))
+        if (Support::StringUtilities::ToAsciiLower(text[position + i]) !=
+            Support::StringUtilities::ToAsciiLower(word[i]))
         {
             return false;
         }
@@ -197,7 +194,7 @@ std::string NameOf(const std::string& token)
     }
     for (const char c : token)
     {
-        name += LowerAscii(c);
+        name += Support::StringUtilities::ToAsciiLower(c);
     }
     return name;
 }

@@ -109,7 +109,7 @@ const char16_t* CODSNConfiguration::GetSecretKeyReadFor(const orvel_wstring& key
                 words.emplace_back();
             }
         }
-        words.back() += static_cast<char>(isUpper ? (c - 'A' + 'a') : c);
+        words.back() += Support::StringUtilities::ToAsciiLower(c);
     }
     // A secret's word may be written as one word or as several
     // ("PassPhrase", "pass_word").

@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/Variant.h"
 
 #include "Support/NumberConverter.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace Support {
@@ -19,12 +20,7 @@ bool EqualsAsciiNoCase(const orvel_wstring& text, const char* lowerWord)
         {
             return false;
         }
-        char16_t unit = text.CodeUnitAt(i);
-        if ((u'A' <= unit) && (unit <= u'Z'))
-        {
-            unit = static_cast<char16_t>(unit - u'A' + u'a');
-        }
-        if (unit != static_cast<char16_t>(lowerWord[i]))
+        if (StringUtilities::ToAsciiLower(text.CodeUnitAt(i)) != static_cast<char16_t>(lowerWord[i]))
         {
             return false;
         }

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <clocale>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSIMessageFile.h"
 #include "DSI/DSIMessageManager.h"
 #include "DSI/IConnection.h"
 #include "DSI/IEnvironment.h"
@@ -265,6 +267,21 @@ TEST_F(DSIMessageSourceTest, VendorChangeReachesOnlyUncachedMessages)
     m_source->SetVendorName(orvel_wstring(u"Acme"));
     EXPECT_EQ(0u, LoadText("en-US", u"FuncNotSupported", 2).find("[Orvel][DSI]"));
     EXPECT_EQ(0u, LoadText("en-US", u"DSINotInitialized", 2).find("[Acme][DSI]"));
+}
+
+TEST(DSIMessageFileTest, LocaleNamesMapAsciiCaseOnly)
+{
+    EXPECT_EQ("en-US", DSIMessageFile::NormalizeLocale("EN_us"));
+    EXPECT_EQ("it-IT", DSIMessageFile::NormalizeLocale("It-iT"));
+    // Other bytes pass as they are, whatever the host's locale.
+    EXPECT_EQ("\xC9s-\xE9S", DSIMessageFile::NormalizeLocale("\xC9s_\xE9s"));
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (nullptr != std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9"))
+    {
+        const std::string turkish = DSIMessageFile::NormalizeLocale("TI-it");
+        std::setlocale(LC_CTYPE, previous.c_str());
+        EXPECT_EQ("ti-IT", turkish);
+    }
 }
 
 TEST_F(DSIMessageSourceTest, MessageFileFormat)

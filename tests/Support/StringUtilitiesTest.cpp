@@ -73,6 +73,18 @@ TEST(StringUtilitiesTest, CaseMappingIsAsciiOnly)
     StringUtilities::ToLower(lower);
     EXPECT_EQ("driverlocale-\xC9", lower);
 
+    // UTF-16 units likewise: A-Z alone.
+    const std::u16string units = u"AZaz@[`{\u00C0\u00E0\u212A\u0130";
+    std::u16string lowered;
+    std::u16string uppered;
+    for (char16_t unit : units)
+    {
+        lowered.push_back(StringUtilities::ToAsciiLower(unit));
+        uppered.push_back(StringUtilities::ToAsciiUpper(unit));
+    }
+    EXPECT_EQ(u"azaz@[`{\u00C0\u00E0\u212A\u0130", lowered);
+    EXPECT_EQ(u"AZAZ@[`{\u00C0\u00E0\u212A\u0130", uppered);
+
     // A Turkish C locale (when the machine has one) changes nothing.
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
     if (nullptr != std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9"))

@@ -18,6 +18,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/ErrorException.h"
+#include "Support/StringUtilities.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -121,10 +122,7 @@ bool UuidText(const std::string& source, bool isTimeUuid, std::string& text)
         return false;
     }
     text = guid.ToString();
-    for (char& c : text)
-    {
-        c = static_cast<char>(('A' <= c && c <= 'F') ? c - 'A' + 'a' : c);
-    }
+    Support::StringUtilities::ToLower(text);
     return !isTimeUuid || ('1' == text[14]);
 }
 

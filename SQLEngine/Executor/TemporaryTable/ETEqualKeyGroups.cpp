@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DSI/RowBlockLayout.h"
+#include "SQLEngine/Executor/TemporaryTable/ETByteHash.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 
 namespace Orvel {
@@ -12,13 +13,8 @@ namespace SQLEngine {
 namespace {
 
 constexpr uint32_t FIXED_VALUE_START = 4;
-constexpr uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
-
-uint64_t Mix(uint64_t hash, uint64_t value) noexcept
-{
-    hash = (hash ^ value) * MULTIPLIER;
-    return hash ^ (hash >> 29);
-}
+// Mixed into a row's hash for a NULL cell.
+constexpr uint64_t NULL_CELL_MARK = 1;
 
 // The bytes of a key cell holding a value, as its comparison sees them.
 struct CellBytes
@@ -50,20 +46,6 @@ CellBytes ReadCell(const ETKeyColumn& key, const unsigned char* cell) noexcept
 
 } // namespace
 
-uint64_t ETEqualKeyGroups::MixBytes(uint64_t hash, const unsigned char* bytes, uint32_t length) noexcept
-{
-    uint32_t i = 0;
-    for (; i + 8 <= length; i += 8)
-    {
-        uint64_t chunk;
-        std::memcpy(&chunk, bytes + i, 8);
-        hash = Mix(hash, chunk);
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, bytes + i, length - i);
-    return Mix(hash, tail ^ (static_cast<uint64_t>(length) << 56));
-}
-
 ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(true)
 {
     for (const ETKeyColumn& key : keySet.GetKeyColumns())
@@ -90,11 +72,11 @@ uint64_t ETEqualKeyGroups::Hash(const unsigned char* row) const noexcept
         const unsigned char* cell = row + key.m_offset;
         if (0 == cell[0])
         {
-            hash = Mix(hash, 1);
+            hash = MixHash(hash, NULL_CELL_MARK);
             continue;
         }
         const CellBytes bytes = ReadCell(key, cell);
-        hash = MixBytes(hash, bytes.m_data, bytes.m_length);
+        hash = HashBytes(hash, bytes.m_data, bytes.m_length);
     }
     return hash;
 }

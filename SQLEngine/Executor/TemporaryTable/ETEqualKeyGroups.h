@@ -38,9 +38,6 @@ public:
 
     static constexpr uint32_t NO_ROW = UINT32_MAX;
 
-    // The bytes mixed into a running hash.
-    static uint64_t MixBytes(uint64_t hash, const unsigned char* bytes, uint32_t length) noexcept;
-
 private:
     uint64_t Hash(const unsigned char* row) const noexcept;
     bool AreSameBytes(const unsigned char* left, const unsigned char* right) const noexcept;

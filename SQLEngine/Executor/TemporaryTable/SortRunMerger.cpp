@@ -263,35 +263,82 @@ bool SortRunMerger::Advance(MergeCursor& cursor)
     return false;
 }
 
+void RunMergeHeap::Start(ItemOrder order, const void* owner)
+{
+    m_order = order;
+    m_owner = owner;
+    for (size_t i = m_entries.size() / 2; i-- > 0;)
+    {
+        Place(i, m_entries[i]);
+    }
+}
+
+void RunMergeHeap::ReplaceFront(const Prefix& prefix)
+{
+    Place(0, Entry{prefix, m_entries.front().m_input});
+}
+
+void RunMergeHeap::DropFront()
+{
+    const Entry last = m_entries.back();
+    m_entries.pop_back();
+    if (!m_entries.empty())
+    {
+        Place(0, last);
+    }
+}
+
+void RunMergeHeap::Place(size_t hole, Entry entry)
+{
+    const size_t top = hole;
+    const size_t count = m_entries.size();
+    for (size_t child = 2 * hole + 1; child < count; child = 2 * hole + 1)
+    {
+        if ((child + 1 < count) && SortsBefore(m_entries[child + 1], m_entries[child]))
+        {
+            ++child;
+        }
+        m_entries[hole] = m_entries[child];
+        hole = child;
+    }
+    while (hole > top)
+    {
+        const size_t parent = (hole - 1) / 2;
+        if (!SortsBefore(entry, m_entries[parent]))
+        {
+            break;
+        }
+        m_entries[hole] = m_entries[parent];
+        hole = parent;
+    }
+    m_entries[hole] = entry;
+}
+
 void SortRunMerger::StartHeap()
 {
-    // Ordered so that the heap's front is the input whose row sorts first.
-    m_heap.clear();
+    m_heap.Clear();
     m_hasPopped = false;
     m_lastRow = nullptr;
     for (uint32_t i = 0; i < m_cursors.size(); ++i)
     {
         if (0 != m_cursors[i].m_count)
         {
-            m_heap.push_back(HeapEntry{m_cursors[i].m_prefix, i});
+            m_heap.Add(i, m_cursors[i].m_prefix);
         }
     }
-    const ETKeySet& keySet = m_keySet;
-    const std::vector<MergeCursor>& cursors = m_cursors;
-    std::make_heap(m_heap.begin(), m_heap.end(), [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
-        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
-                                        cursors[left.m_cursor].m_row);
-    });
+    // Rows of equal exact prefixes are equal.
+    const RunMergeHeap::ItemOrder order =
+        m_keySet.IsPrefixExact() ? nullptr : +[](const void* owner, uint32_t left, uint32_t right) {
+            const SortRunMerger& merger = *static_cast<const SortRunMerger*>(owner);
+            return ETRowComparator::Compare(merger.m_keySet, merger.m_cursors[left].m_row,
+                                            merger.m_cursors[right].m_row);
+        };
+    m_heap.Start(order, this);
 }
 
 SortRunMerger::MergeCursor* SortRunMerger::Step()
 {
     const ETKeySet& keySet = m_keySet;
-    const std::vector<MergeCursor>& cursors = m_cursors;
-    const auto sortsAfter = [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
-        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
-                                        cursors[left.m_cursor].m_row);
-    };
     for (;;)
     {
         CheckOperationCanceled(IsCanceled());
@@ -299,8 +346,7 @@ SortRunMerger::MergeCursor* SortRunMerger::Step()
         {
             // The row handed out last is left only now, so that it stayed valid.
             m_hasPopped = false;
-            HeapEntry& entry = m_heap.back();
-            MergeCursor& cursor = m_cursors[entry.m_cursor];
+            MergeCursor& cursor = m_cursors[m_heap.GetFront()];
             const unsigned char* previous = cursor.m_row;
             // The previous row stays where it is while the next one is in the
             // same block (a run block loaded next takes the same buffer).
@@ -320,21 +366,19 @@ SortRunMerger::MergeCursor* SortRunMerger::Step()
                     }
                     return &cursor;
                 }
-                entry.m_prefix = cursor.m_prefix;
-                std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+                m_heap.ReplaceFront(cursor.m_prefix);
             }
             else
             {
-                m_heap.pop_back();
+                m_heap.DropFront();
             }
         }
-        if (m_heap.empty())
+        if (m_heap.IsEmpty())
         {
             return nullptr;
         }
-        std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         m_hasPopped = true;
-        MergeCursor& cursor = m_cursors[m_heap.back().m_cursor];
+        MergeCursor& cursor = m_cursors[m_heap.GetFront()];
         if (!m_isDroppingDuplicates)
         {
             return &cursor;
@@ -595,7 +639,7 @@ void SortRunMerger::WriteRuns(RowBlockStore& store)
         }
         m_groupBlocks.clear();
         m_cursors.clear();
-        m_heap.clear();
+        m_heap.Clear();
         m_runs.resize(runCount);
         m_fileEnd = fileEnd;
         m_writeBlock->Reset(0);
@@ -717,7 +761,7 @@ bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager, RowBlockStore*
     {
         m_writeBlock->Reset(0);
         m_cursors.clear();
-        m_heap.clear();
+        m_heap.Clear();
         throw;
     }
     return true;
@@ -774,7 +818,7 @@ void SortRunMerger::ReleaseReaders() noexcept
     }
     m_readers.clear();
     m_cursors.clear();
-    m_heap.clear();
+    m_heap.Clear();
     m_hasPopped = false;
 }
 

@@ -30,6 +30,58 @@ public:
     virtual void Combine(unsigned char* into, const unsigned char* state) = 0;
 };
 
+// The k-way merge of sorted inputs, which the sort's runs and blocks and the
+// spilled index's runs of records go through alike: a binary heap of the
+// inputs by their current items, ordered by the items' prefixes and, where
+// prefixes tie, by the owner's order of the items (none: tied items are
+// equal). The front input's item comes next; once the owner moved that input
+// on, ReplaceFront places it again (DropFront at its end).
+class RunMergeHeap
+{
+public:
+    using Prefix = ETRowComparator::Prefix;
+    // Whether input left's current item sorts strictly before input right's.
+    using ItemOrder = bool (*)(const void* owner, uint32_t left, uint32_t right);
+
+    void Clear() noexcept { m_entries.clear(); }
+    // Adds an input with an item; Start then orders them.
+    void Add(uint32_t input, const Prefix& prefix) { m_entries.push_back(Entry{prefix, input}); }
+    void Start(ItemOrder order, const void* owner);
+    bool IsEmpty() const noexcept { return m_entries.empty(); }
+    uint32_t GetFront() const noexcept { return m_entries.front().m_input; }
+    // The front input moved on to an item of this prefix.
+    void ReplaceFront(const Prefix& prefix);
+    // The front input has no more items.
+    void DropFront();
+
+private:
+    struct Entry
+    {
+        Prefix m_prefix;
+        uint32_t m_input;
+    };
+    bool SortsBefore(const Entry& left, const Entry& right) const
+    {
+        if (left.m_prefix.m_rank != right.m_prefix.m_rank)
+        {
+            return left.m_prefix.m_rank < right.m_prefix.m_rank;
+        }
+        if (left.m_prefix.m_value != right.m_prefix.m_value)
+        {
+            return left.m_prefix.m_value < right.m_prefix.m_value;
+        }
+        return (nullptr != m_order) && m_order(m_owner, left.m_input, right.m_input);
+    }
+    // Places the entry at the hole: down to a leaf by the earlier child, then
+    // up while it sorts before its parent (fewer comparisons than stopping on
+    // the way down, where items come in no order).
+    void Place(size_t hole, Entry entry);
+
+    std::vector<Entry> m_entries;
+    ItemOrder m_order = nullptr;
+    const void* m_owner = nullptr;
+};
+
 // The sort of a store's rows. Rows that are all in memory are sorted where
 // they lie: each block in place (its offset table permuted), then the blocks
 // merged into a reading order of row references (RowBlockStore::SetReadOrder),
@@ -42,7 +94,7 @@ public:
 // the runs within the fan-in. The merge either
 // hands its rows out one by one (NextRow) or appends them to a store.
 //
-// Merges pick rows through a binary heap of the runs' first key prefixes
+// Merges pick rows through a RunMergeHeap of the runs' first key prefixes
 // (ETRowComparator::Prefix), reading the rows only where prefixes tie. Rows
 // whose key cells hold the same bytes are grouped before a block is sorted
 // (ETEqualKeyGroups), one row per group compared, while grouping pays off;
@@ -159,12 +211,6 @@ private:
         const unsigned char* m_row;
         ETRowComparator::Prefix m_prefix;
     };
-    // A merge input in the heap: its row's prefix and its cursor's index.
-    struct HeapEntry
-    {
-        ETRowComparator::Prefix m_prefix;
-        uint32_t m_cursor;
-    };
     // A row of the block being sorted: its offset in the block's data.
     struct SortEntry
     {
@@ -228,7 +274,7 @@ private:
     DSI::MemoryManager* m_readerManager;
     std::vector<DSI::RowBlock*> m_readers;
     std::vector<MergeCursor> m_cursors;
-    std::vector<HeapEntry> m_heap;
+    RunMergeHeap m_heap;
     bool m_hasPopped;
     // Store blocks pinned while a group is written.
     std::vector<DSI::RowBlock*> m_groupBlocks;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/Executor/TemporaryTable/ETEqualKeyGroups.h"
+#include "SQLEngine/Executor/TemporaryTable/ETByteHash.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
@@ -132,7 +132,7 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
                                                    uint32_t length, unsigned char*& payload, bool mayAdd)
 {
     payload = nullptr;
-    const uint64_t hash = ETEqualKeyGroups::MixBytes(0, bytes, comparedLength);
+    const uint64_t hash = HashBytes(0, bytes, comparedLength);
     const auto findSlot = [this, hash, bytes, comparedLength, &payload](bool& isSeen) {
         const uint64_t mask = m_slotCount - 1;
         uint64_t slot = hash & mask;

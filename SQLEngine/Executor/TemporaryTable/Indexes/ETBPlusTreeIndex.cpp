@@ -6,6 +6,7 @@
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/ETByteHash.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -13,8 +14,6 @@ namespace SQLEngine {
 namespace {
 
 constexpr uint16_t HALF = ETBPlusTreeIndex::NODE_CAPACITY / 2;
-constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
-constexpr uint64_t FNV_PRIME = 1099511628211ull;
 // What the heap adds to each allocation, as charged for keys.
 constexpr uint64_t ALLOCATION_OVERHEAD = 16;
 // The tree spills once it holds this fraction of the memory limit: its keys
@@ -25,60 +24,8 @@ constexpr uint64_t TREE_SHARE_OF_LIMIT = 4;
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
 
-// Long keys (join texts) are hashed once per row and per probe: eight bytes
-// a step, each mixed in by a multiply and a rotation (as xxHash's rounds), the
-// tail byte by byte. Values of 32 bytes or more go through four independent
-// lanes first, a stripe of 32 bytes a step, so that the multiplies overlap;
-// each lane then takes a round of its own before they are summed (a sum of
-// the lanes themselves lets differences in two of them cancel).
-constexpr uint64_t WORD_PRIME_1 = 0x9E3779B185EBCA87ull;
-constexpr uint64_t WORD_PRIME_2 = 0xC2B2AE3D27D4EB4Full;
-constexpr size_t LANES = 4;
-
-uint64_t RotateLeft(uint64_t value, int bits)
-{
-    return (value << bits) | (value >> (64 - bits));
-}
-
-uint64_t MixValue(uint64_t hash, uint64_t value)
-{
-    return RotateLeft(hash + value * WORD_PRIME_2, 31) * WORD_PRIME_1;
-}
-
-uint64_t MixWord(uint64_t hash, const unsigned char* bytes)
-{
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof(word));
-    return MixValue(hash, word);
-}
-
-uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
-{
-    constexpr size_t STRIPE = LANES * sizeof(uint64_t);
-    if (length >= STRIPE)
-    {
-        uint64_t lanes[LANES] = {hash + WORD_PRIME_1 + WORD_PRIME_2, hash + WORD_PRIME_2, hash,
-                                 hash - WORD_PRIME_1};
-        for (; length >= STRIPE; length -= STRIPE, bytes += STRIPE)
-        {
-            for (size_t i = 0; i < LANES; ++i)
-            {
-                lanes[i] = MixWord(lanes[i], bytes + i * sizeof(uint64_t));
-            }
-        }
-        hash = RotateLeft(MixValue(0, lanes[0]), 1) + RotateLeft(MixValue(0, lanes[1]), 7) +
-               RotateLeft(MixValue(0, lanes[2]), 12) + RotateLeft(MixValue(0, lanes[3]), 18);
-    }
-    for (; length >= sizeof(uint64_t); length -= sizeof(uint64_t), bytes += sizeof(uint64_t))
-    {
-        hash = MixWord(hash, bytes);
-    }
-    for (size_t i = 0; i < length; ++i)
-    {
-        hash = (hash ^ bytes[i]) * FNV_PRIME;
-    }
-    return hash;
-}
+// Mixed into a key's hash for a NULL cell.
+constexpr uint64_t NULL_CELL_MARK = 0xFF;
 
 } // namespace
 
@@ -408,13 +355,13 @@ int32_t ETBPlusTreeIndex::Compare(uint64_t leftHash, const ETIndexKey& left, uin
 
 uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
 {
-    uint64_t hash = FNV_OFFSET;
+    uint64_t hash = 0;
     for (size_t i = 0; i < count; ++i)
     {
         const ETIndexKeyCell& cell = key[i];
         if (cell.m_isNull)
         {
-            hash = (hash ^ 0xFF) * FNV_PRIME;
+            hash = MixHash(hash, NULL_CELL_MARK);
             continue;
         }
         size_t length = cell.m_bytes.size();
@@ -425,12 +372,8 @@ uint64_t ETBPlusTreeIndex::HashCells(const ETIndexKey& key, size_t count) const
                 --length;
             }
         }
-        hash = HashBytes((hash ^ 0x01) * FNV_PRIME, cell.m_bytes.data(), length);
+        hash = HashBytes(hash, cell.m_bytes.data(), length);
     }
-    // Spread the bits the slot index takes.
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 33;
     return hash;
 }
 

@@ -42,6 +42,11 @@ class SwapFile;
 // hash ranges; the last pass's records, of hashed keys, then stay in memory
 // while the manager lets the index hold them, until the donor is asked for
 // memory.
+//
+// Its code: ETSpilledIndex.cpp (entries in, scans, entries kept as rows),
+// ETSpilledIndexSeek.cpp, ETSpilledIndexRecords.cpp (records in memory),
+// ETSpilledIndexRuns.cpp (runs, their merge, reading back) and
+// ETSpilledIndexSource.cpp (passes over ranges of a source's entries).
 class ETSpilledIndex : public ITemporaryIndex, private RowBlockStore::SpareHolder
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +363,75 @@ TEST(SortRunMergerTest, AMergeTakesTheBlocksOfAReadOnlyDonor)
     EXPECT_EQ(expected, fixture.ReadMerge());
     EXPECT_LT(written, fixture.m_merger.GetBytesWritten());
     fixture.m_merger.ReleaseReaders();
+}
+
+TEST(SortRunMergerTest, RunMergeHeapTakesPrefixesFirstAndTheOwnersOrderOnTies)
+{
+    // Inputs of (prefix, tie) items, each sorted; some empty, some of one
+    // item, many prefixes shared across inputs.
+    using Item = std::pair<uint64_t, uint32_t>;
+    std::vector<std::vector<Item>> inputs(9);
+    uint32_t state = 7;
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        const size_t count = (i % 4 == 0) ? 0 : ((i % 4 == 1) ? 1 : 40 + i);
+        for (size_t k = 0; k < count; ++k)
+        {
+            state = state * 1103515245u + 12345u;
+            inputs[i].emplace_back((state >> 16) % 12, (state >> 4) % 1000);
+        }
+        std::sort(inputs[i].begin(), inputs[i].end());
+    }
+    struct Owner
+    {
+        const std::vector<std::vector<Item>>* m_inputs;
+        std::vector<size_t> m_positions;
+        const Item& Current(uint32_t input) const { return (*m_inputs)[input][m_positions[input]]; }
+    };
+    const auto merge = [&inputs](bool isTieOrdered) {
+        Owner owner{&inputs, std::vector<size_t>(inputs.size(), 0)};
+        RunMergeHeap heap;
+        for (uint32_t i = 0; i < inputs.size(); ++i)
+        {
+            if (!inputs[i].empty())
+            {
+                heap.Add(i, RunMergeHeap::Prefix{inputs[i][0].first, 1});
+            }
+        }
+        const RunMergeHeap::ItemOrder order = [](const void* of, uint32_t left, uint32_t right) {
+            const Owner& owner = *static_cast<const Owner*>(of);
+            return owner.Current(left).second < owner.Current(right).second;
+        };
+        heap.Start(isTieOrdered ? order : nullptr, &owner);
+        std::vector<Item> merged;
+        while (!heap.IsEmpty())
+        {
+            const uint32_t input = heap.GetFront();
+            merged.push_back(owner.Current(input));
+            if (++owner.m_positions[input] < inputs[input].size())
+            {
+                heap.ReplaceFront(RunMergeHeap::Prefix{owner.Current(input).first, 1});
+            }
+            else
+            {
+                heap.DropFront();
+            }
+        }
+        return merged;
+    };
+    std::vector<Item> expected;
+    for (const std::vector<Item>& input : inputs)
+    {
+        expected.insert(expected.end(), input.begin(), input.end());
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, merge(true));
+    // Without an order, items of one prefix come in any order, all of them.
+    std::vector<Item> byPrefix = merge(false);
+    EXPECT_TRUE(std::is_sorted(byPrefix.begin(), byPrefix.end(),
+                               [](const Item& left, const Item& right) { return left.first < right.first; }));
+    std::sort(byPrefix.begin(), byPrefix.end());
+    EXPECT_EQ(expected, byPrefix);
 }
 
 } // namespace Test
