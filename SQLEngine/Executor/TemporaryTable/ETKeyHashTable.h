@@ -33,35 +33,9 @@ public:
     }
 
     // Whether keyCount keys, as they come, need more slots than the table
-    // has: a growing table doubles its slots once half are taken.
+    // has: a growing table doubles its slots once half are taken (its owner
+    // puts its keys in again).
     bool IsFullFor(uint64_t keyCount) const noexcept { return 2 * keyCount > m_slotCount; }
-
-    // Moves the keys into the fresh slots (a power of two of them, zeroed)
-    // and uses them from then on; hashOf(slot) is the hash of a slot's key.
-    // The old slots (null at first) go back to the owner.
-    template <typename HashOf>
-    Slot* MoveTo(Slot* fresh, uint64_t freshCount, HashOf&& hashOf)
-    {
-        const uint64_t mask = freshCount - 1;
-        for (uint64_t i = 0; i < m_slotCount; ++i)
-        {
-            const Slot& slot = m_slots[i];
-            if (!static_cast<bool>(slot))
-            {
-                continue;
-            }
-            uint64_t place = hashOf(slot) & mask;
-            while (static_cast<bool>(fresh[place]))
-            {
-                place = (place + 1) & mask;
-            }
-            fresh[place] = slot;
-        }
-        Slot* const old = m_slots;
-        m_slots = fresh;
-        m_slotCount = freshCount;
-        return old;
-    }
 
     // Uses the fresh slots (a power of two of them, zeroed) for no keys yet;
     // the old ones go back to the owner.
@@ -99,7 +73,6 @@ public:
     // The home slot of the hash (its key's or another's).
     const Slot& GetHomeSlot(uint64_t hash) const noexcept { return m_slots[hash & (m_slotCount - 1)]; }
 
-    Slot* GetSlots() const noexcept { return m_slots; }
     uint64_t GetSlotCount() const noexcept { return m_slotCount; }
     uint64_t GetKeyCount() const noexcept { return m_keyCount; }
     bool HasSlots() const noexcept { return 0 != m_slotCount; }

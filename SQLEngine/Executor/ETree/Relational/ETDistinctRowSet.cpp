@@ -62,12 +62,24 @@ bool ETDistinctRowSet::Grow()
     {
         return false;
     }
-    // A buffer's bytes are allocated as by new (aligned for any number) and zeroed.
-    m_table.MoveTo(reinterpret_cast<Slot*>(slots->m_bytes.data()), count, [this](const Slot& slot) {
-        uint64_t hash;
-        std::memcpy(&hash, EntryAt(slot.m_reference), sizeof(hash));
-        return hash;
-    });
+    // A buffer's bytes are allocated as by new (aligned for any number) and
+    // zeroed. The rows go in again in the order they lie, each read once.
+    m_table.Reset(reinterpret_cast<Slot*>(slots->m_bytes.data()), count);
+    const auto isNone = [](const Slot&) { return false; };
+    for (uint64_t chunk = 0; chunk < m_chunks.size(); ++chunk)
+    {
+        const unsigned char* bytes = m_chunks[chunk]->m_bytes.data();
+        const uint64_t end = (chunk + 1 == m_chunks.size()) ? m_chunkUsed : m_chunkEnds[chunk];
+        for (uint64_t offset = 0; offset < end;)
+        {
+            uint64_t hash;
+            uint32_t stored;
+            std::memcpy(&hash, bytes + offset, sizeof(hash));
+            std::memcpy(&stored, bytes + offset + STORED_LENGTH_AT, sizeof(stored));
+            m_table.Insert(m_table.Find(hash, isNone), Slot{((chunk << 32) | offset) + 1});
+            offset += ENTRY_HEADER + stored + m_payloadSize;
+        }
+    }
     m_manager->ReleaseBuffer(m_slots);
     m_heldBytes += (count - oldCount) * sizeof(Slot);
     m_slots = slots;

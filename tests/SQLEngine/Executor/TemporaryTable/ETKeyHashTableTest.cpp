@@ -32,8 +32,15 @@ struct Keys
         if (m_table.IsFullFor(m_keys.size() + 1))
         {
             std::vector<Slot> fresh(m_table.HasSlots() ? 2 * m_table.GetSlotCount() : 16, Slot{0, 0});
-            EXPECT_EQ(m_slots.empty() ? nullptr : m_slots.data(),
-                      m_table.MoveTo(fresh.data(), fresh.size(), [](const Slot& slot) { return slot.m_hash; }));
+            EXPECT_EQ(m_slots.empty() ? nullptr : m_slots.data(), m_table.Reset(fresh.data(), fresh.size()));
+            // The keys go in again: each to an empty slot.
+            for (const Slot& slot : m_slots)
+            {
+                if (slot)
+                {
+                    m_table.Insert(m_table.Find(slot.m_hash, [](const Slot&) { return false; }), slot);
+                }
+            }
             m_slots.swap(fresh);
         }
         Slot& slot = m_table.Find(hash, [this, hash, &key](const Slot& candidate) {
