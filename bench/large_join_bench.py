@@ -1,8 +1,8 @@
 """A self-join of long text under a memory limit, and a long IN list, in SQL
 mode through unixODBC, against SQLite on the same rows.
 
-Loads large_join_bench.lt (id int PRIMARY KEY, n int, s text; ROWS rows, s of
-150 characters shared by rows 2k and 2k + 1, n = id) and large_join_bench.ls
+Loads large_join_bench.lt (id int PRIMARY KEY, n int, s text, g int; ROWS
+rows, s of 150 characters shared by rows 2k and 2k + 1, n = id, g = id // 2) and large_join_bench.ls
 (6,000 texts of 400 to 700 characters, for a UNION of long values) on the plain test node
 once per row count, then runs each query through each driver library
 (QueryMode 0) in a process of its own with MemoryManagerMemoryLimit as given,
@@ -48,7 +48,7 @@ def text_of(pair):
 
 
 def make_rows(count):
-    return [(i, i, text_of(i // 2)) for i in range(count)]
+    return [(i, i, text_of(i // 2), i // 2) for i in range(count)]
 
 
 # Long texts for whole-value comparisons: LONG_TEXTS of 400 to 700
@@ -75,6 +75,8 @@ def queries(in_values):
         ("sort", "SELECT id, s FROM {ks}lt ORDER BY s"),
         ("distinct join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
         ("group join", "SELECT a.s, COUNT(*), MAX(b.id) FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s GROUP BY a.s"),
+        # The same groups by an int key.
+        ("int group join", "SELECT a.g, COUNT(*), MAX(b.id) FROM {ks}lt a JOIN {ks}lt b ON a.g = b.g GROUP BY a.g"),
         # A sort of a join's matches, beside the index that fills first.
         ("order join", "SELECT a.id, b.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s AND a.id < b.id ORDER BY a.n"),
         # A cross join reads its cached inner side again for each outer row.
@@ -92,13 +94,14 @@ ARRIVALS = {
     "sort": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 1),
     "distinct join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
     "group join": ("SELECT COUNT(id), COUNT(s) FROM {ks}lt", 2),
+    "int group join": ("SELECT COUNT(id), COUNT(g) FROM {ks}lt", 2),
     "order join": ("SELECT COUNT(id), COUNT(n), COUNT(s) FROM {ks}lt", 2),
 }
 
 
 def load(host, port, rows):
     cluster, session = bench_session(host, port, KEYSPACE)
-    load_table(session, KEYSPACE, "lt", "id int PRIMARY KEY, n int, s text", rows)
+    load_table(session, KEYSPACE, "lt", "id int PRIMARY KEY, n int, s text, g int", rows, "lt with g")
     load_table(session, KEYSPACE, "ls", "id int PRIMARY KEY, s text", make_long_rows())
     cluster.shutdown()
 
@@ -183,14 +186,14 @@ def main():
                        ODBCINI=os.path.join(directory, "odbc.ini"), HOME=directory)
     database_file = os.path.join(directory, "rows.sqlite")
     database = sqlite3.connect(database_file)
-    database.execute("CREATE TABLE lt (id INTEGER, n INTEGER, s TEXT)")
-    database.executemany("INSERT INTO lt VALUES (?, ?, ?)", rows)
+    database.execute("CREATE TABLE lt (id INTEGER, n INTEGER, s TEXT, g INTEGER)")
+    database.executemany("INSERT INTO lt VALUES (?, ?, ?, ?)", rows)
     database.execute("CREATE TABLE ls (id INTEGER, s TEXT)")
     database.executemany("INSERT INTO ls VALUES (?, ?)", make_long_rows())
     database.commit()
     database.close()
 
-    data_mib = sum(len(str(i)) + len(s) for i, _, s in rows) / 1048576.0
+    data_mib = sum(len(str(i)) + len(s) for i, _, s, _ in rows) / 1048576.0
     print("%d rows of %d characters (%.1f MiB of ids and texts), memory limit %s MB; CPU s, peak MiB, MiB written,"
           " rows" % (count, TEXT_LENGTH, data_mib, limit))
     mismatches = 0

@@ -172,10 +172,13 @@ def bench_session(host, port, keyspace):
     return cluster, session
 
 
-def load_table(session, keyspace, table, columns, rows):
+def load_table(session, keyspace, table, columns, rows, layout=None):
     """(Re)loads keyspace.table, made with the CQL column list columns, with
-    rows unless the loaded table records that many rows already."""
-    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = '%s'" % (keyspace, table)).one()
+    rows unless the loaded table records that many rows already (under the
+    name layout, where the columns changed since tables of the name table
+    were loaded)."""
+    mark = layout or table
+    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = '%s'" % (keyspace, mark)).one()
     if loaded is not None and loaded[0] == len(rows):
         return
     session.execute("DROP TABLE IF EXISTS %s.%s" % (keyspace, table))
@@ -184,7 +187,7 @@ def load_table(session, keyspace, table, columns, rows):
     insert = session.prepare("INSERT INTO %s.%s (%s) VALUES (%s)"
                              % (keyspace, table, names, ", ".join("?" * len(names.split(", ")))))
     execute_concurrent_with_args(session, insert, rows, concurrency=200)
-    session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('%s', %d)" % (keyspace, table, len(rows)))
+    session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('%s', %d)" % (keyspace, mark, len(rows)))
 
 
 def load(host, port, count, people, cities, teams):

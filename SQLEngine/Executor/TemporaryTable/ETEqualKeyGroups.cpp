@@ -110,50 +110,35 @@ bool ETEqualKeyGroups::AreSameBytes(const unsigned char* left, const unsigned ch
 
 void ETEqualKeyGroups::Group(const unsigned char* data, const int64_t* offsets, uint32_t rowCount)
 {
-    // At least twice the rows, a power of two.
-    size_t capacity = 16;
-    while (capacity < 2 * static_cast<size_t>(rowCount))
-    {
-        capacity *= 2;
-    }
-    m_slots.assign(capacity, 0);
+    m_slots.assign(ETKeyHashTable<Slot>::GetSlotCountFor(rowCount), Slot{0});
+    m_table.Reset(m_slots.data(), m_slots.size());
     m_groupHashes.clear();
     m_leaders.clear();
     m_tails.clear();
     m_next.assign(rowCount, NO_ROW);
-    const size_t mask = capacity - 1;
     for (uint32_t row = 0; row < rowCount; ++row)
     {
         int64_t offset;
         std::memcpy(&offset, offsets + row, sizeof(offset));
         const unsigned char* bytes = data + offset;
         const uint64_t hash = Hash(bytes);
-        size_t slot = static_cast<size_t>(hash) & mask;
-        for (;;)
+        Slot& slot = m_table.Find(hash, [&](const Slot& candidate) {
+            const uint32_t group = candidate.m_group - 1;
+            int64_t leaderOffset;
+            std::memcpy(&leaderOffset, offsets + m_leaders[group], sizeof(leaderOffset));
+            return (m_groupHashes[group] == hash) && AreSameBytes(data + leaderOffset, bytes);
+        });
+        if (!slot)
         {
-            const uint32_t entry = m_slots[slot];
-            if (0 == entry)
-            {
-                m_slots[slot] = static_cast<uint32_t>(m_leaders.size()) + 1;
-                m_groupHashes.push_back(hash);
-                m_leaders.push_back(row);
-                m_tails.push_back(row);
-                break;
-            }
-            const uint32_t group = entry - 1;
-            if (m_groupHashes[group] == hash)
-            {
-                int64_t leaderOffset;
-                std::memcpy(&leaderOffset, offsets + m_leaders[group], sizeof(leaderOffset));
-                if (AreSameBytes(data + leaderOffset, bytes))
-                {
-                    m_next[m_tails[group]] = row;
-                    m_tails[group] = row;
-                    break;
-                }
-            }
-            slot = (slot + 1) & mask;
+            m_table.Insert(slot, Slot{static_cast<uint32_t>(m_leaders.size()) + 1});
+            m_groupHashes.push_back(hash);
+            m_leaders.push_back(row);
+            m_tails.push_back(row);
+            continue;
         }
+        const uint32_t group = slot.m_group - 1;
+        m_next[m_tails[group]] = row;
+        m_tails[group] = row;
     }
 }
 

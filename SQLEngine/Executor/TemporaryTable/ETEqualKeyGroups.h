@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/ETKeyHashTable.h"
+
 namespace Orvel {
 namespace SQLEngine {
 
@@ -44,8 +46,15 @@ private:
 
     const ETKeySet& m_keySet;
     bool m_canGroup;
-    // Open addressing: a group's index plus one, 0 for an empty slot.
-    std::vector<uint32_t> m_slots;
+    // The groups by their first rows' keys.
+    struct Slot
+    {
+        // The group's index plus one.
+        uint32_t m_group;
+        explicit operator bool() const noexcept { return 0 != m_group; }
+    };
+    ETKeyHashTable<Slot> m_table;
+    std::vector<Slot> m_slots;
     std::vector<uint64_t> m_groupHashes;
     std::vector<uint32_t> m_leaders;
     // Per group, its last row so far.

@@ -40,17 +40,11 @@ void ETDistinctRowSet::Clear()
     m_chunks.clear();
     m_chunkEnds.clear();
     m_chunkUsed = 0;
+    m_table.Release();
     m_manager->ReleaseBuffer(m_slots);
     m_slots = nullptr;
-    m_slotCount = 0;
     m_rowCount = 0;
     m_heldBytes = 0;
-}
-
-uint64_t* ETDistinctRowSet::Slots() const noexcept
-{
-    // A buffer's bytes are allocated as by new: aligned for any number.
-    return reinterpret_cast<uint64_t*>(m_slots->m_bytes.data());
 }
 
 const unsigned char* ETDistinctRowSet::EntryAt(uint64_t reference) const noexcept
@@ -61,34 +55,34 @@ const unsigned char* ETDistinctRowSet::EntryAt(uint64_t reference) const noexcep
 
 bool ETDistinctRowSet::Grow()
 {
-    const uint64_t count = (0 == m_slotCount) ? FIRST_SLOTS : 2 * m_slotCount;
-    DSI::MemoryBuffer* slots = Allocate(count * sizeof(uint64_t));
+    const uint64_t oldCount = m_table.GetSlotCount();
+    const uint64_t count = (0 == oldCount) ? FIRST_SLOTS : 2 * oldCount;
+    DSI::MemoryBuffer* slots = Allocate(count * sizeof(Slot));
     if (nullptr == slots)
     {
         return false;
     }
-    uint64_t* fresh = reinterpret_cast<uint64_t*>(slots->m_bytes.data());
-    const uint64_t mask = count - 1;
-    for (uint64_t i = 0; i < m_slotCount; ++i)
+    // A buffer's bytes are allocated as by new (aligned for any number) and
+    // zeroed. The rows go in again in the order they lie, each read once.
+    m_table.Reset(reinterpret_cast<Slot*>(slots->m_bytes.data()), count);
+    const auto isNone = [](const Slot&) { return false; };
+    for (uint64_t chunk = 0; chunk < m_chunks.size(); ++chunk)
     {
-        const uint64_t reference = Slots()[i];
-        if (0 == reference)
+        const unsigned char* bytes = m_chunks[chunk]->m_bytes.data();
+        const uint64_t end = (chunk + 1 == m_chunks.size()) ? m_chunkUsed : m_chunkEnds[chunk];
+        for (uint64_t offset = 0; offset < end;)
         {
-            continue;
+            uint64_t hash;
+            uint32_t stored;
+            std::memcpy(&hash, bytes + offset, sizeof(hash));
+            std::memcpy(&stored, bytes + offset + STORED_LENGTH_AT, sizeof(stored));
+            m_table.Insert(m_table.Find(hash, isNone), Slot{((chunk << 32) | offset) + 1});
+            offset += ENTRY_HEADER + stored + m_payloadSize;
         }
-        uint64_t hash;
-        std::memcpy(&hash, EntryAt(reference), sizeof(hash));
-        uint64_t slot = hash & mask;
-        while (0 != fresh[slot])
-        {
-            slot = (slot + 1) & mask;
-        }
-        fresh[slot] = reference;
     }
     m_manager->ReleaseBuffer(m_slots);
-    m_heldBytes += (count - m_slotCount) * sizeof(uint64_t);
+    m_heldBytes += (count - oldCount) * sizeof(Slot);
     m_slots = slots;
-    m_slotCount = count;
     return true;
 }
 
@@ -132,39 +126,27 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
                                                    uint32_t length, unsigned char*& payload, bool mayAdd)
 {
     payload = nullptr;
-    const uint64_t hash = HashBytes(0, bytes, comparedLength);
-    const auto findSlot = [this, hash, bytes, comparedLength, &payload](bool& isSeen) {
-        const uint64_t mask = m_slotCount - 1;
-        uint64_t slot = hash & mask;
-        isSeen = false;
-        for (uint64_t reference = Slots()[slot]; 0 != reference; reference = Slots()[slot])
-        {
-            unsigned char* entry = const_cast<unsigned char*>(EntryAt(reference));
-            uint64_t entryHash;
-            uint32_t entryLength;
-            std::memcpy(&entryHash, entry, sizeof(entryHash));
-            std::memcpy(&entryLength, entry + LENGTH_AT, sizeof(entryLength));
-            if ((entryHash == hash) && (entryLength == comparedLength) &&
-                (0 == std::memcmp(entry + ENTRY_HEADER, bytes, comparedLength)))
-            {
-                uint32_t stored;
-                std::memcpy(&stored, entry + STORED_LENGTH_AT, sizeof(stored));
-                payload = entry + ENTRY_HEADER + stored;
-                isSeen = true;
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-        return slot;
-    };
     if ((nullptr == m_slots) && !Grow())
     {
         return Outcome::REFUSED;
     }
-    bool isSeen = false;
-    uint64_t slot = findSlot(isSeen);
-    if (isSeen)
+    const uint64_t hash = HashBytes(0, bytes, comparedLength);
+    const auto isRow = [this, hash, bytes, comparedLength](const Slot& slot) {
+        const unsigned char* entry = EntryAt(slot.m_reference);
+        uint64_t entryHash;
+        uint32_t entryLength;
+        std::memcpy(&entryHash, entry, sizeof(entryHash));
+        std::memcpy(&entryLength, entry + LENGTH_AT, sizeof(entryLength));
+        return (entryHash == hash) && (entryLength == comparedLength) &&
+               (0 == std::memcmp(entry + ENTRY_HEADER, bytes, comparedLength));
+    };
+    Slot* slot = &m_table.Find(hash, isRow);
+    if (*slot)
     {
+        unsigned char* entry = const_cast<unsigned char*>(EntryAt(slot->m_reference));
+        uint32_t stored;
+        std::memcpy(&stored, entry + STORED_LENGTH_AT, sizeof(stored));
+        payload = entry + ENTRY_HEADER + stored;
         return Outcome::SEEN;
     }
     if (!mayAdd)
@@ -172,13 +154,13 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
         return Outcome::REFUSED;
     }
     // At most half the slots taken: probes stay short.
-    if (2 * (m_rowCount + 1) > m_slotCount)
+    if (m_table.IsFullFor(m_rowCount + 1))
     {
         if (!Grow())
         {
             return Outcome::REFUSED;
         }
-        slot = findSlot(isSeen);
+        slot = &m_table.Find(hash, isRow);
     }
     if (!MakeRoom(ENTRY_HEADER + length + m_payloadSize))
     {
@@ -194,7 +176,7 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
     }
     payload = entry + ENTRY_HEADER + length;
     std::memset(payload, 0, m_payloadSize);
-    Slots()[slot] = ((static_cast<uint64_t>(m_chunks.size() - 1) << 32) | m_chunkUsed) + 1;
+    m_table.Insert(*slot, Slot{((static_cast<uint64_t>(m_chunks.size() - 1) << 32) | m_chunkUsed) + 1});
     m_chunkUsed += ENTRY_HEADER + length + m_payloadSize;
     ++m_rowCount;
     return Outcome::NEW;

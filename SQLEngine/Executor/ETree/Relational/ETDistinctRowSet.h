@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/ETKeyHashTable.h"
+
 namespace Orvel {
 namespace DSI {
 class MemoryManager;
@@ -57,8 +59,15 @@ public:
     uint64_t GetHeldBytes() const noexcept { return m_heldBytes; }
 
 private:
-    // Where a row's hash lies: chunk index and offset, plus one (0: empty).
-    uint64_t* Slots() const noexcept;
+    // The rows by their compared bytes: where a row's entry (its hash
+    // first) lies, chunk index and offset, plus one.
+    struct Slot
+    {
+        uint64_t m_reference;
+        explicit operator bool() const noexcept { return 0 != m_reference; }
+    };
+    using Table = ETKeyHashTable<Slot>;
+
     const unsigned char* EntryAt(uint64_t reference) const noexcept;
     // Doubles the slots (or makes the first ones); false when refused.
     bool Grow();
@@ -74,8 +83,9 @@ private:
     // The bytes used of each chunk but the last.
     std::vector<uint64_t> m_chunkEnds;
     uint64_t m_chunkUsed = 0;
+    // The buffer of the table's slots.
     DSI::MemoryBuffer* m_slots = nullptr;
-    uint64_t m_slotCount = 0;
+    Table m_table;
     uint64_t m_rowCount = 0;
     uint64_t m_heldBytes = 0;
 };

@@ -283,6 +283,7 @@ void ETHashGroups::CarryStates(uint16_t stateColumn)
     m_isCarryingStates = true;
     m_stateColumn = stateColumn;
     m_rowState.assign(m_stateSize, 0);
+    m_pendingState.assign(m_stateSize, 0);
     std::unique_ptr<DSI::IColumn> column(MakeStateColumn());
     m_stateRequest.reset(new ETDataRequest());
     m_stateRequest->SetMetadata(column->GetMetadata(), false);
@@ -369,6 +370,8 @@ void ETHashGroups::ForgetGroups()
         UseValueStore(m_values.get());
     }
     m_loaded = nullptr;
+    m_hasPendingRow = false;
+    m_isInputRead = false;
     m_phase = Phase::READING;
     m_cursor = 0;
     m_rowsRead = 0;
@@ -571,7 +574,7 @@ void ETHashGroups::AppendCompared(const KeyColumn& key, const unsigned char* val
     }
 }
 
-void ETHashGroups::EncodeKeys()
+bool ETHashGroups::EncodeKeys()
 {
     m_keyBytes.clear();
     ETRelationalExpr* input = GetOperand();
@@ -590,6 +593,11 @@ void ETHashGroups::EncodeKeys()
                        m_keys[i].m_isVariable ? data->GetLength() : m_keys[i].m_width);
     }
     m_comparedLength = static_cast<uint32_t>(m_keyBytes.size());
+    if ((nullptr != m_loaded) && (m_comparedLength == m_heldComparedLength) &&
+        (0 == std::memcmp(m_keyBytes.data(), m_heldKeyBytes.data(), m_comparedLength)))
+    {
+        return true;
+    }
     // The values themselves, where the compared bytes may differ.
     for (uint16_t i = 0; i < m_keys.size(); ++i)
     {
@@ -600,17 +608,14 @@ void ETHashGroups::EncodeKeys()
                         m_keys[i].m_isVariable ? data->GetLength() : m_keys[i].m_width);
         }
     }
+    return false;
 }
 
 void ETHashGroups::SaveLoadedState()
 {
-    if (nullptr == m_loaded)
+    if (nullptr != m_loaded)
     {
-        return;
-    }
-    for (size_t i = 0; i < m_states.size(); ++i)
-    {
-        m_states[i]->SaveState(m_loaded + m_stateOffsets[i]);
+        SaveStates(m_loaded);
     }
 }
 
@@ -622,21 +627,59 @@ void ETHashGroups::LoadState(const unsigned char* payload)
     }
 }
 
-void ETHashGroups::SaveRowState()
+bool ETHashGroups::FoldSortedRow()
 {
-    // The row's own aggregates, apart from the held groups'.
+    // The row's aggregates, apart from the held groups': added to the
+    // pending row's where the keys are its, else on their own.
     SaveLoadedState();
     m_loaded = nullptr;
-    for (ETValueExpr* aggregate : m_aggregates)
+    const bool isPendingGroup = m_hasPendingRow && (m_comparedLength == m_pendingComparedLength) &&
+                                (0 == std::memcmp(m_keyBytes.data(), m_pendingKeyBytes.data(), m_comparedLength));
+    if (isPendingGroup)
     {
-        aggregate->Reset();
+        LoadState(m_pendingState.data());
+    }
+    else
+    {
+        for (ETValueExpr* aggregate : m_aggregates)
+        {
+            aggregate->Reset();
+        }
     }
     m_listener->OnRow();
+    if (isPendingGroup)
+    {
+        SaveStates(m_pendingState.data());
+        return false;
+    }
+    const bool isEmitted = EmitPendingRow();
+    SaveStates(m_pendingState.data());
+    m_pendingKeyBytes.swap(m_keyBytes);
+    m_pendingComparedLength = m_comparedLength;
+    m_hasPendingRow = true;
+    return isEmitted;
+}
+
+bool ETHashGroups::EmitPendingRow()
+{
+    if (!m_hasPendingRow)
+    {
+        return false;
+    }
+    m_rowState.swap(m_pendingState);
+    m_sortedKeyBytes.swap(m_pendingKeyBytes);
+    DecodeKeys(m_sortedKeyBytes.data());
+    m_hasPendingRow = false;
+    m_isRowSorted = true;
+    return true;
+}
+
+void ETHashGroups::SaveStates(unsigned char* into)
+{
     for (size_t i = 0; i < m_states.size(); ++i)
     {
-        m_states[i]->SaveState(m_rowState.data() + m_stateOffsets[i]);
+        m_states[i]->SaveState(into + m_stateOffsets[i]);
     }
-    m_isRowSorted = true;
 }
 
 bool ETHashGroups::DoMove(const ETMoveRequest& request)
@@ -658,12 +701,19 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         m_phase = Phase::SORTED;
         return false;
     }
-    while (input->Move(request))
+    while (!m_isInputRead && input->Move(request))
     {
         CheckCanceled();
-        EncodeKeys();
-        unsigned char* payload = nullptr;
         ++m_rowsRead;
+        if (EncodeKeys())
+        {
+            // The group of the row before (a join's further match of one
+            // outer row): its state is loaded.
+            ++m_repeatedRows;
+            m_listener->OnRow();
+            continue;
+        }
+        unsigned char* payload = nullptr;
         // Once a row has gone to the sort, memory that comes back later must
         // not start a group there that the sort already has rows of.
         const bool mayAdd = !m_hasSortedRows && MayAddGroup();
@@ -694,12 +744,17 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
             // takes its room now.
             ReleaseSortRoom();
             m_hasSortedRows = true;
-            if (m_isCarryingStates)
+            // With carried states, rows of one group in a row (a join's
+            // matches of one outer row) go to the sort as one.
+            if (!m_isCarryingStates || FoldSortedRow())
             {
-                SaveRowState();
+                return true;
             }
-            return true;
+            continue;
         }
+        // The next row compares its keys with this row's.
+        m_keyBytes.swap(m_heldKeyBytes);
+        m_heldComparedLength = m_comparedLength;
         if (payload == m_loaded)
         {
             ++m_repeatedRows;
@@ -721,6 +776,11 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
             m_loaded = payload;
         }
         m_listener->OnRow();
+    }
+    m_isInputRead = true;
+    if (EmitPendingRow())
+    {
+        return true;
     }
     ReleaseSortRoom();
     SaveLoadedState();
@@ -801,7 +861,11 @@ void ETHashGroups::RewindGroups() noexcept
 
 bool ETHashGroups::RetrieveData(uint16_t column, ETDataRequest& request)
 {
-    if ((Phase::READING == m_phase) && m_isRowSorted && (column >= m_keys.size()))
+    if ((Phase::READING == m_phase) && m_isRowSorted && (column < m_keys.size()))
+    {
+        return RetrieveKey(column, request);
+    }
+    if ((Phase::READING == m_phase) && m_isRowSorted)
     {
         // The sort keeps the row's state, not the values it was made of.
         Support::SqlData* data = request.GetData();
@@ -830,6 +894,11 @@ bool ETHashGroups::RetrieveData(uint16_t column, ETDataRequest& request)
     {
         RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
     }
+    return RetrieveKey(column, request);
+}
+
+bool ETHashGroups::RetrieveKey(uint16_t column, ETDataRequest& request)
+{
     Support::SqlData* data = request.GetData();
     if (nullptr == m_keyValues[column])
     {

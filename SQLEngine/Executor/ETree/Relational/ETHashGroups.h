@@ -62,9 +62,10 @@ class ETValueExpr;
 // by its value keeps the value of the group's first row for the output.
 // Long keys are held whole.
 //
-// The key columns read the input row while the input is read, then the rows
-// of the sorted groups (SetSortedGroups), and once the held groups are
-// output, the current held group's keys.
+// The key columns read the input row while the input is read (or the keys
+// of the row that goes to the sort, with carried states), then the rows of
+// the sorted groups (SetSortedGroups), and once the held groups are output,
+// the current held group's keys.
 class ETHashGroups : public ETUnaryRelationalExpr
 {
 public:
@@ -113,7 +114,8 @@ public:
     // the keys. The sort combines the states
     // of equal keys (GetStateCombiner), and the sorted groups' rows are then
     // reported to GetSortedStateListener, which folds their states into the
-    // aggregates. Only where CanCombineStates.
+    // aggregates. Rows of one group that go to the sort one after another go
+    // as one row, their states combined. Only where CanCombineStates.
     void CarryStates(uint16_t stateColumn);
     ETStateCombiner* GetStateCombiner() noexcept { return &m_combiner; }
     ETRowListener* GetSortedStateListener() noexcept { return &m_sortedStateListener; }
@@ -213,12 +215,22 @@ private:
     static double EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept;
 
     // The current input row's key bytes: the compared bytes, then the values
-    // of the keys whose compared bytes may differ from them.
-    void EncodeKeys();
+    // of the keys whose compared bytes may differ from them. True, with only
+    // the compared bytes made, where they are those of the loaded group.
+    bool EncodeKeys();
     void ForgetGroups();
     void SaveLoadedState();
-    // Saves the current input row's own aggregates as m_rowState, for the sort.
-    void SaveRowState();
+    // With carried states, takes the current input row (its keys encoded)
+    // that goes to the sort into the pending row: its aggregates are added
+    // to the pending row's where the keys are equal; else the pending row
+    // goes to the sort (true) and the current row becomes pending.
+    bool FoldSortedRow();
+    // Makes the pending row (if any) the row the sort reads: its keys and
+    // its state; false where none is pending.
+    bool EmitPendingRow();
+    void SaveStates(unsigned char* into);
+    // Key column of the held group output, or of the row the sort reads.
+    bool RetrieveKey(uint16_t column, ETDataRequest& request);
     void LoadState(const unsigned char* payload);
     // Finds where each key of a held group lies.
     void DecodeKeys(const unsigned char* bytes);
@@ -243,6 +255,9 @@ private:
     std::unique_ptr<ETAggregateValueStore> m_values;
     std::vector<unsigned char> m_keyBytes;
     uint32_t m_comparedLength = 0;
+    // The key bytes of the last row held (the loaded group's, while one is).
+    std::vector<unsigned char> m_heldKeyBytes;
+    uint32_t m_heldComparedLength = 0;
     unsigned char* m_loaded = nullptr;
     Phase m_phase = Phase::READING;
     Room m_room = Room::UNJUDGED;
@@ -260,12 +275,21 @@ private:
     std::vector<uint32_t> m_keyLengths;
     StateCombiner m_combiner{*this};
     SortedStateListener m_sortedStateListener{*this};
-    // With carried states: the state column of the sorted rows, the state of
-    // the row last sent to the sort, and whether the sort reads that row.
+    // With carried states: the state column of the sorted rows, the state
+    // and key bytes of the row last sent to the sort, and whether the sort
+    // reads that row; the row that goes to the sort next, once a row of
+    // other keys comes (or the input ends).
     bool m_isCarryingStates = false;
     uint16_t m_stateColumn = 0;
     std::vector<unsigned char> m_rowState;
+    std::vector<unsigned char> m_sortedKeyBytes;
     bool m_isRowSorted = false;
+    bool m_hasPendingRow = false;
+    std::vector<unsigned char> m_pendingState;
+    std::vector<unsigned char> m_pendingKeyBytes;
+    uint32_t m_pendingComparedLength = 0;
+    // The input's last row was read (a pending row may still go to the sort).
+    bool m_isInputRead = false;
     std::unique_ptr<ETDataRequest> m_stateRequest;
 };
 

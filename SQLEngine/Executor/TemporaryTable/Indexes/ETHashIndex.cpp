@@ -19,8 +19,6 @@ constexpr size_t BLOCK_SIZE = 65536;
 constexpr int32_t NULL_LENGTH = -1;
 constexpr uint8_t SAME_GROUP = 1;
 constexpr uint8_t SAME_KEY = 2;
-// The fewest slots; there are at least half as many slots again as groups.
-constexpr size_t MIN_SLOTS = 16;
 // A seek loads ahead the keys of up to this many entries of its group, and
 // of each key the lines a short key spans.
 constexpr size_t PREFETCHED_ENTRIES = 4;
@@ -220,11 +218,11 @@ void ETHashIndex::GetCell(const Key& key, size_t cell, int side, const unsigned 
 
 void ETHashIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const
 {
-    if (!m_isBuilt || m_slots.empty())
+    if (!m_isBuilt || !m_table.HasSlots())
     {
         return;
     }
-    const Slot& slot = m_slots[hash & (m_slots.size() - 1)];
+    const Slot& slot = m_table.GetHomeSlot(hash);
     if (!isEntryStep)
     {
         __builtin_prefetch(&slot);
@@ -423,14 +421,11 @@ void ETHashIndex::Build()
         }
         first = end;
     }
-    size_t slotCount = MIN_SLOTS;
-    while (slotCount < groupCount + groupCount / 2)
-    {
-        slotCount *= 2;
-    }
-    m_slots.assign(slotCount, Slot{0, 0, 0, 0});
+    m_slots.assign(ETKeyHashTable<Slot>::GetSlotCountFor(groupCount), Slot{0, 0, 0, 0});
     m_heldBytes += m_slots.capacity() * sizeof(Slot);
-    const size_t mask = slotCount - 1;
+    m_table.Reset(m_slots.data(), m_slots.size());
+    // Groups differ in their keys: each goes to an empty slot.
+    const auto isNone = [](const Slot&) { return false; };
     for (size_t first = 0; first < m_entries.size();)
     {
         size_t end = first + 1;
@@ -438,13 +433,9 @@ void ETHashIndex::Build()
         {
             ++end;
         }
-        size_t slot = m_entries[first].m_hash & mask;
-        while (0 != m_slots[slot].m_end)
-        {
-            slot = (slot + 1) & mask;
-        }
-        m_slots[slot] = Slot{m_entries[first].m_hash, m_entries[first].m_place, static_cast<uint32_t>(first),
-                             static_cast<uint32_t>(end)};
+        const uint64_t hash = m_entries[first].m_hash;
+        m_table.Insert(m_table.Find(hash, isNone), Slot{hash, m_entries[first].m_place, static_cast<uint32_t>(first),
+                                                        static_cast<uint32_t>(end)});
         first = end;
     }
     m_isBuilt = true;
@@ -478,28 +469,25 @@ bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int6
         m_scanEnd = 0;
         return false;
     }
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask; 0 != m_slots[slot].m_end; slot = (slot + 1) & mask)
-    {
-        const Slot& group = m_slots[slot];
-        if (hash != group.m_hash)
+    // The group's key, its entries and the keys a search within it reads
+    // lie apart in memory: their loads are started together, so that the
+    // comparisons wait for one of them rather than for each in turn.
+    const Slot& group = m_table.Find(hash, [this, hash, &key](const Slot& candidate) {
+        if (hash != candidate.m_hash)
         {
-            continue;
+            return false;
         }
-        // The group's key, its entries and the keys a search within it reads
-        // lie apart in memory: their loads are started together, so that the
-        // comparisons wait for one of them rather than for each in turn.
-        Prefetch(group.m_place);
-        const Entry* const entries = m_entries.data() + group.m_first;
-        const size_t entryCount = group.m_end - group.m_first;
+        Prefetch(candidate.m_place);
+        const Entry* const entries = m_entries.data() + candidate.m_first;
+        const size_t entryCount = candidate.m_end - candidate.m_first;
         for (size_t i = 1; i < std::min(entryCount, PREFETCHED_ENTRIES); ++i)
         {
             Prefetch(entries[i].m_place);
         }
-        if (0 != Compare(Key{group.m_place, &entries->m_rowNumber}, key, m_groupCellCount))
-        {
-            continue;
-        }
+        return 0 == Compare(Key{candidate.m_place, &entries->m_rowNumber}, key, m_groupCellCount);
+    });
+    if (group)
+    {
         // The group's first key at or past the sought one (past it for
         // SEEK_GREATER); its keys differ only after the group cells.
         const auto first = m_entries.begin() + group.m_first;
@@ -513,12 +501,12 @@ bool ETHashIndex::Seek(const ETIndexKey& key, uint64_t hash, uint32_t mode, int6
                 : std::lower_bound(first, end, key, [this](const Entry& entry, const ETIndexKey& sought) {
                       return Compare(KeyOf(entry), sought, SIZE_MAX, m_groupCellCount) < 0;
                   });
-        if ((ITemporaryIndex::SEEK_EQUAL == mode) && ((end == found) || (0 != Compare(KeyOf(*found), key, SIZE_MAX, m_groupCellCount))))
+        if ((ITemporaryIndex::SEEK_EQUAL != mode) ||
+            ((end != found) && (0 == Compare(KeyOf(*found), key, SIZE_MAX, m_groupCellCount))))
         {
-            break;
+            m_scanEnd = group.m_end;
+            return Deliver(static_cast<size_t>(found - m_entries.begin()), rowNumber);
         }
-        m_scanEnd = group.m_end;
-        return Deliver(static_cast<size_t>(found - m_entries.begin()), rowNumber);
     }
     m_current = SIZE_MAX;
     m_scanEnd = 0;

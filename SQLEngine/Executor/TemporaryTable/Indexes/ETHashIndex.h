@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/ETKeyHashTable.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKey.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
 
@@ -108,6 +109,7 @@ private:
         uint32_t m_first;
         // Past the group's last entry; 0 marks an empty slot.
         uint32_t m_end;
+        explicit operator bool() const noexcept { return 0 != m_end; }
     };
 
     void Build();
@@ -137,6 +139,8 @@ private:
     std::vector<Entry> m_entries;
     // Per entry: bit 0, the next entry is of its group; bit 1, of its key.
     std::vector<uint8_t> m_links;
+    // The groups by the hash of their group cells, in the slots below.
+    ETKeyHashTable<Slot> m_table;
     std::vector<Slot> m_slots;
     std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
     size_t m_blockUsed;

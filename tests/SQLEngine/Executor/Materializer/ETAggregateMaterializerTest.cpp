@@ -498,6 +498,23 @@ TEST_F(ETAggregateMaterializerTest, RepeatingRowsLeaveTheSortHalfTheLimit)
     }
 }
 
+// Rows of one group in a row (a join's matches of one outer row) whose group
+// has no room go to the sort as one row carrying their aggregates (states
+// that combine): the sort takes at most a row per run.
+TEST_F(ETAggregateMaterializerTest, RepeatingRowsWithoutRoomGoToTheSortAsOne)
+{
+    FillW(80000, 40000, Arrival::PAIRED);
+    const std::string sql = HeldStateQueries()[0];
+    const Rows expected = Normalized(m_oracle.Query(sql));
+    DSI::MemoryManager small(MemoryOfAllGroups(sql) / 4, 100);
+    uint64_t held = 0;
+    int64_t sorted = 0;
+    EXPECT_EQ(expected, ReadGroups(sql, &small, held, sorted));
+    EXPECT_LT(0u, held);
+    EXPECT_LT(0, sorted);
+    EXPECT_LE(sorted, 40000);
+}
+
 // Beside an index, a self-join's matches of pairs (each group for two outer
 // rows, each of those for two rows in a row) whose groups need more than the
 // room the sort keeps from them, yet fit beside its share: the runs of rows
