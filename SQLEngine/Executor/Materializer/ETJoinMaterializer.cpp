@@ -133,10 +133,12 @@ void KeepInnerTable(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, AE
     node = std::move(cached);
 }
 
-// Whether the join's rows go to the query's result through selections and
-// projections alone. A sort, grouping or DISTINCT above takes its memory
-// from the rows of the join's spilled index, and a TOP or an enclosing join
-// wants the first rows early: those keep the join reading rows.
+// Whether the join's rows go to the query's result through selections,
+// projections and a grouping alone, none of which asks for their order (a
+// grouping's sort writes the joined rows once, as partitions leave them). A
+// sort or DISTINCT above takes its memory from the rows of the join's spilled
+// index, and a TOP or an enclosing join wants the first rows early: those
+// keep the join reading rows.
 bool IsReadByResultAlone(AENode* join)
 {
     for (AENode* node = join->GetParent(); nullptr != node; node = node->GetParent())
@@ -145,6 +147,7 @@ bool IsReadByResultAlone(AENode* join)
         {
         case AE_NT_PROJECT:
         case AE_NT_SELECT:
+        case AE_NT_AGGREGATE:
             continue;
         case AE_NT_QUERY:
             return true;

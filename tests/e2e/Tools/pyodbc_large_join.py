@@ -164,8 +164,9 @@ for (label, text), (got, written, growth) in zip(queries, answers):
             ", %d bytes swapped for %d and %d" % (written, data_bytes, pair_bytes))
     if "group over join" == label:
         # Groups the hash has no room for: the sort writes the join's rows
-        # about once, as the join its own.
-        outcome += ", swapped about once" if written <= data_bytes * 51 / 50 + join_bytes * 5 / 4 else (
+        # about once, as the join by partitions its own rows and the entries
+        # of its partitions' indexes that spill.
+        outcome += ", swapped about once" if written <= data_bytes * 51 / 50 + index_bytes * 11 / 10 + join_bytes * 5 / 4 else (
             ", %d bytes swapped for %d and %d" % (written, data_bytes, join_bytes))
     if "group by prefix over join" == label:
         # The hash groups take their room from the join's rows (written

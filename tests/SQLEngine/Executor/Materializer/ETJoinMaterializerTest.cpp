@@ -769,20 +769,29 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
         const char* m_sql;
         bool m_isPartitioned;
         bool m_isShared;
+        // The join's own rows, where the result is not them.
+        const char* m_joinSql;
     };
     const Case cases[] = {
-        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a", true, true},
-        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b", true, false},
-        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b ORDER BY x.a, y.b", false, false},
+        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b WHERE x.a < y.a", true, true, nullptr},
+        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b", true, false, nullptr},
+        {"SELECT x.a, y.b FROM t x JOIN t y ON y.b = x.b ORDER BY x.a, y.b", false, false, nullptr},
         // Each side's own filter: the outer side is no plain table.
-        {"SELECT x.a, y.a FROM t x JOIN t y ON x.b = y.b WHERE x.a < 15000 AND y.a > 2000", false, false},
+        {"SELECT x.a, y.a FROM t x JOIN t y ON x.b = y.b WHERE x.a < 15000 AND y.a > 2000", false, false, nullptr},
         // Two hashed keys, each row matching itself.
-        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b AND x.a = y.a", true, true},
+        {"SELECT x.a, y.a, y.b FROM t x JOIN t y ON x.b = y.b AND x.a = y.a", true, true, nullptr},
+        // A grouping asks for no order of the joined rows.
+        {"SELECT x.b, COUNT(*), MAX(y.a) FROM t x JOIN t y ON x.b = y.b GROUP BY x.b", true, true,
+         "SELECT x.b FROM t x JOIN t y ON x.b = y.b"},
+        {"SELECT y.a, COUNT(*), MIN(x.b) FROM t x JOIN t y ON y.a = x.a GROUP BY y.a HAVING COUNT(*) > 0", true,
+         false, "SELECT y.a FROM t x JOIN t y ON y.a = x.a"},
     };
     for (const Case& item : cases)
     {
         const char* sql = item.m_sql;
         const Rows expected = m_oracle.QuerySorted(sql);
+        const size_t joinedCount =
+            (nullptr == item.m_joinSql) ? expected.size() : m_oracle.QuerySorted(item.m_joinSql).size();
         // Partitions that fit in the memory left, and larger ones, whose
         // indexes spill.
         for (uint64_t room : {uint64_t(128) << 10, uint64_t(48) << 10, uint64_t(0)})
@@ -827,7 +836,7 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
             EXPECT_EQ(isPartitioned, 0 != innerWritten);
             EXPECT_EQ(isPartitioned && !isShared, 0 != outerWritten);
             EXPECT_LE(outerRead, outerWritten);
-            EXPECT_EQ(expected.size(), replayed);
+            EXPECT_EQ(joinedCount, replayed);
             for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
             {
                 TestTable* source =
