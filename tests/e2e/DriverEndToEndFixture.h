@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Support/TestDirectory.h"
+#include "tests/TestPaths/TestCommand.h"
 #include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
@@ -158,29 +159,7 @@ inline std::string Utf8OfUtf16Bytes(const std::string& bytes)
     return out;
 }
 
-// Runs a shell command (the private registration is in the environment);
-// its standard output and error, and its exit status where asked.
-inline std::string RunCommand(const std::string& command, int* exitStatus = nullptr)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (nullptr == pipe)
-    {
-        return output;
-    }
-    char buffer[4096];
-    size_t read = 0;
-    while (0 < (read = fread(buffer, 1, sizeof(buffer), pipe)))
-    {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    if (nullptr != exitStatus)
-    {
-        *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return output;
-}
+using Orvel::Test::RunCommand;
 
 // Bytes the process has passed to write() (the driver's swap files among them).
 inline uint64_t WrittenBytes()

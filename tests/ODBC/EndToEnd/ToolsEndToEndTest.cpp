@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/ODBC/EndToEnd/EndToEndFixture.h"
+#include "tests/TestPaths/TestCommand.h"
 #include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
@@ -11,25 +12,7 @@ namespace ODBC {
 namespace Test {
 namespace {
 
-// Runs a shell command (the private registration is in the environment) and
-// answers its standard output and error.
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (nullptr == pipe)
-    {
-        return output;
-    }
-    char buffer[4096];
-    size_t read = 0;
-    while (0 < (read = fread(buffer, 1, sizeof(buffer), pipe)))
-    {
-        output.append(buffer, read);
-    }
-    pclose(pipe);
-    return output;
-}
+using Orvel::Test::RunCommand;
 
 struct ToolCase
 {

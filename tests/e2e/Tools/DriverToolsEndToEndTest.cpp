@@ -479,10 +479,10 @@ TEST(DriverToolsEndToEndTest, PyodbcOuterJoinsOverLargeJoinsMatchSqliteInMemoryA
     std::vector<std::string> lines;
     for (const char* mode : {"default", "1 MB"})
     {
-        for (const std::string& query : {"full where [%s]: 499 rows", "full null [%s]: 135 rows",
-                                         "full aggregates [%s]: 1 rows", "full expressions [%s]: 20135 rows",
-                                         "right or [%s]: 48 rows", "right null [%s]: 135 rows",
-                                         "right range [%s]: 500 rows", "left over join [%s]: 498 rows"})
+        for (const char* query : {"full where [%s]: 499 rows", "full null [%s]: 135 rows",
+                                  "full aggregates [%s]: 1 rows", "full expressions [%s]: 20135 rows",
+                                  "right or [%s]: 48 rows", "right null [%s]: 135 rows",
+                                  "right range [%s]: 500 rows", "left over join [%s]: 498 rows"})
         {
             std::string line = query;
             line.replace(line.find("%s"), 2, mode);
