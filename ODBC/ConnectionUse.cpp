@@ -42,8 +42,22 @@ ConnectionUse::Scope::~Scope()
     }
 }
 
+ConnectionUse::CountedCall::CountedCall(ConnectionUse& use) : m_use(use)
+{
+    m_use.m_countedCallCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+ConnectionUse::CountedCall::~CountedCall()
+{
+    m_use.m_countedCallCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 bool ConnectionUse::HasStatementCall()
 {
+    if (0 != m_countedCallCount.load(std::memory_order_acquire))
+    {
+        return true;
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     return 0 != m_statementCallCount;
 }

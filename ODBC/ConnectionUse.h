@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -44,6 +45,21 @@ public:
         Mode m_mode;
     };
 
+    // A statement call of an application thread that takes no part in the
+    // use (a fetch, SQLGetData, a description) but runs all the same: the
+    // Driver Manager must not free its statement under it.
+    class CountedCall
+    {
+    public:
+        explicit CountedCall(ConnectionUse& use);
+        ~CountedCall();
+        CountedCall(const CountedCall&) = delete;
+        CountedCall& operator=(const CountedCall&) = delete;
+
+    private:
+        ConnectionUse& m_use;
+    };
+
     // Whether a statement call of an application thread runs now.
     bool HasStatementCall();
 
@@ -60,6 +76,7 @@ private:
     uint32_t m_sharedCount = 0;
     uint32_t m_statementCallCount = 0;
     bool m_isExclusive = false;
+    std::atomic<uint32_t> m_countedCallCount{0};
 };
 
 } // namespace ODBC

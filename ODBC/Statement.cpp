@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include <sqlext.h>
@@ -424,10 +425,15 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
     // Shared with the connection's other statement calls, never with a
     // disconnect or an attribute change.
     std::unique_ptr<ConnectionUse::Scope> connectionUse;
+    std::optional<ConnectionUse::CountedCall> countedCall;
     if (takesConnectionLock)
     {
         connectionUse.reset(new ConnectionUse::Scope(m_connection.GetUse(), ConnectionUse::Mode::SHARED,
                                                      !AsyncApiTask::IsRunningOnThisThread()));
+    }
+    else if (!AsyncApiTask::IsRunningOnThisThread())
+    {
+        countedCall.emplace(m_connection.GetUse());
     }
     if (takesConnectionLock)
     {

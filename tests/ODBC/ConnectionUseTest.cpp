@@ -111,6 +111,22 @@ TEST(ConnectionUseTest, TheHoldingThreadEntersAgainAtOnceConcurrent)
     EXPECT_TRUE(AwaitFlag(exclusive.m_isIn));
 }
 
+// A counted call (a fetch) takes no turn, so it runs while another thread
+// holds the use alone, and it counts as a running statement call.
+TEST(ConnectionUseTest, CountedCallsTakeNoTurnAndCountConcurrent)
+{
+    ConnectionUse use;
+    ConnectionUse::Scope exclusive(use, Mode::EXCLUSIVE);
+    bool wasCounted = false;
+    std::thread fetcher([&] {
+        ConnectionUse::CountedCall fetch(use);
+        wasCounted = use.HasStatementCall();
+    });
+    fetcher.join();
+    EXPECT_TRUE(wasCounted);
+    EXPECT_FALSE(use.HasStatementCall());
+}
+
 } // namespace
 } // namespace ODBC
 } // namespace Orvel

@@ -1,7 +1,8 @@
 // Statements of one connection, each used by its own thread through unixODBC
 // (Threading = 0): a long join of one statement leaves the others free to
 // run, every thread's rows match SQLite's, SQLCancel ends only the statement
-// it names, and a disconnect while statements run is refused, not a crash.
+// it names, and a disconnect while statements or fetches run is refused,
+// not a crash.
 
 #include <algorithm>
 #include <atomic>
@@ -333,6 +334,44 @@ TEST_F(SideBySideEndToEndTest, DisconnectWhileStatementsRunIsRefusedConcurrent)
     {
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, calls[call]->m_statement));
     }
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+    m_statement = SQL_NULL_HSTMT;
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+    m_connection = SQL_NULL_HDBC;
+}
+
+// A fetch doing the engine's work on another thread is a running statement
+// call too: the disconnect is refused while it runs, and succeeds after it.
+TEST_F(SideBySideEndToEndTest, DisconnectWhileAFetchRunsIsRefusedConcurrent)
+{
+    // No row matches: the first fetch walks every triple of the join.
+    const std::string text = OnTable("SELECT a.id, b.id, c.id FROM @" + m_table + " a, @" + m_table + " b, @" +
+                                     m_table + " c WHERE a.id < " + std::to_string(10 / WORK_SHARE) +
+                                     " AND ABS(a.v + b.v - c.v) > 3000");
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+        << Diagnostics(SQL_HANDLE_STMT, m_statement);
+    std::atomic<bool> isFetching{false};
+    std::atomic<bool> isDone{false};
+    SQLRETURN fetched = SQL_ERROR;
+    std::thread fetcher([&] {
+        isFetching = true;
+        fetched = SQLFetch(m_statement);
+        isDone = true;
+    });
+    while (!isFetching)
+    {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool wasRunning = !isDone;
+    const SQLRETURN refused = SQLDisconnect(m_connection);
+    const std::string refusal = Diagnostics(SQL_HANDLE_DBC, m_connection);
+    fetcher.join();
+    ASSERT_TRUE(wasRunning) << "the fetch was too quick to show anything";
+    EXPECT_EQ(SQL_ERROR, refused);
+    EXPECT_EQ(0u, refusal.rfind("HY010", 0)) << refusal;
+    EXPECT_EQ(SQL_NO_DATA, fetched) << Diagnostics(SQL_HANDLE_STMT, m_statement);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
     m_statement = SQL_NULL_HSTMT;
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
