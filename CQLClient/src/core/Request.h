@@ -55,6 +55,7 @@ struct Request {
   bool idempotent = false;
   std::vector<Host*> triedHosts;       // hosts it may not go to again
   bool retriedOnCoordinator = false;   // sent again to a host that answered it timed out
+  int resendsToCoordinator = 0;        // sent there afresh since, while a node was stalled
   Host* host = nullptr;
   void* connection = nullptr;          // set by the connection that sends it
   uint64_t sentAt = 0;                 // loop time (ms) it was given a stream

@@ -21,6 +21,9 @@ namespace {
 
 constexpr uint64_t kSchemaAgreementWaitMs = 10000;
 constexpr uint64_t kSchemaAgreementRetryMs = 200;
+// How many times a read its coordinator timed out goes there again while a
+// node is stalled.
+constexpr int kResendsToCoordinator = 10;
 constexpr uint64_t kLatencyMinSamples = 50;
 constexpr double kLatencyExclusionFactor = 2.0;
 
@@ -522,6 +525,39 @@ void Session::onExpiry(uv_timer_t* timer) {
     std::vector<Connection*> connections = host->connections;
     for (Connection* connection : connections)
       if (connection->watchStall(now, nodeTimeout)) self->moveFromStalled(host.get(), connection, now - nodeTimeout);
+  }
+  if (now > nodeTimeout) self->resendToCoordinators(now - nodeTimeout);
+}
+
+void Session::resendToCoordinators(uint64_t sentBefore) {
+  // A coordinator keeps counting on a replica that stopped answering, however
+  // often the read is sent to it, until its dynamic snitch scores the
+  // replica slow (once its own requests to it expire) or its failure
+  // detector takes the node for down; then it asks others. While a node of
+  // the session is stalled, a read a coordinator timed out and still holds
+  // after the request time-out is sent to it afresh, the earlier one's
+  // answer dropped, so that it completes within the request time-out of the
+  // coordinator's giving up the replica.
+  const bool isAnyStalled = std::any_of(m_hosts.begin(), m_hosts.end(),
+                                        [](const std::unique_ptr<Host>& host) { return isStalled(*host); });
+  if (!isAnyStalled) return;
+  auto resendable = [](const Request& request, bool sent) {
+    return sent && request.idempotent && request.retriedOnCoordinator &&
+           request.resendsToCoordinator < kResendsToCoordinator;
+  };
+  for (auto& host : m_hosts) {
+    if (isStalled(*host)) continue;
+    std::vector<Connection*> connections = host->connections;
+    for (Connection* connection : connections) {
+      for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, resendable)) {
+        ++request->resendsToCoordinator;
+        CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms to a request it timed out before; sending it there again",
+                host->address.c_str(), m_settings.nodeTimeoutMs);
+        if (!sendToHost(host.get(), request) && !sendOnPlan(request))
+          request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                                    "No answer from " + host->address + " and no other host to send the request to");
+      }
+    }
   }
 }
 
@@ -1242,22 +1278,33 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
       reprepare(std::move(request), response.server.unpreparedId);
       return;
     }
-    // Each host once; the last failure stands.
+    // Each host once, and a coordinator that timed out once more; the last
+    // failure stands.
     if (request->host && !m_shuttingDown && mayResend(*request, response)) {
-      CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); trying the next host", request->host->address.c_str(),
-              response.message.c_str());
       Host* coordinator = request->host;
       request->triedHosts.push_back(coordinator);
-      if (sendOnPlan(request)) return;
-      // The coordinator answered that replicas did not, and no other host
-      // can take the request: once more there, where the replicas it counts
-      // on may have changed since.
+      // A coordinator that answered that replicas did not is the first to
+      // give them up (see resendToCoordinators): once more there first,
+      // then the next hosts, which may count on them for as long.
       bool timedOut =
           response.error == CASS_ERROR_SERVER_READ_TIMEOUT || response.error == CASS_ERROR_SERVER_WRITE_TIMEOUT;
-      if (timedOut && !request->retriedOnCoordinator) {
+      if (timedOut && m_settings.nodeTimeoutMs != 0) {
+        // Is a replica it waited for stalled? A heartbeat to every other
+        // node tells within half the node time-out.
+        const uint64_t now = uv_now(&m_loop);
+        for (auto& host : m_hosts)
+          if (host.get() != coordinator)
+            for (Connection* connection : host->connections) connection->probe(now);
+      }
+      if (timedOut && !request->retriedOnCoordinator && !isStalled(*coordinator)) {
         request->retriedOnCoordinator = true;
+        CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); sending it there once more", coordinator->address.c_str(),
+                response.message.c_str());
         if (sendToHost(coordinator, request)) return;
       }
+      CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); trying the next host", coordinator->address.c_str(),
+              response.message.c_str());
+      if (sendOnPlan(request)) return;
     }
     const bool isLost =
         response.error == CASS_ERROR_LIB_CONNECTION_LOST || response.error == CASS_ERROR_LIB_WRITE_ERROR;

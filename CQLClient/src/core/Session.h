@@ -95,6 +95,8 @@ private:
   // before it ran, or idempotent (or never sent) and lost with its node or
   // timed out at the coordinator.
   static bool mayResend(const Request& request, const Response& response);
+  void resendToCoordinators(uint64_t sentBefore);
+
   // Whether a host other than the given one, not stalled, has a ready
   // connection (and, with untriedOnly, has not had the request yet).
   bool servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const;

@@ -441,10 +441,15 @@ bool Connection::watchStall(uint64_t now, uint64_t timeoutMs) {
   for (const auto& slot : m_pending)
     waited = waited || (slot && slot->future && now - slot->sentAt >= half);
   if (!waited || now - m_lastRead < half) return false;
+  probe(now);
+  return false;
+}
+
+void Connection::probe(uint64_t now) {
+  if (m_state != State::Ready || m_stalled || m_probing) return;
   m_probing = true;
   m_probeSentAt = now;
   sendInternal(Messages::options(), [this](std::unique_ptr<Request>, Response&) { m_probing = false; });
-  return false;
 }
 
 std::vector<std::unique_ptr<Request>> Connection::takeOverdue(

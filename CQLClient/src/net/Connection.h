@@ -71,6 +71,9 @@ public:
   // sends an OPTIONS probe; the probe unanswered for half the time-out makes
   // the connection stalled until a frame arrives.
   bool watchStall(uint64_t now, uint64_t timeoutMs);
+  // Asks the node for a heartbeat now (unless one is out), so that
+  // watchStall finds it stalled if that goes unanswered too.
+  void probe(uint64_t now);
   bool isStalled() const { return m_stalled; }
   // Takes the user requests sent at or before the time (and those still
   // waiting for a stream) that movable accepts (sent: whether the node may

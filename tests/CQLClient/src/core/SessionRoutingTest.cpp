@@ -63,6 +63,24 @@ protected:
       writer.writeInt(0);
       return {ScriptedServer::frame(request, 0x08, body), false};
     }
+    if (m_timingOut[node] > 0 && request.opcode == 0x07) { // a replica the coordinator waited for did not answer
+      --m_timingOut[node];
+      ++m_timedOut[node];
+      std::vector<uint8_t> body;
+      ByteWriter writer(body);
+      writer.writeInt(0x1200);
+      writer.writeString("Operation timed out - received only 1 responses.");
+      writer.writeShort(0x0004);
+      writer.writeInt(1);
+      writer.writeInt(2);
+      body.push_back(1);
+      return {ScriptedServer::frame(request, 0x00, body), false};
+    }
+    if (m_holding[node] > 0 && request.opcode == 0x07) { // waits for a replica that is paused
+      --m_holding[node];
+      ++m_held[node];
+      return {{}, false, true};
+    }
     if (m_refusing[node]) { // as a node does while it shuts down
       ++m_refused[node];
       std::vector<uint8_t> body;
@@ -72,11 +90,13 @@ protected:
       return {ScriptedServer::frame(request, 0x00, body), false};
     }
     ++m_served[node];
+    if (request.opcode == 0x07) ++m_answered[node];
     return {ScriptedServer::voidResult(request), false};
   }
 
-  CassSession* connect(bool roundRobin, bool tokenAware, const char* dcWhitelist = "") {
+  CassSession* connect(bool roundRobin, bool tokenAware, const char* dcWhitelist = "", unsigned nodeTimeoutMs = 0) {
     CassCluster* cluster = cass_cluster_new();
+    if (nodeTimeoutMs != 0) cass_cluster_set_node_timeout(cluster, nodeTimeoutMs);
     cass_cluster_set_whitelist_dc_filtering(cluster, dcWhitelist);
     cass_cluster_set_contact_points(cluster, "127.0.0.11");
     cass_cluster_set_port(cluster, m_port);
@@ -105,6 +125,11 @@ protected:
   std::array<std::atomic<int>, 3> m_served{};
   std::array<std::atomic<int>, 3> m_refused{};
   std::array<std::atomic<bool>, 3> m_refusing{};
+  std::array<std::atomic<int>, 3> m_timingOut{};
+  std::array<std::atomic<int>, 3> m_timedOut{};
+  std::array<std::atomic<int>, 3> m_holding{};
+  std::array<std::atomic<int>, 3> m_held{};
+  std::array<std::atomic<int>, 3> m_answered{}; // queries only
   int m_port = 0;
 };
 
@@ -187,6 +212,87 @@ TEST_F(SessionRoutingTest, RequestsRefusedUnrunGoToTheNextHostOnce) {
             (std::array<int, 3>{1, 1, 1}));
   cass_statement_free(statement);
   cass_session_free(session);
+}
+
+// A read a coordinator timed out goes to that coordinator once more first
+// (it has just scored the replica that did not answer), then to the other
+// hosts once each; timed out everywhere, it fails with the time-out.
+TEST_F(SessionRoutingTest, TimedOutReadsGoToTheirCoordinatorOnceMoreThenOnwards) {
+  CassSession* session = connect(true, false);
+  CassStatement* statement = cass_statement_new("SELECT k FROM ks.t", 0);
+  cass_statement_set_is_idempotent(statement, cass_true);
+  struct Case {
+    int timeOuts;          // each node's next answers that time out
+    int served;            // requests answered in all
+    int timedOutTwice;     // nodes that timed it out twice
+    int timedOutOnce;      // nodes that timed it out once
+    CassError expected;
+  };
+  for (const Case& c : {Case{1, 1, 0, 1, CASS_OK}, Case{2, 0, 1, 2, CASS_ERROR_SERVER_READ_TIMEOUT}}) {
+    for (int node = 0; node < 3; ++node) {
+      m_timingOut[node] = c.timeOuts;
+      m_timedOut[node] = 0;
+    }
+    reset();
+    CassFuture* future = cass_session_execute(session, statement);
+    EXPECT_EQ(cass_future_error_code(future), c.expected) << c.timeOuts;
+    cass_future_free(future);
+    const std::array<int, 3> counts = served();
+    int twice = 0;
+    int once = 0;
+    for (int node = 0; node < 3; ++node) {
+      twice += (m_timedOut[node] == 2) ? 1 : 0;
+      once += (m_timedOut[node] == 1) ? 1 : 0;
+      // The node that served it is the one that timed it out first.
+      if (counts[node] > 0) {
+        EXPECT_EQ(m_timedOut[node].load(), 1) << node;
+      }
+    }
+    EXPECT_EQ(counts[0] + counts[1] + counts[2], c.served) << c.timeOuts;
+    EXPECT_EQ(twice, c.timedOutTwice) << c.timeOuts;
+    EXPECT_EQ(once, c.timedOutOnce) << c.timeOuts;
+  }
+  cass_statement_free(statement);
+  cass_session_free(session);
+}
+
+// While a node is stalled, a coordinator that timed out a read may hold it
+// again for as long (it keeps counting on the stalled replica until its own
+// request to it expires): unanswered for the node time-out, the read goes
+// to it afresh, and the fresh one's answer completes it.
+// The session need not have found the node stalled before: a coordinator's
+// time-out makes it ask every other node for a heartbeat.
+TEST_F(SessionRoutingTest, TimedOutReadsHeldAgainWhileANodeStallsGoToTheCoordinatorAfresh) {
+  for (const bool isStallKnown : {true, false}) {
+  SCOPED_TRACE(isStallKnown ? "stall known" : "stall found by the time-out");
+  CassSession* session = connect(true, false, "", 300);
+  CassStatement* statement = cass_statement_new("SELECT k FROM ks.t", 0);
+  cass_statement_set_is_idempotent(statement, cass_true);
+  // Node 2 stops answering; reads sent to it move on, and it is found stalled.
+  m_servers[1]->setSilent(true);
+  for (int i = 0; isStallKnown && i < 6; ++i) execute(session, statement);
+  for (int node : {0, 2}) {
+    m_timingOut[node] = 1;
+    m_holding[node] = 2;
+    m_timedOut[node] = 0;
+    m_held[node] = 0;
+    m_answered[node] = 0;
+  }
+  CassFuture* future = cass_session_execute(session, statement);
+  ASSERT_TRUE(cass_future_wait_timed(future, 10 * 1000 * 1000)) << "the read stayed with its coordinator";
+  EXPECT_EQ(cass_future_error_code(future), CASS_OK);
+  cass_future_free(future);
+  // Timed out, held twice, then answered: all by one coordinator.
+  const std::array<int, 3> counts = {m_answered[0].load(), m_answered[1].load(), m_answered[2].load()};
+  const int coordinator = (m_timedOut[0] == 1) ? 0 : 2;
+  EXPECT_EQ(m_timedOut[coordinator].load(), 1);
+  EXPECT_EQ(m_held[coordinator].load(), 2);
+  EXPECT_EQ(counts[coordinator], 1);
+  EXPECT_EQ(m_timedOut[2 - coordinator].load() + m_held[2 - coordinator].load() + counts[2 - coordinator], 0);
+  m_servers[1]->setSilent(false);
+  cass_statement_free(statement);
+  cass_session_free(session);
+  }
 }
 
 } // namespace
