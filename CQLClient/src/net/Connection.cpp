@@ -430,7 +430,9 @@ bool Connection::watchStall(uint64_t now, uint64_t timeoutMs) {
   if (m_state != State::Ready || m_stalled) return m_stalled;
   const uint64_t half = std::max<uint64_t>(timeoutMs / 2, 1);
   if (m_probing) {
-    if (now - m_probeSentAt >= half && m_lastRead < m_probeSentAt) {
+    // Nothing read since the probe went out (a read in its millisecond came
+    // before it: the probe's own answer ends the probing).
+    if (now - m_probeSentAt >= half && m_lastRead <= m_probeSentAt) {
       m_stalled = true;
       CQL_LOG(CASS_LOG_WARN, "Connection to %s stalled: no answer for %llu ms", m_addressText.c_str(),
               static_cast<unsigned long long>(now - m_lastRead));
