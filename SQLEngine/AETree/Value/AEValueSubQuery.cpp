@@ -1,5 +1,7 @@
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
+#include <sqlext.h>
+
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -42,7 +44,8 @@ AEValueSubQuery::AEValueSubQuery(AutoPtr<AERelationalExpr> query, bool isCorrela
     SetMetadata(AEUtils::CloneSqlTypeMetadata(column->GetMetadata()).Detach());
     DSI::DSIColumnMetadata* own = GetOwnColumnMetadata();
     own->m_columnLength = static_cast<uint32_t>(std::min<uint64_t>(column->GetColumnSize(), UINT32_MAX));
-    own->m_nullable = column->IsNullable();
+    // No row gives NULL, whatever the column.
+    own->m_nullable = SQL_NULLABLE;
     own->m_collatingCoercibility = column->GetCollatingCoercibility();
     own->SetCollation(column->GetColumnMetadata()->GetCollation());
 }

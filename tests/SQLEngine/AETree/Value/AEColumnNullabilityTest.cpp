@@ -59,7 +59,7 @@ constexpr int32_t YES = SQL_NULLABLE;
 
 // A column is nullable when an enclosing outer join may NULL-extend it; the
 // preserved side keeps its own nullability.
-TEST_F(AEColumnNullabilityTest, NullSideOfOuterJoinsIsNullable)
+TEST_F(AEColumnNullabilityTest, ColumnsThatMayFindNoRowAreNullable)
 {
     struct Case
     {
@@ -90,6 +90,8 @@ TEST_F(AEColumnNullabilityTest, NullSideOfOuterJoinsIsNullable)
         {"SELECT * FROM l LEFT OUTER JOIN r ON l.k = r.k", {NO, YES, YES, YES}},
         {"SELECT r.k, l.k, COUNT(*) FROM l LEFT OUTER JOIN r ON l.k = r.k GROUP BY r.k, l.k", {YES, NO, NO}},
         {"SELECT DISTINCT r.k FROM l LEFT OUTER JOIN r ON l.k = r.k", {YES}},
+        // A scalar sub-query that finds no row gives NULL, whatever its column.
+        {"SELECT l.k, (SELECT s.k FROM s WHERE s.k = l.k) FROM l", {NO, YES}},
     };
     for (const Case& c : cases)
     {
