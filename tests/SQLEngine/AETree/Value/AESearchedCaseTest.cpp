@@ -143,7 +143,8 @@ TEST_F(AESearchedCaseTest, ValueSubQueriesMarkTheirScans)
         EXPECT_EQ(!correlated, nested->IsRepeatedlyScanned());
         EXPECT_EQ(SQL_VARCHAR, value.GetMetadata()->GetSqlType());
         EXPECT_EQ(7u, value.GetColumnMetadata()->m_columnLength);
-        EXPECT_EQ(0, value.IsNullable());
+        // Its column holds no NULL, but finding no row gives one.
+        EXPECT_EQ(SQL_NULLABLE, value.IsNullable());
         EXPECT_EQ(correlated, value.IsCorrelated());
         EXPECT_EQ(orvel_wstring(u"AEValueSubQuery"), value.GetLogString());
 
