@@ -95,8 +95,6 @@ private:
   // before it ran, or idempotent (or never sent) and lost with its node or
   // timed out at the coordinator.
   static bool mayResend(const Request& request, const Response& response);
-  void resendToCoordinators(uint64_t sentBefore);
-
   // Whether a host other than the given one, not stalled, has a ready
   // connection (and, with untriedOnly, has not had the request yet).
   bool servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const;
@@ -104,6 +102,9 @@ private:
   // Sends the idempotent requests of a stalled connection sent at or before
   // the time (and those it never sent) to the next host that answers.
   void moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore);
+  // While a node is stalled, sends the reads that their coordinators timed
+  // out and still hold since the time to those coordinators afresh.
+  void resendToCoordinators(uint64_t sentBefore);
   std::vector<Host*> queryPlan(const Request& request);
   const std::vector<size_t>* replicasFor(const std::string& keyspace, int64_t token);
   void onUserResponse(std::unique_ptr<Request> request, Response& response);
