@@ -126,16 +126,23 @@ bool IsStatementForCql(const Support::ErrorException& failure, const std::string
 bool IsValueOrTypeRefusal(const Support::ErrorException& failure)
 {
     const Support::DiagState state = failure.GetDiagState();
-    if (((state >= Support::DIAG_22001) && (state <= Support::DIAG_22026)) || (Support::DIAG_07006 == state) ||
-        (Support::COMPONENT_ID_SUPPORT == failure.GetComponentId()))
+    if (((state >= Support::DIAG_22001) && (state <= Support::DIAG_22026)) ||
+        (Support::DIAG_07006 == state) || (Support::COMPONENT_ID_SUPPORT == failure.GetComponentId()))
     {
         return true;
     }
-    static const char16_t* const s_typeRefusals[] = {
-        u"IncompatibleBinaryOperandTypes", u"IncompatibleUnionColumnTypes", u"IncompatibleSetColumnTypes",
-        u"IncompatibleCaseResultTypes",    u"InvalidExtractType",           u"InvalidOperandTypeForSetFn",
-        u"InvalidArgForSoundExFn",         u"InvalidArithmeticOperandType", u"InvalidBinaryArithmeticOperandType",
-        u"MaxBinaryLiteralLenExceeded",    u"MaxCharLiteralLenExceeded",    u"InvalidBinaryLiteral"};
+    static const char16_t* const s_typeRefusals[] = {u"IncompatibleBinaryOperandTypes",
+                                                     u"IncompatibleUnionColumnTypes",
+                                                     u"IncompatibleSetColumnTypes",
+                                                     u"IncompatibleCaseResultTypes",
+                                                     u"InvalidExtractType",
+                                                     u"InvalidOperandTypeForSetFn",
+                                                     u"InvalidArgForSoundExFn",
+                                                     u"InvalidArithmeticOperandType",
+                                                     u"InvalidBinaryArithmeticOperandType",
+                                                     u"MaxBinaryLiteralLenExceeded",
+                                                     u"MaxCharLiteralLenExceeded",
+                                                     u"InvalidBinaryLiteral"};
     const orvel_wstring key = failure.GetMessageKey();
     return std::any_of(std::begin(s_typeRefusals), std::end(s_typeRefusals),
                        [&key](const char16_t* refusal) { return key == orvel_wstring(refusal); });
@@ -237,7 +244,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     catch (Support::ErrorException& failure)
     {
         if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
-            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, firstWord) || IsValueOrTypeRefusal(failure))
+            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, firstWord) ||
+            IsValueOrTypeRefusal(failure))
         {
             throw;
         }
@@ -262,9 +270,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         // be SQL's: each execution says so, and a preparation too.
         // Formatting replaces an exception's key by its text: a copy is
         // formatted, so that SQL's failure still compares with CQL's.
+        Support::ErrorException reason(*sqlFailure);
         const Support::ErrorException notice(
             Support::DIAG_01000, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CORanAsCql"),
-            {Support::ErrorException(*sqlFailure).GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
+            {reason.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
         AutoPtr<DSI::IQueryExecutor> executor = PrepareCql(text, isPrepared, &notice);
         Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
         if (isPrepared && (nullptr != listener))

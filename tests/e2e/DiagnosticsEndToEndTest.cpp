@@ -22,7 +22,10 @@ struct DiagRecord
     std::string m_message;
 };
 
-std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
+// The records a reader gives (state, native error, message, capacity) until
+// it has no more.
+template <typename Read>
+std::vector<DiagRecord> ReadRecords(Read read)
 {
     std::vector<DiagRecord> records;
     for (SQLSMALLINT number = 1;; ++number)
@@ -30,9 +33,7 @@ std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLCHAR state[6] = {};
         SQLCHAR message[2048] = {};
         SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, number, state, &native, message,
-                                         sizeof(message), &length)))
+        if (!SQL_SUCCEEDED(read(number, state, &native, message, SQLSMALLINT(sizeof(message)))))
         {
             return records;
         }
@@ -40,24 +41,25 @@ std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
     }
 }
 
+std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    return ReadRecords([&](SQLSMALLINT number, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message,
+                           SQLSMALLINT capacity) {
+        SQLSMALLINT length = 0;
+        return SQLGetDiagRec(handleType, handle, number, state, native, message, capacity, &length);
+    });
+}
+
 // The records as SQLError gives them to ODBC 2 applications (isql, PHP's
 // odbc_errormsg): unixODBC orders them its own way.
 std::vector<DiagRecord> ErrorRecords(SQLHSTMT statement)
 {
-    std::vector<DiagRecord> records;
-    for (;;)
-    {
-        SQLCHAR state[6] = {};
-        SQLCHAR message[2048] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, statement, state, &native, message,
-                                    sizeof(message), &length)))
-        {
-            return records;
-        }
-        records.push_back({reinterpret_cast<char*>(state), native, reinterpret_cast<char*>(message)});
-    }
+    return ReadRecords(
+        [&](SQLSMALLINT, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT capacity) {
+            SQLSMALLINT length = 0;
+            return SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, statement, state, native, message, capacity,
+                            &length);
+        });
 }
 
 std::string Describe(const std::vector<DiagRecord>& records)
@@ -725,10 +727,13 @@ protected:
     {
         CassandraErrorsEndToEndTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(CreateTable("fb_stamped", "(p int, c timestamp, v int, PRIMARY KEY (p, c))"));
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("fb_stamped") + " (p, c, v) VALUES (1, '2020-01-01', 1)"));
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("fb_stamped") + " (p, c, v) VALUES (1, '2025-01-01', 2)"));
+        for (const char* row : {"(1, '2020-01-01', 1)", "(1, '2025-01-01', 2)"})
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("fb_stamped") + " (p, c, v) VALUES " + row));
+        }
         ASSERT_NO_FATAL_FAILURE(CreateTable("fb_written", "(id int PRIMARY KEY, u uuid, i int)"));
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("fb_written") + " (id, i) VALUES (1, 2147483647)"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table("fb_written") + " (id, i) VALUES (1, 2147483647)"));
     }
 
     Outcome RunOnce(const std::string& text, bool prepare)
@@ -829,7 +834,8 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
             const Outcome outcome = RunOnce(c.m_text, prepare);
             EXPECT_EQ(SQL_SUCCESS_WITH_INFO, outcome.m_executed) << prepare << c.m_text << "\n"
                                                                  << Describe(outcome.m_records);
-            ASSERT_EQ(1u, outcome.m_records.size()) << prepare << c.m_text << "\n" << Describe(outcome.m_records);
+            ASSERT_EQ(1u, outcome.m_records.size())
+                << prepare << c.m_text << "\n" << Describe(outcome.m_records);
             const DiagRecord& record = outcome.m_records[0];
             EXPECT_EQ("01000", record.m_state) << Describe(outcome.m_records);
             EXPECT_EQ(101310, record.m_native) << Describe(outcome.m_records);
@@ -907,15 +913,16 @@ TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
 {
     std::vector<DiagRecord> records;
     const std::string node = "Driver={OrvelCassandra};Host=" + HostOf(PlainNodeEndpoint()) + ";";
-    for (const char* pair : {"Port=abc", "Port=99999x", "Port=90x42", "QueryMode=two", "SSLMode=3", "AuthMech=one"})
+    for (const char* pair :
+         {"Port=abc", "Port=99999x", "Port=90x42", "QueryMode=two", "SSLMode=3", "AuthMech=one"})
     {
         const std::string text = pair;
         const std::string key = text.substr(0, text.find('='));
         records = FailedConnect(node + text + ";");
         ASSERT_FALSE(records.empty()) << pair;
         EXPECT_EQ("08001", records[0].m_state) << Describe(records);
-        EXPECT_NE(std::string::npos, records[0].m_message.find(key + " cannot be \"" + text.substr(key.size() + 1)))
-            << Describe(records);
+        const std::string named = key + " cannot be \"" + text.substr(key.size() + 1);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(named)) << Describe(records);
     }
 }
 
