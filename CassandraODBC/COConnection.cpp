@@ -83,7 +83,7 @@ void CheckHostList(const std::string& hosts)
         {
             const std::string shown = hosts.substr(start, SHOWN) + "...";
             ThrowCassandraError(
-                u"COInvalidSettingValue",
+                Support::DIAG_08001, u"COInvalidSettingValue",
                 {orvel_wstring::FromAscii("Host"), orvel_wstring::FromUtf8(shown),
                  orvel_wstring::FromAscii("a list of host names or addresses of at most 253 characters each")});
         }
@@ -97,7 +97,7 @@ void ReadFlag(const DSIConnSettingsMap& settings, const char16_t* key, bool& fie
     orvel_wstring value;
     if (FindText(settings, key, value) && !ConnectionSettings::ParseFlagWord(value, field))
     {
-        ThrowCassandraError(u"COInvalidSettingValue",
+        ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
                             {orvel_wstring(key), value, orvel_wstring::FromAscii("1 or 0, true or false, yes or no")});
     }
 }
@@ -122,6 +122,8 @@ void ReadWide(const DSIConnSettingsMap& settings, const char16_t* key, orvel_wst
 
 // The number of a key's text; text that is no number of the type is
 // "COInvalidSettingValue" naming the key, the text and what it must be.
+// A key's refused value fails the connect with 08001, as every failed
+// connect does.
 template <typename Convert>
 auto KeyNumber(const char* key, const orvel_wstring& value, const char* expected, Convert convert)
 {
@@ -131,7 +133,7 @@ auto KeyNumber(const char* key, const orvel_wstring& value, const char* expected
     }
     catch (const Support::ErrorException&)
     {
-        ThrowCassandraError(u"COInvalidSettingValue",
+        ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
                             {orvel_wstring::FromAscii(key), value, orvel_wstring::FromAscii(expected)});
     }
 }
@@ -349,7 +351,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         if ((port < 1) || (port > 65535))
         {
             // The client library would keep its own port (9042) instead.
-            ThrowCassandraError(u"COInvalidSettingValue",
+            ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
                                 {orvel_wstring::FromAscii("Port"), value,
                                  orvel_wstring::FromAscii("a number from 1 to 65535")});
         }
@@ -364,7 +366,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
                       });
         if ((m_settings.m_requestTimeout < 0) || (m_settings.m_requestTimeout > 2147483))
         {
-            ThrowCassandraError(u"COInvalidSettingValue",
+            ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
                                 {orvel_wstring::FromAscii("RequestTimeout"), value,
                                  orvel_wstring::FromAscii("a whole number of seconds from 0 to 2147483")});
         }
@@ -439,7 +441,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         if (sslMode > 2)
         {
             // Falling back to plaintext would send the password in clear.
-            ThrowCassandraError(u"COInvalidSettingValue",
+            ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
                                 {orvel_wstring::FromAscii("SSLMode"), value,
                                  orvel_wstring::FromAscii("0 (no TLS), 1 (TLS) or 2 (TLS with a client certificate)")});
         }

@@ -117,6 +117,44 @@ bool IsStatementForCql(const Support::ErrorException& failure, const std::string
             (word == "REVOKE"));
 }
 
+// SQL's refusal of the statement's values or types: a data exception (an
+// overflow, an invalid date, a value its column cannot take), a type no
+// operation takes, a value no conversion reads. CQL would not answer what
+// SQL refused, it would give the text another meaning (an integer compared
+// with a timestamp read as milliseconds, a sum wrapped in 32 bits): the
+// refusal is the answer.
+bool IsValueOrTypeRefusal(const Support::ErrorException& failure)
+{
+    const Support::DiagState state = failure.GetDiagState();
+    if (((state >= Support::DIAG_22001) && (state <= Support::DIAG_22026)) ||
+        (Support::DIAG_07006 == state) || (Support::COMPONENT_ID_SUPPORT == failure.GetComponentId()))
+    {
+        return true;
+    }
+    static const char16_t* const s_typeRefusals[] = {u"IncompatibleBinaryOperandTypes",
+                                                     u"IncompatibleUnionColumnTypes",
+                                                     u"IncompatibleSetColumnTypes",
+                                                     u"IncompatibleCaseResultTypes",
+                                                     u"InvalidExtractType",
+                                                     u"InvalidOperandTypeForSetFn",
+                                                     u"InvalidArgForSoundExFn",
+                                                     u"InvalidArithmeticOperandType",
+                                                     u"InvalidBinaryArithmeticOperandType",
+                                                     u"MaxBinaryLiteralLenExceeded",
+                                                     u"MaxCharLiteralLenExceeded",
+                                                     u"InvalidBinaryLiteral"};
+    const orvel_wstring key = failure.GetMessageKey();
+    return std::any_of(std::begin(s_typeRefusals), std::end(s_typeRefusals),
+                       [&key](const char16_t* refusal) { return key == orvel_wstring(refusal); });
+}
+
+// Text SQL cannot read at all is the application's CQL.
+bool IsUnparsed(const Support::ErrorException& failure)
+{
+    const orvel_wstring key = failure.GetMessageKey();
+    return (key == orvel_wstring(u"ParsingFailure")) || (key == orvel_wstring(u"UknownParsingFailure"));
+}
+
 // Two failures that would give the application the same record.
 bool IsSameFailure(const Support::ErrorException& first, const Support::ErrorException& second)
 {
@@ -206,7 +244,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     catch (Support::ErrorException& failure)
     {
         if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
-            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, firstWord))
+            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, firstWord) ||
+            IsValueOrTypeRefusal(failure))
         {
             throw;
         }
@@ -223,14 +262,31 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     m_isCqlFallback = true;
     try
     {
-        return PrepareCql(text, isPrepared);
+        if (IsUnparsed(*sqlFailure) || IsStatementForCql(*sqlFailure, firstWord))
+        {
+            return PrepareCql(text, isPrepared);
+        }
+        // Text SQL parsed and refused runs with CQL's meaning, which may not
+        // be SQL's: each execution says so, and a preparation too.
+        // Formatting replaces an exception's key by its text: a copy is
+        // formatted, so that SQL's failure still compares with CQL's.
+        Support::ErrorException reason(*sqlFailure);
+        const Support::ErrorException notice(
+            Support::DIAG_01000, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CORanAsCql"),
+            {reason.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
+        AutoPtr<DSI::IQueryExecutor> executor = PrepareCql(text, isPrepared, &notice);
+        Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
+        if (isPrepared && (nullptr != listener))
+        {
+            listener->PostWarning(notice, notice.GetDiagState());
+        }
+        return executor;
     }
     catch (const Support::ErrorException& cqlFailure)
     {
-        // Neither language takes the text. Text SQL cannot parse, or reads
-        // as a statement it does not carry out, is the application's CQL:
-        // Cassandra's answer comes first (most applications show only the
-        // first record), then SQL's; text SQL
+        // Neither language takes the text. Text SQL cannot parse is the
+        // application's CQL: Cassandra's answer comes first (most
+        // applications show only the first record), then SQL's; text SQL
         // parsed and refused (an ambiguous name, say) keeps SQL's reason
         // first. A cause both give (an unknown DefaultKeyspace) is said once,
         // and a cancel or time-out ends the call as itself.
@@ -240,9 +296,14 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         {
             throw;
         }
-        const bool isCqlText = ((sqlFailure->GetMessageKey() == orvel_wstring(u"ParsingFailure")) ||
-                                IsStatementForCql(*sqlFailure, firstWord)) &&
-                               (Support::DIAG_HY008 != cqlState) && (Support::DIAG_HYT00 != cqlState);
+        const bool isCanceled = (Support::DIAG_HY008 == cqlState) || (Support::DIAG_HYT00 == cqlState);
+        // A statement SQL reads but leaves to CQL (GRANT, a view) is not
+        // refused by SQL in this mode: Cassandra's refusal is the one answer.
+        if (IsStatementForCql(*sqlFailure, firstWord) && !isCanceled)
+        {
+            throw;
+        }
+        const bool isCqlText = IsUnparsed(*sqlFailure) && !isCanceled;
         if (!isCqlText)
         {
             listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
@@ -355,11 +416,17 @@ const CODataEngine::PlannedTable* CODataEngine::FindChangedTable(const PlannedTa
     return nullptr;
 }
 
-AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(std::string& text, bool isPrepared)
+AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(std::string& text, bool isPrepared,
+                                                      const Support::ErrorException* notice)
 {
     CQLStatementText::EraseCatalogQualifiers(text);
-    return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
-                                                             std::move(text), isPrepared, m_requestControl));
+    AutoPtr<CQLQueryExecutor> executor(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
+                                                            std::move(text), isPrepared, m_requestControl));
+    if (nullptr != notice)
+    {
+        executor->SetNotice(*notice);
+    }
+    return AutoPtr<DSI::IQueryExecutor>(executor.Detach());
 }
 
 AutoPtr<DSI::DSIMetadataSource>

@@ -123,8 +123,9 @@ private:
                                                                   const Support::orvel_wstring& schemaName,
                                                                   const Support::orvel_wstring& tableName,
                                                                   int32_t openType, bool isExactName);
-    // The executor takes the text.
-    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared);
+    // The executor takes the text; a notice is posted at its every execution.
+    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared,
+                                                     const Support::ErrorException* notice = nullptr);
     // The SQL engine's plan of the text, each table it opens noted in tables.
     Support::AutoPtr<DSI::IQueryExecutor> PlanSql(std::string& text, bool isTextKept, PlannedTables& tables);
 

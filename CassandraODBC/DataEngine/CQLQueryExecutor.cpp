@@ -11,6 +11,7 @@
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/DSILogUtilities.h"
 #include "DSI/IParameterSource.h"
+#include "Support/IWarningListener.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
@@ -143,10 +144,19 @@ void CQLQueryExecutor::AddResult()
     results.push_back(counted.Detach());
 }
 
-void CQLQueryExecutor::Execute(Support::IWarningListener*, DSI::IParamSetIterator*, DSI::IParamSetIterator*,
-                               DSI::IParamSetStatusList*)
+void CQLQueryExecutor::SetNotice(const Support::ErrorException& notice)
+{
+    m_notice.reset(new Support::ErrorException(notice));
+}
+
+void CQLQueryExecutor::Execute(Support::IWarningListener* listener, DSI::IParamSetIterator*,
+                               DSI::IParamSetIterator*, DSI::IParamSetStatusList*)
 {
     LogEntry(m_log, EXECUTOR_CLASS, "Execute");
+    if (m_notice && (nullptr != listener))
+    {
+        listener->PostWarning(*m_notice, m_notice->GetDiagState());
+    }
     if (m_isResultFresh)
     {
         m_isResultFresh = false;

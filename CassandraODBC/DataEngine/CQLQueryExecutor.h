@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "DSI/Client/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
+#include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 
 namespace Orvel {
@@ -44,6 +46,9 @@ public:
     void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                  DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses) override;
     DSI::IResults* GetResults() override;
+    // A warning posted at every execution (that the SQL the application
+    // wrote ran as CQL, and why).
+    void SetNotice(const Support::ErrorException& notice);
     uint16_t GetNumParams() override;
 
     // True unless the text, after leading blanks and control characters 9 to
@@ -68,6 +73,7 @@ private:
     // The results of direct text were made by running it and no execution
     // has handed them out yet.
     bool m_isResultFresh;
+    std::unique_ptr<Support::ErrorException> m_notice;
 };
 
 } // namespace CassandraODBC

@@ -388,10 +388,9 @@ int16_t ComputeEntry(int32_t kind, int16_t l, int16_t r)
         {
             return l;
         }
-        if ((lNum && IsDatetimeType(r)) || (IsDatetimeType(l) && rNum))
-        {
-            return lNum ? r : l;
-        }
+        // A number with a date or time reaches the refusal at the end: no
+        // conversion reads one as the other, so it is refused when prepared,
+        // not at the first row.
         if (IsDatetimeType(l) && IsDatetimeType(r))
         {
             if ((SQL_TYPE_TIMESTAMP == l) || (SQL_TYPE_TIMESTAMP == r))

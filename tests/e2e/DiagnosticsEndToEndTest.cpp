@@ -22,7 +22,10 @@ struct DiagRecord
     std::string m_message;
 };
 
-std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
+// The records a reader gives (state, native error, message, capacity) until
+// it has no more.
+template <typename Read>
+std::vector<DiagRecord> ReadRecords(Read read)
 {
     std::vector<DiagRecord> records;
     for (SQLSMALLINT number = 1;; ++number)
@@ -30,14 +33,33 @@ std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLCHAR state[6] = {};
         SQLCHAR message[2048] = {};
         SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, number, state, &native, message,
-                                         sizeof(message), &length)))
+        if (!SQL_SUCCEEDED(read(number, state, &native, message, SQLSMALLINT(sizeof(message)))))
         {
             return records;
         }
         records.push_back({reinterpret_cast<char*>(state), native, reinterpret_cast<char*>(message)});
     }
+}
+
+std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    return ReadRecords([&](SQLSMALLINT number, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message,
+                           SQLSMALLINT capacity) {
+        SQLSMALLINT length = 0;
+        return SQLGetDiagRec(handleType, handle, number, state, native, message, capacity, &length);
+    });
+}
+
+// The records as SQLError gives them to ODBC 2 applications (isql, PHP's
+// odbc_errormsg): unixODBC orders them its own way.
+std::vector<DiagRecord> ErrorRecords(SQLHSTMT statement)
+{
+    return ReadRecords(
+        [&](SQLSMALLINT, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT capacity) {
+            SQLSMALLINT length = 0;
+            return SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, statement, state, native, message, capacity,
+                            &length);
+        });
 }
 
 std::string Describe(const std::vector<DiagRecord>& records)
@@ -687,17 +709,220 @@ TEST_F(CassandraErrorsEndToEndTest, PositioningOutsideTheRowsetNamesItsState)
     }
 }
 
-// A connection key that holds no number is named with its value.
+// The outcome of one statement in QueryMode 2, prepared and executed
+// (as isql and PHP do) or executed directly (as pyodbc does without
+// parameters): each call's return code and records.
+struct Outcome
+{
+    SQLRETURN m_prepared = SQL_SUCCESS;
+    std::vector<DiagRecord> m_prepareRecords;
+    SQLRETURN m_executed = SQL_SUCCESS;
+    std::vector<DiagRecord> m_records;
+};
+
+class QueryModeTwoEndToEndTest : public CassandraErrorsEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        CassandraErrorsEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(CreateTable("fb_stamped", "(p int, c timestamp, v int, PRIMARY KEY (p, c))"));
+        for (const char* row : {"(1, '2020-01-01', 1)", "(1, '2025-01-01', 2)"})
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("fb_stamped") + " (p, c, v) VALUES " + row));
+        }
+        ASSERT_NO_FATAL_FAILURE(CreateTable("fb_written", "(id int PRIMARY KEY, u uuid, i int)"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table("fb_written") + " (id, i) VALUES (1, 2147483647)"));
+    }
+
+    Outcome RunOnce(const std::string& text, bool prepare)
+    {
+        Outcome outcome;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        if (prepare)
+        {
+            outcome.m_prepared = SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+            outcome.m_prepareRecords = Records(SQL_HANDLE_STMT, m_statement);
+            if (!SQL_SUCCEEDED(outcome.m_prepared))
+            {
+                outcome.m_executed = outcome.m_prepared;
+                outcome.m_records = outcome.m_prepareRecords;
+                return outcome;
+            }
+            outcome.m_executed = SQLExecute(m_statement);
+        }
+        else
+        {
+            outcome.m_executed = SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+        }
+        outcome.m_records = Records(SQL_HANDLE_STMT, m_statement);
+        return outcome;
+    }
+
+    // The rows of fb_written read back through CQL.
+    TextRows Written()
+    {
+        Connect(CQL_DSN);
+        TextRows rows = Sorted(Query("SELECT id, i FROM " + Table("fb_written")));
+        return rows;
+    }
+};
+
+// QueryMode 2: a statement SQL refuses for its values or types is SQL's
+// error; it is not run as CQL, where it would mean something else (an
+// integer compared with a timestamp read as milliseconds, an overflow
+// wrapped).
+TEST_F(QueryModeTwoEndToEndTest, RefusalsOfValuesAndTypesAreNotRunAsCql)
+{
+    const struct
+    {
+        std::string m_text;
+        const char* m_state;
+        const char* m_named;
+    } cases[] = {
+        {"SELECT v FROM " + Table("fb_stamped") + " WHERE p = 1 AND c > 1700000000", "42000", "TIMESTAMP"},
+        {"SELECT v FROM " + Table("fb_stamped") + " WHERE p = 1 AND c > 17", "42000", "TIMESTAMP"},
+        {"INSERT INTO " + Table("fb_written") + " (id, i) VALUES (3, 2147483647 + 1)", "22003", "range"},
+    };
+    for (const bool prepare : {true, false})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        for (const auto& c : cases)
+        {
+            Outcome outcome = RunOnce(c.m_text, prepare);
+            SQLRETURN result = outcome.m_executed;
+            while (SQL_SUCCEEDED(result))
+            {
+                result = SQLFetch(m_statement);
+                outcome.m_records = Records(SQL_HANDLE_STMT, m_statement);
+            }
+            EXPECT_EQ(SQL_ERROR, result) << prepare << c.m_text;
+            const std::vector<DiagRecord>& records = outcome.m_records;
+            ASSERT_FALSE(records.empty()) << c.m_text;
+            EXPECT_EQ(c.m_state, records[0].m_state) << prepare << c.m_text << "\n" << Describe(records);
+            EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_named)) << Describe(records);
+            for (const DiagRecord& record : records)
+            {
+                EXPECT_EQ(std::string::npos, record.m_message.find("Cassandra refused"))
+                    << prepare << c.m_text << "\n" << Describe(records);
+            }
+        }
+    }
+    EXPECT_EQ((TextRows{{"1", "2147483647"}}), Written());
+}
+
+// QueryMode 2: a statement SQL parsed and refused as unknown to it (a CQL
+// function) runs as CQL, with CQL's meaning, and the call says so: success
+// with information, a record naming CQL and SQL's reason. Text SQL cannot
+// parse at all is the application's CQL, and succeeds plainly.
+TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
+{
+    const struct
+    {
+        std::string m_text;
+        const char* m_reason;
+    } cases[] = {
+        {"SELECT id, i + 1, writetime(i) FROM " + Table("fb_written") + " WHERE id = 1", "writetime"},
+        {"INSERT INTO " + Table("fb_written") + " (id, u, i) VALUES (3, uuid(), 2147483647 + 1)", "uuid"},
+    };
+    for (const bool prepare : {true, false})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        for (const auto& c : cases)
+        {
+            const Outcome outcome = RunOnce(c.m_text, prepare);
+            EXPECT_EQ(SQL_SUCCESS_WITH_INFO, outcome.m_executed) << prepare << c.m_text << "\n"
+                                                                 << Describe(outcome.m_records);
+            ASSERT_EQ(1u, outcome.m_records.size())
+                << prepare << c.m_text << "\n" << Describe(outcome.m_records);
+            const DiagRecord& record = outcome.m_records[0];
+            EXPECT_EQ("01000", record.m_state) << Describe(outcome.m_records);
+            EXPECT_EQ(101310, record.m_native) << Describe(outcome.m_records);
+            EXPECT_NE(std::string::npos, record.m_message.find("ran as CQL")) << Describe(outcome.m_records);
+            EXPECT_NE(std::string::npos, record.m_message.find(c.m_reason)) << Describe(outcome.m_records);
+            if (prepare)
+            {
+                EXPECT_EQ(SQL_SUCCESS_WITH_INFO, outcome.m_prepared) << c.m_text;
+                ASSERT_EQ(1u, outcome.m_prepareRecords.size()) << Describe(outcome.m_prepareRecords);
+                EXPECT_EQ(record.m_message, outcome.m_prepareRecords[0].m_message);
+            }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+        // CQL's meaning: the int wrapped.
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect(cases[0].m_text));
+        const TextRows rows = FetchText();
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ("-2147483648", rows[0][1]);
+        EXPECT_EQ(SQL_SUCCESS, ExecDirect("SELECT key FROM system.local WHERE key = 'local' ALLOW FILTERING"))
+            << StatementDiagnostics();
+    }
+    EXPECT_EQ((TextRows{{"1", "2147483647"}, {"3", "-2147483648"}}), Written());
+}
+
+// QueryMode 2, prepared and direct alike and for ODBC 2 and 3 applications:
+// the useful record comes first. An invalid date literal is SQL's data
+// error, not sent as CQL; GRANT, the application's CQL, has Cassandra's
+// refusal first.
+TEST_F(QueryModeTwoEndToEndTest, PreparedAndDirectGiveTheUsefulRecordFirst)
+{
+    const struct
+    {
+        std::string m_text;
+        const char* m_odbc3;
+        const char* m_odbc2;
+        const char* m_named;
+    } cases[] = {
+        {"SELECT {d '2024-02-30'} FROM " + Table("fb_written"), "22007", "22008", "2024-02-30"},
+        {"GRANT SELECT ON KEYSPACE " + std::string(KEYSPACE) + " TO nobody", "42000", "37000", "Cassandra"},
+    };
+    for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
+    {
+        ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(version));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        for (const auto& c : cases)
+        {
+            for (const bool prepare : {true, false})
+            {
+                Outcome outcome = RunOnce(c.m_text, prepare);
+                SQLRETURN result = outcome.m_executed;
+                while (SQL_SUCCEEDED(result))
+                {
+                    result = SQLFetch(m_statement);
+                    outcome.m_records = Records(SQL_HANDLE_STMT, m_statement);
+                }
+                EXPECT_EQ(SQL_ERROR, result) << version << prepare << c.m_text;
+                const std::vector<DiagRecord>& records = outcome.m_records;
+                ASSERT_FALSE(records.empty()) << c.m_text;
+                EXPECT_EQ((SQL_OV_ODBC2 == version) ? c.m_odbc2 : c.m_odbc3, records[0].m_state)
+                    << version << " " << prepare << " " << c.m_text << "\n" << Describe(records);
+                EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_named))
+                    << version << " " << prepare << " " << c.m_text << "\n" << Describe(records);
+                const std::vector<DiagRecord> errors = ErrorRecords(m_statement);
+                ASSERT_FALSE(errors.empty()) << c.m_text;
+                EXPECT_EQ(records[0].m_message, errors[0].m_message)
+                    << version << " " << prepare << " " << c.m_text << "\n" << Describe(errors);
+            }
+        }
+    }
+}
+
+// A connection key that holds no value it takes is named with its value; the
+// connect fails with 08001, as every failed connect does.
 TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
 {
     std::vector<DiagRecord> records;
     const std::string node = "Driver={OrvelCassandra};Host=" + HostOf(PlainNodeEndpoint()) + ";";
-    for (const char* port : {"abc", "99999x"})
+    for (const char* pair :
+         {"Port=abc", "Port=99999x", "Port=90x42", "QueryMode=two", "SSLMode=3", "AuthMech=one"})
     {
-        records = FailedConnect(node + "Port=" + port + ";");
-        ASSERT_FALSE(records.empty()) << port;
-        EXPECT_NE(std::string::npos, records[0].m_message.find("Port")) << Describe(records);
-        EXPECT_NE(std::string::npos, records[0].m_message.find(port)) << Describe(records);
+        const std::string text = pair;
+        const std::string key = text.substr(0, text.find('='));
+        records = FailedConnect(node + text + ";");
+        ASSERT_FALSE(records.empty()) << pair;
+        EXPECT_EQ("08001", records[0].m_state) << Describe(records);
+        const std::string named = key + " cannot be \"" + text.substr(key.size() + 1);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(named)) << Describe(records);
     }
 }
 

@@ -157,6 +157,10 @@ TEST(AESqlTypesLookupTableTest, RulesOutsideTheSquareTables)
         {4, SQL_INTERVAL_DAY, SQL_VARCHAR, NO},
         {4, SQL_TYPE_DATE, SQL_TYPE_TIME, SQL_TYPE_DATE},
         {4, SQL_GUID, SQL_INTEGER, NO},
+        // A number is no date or time: there is nothing to compare it as.
+        {4, SQL_INTEGER, SQL_TYPE_TIMESTAMP, NO},
+        {4, SQL_TYPE_DATE, SQL_DECIMAL, NO},
+        {4, SQL_DOUBLE, SQL_TYPE_TIME, NO},
         {4, SQL_CHAR, SQL_GUID, SQL_GUID},
         {5, SQL_BIT, SQL_INTEGER, NO},
         {5, SQL_INTEGER, SQL_BIT, SQL_INTEGER},
