@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/Cluster/ClusterNodeControl.h"
-#include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/Cluster/ClusterEndToEndFixture.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -63,27 +62,14 @@ struct Writer
     }
 };
 
-class ClusterWriteOutcomeEndToEndTest : public DriverEndToEndTest
+class ClusterWriteOutcomeEndToEndTest : public ClusterEndToEndTest
 {
 protected:
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();
-        m_addresses = SplitList(getenv("ORVEL_TEST_CASSANDRA_CLUSTER"));
-        m_names = SplitList(getenv("ORVEL_TEST_CASSANDRA_CLUSTER_NODES"));
-        ASSERT_EQ(3u, m_addresses.size()) << "ORVEL_TEST_CASSANDRA_CLUSTER must name the cluster's three nodes";
-        ASSERT_EQ(3u, m_names.size()) << "ORVEL_TEST_CASSANDRA_CLUSTER_NODES must name the cluster's three nodes";
-        m_hosts = "Host=" + m_addresses[0] + "," + m_addresses[1] + "," + m_addresses[2] + ";Port=9042;";
-        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts));
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS " + std::string(KEYSPACE) +
-                                    " WITH replication = {'class': 'NetworkTopologyStrategy', 'dc1': 2, 'dc2': 1}"));
-        for (const char* table : {"rows", "counted"})
-        {
-            ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + std::string(KEYSPACE) + "." + table));
-        }
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + std::string(KEYSPACE) + ".rows (k int PRIMARY KEY, v int)"));
-        ASSERT_NO_FATAL_FAILURE(
-            Run("CREATE TABLE " + std::string(KEYSPACE) + ".counted (k int PRIMARY KEY, n counter)"));
+        ASSERT_NO_FATAL_FAILURE(SetUpTables(
+            KEYSPACE, {{"rows", "(k int PRIMARY KEY, v int)"}, {"counted", "(k int PRIMARY KEY, n counter)"}}));
         Disconnect();
     }
 
@@ -108,9 +94,6 @@ protected:
         DriverEndToEndTest::TearDown();
     }
 
-    std::vector<std::string> m_addresses;
-    std::vector<std::string> m_names;
-    std::string m_hosts;
     std::vector<Writer> m_writers;
     bool m_isPaused = false;
 };
