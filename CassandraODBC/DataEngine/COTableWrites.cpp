@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -628,12 +627,16 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
                                                       Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
     const std::vector<Support::orvel_wstring>& causeParameters = error.GetMessageParameters();
     const char16_t* key = u"COBatchWriteFailed";
+    // The statement's own cancel or time-out ended the wait (or, in a
+    // collection's flush, came between two of its batches).
     const Support::orvel_wstring causeKey = error.GetMessageKey();
-    if (Support::orvel_wstring(u"CORequestCanceled") == causeKey)
+    if ((Support::orvel_wstring(u"CORequestCanceled") == causeKey) ||
+        (Support::orvel_wstring(u"OperationCanceled") == causeKey))
     {
         key = u"COBatchWriteCanceled";
     }
-    else if (Support::orvel_wstring(u"CORequestTimedOut") == causeKey)
+    else if ((Support::orvel_wstring(u"CORequestTimedOut") == causeKey) ||
+             (Support::orvel_wstring(u"QueryTimeoutExpired") == causeKey))
     {
         key = u"COBatchWriteTimedOut";
         parameters.push_back(causeParameters.empty() ? Support::orvel_wstring() : causeParameters[0]);
