@@ -176,7 +176,7 @@ TEST_F(ClusterWriteOutcomeEndToEndTest, AWriteItsCoordinatorAppliedIsNeverReport
     EXPECT_LT(0u, failed) << "no write waited on the paused node";
 
     // Read at ALL once the paused node answers again: the coordinator wrote
-    // every row and counted every update, reported or not.
+    // every row, reported or not.
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts + "TunableConsistency=5;"));
     TextRows stored;
     for (int attempt = 0; attempt < 30; ++attempt)
@@ -193,8 +193,14 @@ TEST_F(ClusterWriteOutcomeEndToEndTest, AWriteItsCoordinatorAppliedIsNeverReport
     const TextRows expected = {{"1"},  {"101"}, {"102"}, {"103"}, {"104"}, {"105"}, {"106"},
                                {"11"}, {"12"},  {"13"},  {"2"},   {"3"},   {"5"},   {"6"}};
     EXPECT_EQ(expected, stored);
-    EXPECT_EQ((TextRows{{"102", "1"}, {"2", "1"}}),
-              Sorted(Query("SELECT k, n FROM " + counted)));
+    // The counter's leader replica may be the paused node (it applies the
+    // update when it runs again, or never): counted at most once when it
+    // failed, once when it succeeded.
+    const TextRows counters = Sorted(Query("SELECT k, n FROM " + counted));
+    const bool isCounterWritten = SQL_SUCCEEDED(m_writers.back().m_result);
+    EXPECT_TRUE((counters == TextRows{{"102", "1"}, {"2", "1"}}) ||
+                (!isCounterWritten && (counters == TextRows{{"102", "1"}})))
+        << counters.size() << " counters";
 }
 
 } // namespace
