@@ -605,8 +605,9 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
             {
                 if (!isAnswerAwaited)
                 {
+                    // A write left behind may still be applied.
                     throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
-                                                  orvel_wstring(u"CORequestCanceled"));
+                                                  orvel_wstring(isWrite ? u"COWriteCanceled" : u"CORequestCanceled"));
                 }
                 if (!isGraceSet)
                 {
@@ -636,6 +637,13 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
                 {
                     throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
                                                   orvel_wstring(u"CORequestCanceled"));
+                }
+                if (isWrite && !isAnswerAwaited)
+                {
+                    const uint64_t seconds = isCallLimited ? Support::CallDeadline::GetSeconds() : timeoutSeconds;
+                    throw Support::ErrorException(Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA,
+                                                  orvel_wstring(u"COWriteTimedOut"),
+                                                  {Support::NumberConverter::ConvertUInt64ToWString(seconds)});
                 }
                 if (isCallLimited)
                 {

@@ -91,7 +91,8 @@ public:
     // start) and a cancel: either bounds it by WRITE_ANSWER_GRACE_SECONDS
     // more. A write (isWrite, or an awaited answer) that failed after some
     // attempt of it may have reached a node raises "COStatementMayBeApplied"
-    // (ThrowMayBeAppliedError).
+    // (ThrowMayBeAppliedError); a write not awaited whose wait the time-out
+    // or a cancel ends raises "COWriteTimedOut" or "COWriteCanceled".
     static void WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control,
                         bool isAnswerAwaited = false, bool isWrite = false);
     static constexpr uint64_t WRITE_ANSWER_GRACE_SECONDS = 12;

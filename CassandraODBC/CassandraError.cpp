@@ -169,7 +169,8 @@ bool IsWriteOutcomeUnknown(const Support::ErrorException& error)
     }
     const orvel_wstring key = error.GetMessageKey();
     return (orvel_wstring(u"COStatementMayBeApplied") == key) || (orvel_wstring(u"CORequestTimedOut") == key) ||
-           (orvel_wstring(u"CORequestCanceled") == key);
+           (orvel_wstring(u"CORequestCanceled") == key) || (orvel_wstring(u"COWriteTimedOut") == key) ||
+           (orvel_wstring(u"COWriteCanceled") == key);
 }
 
 void ThrowConnectError(int32_t errorCode, const std::string& message, const ConnectContext& context)

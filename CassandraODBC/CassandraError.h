@@ -56,8 +56,10 @@ bool IsServerError(int32_t errorCode);
 [[noreturn]] void ThrowMayBeAppliedError(int32_t errorCode, const std::string& message);
 
 // Whether a failed write may have been applied, wholly or in part: its
-// wait ended at the statement's time-out or cancel before the answer came,
-// or an attempt of it may have reached a node ("COStatementMayBeApplied").
+// wait ended at the statement's time-out or cancel before the answer came
+// ("CORequestTimedOut", "CORequestCanceled", "COWriteTimedOut",
+// "COWriteCanceled"), or an attempt of it may have reached a node
+// ("COStatementMayBeApplied").
 bool IsWriteOutcomeUnknown(const Support::ErrorException& error);
 
 // What a failed connect's message names besides the library's message.

@@ -137,6 +137,21 @@ TEST_F(RequestWaitTest, AFailedWriteThatMayHaveBeenAppliedSaysSo)
     }
 }
 
+// A write left unanswered at the statement's time-out or cancel may still
+// be applied: the failure says so, in the time-out's or the cancel's state.
+TEST_F(RequestWaitTest, AWriteLeftAtTheTimeOutOrACancelMayHaveBeenApplied)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl timed;
+    timed.SetTimeout(1);
+    EXPECT_EQ(Support::DIAG_HYT00, Run("no answer", &timed, false, true));
+    EXPECT_EQ("COWriteTimedOut", m_key);
+    RequestControl canceled;
+    canceled.Cancel();
+    EXPECT_EQ(Support::DIAG_HY008, Run("no answer", &canceled, false, true));
+    EXPECT_EQ("COWriteCanceled", m_key);
+}
+
 // As after a cancel, a write already sent is waited for past the query
 // time-out until Cassandra answers: the statement then knows what was
 // written, and nothing lands after it returned.
@@ -157,6 +172,7 @@ TEST(WriteOutcomeTest, AWriteMayHaveBeenAppliedWhenItsWaitEndedOpenOrAnAttemptRe
 {
     const std::pair<const char16_t*, bool> cases[] = {
         {u"COStatementMayBeApplied", true}, {u"CORequestTimedOut", true},   {u"CORequestCanceled", true},
+        {u"COWriteTimedOut", true},         {u"COWriteCanceled", true},
         {u"COTooFewReplicas", false},       {u"COStatementRefused", false}, {u"COExecutionFailed", false},
     };
     for (const auto& [key, isUnknown] : cases)
