@@ -16,6 +16,7 @@ void CQLQueryContext::Reset()
     m_cqlColumnCount = 0;
     m_parameterCount = 0;
     m_isResendable = false;
+    m_isWrite = false;
     m_isCollection = false;
     m_batchType = -1;
 }

@@ -61,6 +61,9 @@ public:
     int16_t m_parameterCount = 0;
     // The prepared statement's text may be sent again (CassandraClient::IsResendable).
     bool m_isResendable = false;
+    // The statement changes something (not a read): its failure says when
+    // it may have been applied.
+    bool m_isWrite = false;
     bool m_isCollection = false;
     int32_t m_elementIndex = -1;
     bool m_isInCollection = false;

@@ -541,7 +541,7 @@ bool CassandraClient::IsVersionBelow(const ServerVersion& version, const ServerV
 // ---- Queries ----------------------------------------------------------------
 
 void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control,
-                              bool isAnswerAwaited)
+                              bool isAnswerAwaited, bool isWrite)
 {
     if (nullptr == control)
     {
@@ -583,9 +583,11 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
         {
             wait.reset(new RequestControl::Wait(*control, future));
         }
-        // Set once an awaited answer's wait has seen the cancel.
+        // Set once an awaited answer's wait has seen the cancel, or has
+        // passed the time-out.
         bool isGraceSet = false;
         bool isGraceEnd = false;
+        bool isTimeOutGraceSet = false;
         while (true)
         {
             const bool isCancelled = (nullptr != control) && control->IsCancelled();
@@ -603,8 +605,9 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
             {
                 if (!isAnswerAwaited)
                 {
+                    // A write left behind may still be applied.
                     throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
-                                                  orvel_wstring(u"CORequestCanceled"));
+                                                  orvel_wstring(isWrite ? u"COWriteCanceled" : u"CORequestCanceled"));
                 }
                 if (!isGraceSet)
                 {
@@ -619,12 +622,28 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
                     }
                 }
             }
+            if (hasEnd && (Clock::now() >= end) && isAnswerAwaited && !isGraceEnd && !isTimeOutGraceSet)
+            {
+                // As after a cancel: a write already sent is waited for
+                // until Cassandra answers, within the grace, so that nothing
+                // it holds lands after the statement returned.
+                isTimeOutGraceSet = true;
+                end = Clock::now() + std::chrono::seconds(WRITE_ANSWER_GRACE_SECONDS);
+                continue;
+            }
             if (hasEnd && (Clock::now() >= end))
             {
                 if (isGraceEnd)
                 {
                     throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
                                                   orvel_wstring(u"CORequestCanceled"));
+                }
+                if (isWrite && !isAnswerAwaited)
+                {
+                    const uint64_t seconds = isCallLimited ? Support::CallDeadline::GetSeconds() : timeoutSeconds;
+                    throw Support::ErrorException(Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA,
+                                                  orvel_wstring(u"COWriteTimedOut"),
+                                                  {Support::NumberConverter::ConvertUInt64ToWString(seconds)});
                 }
                 if (isCallLimited)
                 {
@@ -637,10 +656,15 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
         }
     }
     const CassError code = cass_future_error_code(future);
-    if (CASS_OK != code)
+    if (CASS_OK == code)
     {
-        ThrowClientLibraryError(messageKey, static_cast<int32_t>(code), FutureMessage(future));
+        return;
     }
+    if ((isWrite || isAnswerAwaited) && cass_future_may_have_been_applied(future))
+    {
+        ThrowMayBeAppliedError(static_cast<int32_t>(code), FutureMessage(future));
+    }
+    ThrowClientLibraryError(messageKey, static_cast<int32_t>(code), FutureMessage(future));
 }
 
 bool CassandraClient::IsResendable(const std::string& text)
@@ -720,7 +744,7 @@ void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, b
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     try
     {
-        WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
+        WaitFor(future.Get(), u"COExecutionFailed", context.m_control, false, context.m_isWrite);
     }
     catch (...)
     {
@@ -847,7 +871,7 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
     cass_statement_set_is_idempotent(context.m_statement.Get(), context.m_isResendable ? cass_true : cass_false);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control, false, context.m_isWrite);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 

@@ -87,11 +87,14 @@ public:
     // message. With a control, the wait ends with HY008 once it is canceled
     // and with HYT00 after its time-out or the statement call's time limit.
     // A wait for a write's answer (isAnswerAwaited) outlasts the call's
-    // time limit and a cancel: it ends only at the request's own time-out
-    // (the query time-out from the request's start), and a cancel bounds it
-    // by WRITE_ANSWER_GRACE_SECONDS more.
+    // time limit, its own time-out (the query time-out from the request's
+    // start) and a cancel: either bounds it by WRITE_ANSWER_GRACE_SECONDS
+    // more. A write (isWrite, or an awaited answer) that failed after some
+    // attempt of it may have reached a node raises "COStatementMayBeApplied"
+    // (ThrowMayBeAppliedError); a write not awaited whose wait the time-out
+    // or a cancel ends raises "COWriteTimedOut" or "COWriteCanceled".
     static void WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control,
-                        bool isAnswerAwaited = false);
+                        bool isAnswerAwaited = false, bool isWrite = false);
     static constexpr uint64_t WRITE_ANSWER_GRACE_SECONDS = 12;
     // Asks for the page after the context's result with the context's
     // statement; false when there is none.

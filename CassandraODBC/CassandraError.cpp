@@ -147,6 +147,32 @@ void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, cons
                                   Support::orvel_wstring(messageKey), {Support::orvel_wstring::FromUtf8(message)});
 }
 
+void ThrowMayBeAppliedError(int32_t errorCode, const std::string& message)
+{
+    const Support::DiagState state = (Support::DIAG_08S01 == GetClientLibraryErrorState(errorCode, message))
+                                         ? Support::DIAG_08S01
+                                         : Support::DIAG_HY000;
+    Support::ErrorException failure(state, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COStatementMayBeApplied"),
+                                     {orvel_wstring::FromUtf8(message)});
+    if (IsServerError(errorCode))
+    {
+        failure.SetNativeErrorCode(errorCode & 0xFFFF);
+    }
+    throw failure;
+}
+
+bool IsWriteOutcomeUnknown(const Support::ErrorException& error)
+{
+    if (COMPONENT_ID_CASSANDRA != error.GetComponentId())
+    {
+        return false;
+    }
+    const orvel_wstring key = error.GetMessageKey();
+    return (orvel_wstring(u"COStatementMayBeApplied") == key) || (orvel_wstring(u"CORequestTimedOut") == key) ||
+           (orvel_wstring(u"CORequestCanceled") == key) || (orvel_wstring(u"COWriteTimedOut") == key) ||
+           (orvel_wstring(u"COWriteCanceled") == key);
+}
+
 void ThrowConnectError(int32_t errorCode, const std::string& message, const ConnectContext& context)
 {
     const Support::DiagState state = GetConnectErrorState(errorCode);

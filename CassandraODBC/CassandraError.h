@@ -39,12 +39,28 @@ Support::DiagState GetConnectErrorState(int32_t errorCode);
 bool IsServerError(int32_t errorCode);
 
 // A client-library failure, the state from the code. A refusal of Cassandra
-// is "COStatementRefused" ("COPrepareRefused" for "COPrepareFailed") with
-// the server's message as the parameter and Cassandra's own error code as
-// the native error; any other failure is the message key with the code in
-// signed decimal and the library's message (UTF-8) as the two parameters.
+// is "COStatementRefused" ("COPrepareRefused" for "COPrepareFailed";
+// "COTooFewReplicas" for Unavailable) with the server's message as the
+// parameter and Cassandra's own error code as the native error; any other
+// failure is the message key with the library's message (UTF-8) as the
+// parameter.
 [[noreturn]] void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode,
                                           const std::string& message);
+
+// A write that failed after some attempt of it may have reached a node
+// (cass_future_may_have_been_applied): "COStatementMayBeApplied" with the
+// message, 08S01 when no node serves the connection any more and HY000
+// otherwise (never a time-out's or a refusal's state: the statement may be
+// stored), Cassandra's own error code as the native error when Cassandra
+// answered.
+[[noreturn]] void ThrowMayBeAppliedError(int32_t errorCode, const std::string& message);
+
+// Whether a failed write may have been applied, wholly or in part: its
+// wait ended at the statement's time-out or cancel before the answer came
+// ("CORequestTimedOut", "CORequestCanceled", "COWriteTimedOut",
+// "COWriteCanceled"), or an attempt of it may have reached a node
+// ("COStatementMayBeApplied").
+bool IsWriteOutcomeUnknown(const Support::ErrorException& error);
 
 // What a failed connect's message names besides the library's message.
 struct ConnectContext

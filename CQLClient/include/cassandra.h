@@ -332,6 +332,15 @@ CASS_EXPORT cass_bool_t cass_future_wait_timed(CassFuture* future, cass_duration
 CASS_EXPORT void cass_future_wake(CassFuture* future);
 CASS_EXPORT CassError cass_future_error_code(CassFuture* future);
 CASS_EXPORT void cass_future_error_message(CassFuture* future, const char** message, size_t* message_length);
+/* Addition of this library: whether the failed future's request may have been
+ * applied by a node: some attempt of it (the first sending or a re-send) was
+ * written to a connection and not answered by an error that proves it was not
+ * run (a refusal before running: Overloaded, Is_bootstrapping, a syntax,
+ * invalid or protocol error, Unprepared, or Unavailable for a request that
+ * writes at most one partition without a condition). cass_false for a future
+ * that did not fail, and for a request never written; waits for the future
+ * as cass_future_error_code does. */
+CASS_EXPORT cass_bool_t cass_future_may_have_been_applied(CassFuture* future);
 CASS_EXPORT const CassResult* cass_future_get_result(CassFuture* future);
 CASS_EXPORT const CassPrepared* cass_future_get_prepared(CassFuture* future);
 

@@ -231,9 +231,6 @@ private:
     // written, which is raised (HY008, HYT00).
     void RefuseSendingWhenStopped(int64_t firstRow, int64_t lastRow);
     bool HasCounterColumn() const;
-    // Whether Cassandra refuses a batch of so many rows whole when replicas
-    // are missing: one row, or a logged batch.
-    bool IsRefusedWhole(size_t rows) const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     // Raises 23000 naming the column for a NULL key value (data nullptr) and
     // for an empty one that Cassandra refuses.

@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,38 +37,11 @@ constexpr int32_t DML_UPDATE = 1;
 // Cassandra's timestamps count milliseconds.
 constexpr uint32_t NANOSECONDS_PER_MILLISECOND = 1000000;
 
-// Whether a batch that failed so may have been applied, wholly or in part:
-// the request reached a node whose answer never came or was a time-out, or
-// a node found replicas missing (the coordinator of an unlogged batch may
-// have sent the mutations before the one it found so).
-// Whether the failure leaves unknown what was written. Cassandra checks that
-// enough replicas are up before it applies a partition's write: Unavailable
-// wrote nothing of one row, nor of a logged batch (refused whole before its
-// batch log), but an unlogged batch over several partitions may have
-// written those before the refused one.
-bool IsOutcomeUnknown(const Support::ErrorException& error, bool isRefusedWhole)
+// Whether Cassandra answered that too few replicas are up.
+bool IsTooFewReplicas(const Support::ErrorException& error)
 {
-    if ((Support::DIAG_HYT00 == error.GetDiagState()) || (Support::DIAG_HY008 == error.GetDiagState()))
-    {
-        return true;
-    }
-    // Cassandra's refusals carry its code as their native error; the
-    // library's failures their code as the first parameter.
-    const std::vector<Support::orvel_wstring>& parameters = error.GetMessageParameters();
-    int64_t code = 0;
-    if (error.HasOwnNativeErrorCode())
-    {
-        code = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, error.GetNativeErrorCode());
-    }
-    else if (!parameters.empty())
-    {
-        code = std::strtoll(parameters[0].ToUtf8String().c_str(), nullptr, 10);
-    }
-    return (CASS_ERROR_SERVER_WRITE_TIMEOUT == code) || (CASS_ERROR_SERVER_WRITE_FAILURE == code) ||
-           (CASS_ERROR_SERVER_SERVER_ERROR == code) || (CASS_ERROR_LIB_REQUEST_TIMED_OUT == code) ||
-           (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code) ||
-           (CASS_ERROR_LIB_NODE_LOST == code) ||
-           ((CASS_ERROR_SERVER_UNAVAILABLE == code) && !isRefusedWhole);
+    return error.HasOwnNativeErrorCode() &&
+           ((CASS_ERROR_SERVER_UNAVAILABLE & 0xFFFF) == static_cast<uint32_t>(error.GetNativeErrorCode()));
 }
 
 [[noreturn]] void RaiseReadOnly(const char* operation)
@@ -569,7 +541,7 @@ void COTable::SendBatch()
     }
     catch (const Support::ErrorException& error)
     {
-        if (IsOutcomeUnknown(error, IsRefusedWhole(ordinals.size())) || (ordinals.size() < 2) ||
+        if (IsWriteOutcomeUnknown(error) || (ordinals.size() < 2) ||
             !isCounterFree || (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
         {
             m_writeContext.DropBatch();
@@ -655,20 +627,24 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
                                                       Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
     const std::vector<Support::orvel_wstring>& causeParameters = error.GetMessageParameters();
     const char16_t* key = u"COBatchWriteFailed";
-    if (Support::DIAG_HY008 == error.GetDiagState())
+    // The statement's own cancel or time-out ended the wait (or, in a
+    // collection's flush, came between two of its batches).
+    const Support::orvel_wstring causeKey = error.GetMessageKey();
+    if ((Support::orvel_wstring(u"CORequestCanceled") == causeKey) ||
+        (Support::orvel_wstring(u"OperationCanceled") == causeKey))
     {
         key = u"COBatchWriteCanceled";
     }
-    else if (Support::DIAG_HYT00 == error.GetDiagState())
+    else if ((Support::orvel_wstring(u"CORequestTimedOut") == causeKey) ||
+             (Support::orvel_wstring(u"QueryTimeoutExpired") == causeKey))
     {
         key = u"COBatchWriteTimedOut";
         parameters.push_back(causeParameters.empty() ? Support::orvel_wstring() : causeParameters[0]);
     }
     else
     {
-        const bool isTooFewReplicas = (Support::orvel_wstring(u"COTooFewReplicas") == error.GetMessageKey());
-        if (isPartlyWritten ||
-            IsOutcomeUnknown(error, IsRefusedWhole(static_cast<size_t>(lastRow - firstRow + 1))))
+        const bool isTooFewReplicas = IsTooFewReplicas(error);
+        if (isPartlyWritten || IsWriteOutcomeUnknown(error))
         {
             key = isTooFewReplicas ? u"COBatchTooFewReplicas" : u"COBatchWriteUnknown";
         }
@@ -696,11 +672,6 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
         failure.SetNativeErrorCode(error.GetNativeErrorCode());
     }
     throw failure;
-}
-
-bool COTable::IsRefusedWhole(size_t rows) const
-{
-    return (rows < 2) || (CASS_BATCH_TYPE_LOGGED == m_settings->m_batchType);
 }
 
 bool COTable::HasCounterColumn() const

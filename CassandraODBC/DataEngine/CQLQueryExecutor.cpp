@@ -91,6 +91,7 @@ void CQLQueryExecutor::PrepareQuery(const std::string& text)
                        DSI::DSILogUtilities::MaskPasswords(text).c_str());
     }
     m_isRowCountStatement = IsRowCountStatement(text);
+    m_queryContext.m_isWrite = m_isRowCountStatement;
     m_client->PrepareText(text, m_queryContext);
     if (m_isRowCountStatement)
     {
@@ -117,8 +118,9 @@ void CQLQueryExecutor::ExecuteQuery(const std::string& text)
     }
     else
     {
-        m_client->ExecuteText(text, m_queryContext);
         m_isRowCountStatement = IsRowCountStatement(text);
+        m_queryContext.m_isWrite = m_isRowCountStatement;
+        m_client->ExecuteText(text, m_queryContext);
     }
     AddResult();
     m_isResultFresh = true;

@@ -12,6 +12,7 @@
 #include "CassandraODBC/ClientObjectHolder.h"
 #include "CassandraODBC/RequestControl.h"
 #include "Support/ErrorException.h"
+#include "CQLClient/src/protocol/ByteWriter.h"
 #include "tests/CQLClient/src/net/ScriptedServer.h"
 
 namespace Orvel {
@@ -33,6 +34,30 @@ ScriptedServer::Action Answer(const ScriptedServer::Frame& request)
     {
         return {{}, true, false};
     }
+    if ("slow" == request.query)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    if (("time out" == request.query) || ("refuse" == request.query))
+    {
+        std::vector<uint8_t> body;
+        CQLClient::ByteWriter writer(body);
+        if ("refuse" == request.query)
+        {
+            writer.writeInt(0x2000);
+            writer.writeString("line 1:0 no viable alternative at input 'refuse'");
+        }
+        else
+        {
+            writer.writeInt(0x1100);
+            writer.writeString("Operation timed out - received only 0 responses.");
+            writer.writeShort(CASS_CONSISTENCY_QUORUM);
+            writer.writeInt(0);
+            writer.writeInt(1);
+            writer.writeString("COUNTER");
+        }
+        return {ScriptedServer::frame(request, 0x00, body), false, false};
+    }
     return {ScriptedServer::voidResult(request), false, false};
 }
 
@@ -51,17 +76,19 @@ protected:
     }
 
     // The state the request's wait ends with (DIAG_01000 when it succeeds).
-    Support::DiagState Run(const char* text, const RequestControl* control)
+    Support::DiagState Run(const char* text, const RequestControl* control, bool isAnswerAwaited = false,
+                           bool isWrite = false)
     {
         StatementHolder statement(cass_statement_new(text, 0));
         FutureHolder future(cass_session_execute(m_session.Get(), statement.Get()));
         try
         {
-            CassandraClient::WaitFor(future.Get(), u"COExecutionFailed", control);
+            CassandraClient::WaitFor(future.Get(), u"COExecutionFailed", control, isAnswerAwaited, isWrite);
         }
         catch (const Support::ErrorException& failure)
         {
             m_key = failure.GetMessageKey().ToUtf8String();
+            m_native = failure.HasOwnNativeErrorCode() ? failure.GetNativeErrorCode() : -1;
             return failure.GetDiagState();
         }
         return Support::DIAG_01000;
@@ -72,9 +99,88 @@ protected:
     SessionHolder m_session;
     CassError m_connectCode = CASS_OK;
     std::string m_key;
+    int32_t m_native = -1;
 };
 
 } // namespace
+
+// A write that reached a node and then failed says it may have been
+// applied, never that Cassandra refused it nor, by a time-out's state, that
+// it is safe to send again; a refusal stays a refusal, a read a read.
+TEST_F(RequestWaitTest, AFailedWriteThatMayHaveBeenAppliedSaysSo)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    struct Case
+    {
+        const char* m_text;
+        bool m_isWrite;
+        const char* m_key;
+        Support::DiagState m_state;
+        int32_t m_native;
+    };
+    const Case cases[] = {
+        {"time out", true, "COStatementMayBeApplied", Support::DIAG_HY000, 0x1100},
+        {"time out", false, "COStatementRefused", Support::DIAG_HYT00, 0x1100},
+        {"refuse", true, "COStatementRefused", Support::DIAG_42000, 0x2000},
+        {"lose", true, "COStatementMayBeApplied", Support::DIAG_08S01, -1},
+        {"lose", false, "COExecutionFailed", Support::DIAG_08S01, -1},
+    };
+    RequestControl control;
+    control.SetTimeout(10);
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(std::string(each.m_text) + (each.m_isWrite ? ", a write" : ", a read"));
+        m_key.clear();
+        EXPECT_EQ(each.m_state, Run(each.m_text, &control, false, each.m_isWrite));
+        EXPECT_EQ(each.m_key, m_key);
+        EXPECT_EQ(each.m_native, m_native);
+    }
+}
+
+// A write left unanswered at the statement's time-out or cancel may still
+// be applied: the failure says so, in the time-out's or the cancel's state.
+TEST_F(RequestWaitTest, AWriteLeftAtTheTimeOutOrACancelMayHaveBeenApplied)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl timed;
+    timed.SetTimeout(1);
+    EXPECT_EQ(Support::DIAG_HYT00, Run("no answer", &timed, false, true));
+    EXPECT_EQ("COWriteTimedOut", m_key);
+    RequestControl canceled;
+    canceled.Cancel();
+    EXPECT_EQ(Support::DIAG_HY008, Run("no answer", &canceled, false, true));
+    EXPECT_EQ("COWriteCanceled", m_key);
+}
+
+// As after a cancel, a write already sent is waited for past the query
+// time-out until Cassandra answers: the statement then knows what was
+// written, and nothing lands after it returned.
+TEST_F(RequestWaitTest, AnAwaitedWriteOutlastsTheTimeOutUntilCassandraAnswers)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl control;
+    control.SetTimeout(1);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(Support::DIAG_01000, Run("slow", &control, true)) << m_key;
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1400));
+    // Not awaited, the wait ends at the time-out.
+    EXPECT_EQ(Support::DIAG_HYT00, Run("slow", &control));
+    EXPECT_EQ("CORequestTimedOut", m_key);
+}
+
+TEST(WriteOutcomeTest, AWriteMayHaveBeenAppliedWhenItsWaitEndedOpenOrAnAttemptReachedANode)
+{
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"COStatementMayBeApplied", true}, {u"CORequestTimedOut", true},   {u"CORequestCanceled", true},
+        {u"COWriteTimedOut", true},         {u"COWriteCanceled", true},
+        {u"COTooFewReplicas", false},       {u"COStatementRefused", false}, {u"COExecutionFailed", false},
+    };
+    for (const auto& [key, isUnknown] : cases)
+    {
+        const Support::ErrorException error(Support::DIAG_HY000, COMPONENT_ID_CASSANDRA, Support::orvel_wstring(key));
+        EXPECT_EQ(isUnknown, IsWriteOutcomeUnknown(error)) << Support::orvel_wstring(key).ToUtf8String();
+    }
+}
 
 TEST_F(RequestWaitTest, TimeOutEndsTheWaitWithHYT00AndTheConnectionGoesOn)
 {

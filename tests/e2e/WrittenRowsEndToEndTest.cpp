@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -492,6 +493,40 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWrit
         {
             EXPECT_TRUE(watcher.Keys(lookup + rows.m_keys[firstNotWritten - 1] + "'").empty()) << label;
         }
+        ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
+    }
+}
+
+TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedByTheQueryTimeOutWritesNothingAfterItReturns)
+{
+    // A long array under a query time-out of 1 s, several times: whatever
+    // batch is out when the time-out passes is waited for until Cassandra
+    // answers, so that the table a few seconds later is the table at the
+    // return, and the statuses say what it holds (only a batch left
+    // unanswered could be "may have been written").
+    for (int run = 1; run <= 4; ++run)
+    {
+        const std::string label = "run " + std::to_string(run);
+        const std::string table = MakeRowTable("timed_out", true);
+        const Rows rows = MakeRows(100000, 40, 1);
+        TableWatcher watcher;
+        ASSERT_TRUE(watcher.IsOpen()) << label;
+        const std::string everyKey = "SELECT k FROM " + table;
+        std::set<std::string> atReturn;
+        ArrayOutcome outcome =
+            InsertArray(table, rows, false, nullptr, [&]() { atReturn = watcher.Keys(everyKey); }, 1);
+        EXPECT_EQ(SQL_ERROR, outcome.m_result) << label;
+        EXPECT_NE(std::string::npos, outcome.m_diagnostics.find("HYT00")) << label << "\n" << outcome.m_diagnostics;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::set<std::string> later = watcher.Keys(everyKey);
+        EXPECT_EQ(0u, atReturn.count("failed")) << label;
+        EXPECT_EQ(atReturn.size(), later.size()) << label << ": rows landed after SQLExecute returned";
+        const size_t succeeded = static_cast<size_t>(
+            std::count(outcome.m_statuses.begin(), outcome.m_statuses.end(), SQL_PARAM_SUCCESS));
+        const size_t failed = static_cast<size_t>(
+            std::count(outcome.m_statuses.begin(), outcome.m_statuses.end(), SQL_PARAM_ERROR));
+        std::cout << label << ": " << succeeded << " sets written, " << failed << " failed, " << later.size()
+                  << " rows in the table 3 s after the return" << std::endl;
         ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
     }
 }

@@ -79,6 +79,11 @@ CassError cass_future_error_code(CassFuture* future) {
   return fromHandle<Future>(future)->errorCode();
 }
 
+cass_bool_t cass_future_may_have_been_applied(CassFuture* future) {
+  if (!future) return cass_false;
+  return fromHandle<Future>(future)->mayHaveBeenApplied() ? cass_true : cass_false;
+}
+
 void cass_future_error_message(CassFuture* future, const char** message, size_t* message_length) {
   static const char empty[] = "";
   const char* text = empty;

@@ -14,11 +14,12 @@ void Future::complete(std::unique_lock<std::mutex>& lock) {
   m_ready.notify_all();
 }
 
-void Future::setError(CassError code, std::string message) {
+void Future::setError(CassError code, std::string message, bool mayHaveBeenApplied) {
   std::unique_lock<std::mutex> lock(m_mutex);
   if (m_done) return;
   m_error = code;
   m_message = std::move(message);
+  m_mayHaveBeenApplied = mayHaveBeenApplied;
   complete(lock);
 }
 
@@ -101,6 +102,12 @@ const std::string& Future::errorMessage() {
   std::unique_lock<std::mutex> lock(m_mutex);
   resolve(lock);
   return m_message;
+}
+
+bool Future::mayHaveBeenApplied() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  resolve(lock);
+  return m_error != CASS_OK && m_mayHaveBeenApplied;
 }
 
 std::shared_ptr<const ResultData> Future::result() {

@@ -18,7 +18,9 @@ namespace Orvel::CQLClient {
 // waited on and read by any number of application threads.
 class Future : public RefCounted {
 public:
-  void setError(CassError code, std::string message);
+  // mayHaveBeenApplied: some attempt of the request may have been applied
+  // (see Request::mayHaveBeenApplied).
+  void setError(CassError code, std::string message, bool mayHaveBeenApplied = false);
   void setResult(std::shared_ptr<ResultData> result);
   // Rows are decoded by the reader, off the I/O thread: the raw body and what
   // is needed to decode it.
@@ -37,6 +39,8 @@ public:
   CassError errorCode();
   // The message text stays valid while the future lives.
   const std::string& errorMessage();
+  // Whether the failed request may have been applied; false on success.
+  bool mayHaveBeenApplied();
   std::shared_ptr<const ResultData> result();
   PreparedPtr prepared();
 
@@ -50,6 +54,7 @@ private:
   bool m_woken = false; // a wake no timed wait has taken yet
   CassError m_error = CASS_OK;
   std::string m_message;
+  bool m_mayHaveBeenApplied = false;
   std::shared_ptr<ResultData> m_result;
   PreparedPtr m_prepared;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CQLClient/src/core/Batch.h"
 #include "CQLClient/src/core/Prepared.h"
 #include "CQLClient/src/protocol/Frame.h"
 #include "CQLClient/src/protocol/ResultData.h"
@@ -61,6 +62,15 @@ struct Request {
   uint64_t sentAt = 0;                 // loop time (ms) it was given a stream
   uint64_t deadline = 0;               // loop time (ms) after which the future fails; 0 = none
   std::chrono::steady_clock::time_point started;
+  // Too few replicas make Cassandra refuse it before it applies any of it:
+  // it writes at most one partition, without a condition (see
+  // isRefusedWholeWhenUnavailable).
+  bool refusedWholeWhenUnavailable = false;
+  // Whether an attempt may have been applied: the latest one (written to a
+  // connection and not answered by a refusal that proves it was not run)
+  // or an earlier one.
+  bool latestAttemptMayBeApplied = false;
+  bool earlierAttemptMayBeApplied = false;
 
   Request* next = nullptr;             // submission queue link
 
@@ -69,6 +79,27 @@ struct Request {
   bool overdue(uint64_t now) const { return future && deadline != 0 && deadline <= now; }
   // Fails the future with a time-out; a later answer is ignored.
   void timeOut(const std::string& message);
+  // Fails the future, telling whether the request may have been applied.
+  void fail(CassError error, const std::string& message);
+
+  // The connection gives it a stream and writes it: an attempt left
+  // unanswered before may have been applied, and so may this one.
+  void attemptWritten() {
+    earlierAttemptMayBeApplied = earlierAttemptMayBeApplied || latestAttemptMayBeApplied;
+    latestAttemptMayBeApplied = true;
+  }
+  // An error answered the latest attempt (or it was never written).
+  void attemptFailed(const Response& response);
+  bool mayHaveBeenApplied() const { return earlierAttemptMayBeApplied || latestAttemptMayBeApplied; }
+
+  // Whether Cassandra checks the replicas of everything the statement (or
+  // batch) writes before it applies any of it: a statement that names one
+  // partition and has no condition, or a logged batch of such statements,
+  // or one whose statements all have one routing key. Judged from the text
+  // (no IN, no IF, not a BATCH text) and so erring towards "may have been
+  // applied".
+  static bool isRefusedWholeWhenUnavailable(const Statement& statement);
+  static bool isRefusedWholeWhenUnavailable(const Batch& batch);
 
   ~Request();
 };

@@ -287,6 +287,7 @@ Future* Session::execute(const Statement& statement) {
     request->body = Messages::query(version, statement.query, parameters);
   }
   request->idempotent = statement.idempotent;
+  request->refusedWholeWhenUnavailable = Request::isRefusedWholeWhenUnavailable(statement);
   return submitUser(std::move(request));
 }
 
@@ -349,6 +350,7 @@ Future* Session::executeBatch(const Batch& batch) {
   }
   request->body = Messages::batch(version, batch.type, entries, batch.consistency, writeTimestamp());
   request->idempotent = batch.idempotent;
+  request->refusedWholeWhenUnavailable = Request::isRefusedWholeWhenUnavailable(batch);
   return submitUser(std::move(request));
 }
 
@@ -554,8 +556,8 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
         CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms to a request it timed out before; sending it there again",
                 host->address.c_str(), m_settings.nodeTimeoutMs);
         if (!sendToHost(host.get(), request) && !sendOnPlan(request))
-          request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT,
-                                    "No answer from " + host->address + " and no other host to send the request to");
+          request->fail(CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                        "No answer from " + host->address + " and no other host to send the request to");
       }
     }
   }
@@ -570,8 +572,8 @@ void Session::moveFromStalled(Host* host, Connection* connection, uint64_t sentB
             m_settings.nodeTimeoutMs);
     request->triedHosts.push_back(host);
     if (!sendOnPlan(request))
-      request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT,
-                                "No answer from " + host->address + " and no other host to send the request to");
+      request->fail(CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                    "No answer from " + host->address + " and no other host to send the request to");
   }
 }
 
@@ -1225,7 +1227,7 @@ void Session::dispatch(std::unique_ptr<Request> request) {
   if (sendOnPlan(request)) return;
   std::string message = "No hosts available for the request";
   if (!m_lastMessage.empty()) message += ": " + m_lastMessage;
-  request->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
+  request->fail(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
 }
 
 bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
@@ -1271,6 +1273,7 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
   }
   Future* future = request->future;
   if (response.error != CASS_OK) {
+    request->attemptFailed(response);
     bool canReprepare = request->prepared || !request->batchPrepared.empty();
     int limit = static_cast<int>(request->batchPrepared.size()) + 1;
     if (response.error == CASS_ERROR_SERVER_UNPREPARED && canReprepare && request->reprepareAttempts < limit &&
@@ -1310,19 +1313,18 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
         response.error == CASS_ERROR_LIB_CONNECTION_LOST || response.error == CASS_ERROR_LIB_WRITE_ERROR;
     if (isLost && !m_shuttingDown && servedElsewhere(*request, request->host, false)) {
       // Not a lost session: the application keeps its connection.
-      future->setError(CASS_ERROR_LIB_NODE_LOST,
-                       response.message + (response.unsent ? " (the request was not sent)"
-                                                           : " (the request may have been applied)") +
-                           "; other hosts serve the session");
+      request->fail(CASS_ERROR_LIB_NODE_LOST,
+                    response.message + (request->mayHaveBeenApplied() ? " (the request may have been applied)"
+                                                                      : " (the request was not sent)") +
+                        "; other hosts serve the session");
       return;
     }
-    future->setError(response.error, response.message);
+    request->fail(response.error, response.message);
     return;
   }
   int version = m_version.load();
   if (response.opcode != static_cast<uint8_t>(Opcode::Result)) {
-    future->setError(CASS_ERROR_LIB_UNEXPECTED_RESPONSE,
-                     "Unexpected response opcode " + std::to_string(response.opcode));
+    request->fail(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, "Unexpected response opcode " + std::to_string(response.opcode));
     return;
   }
   int32_t kind = 0;
@@ -1330,7 +1332,7 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
     ByteReader reader(response.body.data() + response.offset, response.body.size() - response.offset);
     kind = reader.readInt();
   } catch (const ProtocolError& error) {
-    future->setError(CASS_ERROR_LIB_MALFORMED_RESPONSE, std::string("Malformed result: ") + error.what());
+    request->fail(CASS_ERROR_LIB_MALFORMED_RESPONSE, std::string("Malformed result: ") + error.what());
     return;
   }
   if (kind == static_cast<int32_t>(ResultKind::Rows)) {
@@ -1343,7 +1345,7 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
   try {
     result = ResponseDecoder::decodeResult(version, std::move(response.body), response.offset);
   } catch (const ProtocolError& error) {
-    future->setError(CASS_ERROR_LIB_MALFORMED_RESPONSE, std::string("Malformed result: ") + error.what());
+    request->fail(CASS_ERROR_LIB_MALFORMED_RESPONSE, std::string("Malformed result: ") + error.what());
     return;
   }
   switch (result->kind) {
@@ -1392,7 +1394,7 @@ void Session::reprepare(std::unique_ptr<Request> request, const std::string& unp
   auto* connection = static_cast<Connection*>(request->connection);
   Host* host = request->host;
   if (!target || !connection || connection->isClosing()) {
-    request->future->setError(CASS_ERROR_SERVER_UNPREPARED, "Prepared statement unknown to the host");
+    request->fail(CASS_ERROR_SERVER_UNPREPARED, "Prepared statement unknown to the host");
     return;
   }
   CQL_LOG(CASS_LOG_DEBUG, "Re-preparing a statement on %s", connection->addressText().c_str());
@@ -1404,11 +1406,11 @@ void Session::reprepare(std::unique_ptr<Request> request, const std::string& unp
     std::unique_ptr<Request> owned = parked->take();
     if (!owned) return;
     if (response.error != CASS_OK) {
-      owned->future->setError(response.error, response.message);
+      owned->fail(response.error, response.message);
       return;
     }
     if (m_shuttingDown || !sendToHost(host, owned)) {
-      if (owned) owned->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "Host lost while re-preparing");
+      if (owned) owned->fail(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "Host lost while re-preparing");
     }
   };
   connection->send(std::move(prepare));

@@ -296,6 +296,7 @@ void Connection::send(std::unique_ptr<Request> request) {
   Request* raw = request.get();
   raw->connection = this;
   raw->sentAt = uv_now(m_loop);
+  raw->attemptWritten();
   m_pending[static_cast<size_t>(stream)] = std::move(request);
   writeFrame(stream, raw->body);
 }

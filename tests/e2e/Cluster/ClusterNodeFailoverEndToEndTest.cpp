@@ -17,8 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/Cluster/ClusterNodeControl.h"
-#include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/Cluster/ClusterEndToEndFixture.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -230,28 +229,15 @@ private:
     std::thread m_watchdog;
 };
 
-class ClusterNodeFailoverEndToEndTest : public DriverEndToEndTest
+class ClusterNodeFailoverEndToEndTest : public ClusterEndToEndTest
 {
 protected:
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();
-        m_addresses = SplitList(getenv("ORVEL_TEST_CASSANDRA_CLUSTER"));
-        m_names = SplitList(getenv("ORVEL_TEST_CASSANDRA_CLUSTER_NODES"));
-        ASSERT_EQ(3u, m_addresses.size()) << "ORVEL_TEST_CASSANDRA_CLUSTER must name the cluster's three nodes";
-        ASSERT_EQ(3u, m_names.size()) << "ORVEL_TEST_CASSANDRA_CLUSTER_NODES must name the cluster's three nodes";
-        m_hosts = "Host=" + m_addresses[0] + "," + m_addresses[1] + "," + m_addresses[2] + ";Port=9042;";
-        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts));
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS " + std::string(KEYSPACE) +
-                                    " WITH replication = {'class': 'NetworkTopologyStrategy', 'dc1': 2, 'dc2': 1}"));
-        for (const char* table : {"scanned", "written", "counted"})
-        {
-            ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + std::string(KEYSPACE) + "." + table));
-        }
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + std::string(KEYSPACE) + ".scanned (id int PRIMARY KEY, v int)"));
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + std::string(KEYSPACE) + ".written (k int PRIMARY KEY, v int)"));
-        ASSERT_NO_FATAL_FAILURE(
-            Run("CREATE TABLE " + std::string(KEYSPACE) + ".counted (k int PRIMARY KEY, n counter)"));
+        ASSERT_NO_FATAL_FAILURE(SetUpTables(KEYSPACE, {{"scanned", "(id int PRIMARY KEY, v int)"},
+                                                       {"written", "(k int PRIMARY KEY, v int)"},
+                                                       {"counted", "(k int PRIMARY KEY, n counter)"}}));
 
         // The scanned rows, as one parameter array at ALL.
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, m_hosts + "QueryMode=0;TunableConsistency=5;"));
@@ -356,9 +342,6 @@ protected:
 
     static double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-    std::vector<std::string> m_addresses;
-    std::vector<std::string> m_names;
-    std::string m_hosts;
     std::vector<std::unique_ptr<Worker>> m_workers;
     Clock::time_point m_faultTime;
     Clock::time_point m_endTime;
