@@ -1,7 +1,8 @@
-// Joins in SQL mode on a table's key whose other side is fixed by a constant
-// or a parameter: the equality carries the constant over to the key, which
-// goes to Cassandra as a key lookup (the node's audit log shows the CQL
-// sent), and the rows match SQLite's on the same rows.
+// Joins in SQL mode on a table's key whose other side is fixed by a key: the
+// equality carries a constant or parameter over to the key, which goes to
+// Cassandra as a key lookup, and a side of few rows has the other looked up
+// by key for each of them (the node's audit log shows the CQL sent); the
+// rows match SQLite's on the same rows.
 
 #include <string>
 #include <vector>
@@ -28,8 +29,9 @@ protected:
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         EXPECT_TRUE(SQL_SUCCEEDED(SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)))
             << StatementDiagnostics();
-        EXPECT_TRUE(SQL_SUCCEEDED(
-            SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, nullptr)));
+        const SQLRETURN bound =
+            SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, 0);
+        EXPECT_TRUE(SQL_SUCCEEDED(bound));
         const SQLRETURN result = SQLExecute(m_statement);
         EXPECT_TRUE(SQL_SUCCEEDED(result)) << StatementDiagnostics();
         TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
@@ -70,8 +72,10 @@ TEST_F(KeyJoinEndToEndTest, ConstantOfOneSideReachesTheOtherSidesKeyAsSqlite)
         std::string m_key;
     };
     const std::vector<Shape> shapes = {
-        {"SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = 8", "kj_facts", "8"},
-        {"SELECT d.k, d.label, f.r FROM kj_facts f JOIN kj_dims d ON d.k = f.id WHERE f.id = 12", "kj_dims", "12"},
+        {"SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = 8", "kj_facts",
+         "8"},
+        {"SELECT d.k, d.label, f.r FROM kj_facts f JOIN kj_dims d ON d.k = f.id WHERE f.id = 12", "kj_dims",
+         "12"},
         // Through a third table, with the constant written first.
         {"SELECT d.k, f.r, e.label FROM kj_dims d JOIN kj_facts f ON f.id = d.k JOIN kj_dims e ON e.k = f.id "
          "WHERE 16 = d.k",
@@ -114,9 +118,9 @@ TEST_F(KeyJoinEndToEndTest, ConstantOfOneSideReachesTheOtherSidesKeyAsSqlite)
     for (const SQLINTEGER key : {8, 9, 30})
     {
         audit.Mark();
-        const std::string oracleText = "SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k "
-                                       "WHERE d.k = " +
-                                       std::to_string(key);
+        const std::string oracleText =
+            "SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = " +
+            std::to_string(key);
         EXPECT_EQ(oracle.QuerySorted(oracleText),
                   Sorted(ParameterQuery(QualifiedTables(byParameter, m_keyspace, "kj_"), key)))
             << key;
@@ -124,6 +128,81 @@ TEST_F(KeyJoinEndToEndTest, ConstantOfOneSideReachesTheOtherSidesKeyAsSqlite)
         {
             EXPECT_NE(std::string::npos, operation.find("= " + std::to_string(key) + " )"))
                 << key << ": not a key lookup: " << operation;
+        }
+    }
+}
+
+// A table joined on its partition key to a side that reads few rows (its own
+// key fixed) is looked up by key for each of those rows, with one prepared
+// SELECT; a side that reads many rows leaves it to be read once.
+TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kl_dims", "(k int PRIMARY KEY, label text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kl_events", "(p int, c int, d int, PRIMARY KEY (p, c))"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE kl_dims (k INTEGER, label TEXT)");
+    oracle.Execute("CREATE TABLE kl_events (p INTEGER, c INTEGER, d INTEGER)");
+    std::vector<std::string> inserts;
+    for (int k = 0; k < 300; k += 3)
+    {
+        inserts.push_back("INSERT INTO kl_dims (k, label) VALUES (" + std::to_string(k) + ", 'd" +
+                          std::to_string(k) + "')");
+    }
+    // Partition 1: keys found, missing and NULL; partition 2: many rows.
+    for (const auto& event : {std::make_pair(1, std::string("3")), std::make_pair(2, std::string("4")),
+                              std::make_pair(3, std::string("NULL")), std::make_pair(4, std::string("3")),
+                              std::make_pair(5, std::string("297"))})
+    {
+        inserts.push_back("INSERT INTO kl_events (p, c, d) VALUES (1, " + std::to_string(event.first) + ", " +
+                          event.second + ")");
+    }
+    for (int c = 0; c < 200; ++c)
+    {
+        inserts.push_back("INSERT INTO kl_events (p, c, d) VALUES (2, " + std::to_string(c) + ", " +
+                          std::to_string(c % 150) + ")");
+    }
+    for (const std::string& batch : WriteToSqliteAndBatch(oracle, inserts, m_keyspace))
+    {
+        ASSERT_NO_FATAL_FAILURE(Run(batch));
+    }
+
+    struct Shape
+    {
+        std::string m_sql;
+        // Whether kl_dims is looked up by key (else scanned once).
+        bool m_isLookedUp;
+    };
+    const std::vector<Shape> shapes = {
+        {"SELECT e.c, d.k, d.label FROM kl_events e JOIN kl_dims d ON d.k = e.d WHERE e.p = 1", true},
+        {"SELECT e.c, d.k, d.label FROM kl_events e LEFT JOIN kl_dims d ON d.k = e.d WHERE e.p = 1", true},
+        {"SELECT e.c, d.label FROM kl_dims d RIGHT JOIN kl_events e ON e.d = d.k AND d.label <> 'd3' "
+         "WHERE e.p = 1",
+         true},
+        {"SELECT COUNT(*), MAX(d.label) FROM kl_events e, kl_dims d WHERE e.p = 2 AND d.k = e.d", true},
+        // A key computed from the outer row.
+        {"SELECT e.c, d.label FROM kl_events e JOIN kl_dims d ON d.k = e.d * 3 WHERE e.p = 1", true},
+        // The outer side reads the whole table: the inner one is read once.
+        {"SELECT COUNT(*) FROM kl_events e JOIN kl_dims d ON d.k = e.d", false},
+    };
+
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Shape& shape : shapes)
+    {
+        const std::string sql = QualifiedTables(shape.m_sql, m_keyspace, "kl_");
+        audit.Mark();
+        EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(sql))) << shape.m_sql;
+        const std::vector<std::string> operations = audit.OperationsSinceMark("kl_dims");
+        ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
+        for (const std::string& operation : operations)
+        {
+            EXPECT_EQ(shape.m_isLookedUp, std::string::npos != operation.find("\"k\" = ?"))
+                << shape.m_sql << ": " << operation;
+        }
+        if (!shape.m_isLookedUp)
+        {
+            EXPECT_EQ(1, audit.ScansSinceMark("kl_dims")) << shape.m_sql;
         }
     }
 }

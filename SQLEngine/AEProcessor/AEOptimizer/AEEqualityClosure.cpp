@@ -270,7 +270,8 @@ void AEEqualityClosure::AddEquality(AEBooleanExpr* conjunct, Classes& classes)
         return;
     }
     AEComparison* comparison = conjunct->GetAsComparison();
-    if ((SE_COMP_EQ != comparison->GetComparisonOp()) || (1 != comparison->GetLeftOperand()->GetNumChildren()) ||
+    if ((SE_COMP_EQ != comparison->GetComparisonOp()) ||
+        (1 != comparison->GetLeftOperand()->GetNumChildren()) ||
         (1 != comparison->GetRightOperand()->GetNumChildren()))
     {
         return;
@@ -393,7 +394,8 @@ AutoPtr<AEBooleanExpr> AEEqualityClosure::MakeEquality(AEValueExpr* left, AEValu
     leftList->AddNode(SharedPtr<AEValueExpr>(left->Clone()->GetAsValueExpr()));
     AutoPtr<AEValueList> rightList(new AEValueList());
     rightList->AddNode(SharedPtr<AEValueExpr>(right->Clone()->GetAsValueExpr()));
-    return AutoPtr<AEBooleanExpr>(new AEComparison(m_context, SE_COMP_EQ, std::move(leftList), std::move(rightList)));
+    return AutoPtr<AEBooleanExpr>(
+        new AEComparison(m_context, SE_COMP_EQ, std::move(leftList), std::move(rightList)));
 }
 
 } // namespace SQLEngine
