@@ -205,6 +205,24 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
             EXPECT_EQ(1, audit.ScansSinceMark("kl_dims")) << shape.m_sql;
         }
     }
+
+    // An outer key fixed by a parameter, the statement prepared once and
+    // executed for each value.
+    const std::string byParameter =
+        "SELECT e.c, d.k, d.label FROM kl_events e LEFT JOIN kl_dims d ON d.k = e.d WHERE e.p = ?";
+    for (const SQLINTEGER partition : {1, 2, 3})
+    {
+        audit.Mark();
+        const std::string oracleText =
+            byParameter.substr(0, byParameter.size() - 1) + std::to_string(partition);
+        EXPECT_EQ(oracle.QuerySorted(oracleText),
+                  Sorted(ParameterQuery(QualifiedTables(byParameter, m_keyspace, "kl_"), partition)))
+            << partition;
+        for (const std::string& operation : audit.OperationsSinceMark("kl_dims"))
+        {
+            EXPECT_NE(std::string::npos, operation.find("\"k\" = ?")) << partition << ": " << operation;
+        }
+    }
 }
 
 } // namespace
