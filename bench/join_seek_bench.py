@@ -139,9 +139,10 @@ def child(kind, target, text):
     print(json.dumps({"cpu": cpu, "rows": len(rows), "digest": digest(rows, None)}))
 
 
-def run_child(kind, target, text, environment, timeout):
+def run_child(kind, target, text, environment, timeout, script=__file__):
+    """Runs the query in a child process of the script (by default this one); its figures, or None."""
     try:
-        done = subprocess.run([sys.executable, os.path.abspath(__file__), "--child", kind, target],
+        done = subprocess.run([sys.executable, os.path.abspath(script), "--child", kind, target],
                               input=text.encode(), stdout=subprocess.PIPE, env=environment, timeout=timeout)
     except subprocess.TimeoutExpired:
         return {"timeout": timeout}

@@ -3,6 +3,7 @@
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CODataEngine.h"
+#include "CassandraODBC/DataEngine/COKeyLookupIndex.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
@@ -369,9 +370,14 @@ void COTable::ExecuteScan()
     {
         SendScan();
     }
+    ReceiveAnswer([this]() { m_client->AwaitScan(m_scanContext); });
+}
+
+void COTable::ReceiveAnswer(const std::function<void()>& wait)
+{
     try
     {
-        m_client->AwaitScan(m_scanContext);
+        wait();
         m_scanContext.m_session = m_client->GetSession();
         m_isExecuted = true;
         CheckResultTypes();
@@ -395,6 +401,108 @@ void COTable::ExecuteScan()
         }
     }
     m_blockReader.SetPositions(std::move(positions));
+}
+
+bool COTable::ReadsFewRows()
+{
+    return m_isKeyFixed || (m_hasLimit && (m_limit <= FEW_ROWS_LIMIT));
+}
+
+SQLEngine::DSIExtIndexMetadata* COTable::GetKeyLookupIndex()
+{
+    if (m_isKeyLookupChecked)
+    {
+        return m_keyLookupIndex.Get();
+    }
+    m_isKeyLookupChecked = true;
+    if (IsVirtualTable() || m_isCountResult || m_hasLimit || !m_filterText.empty() ||
+        (CLAUSE_IN_TABLE != m_clauseHolder) || m_isExecuted || m_partitionKeys.empty())
+    {
+        return nullptr;
+    }
+    DSI::IColumns* columns = GetSelectColumns();
+    std::vector<uint16_t> keyColumns;
+    for (const orvel_wstring& name : m_partitionKeys)
+    {
+        const std::string cqlName = name.ToUtf8String();
+        uint16_t found = columns->GetColumnCount();
+        const uint16_t count = columns->GetColumnCount();
+        for (uint16_t column = 0; (column < count) && (found == count); ++column)
+        {
+            const CassandraColumnRecord* record = GetColumnRecord(column);
+            if ((nullptr != record) && (COLUMN_KIND_ORDINARY == record->m_kind) &&
+                (record->m_cqlName == cqlName))
+            {
+                found = column;
+            }
+        }
+        if (found == columns->GetColumnCount())
+        {
+            return nullptr;
+        }
+        // Equal in the engine exactly when Cassandra finds the key.
+        switch (GetColumnRecord(found)->m_valueType)
+        {
+        case CASS_VALUE_TYPE_INT:
+        case CASS_VALUE_TYPE_BIGINT:
+        case CASS_VALUE_TYPE_SMALL_INT:
+        case CASS_VALUE_TYPE_TINY_INT:
+        case CASS_VALUE_TYPE_TEXT:
+        case CASS_VALUE_TYPE_VARCHAR:
+        case CASS_VALUE_TYPE_ASCII:
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+            break;
+        default:
+            return nullptr;
+        }
+        keyColumns.push_back(found);
+    }
+    m_keyLookupIndex.Reset(new COKeyLookupIndexMetadata(columns, keyColumns));
+    return m_keyLookupIndex.Get();
+}
+
+Support::AutoPtr<SQLEngine::DSIExtIndex> COTable::OpenIndex(SQLEngine::DSIExtIndexMetadata* index)
+{
+    if ((nullptr == index) || (index != m_keyLookupIndex.Get()))
+    {
+        return DSIExtSimpleResultSet::OpenIndex(index);
+    }
+    return Support::AutoPtr<SQLEngine::DSIExtIndex>(
+        new COKeyLookupIndex(this, static_cast<COKeyLookupIndexMetadata*>(m_keyLookupIndex.Get())));
+}
+
+void COTable::LookUpKey(const std::vector<Support::SqlData*>& keyValues)
+{
+    if ((nullptr == m_keyLookupIndex.Get()) || (keyValues.size() != m_partitionKeys.size()))
+    {
+        throw SQLEngine::SEInvalidOperationException("LookUpKey", __FILE__, __LINE__);
+    }
+    m_scanContext.ReleaseResult();
+    m_scanContext.m_pendingScan.Reset();
+    m_scanContext.m_session = m_client->GetSession();
+    if (!m_isLookupPrepared)
+    {
+        RequireClauseHere("LookUpKey");
+        std::string text = BuildSelectText();
+        const char* separator = " WHERE ";
+        for (const orvel_wstring& name : m_partitionKeys)
+        {
+            text += separator + Quote(name.ToUtf8String()) + " = ?";
+            separator = " AND ";
+        }
+        m_clauseHolder = CLAUSE_IN_SCAN;
+        m_client->PrepareKept(text, m_scanContext);
+        m_scanContext.m_isResendable = true;
+        m_isLookupPrepared = true;
+    }
+    std::vector<uint16_t> positions(keyValues.size());
+    for (size_t position = 0; position < positions.size(); ++position)
+    {
+        positions[position] = static_cast<uint16_t>(position);
+    }
+    CassandraClient::BindColumns(positions, keyValues, m_scanContext);
+    ReceiveAnswer([this]() { m_client->ExecuteBound(m_scanContext, false); });
 }
 
 void COTable::CheckResultTypes() const

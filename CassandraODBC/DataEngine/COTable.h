@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -99,6 +100,25 @@ public:
     // Another reference to the same table, of the same engine, with the same
     // conditions and projection, neither scanned yet nor limited nor a count.
     bool ScansSameRowsAs(SQLEngine::DSIExtResultSet& other) override;
+    // Its whole partition key fixed by equalities, or a limit of at most
+    // FEW_ROWS_LIMIT rows.
+    bool ReadsFewRows() override;
+    // The partition key, for a Cassandra table none of whose conditions or
+    // limit went to Cassandra yet, whose key columns the engine reads and
+    // compare in the engine as Cassandra compares them (integers, text,
+    // uuids); null otherwise. Made once.
+    SQLEngine::DSIExtIndexMetadata* GetKeyLookupIndex() override;
+    Support::AutoPtr<SQLEngine::DSIExtIndex> OpenIndex(SQLEngine::DSIExtIndexMetadata* index) override;
+    // The filter handler sent an equality on every partition-key column.
+    void MarkKeyFixed() noexcept { m_isKeyFixed = true; }
+    // Reads the rows of the key values (in partition-key order) with the
+    // table's SELECT and "WHERE" each key column "= ?", prepared at the first
+    // lookup; the rows are then read by MoveToNextLookupRow and RetrieveData.
+    // Scans are refused after it.
+    void LookUpKey(const std::vector<Support::SqlData*>& keyValues);
+    bool MoveToNextLookupRow() { return MoveToNextRow(); }
+
+    static constexpr uint64_t FEW_ROWS_LIMIT = 1000;
     void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
@@ -202,6 +222,10 @@ private:
     // later ones) unless StartReading sent it, and waits for its answer; the
     // block reader learns where each column lands.
     void ExecuteScan();
+    // Waits for a scan's or a lookup's answer (a failure of a stale plan
+    // marks the plan so), checks its types and tells the block reader where
+    // each column lands.
+    void ReceiveAnswer(const std::function<void()>& wait);
     void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
@@ -326,6 +350,11 @@ private:
     bool m_isReadOnly;
     Support::AutoPtr<CollectionTableWriter> m_writer;
     CQLBlockReader m_blockReader;
+    bool m_isKeyFixed = false;
+    Support::AutoPtr<SQLEngine::DSIExtIndexMetadata> m_keyLookupIndex;
+    bool m_isKeyLookupChecked = false;
+    // Whether the lookup is prepared in the scan context.
+    bool m_isLookupPrepared = false;
 };
 
 } // namespace CassandraODBC

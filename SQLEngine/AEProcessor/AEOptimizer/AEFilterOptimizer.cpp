@@ -1,6 +1,7 @@
 #include "SQLEngine/AEProcessor/AEOptimizer/AEFilterOptimizer.h"
 
 #include "SQLEngine/AEProcessor/AEManipulator/AEDeMorgansProcessor.h"
+#include "SQLEngine/AEProcessor/AEOptimizer/AEEqualityClosure.h"
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -175,6 +176,8 @@ AEFilterOptimizer::~AEFilterOptimizer() = default;
 void AEFilterOptimizer::Optimize(AEStatement* statement)
 {
     m_scopeRoot = statement;
+    // What follows from the written equalities moves like a written one.
+    AEEqualityClosure(m_context).Derive(statement);
     OptimizeScope(statement);
     CleanUp(statement);
 }

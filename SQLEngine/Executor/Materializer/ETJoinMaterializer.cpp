@@ -34,6 +34,7 @@
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
+#include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
 namespace Orvel {
@@ -261,6 +262,31 @@ void KeepInnerOperand(AERelationalExpr* inner, const std::set<AERelationalExpr*>
     node = std::move(cache);
 }
 
+// Whether the operand reads only a few rows: a table whose conditions the
+// data store says leave few, under selections, projections and inner joins
+// of such operands.
+bool ReadsFewRows(AENode* operand)
+{
+    switch (operand->GetNodeType())
+    {
+    case AE_NT_TABLE:
+        return operand->GetAsRelationalExpr()->GetAsTable()->GetTable()->ReadsFewRows();
+    case AE_NT_SELECT:
+    case AE_NT_PROJECT:
+        return ReadsFewRows(operand->GetChild(0));
+    case AE_NT_JOIN:
+        if (AE_INNER_JOIN != operand->GetAsRelationalExpr()->GetAsJoin()->GetJoinType())
+        {
+            return false;
+        }
+        return ReadsFewRows(operand->GetChild(0)) && ReadsFewRows(operand->GetChild(1));
+    case AE_NT_CROSS_JOIN:
+        return ReadsFewRows(operand->GetChild(0)) && ReadsFewRows(operand->GetChild(1));
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ETJoinMaterializer::ETJoinMaterializer(ETOrvelMaterializer* materializer) : m_materializer(materializer)
@@ -322,7 +348,18 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
 
     Operands result;
     result.m_outer = m_materializer->MaterializeRelationalExpr(outer, &outerContainer);
-    result.m_inner = m_materializer->MaterializeRelationalExpr(inner, &innerContainer);
+    if ((AE_FULL_OUTER_JOIN != joinType) && (AE_NT_TABLE == inner->GetNodeType()) && ReadsFewRows(outer))
+    {
+        // An index nested loop: for each of the few outer rows the inner
+        // table is looked up by the key its join columns give, when they
+        // give its whole key; otherwise it is read as ever.
+        result.m_inner =
+            ETTableMaterializer(m_materializer).MaterializeKeyLookup(inner->GetAsTable(), &innerContainer);
+    }
+    if (result.m_inner.IsNull())
+    {
+        result.m_inner = m_materializer->MaterializeRelationalExpr(inner, &innerContainer);
+    }
     result.m_innerOuterReferences = innerContainer.GetOuterReferences();
 
     ETPushDownContainer decided;

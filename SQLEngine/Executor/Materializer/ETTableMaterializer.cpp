@@ -500,6 +500,30 @@ private:
     int m_exceptions;
 };
 
+// One index the table owns, as a list of its own.
+class SingleIndexList : public IIndexMetadataList
+{
+public:
+    explicit SingleIndexList(DSIExtIndexMetadata* index) : m_index(index) {}
+
+    DSIExtIndexMetadata* FindIndex(const orvel_wstring& name) override
+    {
+        return (m_index->GetName() == name) ? m_index : nullptr;
+    }
+    DSIExtIndexMetadata* GetIndex(uint32_t position) override
+    {
+        if (0 != position)
+        {
+            ETNode::RaiseInvalidArgument("GetIndex", SOURCE_UNIT, __LINE__);
+        }
+        return m_index;
+    }
+    uint32_t GetIndexCount() override { return 1; }
+
+private:
+    DSIExtIndexMetadata* m_index;
+};
+
 // The candidate ranked first, by: ordered index, longer seek, bookmarks,
 // covering, more covered filters.
 bool RanksBefore(const std::unique_ptr<IndexCandidate>& a, const std::unique_ptr<IndexCandidate>& b)
@@ -578,6 +602,35 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
 
 AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, IPushDownContainer* container)
 {
+    return MaterializeIndexAccess(table, container, table->GetTable()->GetIndexMetadataList(), false);
+}
+
+AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeKeyLookup(AETable* table,
+                                                                    IPushDownContainer* container)
+{
+    if (nullptr == table)
+    {
+        ETNode::RaiseInvalidArgument("MaterializeKeyLookup", SOURCE_UNIT, __LINE__);
+    }
+    DSIExtIndexMetadata* lookup = table->GetTable()->GetKeyLookupIndex();
+    if (nullptr == lookup)
+    {
+        return AutoPtr<ETRelationalExpr>();
+    }
+    SingleIndexList only(lookup);
+    AutoPtr<ETRelationalExpr> result = MaterializeIndexAccess(table, container, &only, true);
+    if (!result.IsNull())
+    {
+        table->SetExecutionNode(result.Get());
+    }
+    return result;
+}
+
+AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeIndexAccess(AETable* table,
+                                                                      IPushDownContainer* container,
+                                                                      IIndexMetadataList* indexes,
+                                                                      bool isSeekRequired)
+{
     // The data store reports no update or delete capabilities of its
     // indexes, so a DML target is always scanned.
     if ((nullptr == container) || (0 != table->GetDmlUsage()))
@@ -585,7 +638,6 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
         return AutoPtr<ETRelationalExpr>();
     }
     DSIExtResultSet* resultSet = table->GetTable().Get();
-    IIndexMetadataList* indexes = resultSet->GetIndexMetadataList();
     // Without an index the filters stay as they are (the context would make
     // an IN list of literals into nodes for nothing).
     if ((nullptr == indexes) || (0 == indexes->GetIndexCount()))
@@ -646,7 +698,9 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
         std::vector<AEIndexablePredicate*> selected;
         const bool isSought =
             context.SelectPredicates(*candidate, std::set<AEIndexablePredicate*>(), selected);
-        if (!isSought && !(candidate->m_isCovering && m_materializer->IsEnginePropertySet(INDEX_ONLY_SCAN)))
+        if (!isSought &&
+            (isSeekRequired ||
+             !(candidate->m_isCovering && m_materializer->IsEnginePropertySet(INDEX_ONLY_SCAN))))
         {
             continue;
         }

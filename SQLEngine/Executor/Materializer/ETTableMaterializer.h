@@ -23,6 +23,7 @@ class ETOrvelMaterializer;
 class ETScreeningPredicate;
 class ETSeekConditionDataSource;
 class ETSeekConditionGenerator;
+class IIndexMetadataList;
 class IPushDownContainer;
 
 // Turns a base table into the node that reads it: a plain scan of the data
@@ -44,6 +45,10 @@ public:
     // table). The filters the access decides are marked passed down, also
     // when building fails half way.
     Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* table, IPushDownContainer* container);
+    // The table's key-lookup index sought with the container's filters (an
+    // equality on every key column), linked to the table; none when the
+    // table has no such index or the filters do not give its whole key.
+    Support::AutoPtr<ETRelationalExpr> MaterializeKeyLookup(AETable* table, IPushDownContainer* container);
 
     // The seek of the chosen predicates (in key order) on the opened index:
     // leading equalities and IS NULL tests give the key prefix, the first
@@ -79,6 +84,12 @@ public:
                                            const std::set<AERelationalExpr*>& relations);
 
 private:
+    // Index access over the indexes of the list; with isSeekRequired an
+    // index that its filters cannot seek is never scanned whole.
+    Support::AutoPtr<ETRelationalExpr> MaterializeIndexAccess(AETable* table, IPushDownContainer* container,
+                                                              IIndexMetadataList* indexes,
+                                                              bool isSeekRequired);
+
     ETOrvelMaterializer* m_materializer;
 };
 

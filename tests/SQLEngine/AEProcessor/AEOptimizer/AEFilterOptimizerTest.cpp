@@ -244,6 +244,70 @@ TEST_F(AEFilterOptimizerTest, LeavesRandomConditionsOnTheirRows)
     ExpectShapes(cases);
 }
 
+// Equalities carry over: a column equal to another takes the other's
+// constant, which then goes down to its table like a written one.
+TEST_F(AEFilterOptimizerTest, CarriesEqualitiesOver)
+{
+    const Case cases[] = {
+        {u"SELECT * FROM t JOIN u ON t.a = u.a WHERE t.a = 1",
+         "Query(Project(Join(Select(t, t.a = 1), Select(u, u.a = 1), t.a = u.a)))"},
+        {u"SELECT * FROM t JOIN u ON u.a = t.a WHERE 3 = u.a",
+         "Query(Project(Join(Select(t, t.a = 3), Select(u, 3 = u.a), u.a = t.a)))"},
+        // Through a chain of joins, from ON clauses as from WHERE.
+        {u"SELECT * FROM t JOIN u ON t.a = u.a JOIN w ON w.x = u.a AND t.a = 3",
+         "Query(Project(Join(Join(Select(t, t.a = 3), Select(u, u.a = 3), t.a = u.a), Select(w, w.x = 3), w.x = u.a)))"},
+        // Text of one type.
+        {u"SELECT * FROM t JOIN u ON t.b = u.d WHERE u.d = 'x'",
+         "Query(Project(Join(Select(t, t.b = 'x'), Select(u, u.d = 'x'), t.b = u.d)))"},
+        // Two columns of a table equal to a third are equal: a filter of
+        // the table.
+        {u"SELECT * FROM t JOIN w ON t.a = w.x AND w.y = t.a", "Query(Project(Join(t, Select(w, w.x = w.y), (t.a = w.x AND w.y = t.a))))"},
+        // The preserved side's constant reaches the null-supplying side
+        // through the ON clause, from WHERE and from the ON clause itself
+        // (and stays in the ON clause, as a written one does).
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE t.a = 1",
+         "Query(Project(LeftJoin(Select(t, t.a = 1), u, (u.a = 1 AND t.a = u.a))))"},
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND t.a = 3",
+         "Query(Project(LeftJoin(t, u, (u.a = 3 AND (t.a = u.a AND t.a = 3)))))"},
+        {u"SELECT * FROM u RIGHT JOIN t ON u.a = t.a WHERE t.a = 1",
+         "Query(Project(RightJoin(u, Select(t, t.a = 1), (u.a = 1 AND u.a = t.a))))"},
+    };
+    ExpectRowsAndShapes(cases);
+}
+
+// Where an equality would not hold for every row, or would compare as
+// something else, nothing carries over.
+TEST_F(AEFilterOptimizerTest, CarriesNoEqualityWhereItWouldNotHold)
+{
+    const Case cases[] = {
+        // A constant of the null-supplying side, in the ON clause or in
+        // WHERE, says nothing of the preserved side's rows.
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND u.a = 1",
+         "Query(Project(LeftJoin(t, u, (t.a = u.a AND u.a = 1))))"},
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE u.a = 1",
+         "Query(Project(Select(LeftJoin(t, u, t.a = u.a), u.a = 1)))"},
+        // Both sides of a FULL join are preserved.
+        {u"SELECT * FROM t FULL JOIN u ON t.a = u.a WHERE t.a = 1",
+         "Query(Project(Select(FullJoin(t, u, t.a = u.a), t.a = 1)))"},
+        // An INTEGER equal to a DOUBLE: the DOUBLE's 1 is not the INTEGER's.
+        {u"SELECT * FROM t JOIN u ON t.c = u.a WHERE u.a = 1",
+         "Query(Project(Join(t, Select(u, u.a = 1), t.c = u.a)))"},
+        // Equalities under OR or NOT, and other comparisons, hold for some
+        // rows only.
+        {u"SELECT * FROM t JOIN u ON t.a = u.a WHERE t.a = 1 OR t.a = 2",
+         "Query(Project(Join(Select(t, (t.a = 1 OR t.a = 2)), u, t.a = u.a)))"},
+        {u"SELECT * FROM t, u WHERE (t.a = u.a OR t.b = u.d) AND t.a = 1",
+         "Query(Project(Join(Select(t, t.a = 1), u, (t.a = u.a OR t.b = u.d))))"},
+        {u"SELECT * FROM t JOIN u ON t.a = u.a WHERE NOT (t.a <> 1 OR t.c > 2)",
+         "Query(Project(Join(Select(t, NOT (t.a <> 1 OR t.c > 2)), u, t.a = u.a)))"},
+        {u"SELECT * FROM t JOIN u ON t.a = u.a WHERE t.a > 1", "Query(Project(Join(Select(t, t.a > 1), u, t.a = u.a)))"},
+        // A sub-query's equalities stay in it.
+        {u"SELECT * FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a AND u.a = 1)",
+         "Query(Project(Select(t, ExistsPredicate(Sub (Project(Select(u, (u.a = t.a AND u.a = 1))))))))"},
+    };
+    ExpectRowsAndShapes(cases);
+}
+
 TEST_F(AEFilterOptimizerTest, RefusesOtherNodes)
 {
     Tree(u"SELECT * FROM t JOIN u ON t.a = u.a");

@@ -54,7 +54,7 @@ TEST_F(AEReordererTest, PlacesComparedTablesTogetherKeepingTheRows)
         // second one.
         {u"SELECT * FROM t, u, w WHERE u.a = w.x AND u.a = w.y AND t.a = u.a",
          "Query(Project(Select(Cross(Cross(u, w), t), (t.a = u.a AND (u.a = w.x AND u.a = w.y)))))",
-         "Query(Project(Join(Join(u, w, (u.a = w.y AND u.a = w.x)), t, t.a = u.a)))"},
+         "Query(Project(Join(Join(u, Select(w, w.x = w.y), (u.a = w.y AND u.a = w.x)), t, t.a = u.a)))"},
         // Comparisons with literals or within one table add no pair.
         {u"SELECT * FROM t, u, w WHERE t.a = 1 AND t.a = t.c AND u.a = 2",
          "Query(Project(Select(Cross(Cross(t, u), w), (u.a = 2 AND (t.a = 1 AND t.a = t.c)))))",

@@ -1,0 +1,231 @@
+// Joins in SQL mode on a table's key whose other side is fixed by a key: the
+// equality carries a constant or parameter over to the key, which goes to
+// Cassandra as a key lookup, and a side of few rows has the other looked up
+// by key for each of them (the node's audit log shows the CQL sent); the
+// rows match SQLite's on the same rows.
+
+#include <string>
+#include <vector>
+
+#include "tests/SQLEngine/SqliteOracle.h"
+#include "tests/e2e/CassandraAuditLog.h"
+#include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/MirroredRows.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+class KeyJoinEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    KeyJoinEndToEndTest() : KeyspaceEndToEndTest(AUDITED_KEYSPACE) {}
+
+    // The rows of the statement run with one integer parameter.
+    TextRows ParameterQuery(const std::string& text, SQLINTEGER value)
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
+        const SQLRETURN bound =
+            SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, 0);
+        EXPECT_TRUE(SQL_SUCCEEDED(bound));
+        const SQLRETURN result = SQLExecute(m_statement);
+        EXPECT_TRUE(SQL_SUCCEEDED(result)) << StatementDiagnostics();
+        TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        return rows;
+    }
+};
+
+TEST_F(KeyJoinEndToEndTest, ConstantOfOneSideReachesTheOtherSidesKeyAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kj_dims", "(k int PRIMARY KEY, label text, f int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kj_facts", "(id int PRIMARY KEY, r int, big bigint)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE kj_dims (k INTEGER, label TEXT, f INTEGER)");
+    oracle.Execute("CREATE TABLE kj_facts (id INTEGER, r INTEGER, big INTEGER)");
+    // Facts of even keys only: an odd key of dims has no partner.
+    std::vector<std::string> inserts;
+    for (int k = 0; k < 40; ++k)
+    {
+        inserts.push_back("INSERT INTO kj_dims (k, label, f) VALUES (" + std::to_string(k) + ", 'd" +
+                          std::to_string(k) + "', " + std::to_string((k * 7) % 40) + ")");
+    }
+    for (int id = 0; id < 2000; id += 2)
+    {
+        inserts.push_back("INSERT INTO kj_facts (id, r, big) VALUES (" + std::to_string(id) + ", " +
+                          std::to_string(id * 3 % 101) + ", " + std::to_string(id) + ")");
+    }
+    for (const std::string& batch : WriteToSqliteAndBatch(oracle, inserts, m_keyspace))
+    {
+        ASSERT_NO_FATAL_FAILURE(Run(batch));
+    }
+
+    struct Shape
+    {
+        std::string m_sql;
+        // The table that must be read by its key, and the key value sent.
+        std::string m_sought;
+        std::string m_key;
+    };
+    const std::vector<Shape> shapes = {
+        {"SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = 8", "kj_facts",
+         "8"},
+        {"SELECT d.k, d.label, f.r FROM kj_facts f JOIN kj_dims d ON d.k = f.id WHERE f.id = 12", "kj_dims",
+         "12"},
+        // Through a third table, with the constant written first.
+        {"SELECT d.k, f.r, e.label FROM kj_dims d JOIN kj_facts f ON f.id = d.k JOIN kj_dims e ON e.k = f.id "
+         "WHERE 16 = d.k",
+         "kj_facts", "16"},
+        // A key without partner: no row.
+        {"SELECT d.k, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = 7", "kj_facts", "7"},
+        // Outer joins keep their NULL-extended rows.
+        {"SELECT d.k, f.r FROM kj_dims d LEFT JOIN kj_facts f ON f.id = d.k WHERE d.k = 7", "", ""},
+        {"SELECT d.k, f.r FROM kj_dims d LEFT JOIN kj_facts f ON f.id = d.k WHERE d.k IN (7, 8)", "", ""},
+        // A bigint against an int compares as bigint: nothing carries over.
+        {"SELECT d.k, f.id FROM kj_dims d JOIN kj_facts f ON f.big = d.k WHERE d.k = 10", "", ""},
+        // Under OR nothing carries over.
+        {"SELECT d.k, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = 8 OR d.k = 10", "", ""},
+    };
+
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Shape& shape : shapes)
+    {
+        const std::string sql = QualifiedTables(shape.m_sql, m_keyspace, "kj_");
+        audit.Mark();
+        EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(sql))) << shape.m_sql;
+        if (shape.m_sought.empty())
+        {
+            continue;
+        }
+        const std::vector<std::string> operations = audit.OperationsSinceMark(shape.m_sought);
+        ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
+        for (const std::string& operation : operations)
+        {
+            EXPECT_NE(std::string::npos, operation.find("= " + shape.m_key + " )"))
+                << shape.m_sql << ": not a key lookup: " << operation;
+        }
+    }
+
+    // A parameter carries over as a constant does.
+    const std::string byParameter =
+        "SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = ?";
+    for (const SQLINTEGER key : {8, 9, 30})
+    {
+        audit.Mark();
+        const std::string oracleText =
+            "SELECT d.k, d.label, f.r FROM kj_dims d JOIN kj_facts f ON f.id = d.k WHERE d.k = " +
+            std::to_string(key);
+        EXPECT_EQ(oracle.QuerySorted(oracleText),
+                  Sorted(ParameterQuery(QualifiedTables(byParameter, m_keyspace, "kj_"), key)))
+            << key;
+        for (const std::string& operation : audit.OperationsSinceMark("kj_facts"))
+        {
+            EXPECT_NE(std::string::npos, operation.find("= " + std::to_string(key) + " )"))
+                << key << ": not a key lookup: " << operation;
+        }
+    }
+}
+
+// A table joined on its partition key to a side that reads few rows (its own
+// key fixed) is looked up by key for each of those rows, with one prepared
+// SELECT; a side that reads many rows leaves it to be read once.
+TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kl_dims", "(k int PRIMARY KEY, label text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kl_events", "(p int, c int, d int, PRIMARY KEY (p, c))"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE kl_dims (k INTEGER, label TEXT)");
+    oracle.Execute("CREATE TABLE kl_events (p INTEGER, c INTEGER, d INTEGER)");
+    std::vector<std::string> inserts;
+    for (int k = 0; k < 300; k += 3)
+    {
+        inserts.push_back("INSERT INTO kl_dims (k, label) VALUES (" + std::to_string(k) + ", 'd" +
+                          std::to_string(k) + "')");
+    }
+    // Partition 1: keys found, missing and NULL; partition 2: many rows.
+    for (const auto& event : {std::make_pair(1, std::string("3")), std::make_pair(2, std::string("4")),
+                              std::make_pair(3, std::string("NULL")), std::make_pair(4, std::string("3")),
+                              std::make_pair(5, std::string("297"))})
+    {
+        inserts.push_back("INSERT INTO kl_events (p, c, d) VALUES (1, " + std::to_string(event.first) + ", " +
+                          event.second + ")");
+    }
+    for (int c = 0; c < 200; ++c)
+    {
+        inserts.push_back("INSERT INTO kl_events (p, c, d) VALUES (2, " + std::to_string(c) + ", " +
+                          std::to_string(c % 150) + ")");
+    }
+    for (const std::string& batch : WriteToSqliteAndBatch(oracle, inserts, m_keyspace))
+    {
+        ASSERT_NO_FATAL_FAILURE(Run(batch));
+    }
+
+    struct Shape
+    {
+        std::string m_sql;
+        // Whether kl_dims is looked up by key (else scanned once).
+        bool m_isLookedUp;
+    };
+    const std::vector<Shape> shapes = {
+        {"SELECT e.c, d.k, d.label FROM kl_events e JOIN kl_dims d ON d.k = e.d WHERE e.p = 1", true},
+        {"SELECT e.c, d.k, d.label FROM kl_events e LEFT JOIN kl_dims d ON d.k = e.d WHERE e.p = 1", true},
+        {"SELECT e.c, d.label FROM kl_dims d RIGHT JOIN kl_events e ON e.d = d.k AND d.label <> 'd3' "
+         "WHERE e.p = 1",
+         true},
+        {"SELECT COUNT(*), MAX(d.label) FROM kl_events e, kl_dims d WHERE e.p = 2 AND d.k = e.d", true},
+        // A key computed from the outer row.
+        {"SELECT e.c, d.label FROM kl_events e JOIN kl_dims d ON d.k = e.d * 3 WHERE e.p = 1", true},
+        // The outer side reads the whole table: the inner one is read once.
+        {"SELECT COUNT(*) FROM kl_events e JOIN kl_dims d ON d.k = e.d", false},
+    };
+
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Shape& shape : shapes)
+    {
+        const std::string sql = QualifiedTables(shape.m_sql, m_keyspace, "kl_");
+        audit.Mark();
+        EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(sql))) << shape.m_sql;
+        const std::vector<std::string> operations = audit.OperationsSinceMark("kl_dims");
+        ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
+        for (const std::string& operation : operations)
+        {
+            EXPECT_EQ(shape.m_isLookedUp, std::string::npos != operation.find("\"k\" = ?"))
+                << shape.m_sql << ": " << operation;
+        }
+        if (!shape.m_isLookedUp)
+        {
+            EXPECT_EQ(1, audit.ScansSinceMark("kl_dims")) << shape.m_sql;
+        }
+    }
+
+    // An outer key fixed by a parameter, the statement prepared once and
+    // executed for each value.
+    const std::string byParameter =
+        "SELECT e.c, d.k, d.label FROM kl_events e LEFT JOIN kl_dims d ON d.k = e.d WHERE e.p = ?";
+    for (const SQLINTEGER partition : {1, 2, 3})
+    {
+        audit.Mark();
+        const std::string oracleText =
+            byParameter.substr(0, byParameter.size() - 1) + std::to_string(partition);
+        EXPECT_EQ(oracle.QuerySorted(oracleText),
+                  Sorted(ParameterQuery(QualifiedTables(byParameter, m_keyspace, "kl_"), partition)))
+            << partition;
+        for (const std::string& operation : audit.OperationsSinceMark("kl_dims"))
+        {
+            EXPECT_NE(std::string::npos, operation.find("\"k\" = ?")) << partition << ": " << operation;
+        }
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
