@@ -59,7 +59,7 @@ public:
     int64_t m_cqlColumnCount = 0;
     // Bind markers of a statement made from text.
     int16_t m_parameterCount = 0;
-    // The prepared statement's text may be sent again (CassandraClient::IsResendable).
+    // The prepared statement's text may be sent again (CassandraClient::IsIdempotent).
     bool m_isResendable = false;
     bool m_isCollection = false;
     int32_t m_elementIndex = -1;
