@@ -124,8 +124,10 @@ char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, 
 }
 
 // The words, quoted names and single punctuation bytes of CQL text, with
-// blanks and comments left out; a text literal is one token.
-std::vector<std::string> Tokens(const std::string& text)
+// blanks and comments left out; a text literal is one token (without
+// isLiteralKept the empty literal '', which spares copying a literal of
+// many megabytes).
+std::vector<std::string> Tokens(const std::string& text, bool isLiteralKept = true)
 {
     std::vector<std::string> tokens;
     size_t i = 0;
@@ -135,9 +137,13 @@ std::vector<std::string> Tokens(const std::string& text)
         const size_t end = EndOfProtectedToken(text, i);
         if (end != i)
         {
-            if (('\'' == c) || ('"' == c) || ('$' == c))
+            if ('"' == c)
             {
                 tokens.push_back(text.substr(i, end - i));
+            }
+            else if (('\'' == c) || ('$' == c))
+            {
+                tokens.push_back(isLiteralKept ? text.substr(i, end - i) : std::string("''"));
             }
             i = end;
         }
@@ -632,7 +638,7 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
 
 bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKindLookup& kindOf)
 {
-    const std::vector<std::string> tokens = Tokens(text);
+    const std::vector<std::string> tokens = Tokens(text, false);
     return WriteJudge(tokens, kindOf).IsIdempotent({0, tokens.size()});
 }
 
