@@ -1259,18 +1259,30 @@ bool Session::retry(std::unique_ptr<Request>& request, const Response& response)
     request->triedHosts.push_back(coordinator);
   switch (decision) {
   case RetryPolicy::Decision::AwaitStall: {
-    // Held until the heartbeats went unanswered long enough to find a
-    // stalled node (the expiry scan runs an eighth of the time-out apart),
-    // then decided again.
+    // Held until every heartbeat is answered, or one went unanswered long
+    // enough to find its node stalled (the expiry scan runs an eighth of
+    // the time-out apart), then decided again.
     request->stallAwaited = true;
-    const uint64_t wait = m_settings.nodeTimeoutMs / 2 + std::max<uint64_t>(m_settings.nodeTimeoutMs / 4, 20);
+    const uint64_t step = std::max<uint64_t>(m_settings.nodeTimeoutMs / 8, 10);
+    const uint64_t until = uv_now(&m_loop) + m_settings.nodeTimeoutMs / 2 + 3 * step;
     auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
     auto kept = std::make_shared<Response>(response);
-    runAfter(wait, [this, parked, kept] {
+    auto check = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = check;
+    *check = [this, parked, kept, step, until, self] {
+      const bool isProbing = std::any_of(m_hosts.begin(), m_hosts.end(), [](const std::unique_ptr<Host>& host) {
+        return std::any_of(host->connections.begin(), host->connections.end(),
+                           [](const Connection* connection) { return connection->isProbing(); });
+      });
+      if (!m_shuttingDown && isProbing && !isAnyStalled() && uv_now(&m_loop) < until) {
+        runAfter(step, [again = self.lock()] { (*again)(); });
+        return;
+      }
       std::unique_ptr<Request> owned = parked->take();
       // Timed out meanwhile, or closing (the destructor fails it).
       if (owned && !m_shuttingDown) onUserResponse(std::move(owned), *kept);
-    });
+    };
+    runAfter(step, [check] { (*check)(); });
     return true;
   }
   case RetryPolicy::Decision::SameHost:
