@@ -1265,11 +1265,14 @@ bool Session::retry(std::unique_ptr<Request>& request, const Response& response)
     request->stallAwaited = true;
     const uint64_t step = std::max<uint64_t>(m_settings.nodeTimeoutMs / 8, 10);
     const uint64_t until = uv_now(&m_loop) + m_settings.nodeTimeoutMs / 2 + 3 * step;
+    // The expiry scan fails a parked request's future at its deadline and
+    // clears the deadline.
+    const bool hasDeadline = request->deadline != 0;
     auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
     auto kept = std::make_shared<Response>(response);
     auto check = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> self = check;
-    *check = [this, parked, kept, step, until, self] {
+    *check = [this, parked, kept, step, until, self, hasDeadline] {
       const bool isProbing = std::any_of(m_hosts.begin(), m_hosts.end(), [](const std::unique_ptr<Host>& host) {
         return std::any_of(host->connections.begin(), host->connections.end(),
                            [](const Connection* connection) { return connection->isProbing(); });
@@ -1279,8 +1282,9 @@ bool Session::retry(std::unique_ptr<Request>& request, const Response& response)
         return;
       }
       std::unique_ptr<Request> owned = parked->take();
-      // Timed out meanwhile, or closing (the destructor fails it).
-      if (owned && !m_shuttingDown) onUserResponse(std::move(owned), *kept);
+      const bool isTimedOut = owned && hasDeadline && owned->deadline == 0;
+      // Closing: the destructor fails it.
+      if (owned && !isTimedOut && !m_shuttingDown) onUserResponse(std::move(owned), *kept);
     };
     runAfter(step, [check] { (*check)(); });
     return true;
