@@ -59,7 +59,7 @@ public:
     int64_t m_cqlColumnCount = 0;
     // Bind markers of a statement made from text.
     int16_t m_parameterCount = 0;
-    // The prepared statement's text may be sent again (CassandraClient::IsResendable).
+    // The prepared statement's text may be sent again (CassandraClient::IsIdempotent).
     bool m_isResendable = false;
     // The statement changes something (not a read): its failure says when
     // it may have been applied.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
 #include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
@@ -667,54 +668,66 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
     ThrowClientLibraryError(messageKey, static_cast<int32_t>(code), FutureMessage(future));
 }
 
-bool CassandraClient::IsResendable(const std::string& text)
+CQLColumnKind CassandraClient::KindOfColumn(const CassSchemaMeta* schema, const std::string& keyspace,
+                                            const std::string& table, const std::string& column)
 {
-    // The words outside quoted texts and names, upper-cased.
-    std::vector<std::string> words;
-    char quote = '\0';
-    std::string word;
-    for (const char c : text)
+    const CassTableMeta* tableMeta = cass_keyspace_meta_table_by_name(
+        cass_schema_meta_keyspace_by_name(schema, keyspace.c_str()), table.c_str());
+    IteratorHolder columns((nullptr == tableMeta) ? nullptr : cass_iterator_columns_from_table_meta(tableMeta));
+    while (!columns.IsNull() && cass_iterator_next(columns.Get()))
     {
-        if ('\0' != quote)
+        const CassColumnMeta* meta = cass_iterator_get_column_meta(columns.Get());
+        const char* name = nullptr;
+        size_t length = 0;
+        cass_column_meta_name(meta, &name, &length);
+        if ((nullptr == name) || (column != std::string(name, length)))
         {
-            quote = (c == quote) ? '\0' : quote;
             continue;
         }
-        if (std::isalnum(static_cast<unsigned char>(c)) || ('_' == c))
+        // A frozen list is one cell, written alike at each sending.
+        const CassValue* type = cass_column_meta_field_by_name(meta, "type");
+        const char* text = nullptr;
+        length = 0;
+        if ((nullptr != type) && (CASS_OK == cass_value_get_string(type, &text, &length)))
         {
-            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            continue;
+            const std::string typeText(text, length);
+            return (0 == typeText.compare(0, 5, "list<")) ? CQLColumnKind::LIST
+                   : ("counter" == typeText)              ? CQLColumnKind::COUNTER
+                                                          : CQLColumnKind::OTHER;
         }
-        if (!word.empty())
+        return CQLColumnKind::UNKNOWN;
+    }
+    return CQLColumnKind::UNKNOWN;
+}
+
+bool CassandraClient::IsIdempotent(const std::string& text)
+{
+    // The schema is read only for a value whose column could be a list or
+    // a counter, once per statement.
+    SchemaMetaHolder schema;
+    const std::string current = ToUtf8OrEmpty(GetCurrentKeyspace());
+    std::set<std::string> loaded;
+    auto kindOf = [&](const std::string& keyspace, const std::string& table, const std::string& column) {
+        const std::string& space = keyspace.empty() ? current : keyspace;
+        if (space.empty())
         {
-            words.push_back(word);
-            word.clear();
+            return CQLColumnKind::UNKNOWN;
         }
-        if (('\'' == c) || ('"' == c) || ('$' == c))
+        if (loaded.insert(space).second)
         {
-            quote = c;
+            try
+            {
+                LoadSchemaOf(&space);
+            }
+            catch (const Support::ErrorException&)
+            {
+                return CQLColumnKind::UNKNOWN;
+            }
+            schema.Reset(cass_session_get_schema_meta(m_session.Get()));
         }
-        else if (!std::isspace(static_cast<unsigned char>(c)) && words.empty())
-        {
-            // A comment or anything else before the first word is not read.
-            return false;
-        }
-    }
-    if (!word.empty())
-    {
-        words.push_back(word);
-    }
-    if (words.empty())
-    {
-        return false;
-    }
-    if ("SELECT" == words[0])
-    {
-        return true;
-    }
-    const bool isWrite =
-        ("INSERT" == words[0]) || (("DELETE" == words[0]) && (words.size() > 1) && ("FROM" == words[1]));
-    return isWrite && (words.end() == std::find(words.begin(), words.end(), "IF"));
+        return schema.IsNull() ? CQLColumnKind::UNKNOWN : KindOfColumn(schema.Get(), space, table, column);
+    };
+    return CQLStatementText::IsIdempotent(text, kindOf);
 }
 
 void CassandraClient::LogCql(const char* function, const std::string& text)
@@ -734,7 +747,7 @@ void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, b
     context.m_prepared.Reset();
     if (prepare)
     {
-        context.m_isResendable = IsResendable(text);
+        context.m_isResendable = IsIdempotent(text);
         FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
         WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
@@ -758,7 +771,7 @@ void CassandraClient::MakeTextStatement(std::string text, CQLQueryContext& conte
 {
     context.m_statement.Reset(cass_statement_new(
         text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
-    cass_statement_set_is_idempotent(context.m_statement.Get(), IsResendable(text) ? cass_true : cass_false);
+    cass_statement_set_is_idempotent(context.m_statement.Get(), IsIdempotent(text) ? cass_true : cass_false);
     std::string().swap(text);
     cass_statement_set_consistency(context.m_statement.Get(),
                                    static_cast<CassConsistency>(m_settings->m_tunableConsistency));
@@ -957,7 +970,7 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
     constexpr size_t KEPT_LIMIT = 256;
     context.m_statement.Reset();
     context.m_prepared.Reset();
-    context.m_isResendable = IsResendable(text);
+    context.m_isResendable = IsIdempotent(text);
     // The version is read before preparing, so that a statement prepared
     // against an older schema is never kept under a newer version.
     const uint32_t version = GetSchemaVersion();

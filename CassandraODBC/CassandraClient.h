@@ -11,6 +11,7 @@
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/ClientObjectHolder.h"
 #include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "CassandraODBC/DriverConstants.h"
 #include "CassandraODBC/RequestControl.h"
@@ -79,10 +80,13 @@ public:
     void AwaitScan(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);
     // Whether sending the CQL text to a node again cannot change what it
-    // does: a SELECT, or an INSERT or a DELETE of whole rows without a
-    // condition (the request carries its write time). Such statements go to
-    // another node when theirs is lost or stalls.
-    static bool IsResendable(const std::string& text);
+    // does (CQLStatementText::IsIdempotent), the kinds of the columns it
+    // writes taken from the session's schema. Such statements go to another
+    // node when theirs is lost or stalls.
+    bool IsIdempotent(const std::string& text);
+    // The kind of a column of the schema snapshot; UNKNOWN when it has no such column.
+    static CQLColumnKind KindOfColumn(const CassSchemaMeta* schema, const std::string& keyspace,
+                                      const std::string& table, const std::string& column);
     // Waits for the future; on an error raises the key with its code and
     // message. With a control, the wait ends with HY008 once it is canceled
     // and with HYT00 after its time-out or the statement call's time limit.

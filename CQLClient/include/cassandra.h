@@ -351,8 +351,10 @@ CASS_EXPORT CassError cass_statement_set_consistency(CassStatement* statement, C
 CASS_EXPORT CassError cass_statement_set_paging_size(CassStatement* statement, int page_size);
 /* An idempotent statement (sending it again cannot change what it does: a
    read, a write that sets values) is sent to the next node of its plan when
-   its node is lost, stalls, or answers that it timed out or lacks replicas;
-   others fail then. Not idempotent by default. */
+   its node is lost, stalls, or answers that it lacks replicas; after a
+   coordinator's time-out it goes again only when a read's replicas
+   answered without the data, a write's batch log was not written, or a
+   node is stalled; others fail then. Not idempotent by default. */
 CASS_EXPORT CassError cass_statement_set_is_idempotent(CassStatement* statement, cass_bool_t is_idempotent);
 CASS_EXPORT CassError cass_statement_set_paging_state(CassStatement* statement, const CassResult* result);
 CASS_EXPORT CassError cass_statement_set_paging_state_token(CassStatement* statement, const char* paging_state,

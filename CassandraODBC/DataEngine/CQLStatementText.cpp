@@ -124,8 +124,10 @@ char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, 
 }
 
 // The words, quoted names and single punctuation bytes of CQL text, with
-// blanks and comments left out; a text literal is one token.
-std::vector<std::string> Tokens(const std::string& text)
+// blanks and comments left out; a text literal is one token (without
+// isLiteralKept the empty literal '', which spares copying a literal of
+// many megabytes).
+std::vector<std::string> Tokens(const std::string& text, bool isLiteralKept = true)
 {
     std::vector<std::string> tokens;
     size_t i = 0;
@@ -135,9 +137,13 @@ std::vector<std::string> Tokens(const std::string& text)
         const size_t end = EndOfProtectedToken(text, i);
         if (end != i)
         {
-            if (('\'' == c) || ('"' == c) || ('$' == c))
+            if ('"' == c)
             {
                 tokens.push_back(text.substr(i, end - i));
+            }
+            else if (('\'' == c) || ('$' == c))
+            {
+                tokens.push_back(isLiteralKept ? text.substr(i, end - i) : std::string("''"));
             }
             i = end;
         }
@@ -213,6 +219,363 @@ CQLSelectedTerm MakeTerm(const std::vector<std::string>& term)
     return selected;
 }
 
+
+// A run of tokens [m_from, m_to).
+struct TokenRange
+{
+    size_t m_from;
+    size_t m_to;
+};
+
+bool IsOpeningBracket(const std::string& token)
+{
+    return (1 == token.size()) && (std::strchr("([{", token[0]) != nullptr);
+}
+
+bool IsClosingBracket(const std::string& token)
+{
+    return (1 == token.size()) && (std::strchr(")]}", token[0]) != nullptr);
+}
+
+// Where the bracketed group that opens at position ends (one past its
+// closing bracket); the range's end when it never closes.
+size_t EndOfGroup(const std::vector<std::string>& tokens, size_t position, size_t to)
+{
+    int depth = 0;
+    for (size_t i = position; i < to; ++i)
+    {
+        depth += IsOpeningBracket(tokens[i]) ? 1 : (IsClosingBracket(tokens[i]) ? -1 : 0);
+        if (0 == depth)
+        {
+            return i + 1;
+        }
+    }
+    return to;
+}
+
+// The first token of the range outside brackets that is the keyword, or the
+// range's end.
+size_t FindKeyword(const std::vector<std::string>& tokens, TokenRange range, const char* keyword)
+{
+    for (size_t i = range.m_from; i < range.m_to;)
+    {
+        if (IsKeyword(tokens[i], keyword))
+        {
+            return i;
+        }
+        i = IsOpeningBracket(tokens[i]) ? EndOfGroup(tokens, i, range.m_to) : i + 1;
+    }
+    return range.m_to;
+}
+
+// The range cut at every comma outside brackets.
+std::vector<TokenRange> SplitAtCommas(const std::vector<std::string>& tokens, TokenRange range)
+{
+    std::vector<TokenRange> parts;
+    size_t start = range.m_from;
+    for (size_t i = range.m_from; i < range.m_to;)
+    {
+        if ("," == tokens[i])
+        {
+            parts.push_back({start, i});
+            start = ++i;
+            continue;
+        }
+        i = IsOpeningBracket(tokens[i]) ? EndOfGroup(tokens, i, range.m_to) : i + 1;
+    }
+    if (start < range.m_to)
+    {
+        parts.push_back({start, range.m_to});
+    }
+    return parts;
+}
+
+// A name followed by "(" that is not a clause word: a function, whose value
+// may differ at every execution (now(), uuid(), currentTimestamp()).
+bool HasFunctionCall(const std::vector<std::string>& tokens, TokenRange range)
+{
+    static const char* const CLAUSE_WORDS[] = {"values", "in", "and", "where", "set", "if", "contains", "key", "or"};
+    for (size_t i = range.m_from; i + 1 < range.m_to; ++i)
+    {
+        if (("(" != tokens[i + 1]) || NameOf(tokens[i]).empty())
+        {
+            continue;
+        }
+        bool isClauseWord = false;
+        for (const char* word : CLAUSE_WORDS)
+        {
+            isClauseWord = isClauseWord || IsKeyword(tokens[i], word);
+        }
+        if (!isClauseWord)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads [keyspace.]table at position; false when no name stands there.
+bool ReadTableName(const std::vector<std::string>& tokens, TokenRange range, size_t& position,
+                   std::string& keyspace, std::string& table)
+{
+    keyspace.clear();
+    if ((position >= range.m_to) || NameOf(tokens[position]).empty())
+    {
+        return false;
+    }
+    table = NameOf(tokens[position++]);
+    if ((position + 1 < range.m_to) && ("." == tokens[position]) && !NameOf(tokens[position + 1]).empty())
+    {
+        keyspace = table;
+        table = NameOf(tokens[position + 1]);
+        position += 2;
+    }
+    return true;
+}
+
+// The statement whose words the range holds, and how to learn its columns' kinds.
+class WriteJudge
+{
+public:
+    WriteJudge(const std::vector<std::string>& tokens, const CQLColumnKindLookup& kindOf)
+        : m_tokens(tokens), m_kindOf(kindOf)
+    {
+    }
+
+    bool IsIdempotent(TokenRange range)
+    {
+        if (range.m_from >= range.m_to)
+        {
+            return false;
+        }
+        const std::string& first = m_tokens[range.m_from];
+        if (IsKeyword(first, CqlSelectKeyword))
+        {
+            return true;
+        }
+        // A condition reads before it writes: sent again, it finds what the
+        // first sending wrote.
+        if (FindKeyword(m_tokens, range, "if") != range.m_to)
+        {
+            return false;
+        }
+        if (IsKeyword(first, "insert"))
+        {
+            return IsInsertIdempotent(range);
+        }
+        if (IsKeyword(first, "update"))
+        {
+            return IsUpdateIdempotent(range);
+        }
+        if (IsKeyword(first, "delete"))
+        {
+            return IsDeleteIdempotent(range);
+        }
+        if (IsKeyword(first, "begin"))
+        {
+            return IsBatchIdempotent(range);
+        }
+        return false;
+    }
+
+private:
+    CQLColumnKind KindOf(const std::string& column) const
+    {
+        return m_kindOf ? m_kindOf(m_keyspace, m_table, column) : CQLColumnKind::UNKNOWN;
+    }
+
+    // A value that may set a list whole: a bind marker, or a [...] literal
+    // (a {...} literal is a set or a map).
+    bool MayBeList(TokenRange value) const
+    {
+        if ((value.m_from < value.m_to) && ("{" == m_tokens[value.m_from]))
+        {
+            return false;
+        }
+        for (size_t i = value.m_from; i < value.m_to; ++i)
+        {
+            const std::string& token = m_tokens[i];
+            if (("[" == token) || ("?" == token) || (":" == token))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A column set whole to the value.
+    bool IsSetIdempotent(const std::string& column, TokenRange value) const
+    {
+        const bool isNull = (value.m_to == value.m_from + 1) && IsKeyword(m_tokens[value.m_from], "null");
+        return isNull || !MayBeList(value) || (CQLColumnKind::OTHER == KindOf(column));
+    }
+
+    // c = c + v, c = v + c, c += v: a counter or a list's append or prepend
+    // adds again; a set's or a map's union, and a list's removal, do not.
+    bool IsAdditionIdempotent(const std::string& column, bool isRemoval) const
+    {
+        const CQLColumnKind kind = KindOf(column);
+        return (CQLColumnKind::OTHER == kind) || (isRemoval && (CQLColumnKind::LIST == kind));
+    }
+
+    bool IsInsertIdempotent(TokenRange range)
+    {
+        size_t i = range.m_from + 1;
+        if ((i >= range.m_to) || !IsKeyword(m_tokens[i++], "into") ||
+            !ReadTableName(m_tokens, range, i, m_keyspace, m_table) || (i >= range.m_to) || ("(" != m_tokens[i]))
+        {
+            return false;
+        }
+        const size_t columnsEnd = EndOfGroup(m_tokens, i, range.m_to);
+        const std::vector<TokenRange> columns = SplitAtCommas(m_tokens, {i + 1, columnsEnd - 1});
+        i = columnsEnd;
+        if ((i + 1 >= range.m_to) || !IsKeyword(m_tokens[i], "values") || ("(" != m_tokens[i + 1]))
+        {
+            return false;
+        }
+        const size_t valuesEnd = EndOfGroup(m_tokens, i + 1, range.m_to);
+        const TokenRange valueList{i + 2, valuesEnd - 1};
+        const std::vector<TokenRange> values = SplitAtCommas(m_tokens, valueList);
+        if ((columns.size() != values.size()) || HasFunctionCall(m_tokens, valueList))
+        {
+            return false;
+        }
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            if ((columns[c].m_to != columns[c].m_from + 1) ||
+                !IsSetIdempotent(NameOf(m_tokens[columns[c].m_from]), values[c]))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsUpdateIdempotent(TokenRange range)
+    {
+        size_t i = range.m_from + 1;
+        if (!ReadTableName(m_tokens, range, i, m_keyspace, m_table))
+        {
+            return false;
+        }
+        const size_t set = FindKeyword(m_tokens, {i, range.m_to}, "set");
+        const size_t where = FindKeyword(m_tokens, {set, range.m_to}, "where");
+        if ((set == range.m_to) || HasFunctionCall(m_tokens, {set, range.m_to}))
+        {
+            return false;
+        }
+        for (const TokenRange& assignment : SplitAtCommas(m_tokens, {set + 1, where}))
+        {
+            if (!IsAssignmentIdempotent(assignment))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsAssignmentIdempotent(TokenRange assignment) const
+    {
+        const size_t a = assignment.m_from;
+        if (assignment.m_to < a + 3)
+        {
+            return false;
+        }
+        const std::string column = NameOf(m_tokens[a]);
+        const std::string& next = m_tokens[a + 1];
+        if (column.empty())
+        {
+            return false;
+        }
+        if ("." == next)
+        {
+            return true; // a field of a user-defined type
+        }
+        if ("[" == next)
+        {
+            // A map's key alike; a list's element by its position is the
+            // element found there at each sending.
+            return CQLColumnKind::OTHER == KindOf(column);
+        }
+        if ((("+" == next) || ("-" == next)) && ("=" == m_tokens[a + 2]))
+        {
+            return IsAdditionIdempotent(column, "-" == next);
+        }
+        if ("=" != next)
+        {
+            return false;
+        }
+        const TokenRange value{a + 2, assignment.m_to};
+        if ((value.m_to >= value.m_from + 3) && (NameOf(m_tokens[value.m_from]) == column) &&
+            (("+" == m_tokens[value.m_from + 1]) || ("-" == m_tokens[value.m_from + 1])))
+        {
+            return IsAdditionIdempotent(column, "-" == m_tokens[value.m_from + 1]);
+        }
+        if ((value.m_to >= value.m_from + 3) && (NameOf(m_tokens[value.m_to - 1]) == column) &&
+            ("+" == m_tokens[value.m_to - 2]))
+        {
+            return IsAdditionIdempotent(column, false);
+        }
+        return IsSetIdempotent(column, value);
+    }
+
+    bool IsDeleteIdempotent(TokenRange range)
+    {
+        const size_t from = FindKeyword(m_tokens, range, "from");
+        size_t i = from + 1;
+        if ((from == range.m_to) || !ReadTableName(m_tokens, range, i, m_keyspace, m_table) ||
+            HasFunctionCall(m_tokens, {i, range.m_to}))
+        {
+            return false;
+        }
+        for (const TokenRange& selected : SplitAtCommas(m_tokens, {range.m_from + 1, from}))
+        {
+            // A list's element by its position: sent again, it removes the next one.
+            if ((selected.m_to > selected.m_from + 1) && ("[" == m_tokens[selected.m_from + 1]) &&
+                (CQLColumnKind::OTHER != KindOf(NameOf(m_tokens[selected.m_from]))))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsBatchIdempotent(TokenRange range)
+    {
+        size_t i = range.m_from + 1;
+        if ((i < range.m_to) && (IsKeyword(m_tokens[i], "unlogged") || IsKeyword(m_tokens[i], "logged")))
+        {
+            ++i;
+        }
+        // A COUNTER batch adds again.
+        if ((i >= range.m_to) || !IsKeyword(m_tokens[i], "batch") || (range.m_to < range.m_from + 2) ||
+            !IsKeyword(m_tokens[range.m_to - 2], "apply") || !IsKeyword(m_tokens[range.m_to - 1], "batch"))
+        {
+            return false;
+        }
+        const size_t end = range.m_to - 2;
+        size_t start = end;
+        for (size_t j = i + 1; j < end; ++j)
+        {
+            if (!IsKeyword(m_tokens[j], "insert") && !IsKeyword(m_tokens[j], "update") &&
+                !IsKeyword(m_tokens[j], "delete"))
+            {
+                continue;
+            }
+            if ((start != end) && !IsIdempotent({start, j}))
+            {
+                return false;
+            }
+            start = j;
+        }
+        return (start != end) && IsIdempotent({start, end});
+    }
+
+    const std::vector<std::string>& m_tokens;
+    const CQLColumnKindLookup& m_kindOf;
+    std::string m_keyspace;
+    std::string m_table;
+};
 } // namespace
 
 bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQLSelectedTerm>& terms,
@@ -271,6 +634,12 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
     }
     terms.clear();
     return false;
+}
+
+bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKindLookup& kindOf)
+{
+    const std::vector<std::string> tokens = Tokens(text, false);
+    return WriteJudge(tokens, kindOf).IsIdempotent({0, tokens.size()});
 }
 
 std::string CQLStatementText::RemoveTerminators(const std::string& text)

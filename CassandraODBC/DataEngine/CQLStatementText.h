@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ struct CQLSelectedTerm
     // A count (COUNT(*), COUNT(c)): never NULL.
     bool m_isCount = false;
 };
+
+// What a column's type means to sending a write to it again.
+enum class CQLColumnKind
+{
+    UNKNOWN, // not in the schema
+    LIST,    // a list that is not frozen: its elements are keyed by the time of each write
+    COUNTER,
+    OTHER
+};
+
+// The kind of a column: keyspace (empty: the current one), table, column,
+// each as Cassandra names it.
+using CQLColumnKindLookup =
+    std::function<CQLColumnKind(const std::string& keyspace, const std::string& table, const std::string& column)>;
 
 // The changes the data engine makes to an application's statement text
 // (UTF-8) before it goes to Cassandra. Each one works on the text outside
@@ -46,6 +61,18 @@ public:
     // by term; SELECT * gives true, no terms and isStar set. A name without
     // quotes is lower-cased, as Cassandra folds it.
     static bool GetSelectedTerms(const std::string& text, std::vector<CQLSelectedTerm>& terms, bool& isStar);
+
+    // Whether Cassandra applies the statement alike however often it
+    // arrives, so that it may be sent again once a node may have it: a
+    // SELECT; an INSERT, UPDATE or DELETE without a condition (IF), without a
+    // function call (now(), uuid() differ at every execution) and without a
+    // write to a list (set whole, appended, prepended, or an element by its
+    // position: a list's elements are keyed by the time of each write) or a
+    // counter; a batch of such writes (not a COUNTER batch). A value whose
+    // column could be a list (a bind marker, a [...] literal, + or -) asks
+    // kindOf; an unknown column is taken for a list. Anything else (JSON
+    // inserts, DDL, text that cannot be read) is not.
+    static bool IsIdempotent(const std::string& text, const CQLColumnKindLookup& kindOf);
 };
 
 } // namespace CassandraODBC

@@ -58,32 +58,79 @@ TEST(CassandraClientTest, SplitVersionString)
     }
 }
 
-// Only statements that a second sending cannot change go to another node.
-TEST(CassandraClientTest, ResendableStatements)
+// Only statements that Cassandra applies alike however often they arrive go
+// to another node once a node may have them. Columns of t (current keyspace)
+// and ks.t: k int, v int, l list, fl frozen list, s set, m map; c of ks.ct a
+// counter; the columns of other tables are unknown.
+TEST(CassandraClientTest, IdempotentStatements)
 {
+    const CQLColumnKindLookup kindOf = [](const std::string& keyspace, const std::string& table,
+                                          const std::string& column) {
+        if ("ct" == table)
+        {
+            return ("c" == column) ? CQLColumnKind::COUNTER : CQLColumnKind::OTHER;
+        }
+        if (("t" != table) || (!keyspace.empty() && ("ks" != keyspace)))
+        {
+            return CQLColumnKind::UNKNOWN;
+        }
+        return ("l" == column) ? CQLColumnKind::LIST : CQLColumnKind::OTHER;
+    };
     const std::pair<const char*, bool> cases[] = {
         {"SELECT * FROM ks.t", true},
-        {"  select k FROM t WHERE k = ?", true},
-        {"INSERT INTO \"Ks\".\"T\" (\"k\", \"v\") VALUES (?, ?)", true},
+        {"  select k FROM t WHERE k = ? AND v = now()", true},
+        {"-- x\nSELECT 1 FROM t", true},
+        {"INSERT INTO \"ks\".\"t\" (\"k\", \"v\") VALUES (?, ?)", true},
         {"insert into t (k, v) values (1, 'IF') USING TTL 5", true},
+        {"INSERT INTO t (k, s, m, fl) VALUES (1, {1, 2}, {'a': 1}, [1, 2])", true},
+        {"INSERT INTO t (k, l) VALUES (1, null)", true},
+        // Conditions, also behind comments and quoted apostrophes.
         {"INSERT INTO t (k, v) VALUES (1, 2) IF NOT EXISTS", false},
-        {"DELETE FROM t WHERE k = ?", true},
+        {"INSERT INTO t (k, v) VALUES (1, 'it''s') /* it's */ IF NOT EXISTS", false},
+        {"UPDATE t SET v = 2 -- don't\n WHERE k = 1 if v = 1", false},
         {"DELETE FROM t WHERE k = 1 IF EXISTS", false},
-        {"DELETE FROM t WHERE k = 1 if v = 2", false},
-        // An element of a list by its position, a counter, an append.
+        // Functions whose value differs per execution.
+        {"INSERT INTO t (k, v) VALUES (now(), 'x')", false},
+        {"INSERT INTO t (k, v) VALUES (uuid(), 'x')", false},
+        {"UPDATE t SET v = toTimestamp(now()) WHERE k = 1", false},
+        {"DELETE FROM t WHERE k = now()", false},
+        // Lists: set whole, appended, prepended, an element by position.
+        {"INSERT INTO lsti (id, l) VALUES (5, [1, 2, 3])", false},
+        {"INSERT INTO t (k, l) VALUES (1, [1, 2, 3])", false},
+        {"INSERT INTO ks.t (k, l) VALUES (?, ?)", false},
+        {"INSERT INTO other (k, l) VALUES (?, ?)", false},
+        {"UPDATE t SET l = [1] WHERE k = 1", false},
+        {"UPDATE t SET l = l + [1] WHERE k = 1", false},
+        {"UPDATE t SET l = [1] + l WHERE k = 1", false},
+        {"UPDATE t SET l += [1] WHERE k = 1", false},
+        {"UPDATE t SET l[0] = 5 WHERE k = 1", false},
         {"DELETE l[0] FROM t WHERE k = 1", false},
-        {"UPDATE t SET n = n + 1 WHERE k = 1", false},
-        {"UPDATE t SET v = 2 WHERE k = 1", false},
+        {"UPDATE t SET l = l - [1] WHERE k = 1", true},
+        // Sets and maps, and plain values, apply alike.
+        {"UPDATE t SET v = 2, s = s + {3}, m['a'] = 1 WHERE k = 1", true},
+        {"UPDATE t USING TTL 5 SET m = m + ? WHERE k IN (1, 2)", true},
+        {"DELETE m['a'] FROM t WHERE k = 1", true},
+        {"DELETE FROM t WHERE k = ?", true},
+        // Counters.
+        {"UPDATE ks.ct SET c = c + 1 WHERE k = 1", false},
+        {"UPDATE other SET n = n + 1 WHERE k = 1", false},
+        {"/* SELECT */ UPDATE ks.ct SET c = c - ? WHERE k = 1", false},
+        // Batches: as their statements.
+        {"BEGIN BATCH INSERT INTO t (k, v) VALUES (1, 2) DELETE FROM t WHERE k = 3 APPLY BATCH", true},
+        {"BEGIN UNLOGGED BATCH USING TIMESTAMP 5 INSERT INTO t (k) VALUES (1) "
+         "INSERT INTO t (k, l) VALUES (2, [1]) APPLY BATCH",
+         false},
+        {"BEGIN BATCH INSERT INTO t (k, v) VALUES (1, 2) UPDATE t SET v = 1 WHERE k = 1 IF v = 2 APPLY BATCH", false},
+        {"BEGIN COUNTER BATCH UPDATE ks.ct SET c = c + 1 WHERE k = 1 APPLY BATCH", false},
+        // Anything else.
+        {"INSERT INTO t JSON '{\"k\": 1}'", false},
         {"TRUNCATE t", false},
         {"CREATE TABLE t (k int PRIMARY KEY)", false},
-        {"BEGIN BATCH INSERT INTO t (k) VALUES (1); APPLY BATCH", false},
-        {"/* SELECT */ UPDATE t SET n = n + 1 WHERE k = 1", false},
-        {"-- x\nSELECT 1 FROM t", false},
         {"", false},
     };
     for (const auto& entry : cases)
     {
-        EXPECT_EQ(entry.second, CassandraClient::IsResendable(entry.first)) << entry.first;
+        EXPECT_EQ(entry.second, CQLStatementText::IsIdempotent(entry.first, kindOf)) << entry.first;
     }
 }
 

@@ -56,6 +56,7 @@ struct Request {
   bool idempotent = false;
   std::vector<Host*> triedHosts;       // hosts it may not go to again
   bool retriedOnCoordinator = false;   // sent again to a host that answered it timed out
+  bool stallAwaited = false;           // timed out; held until heartbeats told whether a node stalls
   int resendsToCoordinator = 0;        // sent there afresh since, while a node was stalled
   Host* host = nullptr;
   void* connection = nullptr;          // set by the connection that sends it

@@ -10,6 +10,7 @@
 
 #include "CQLClient/src/core/Logger.h"
 #include "CQLClient/src/core/Murmur3.h"
+#include "CQLClient/src/core/RetryPolicy.h"
 #include "CQLClient/src/protocol/ByteReader.h"
 #include "CQLClient/src/protocol/ProtocolError.h"
 #include "CQLClient/src/protocol/ResponseDecoder.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr uint64_t kSchemaAgreementWaitMs = 10000;
 constexpr uint64_t kSchemaAgreementRetryMs = 200;
-// How many times a read its coordinator timed out goes there again while a
-// node is stalled.
-constexpr int kResendsToCoordinator = 10;
 constexpr uint64_t kLatencyMinSamples = 50;
 constexpr double kLatencyExclusionFactor = 2.0;
 
@@ -540,18 +538,13 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
   // after the request time-out is sent to it afresh, the earlier one's
   // answer dropped, so that it completes within the request time-out of the
   // coordinator's giving up the replica.
-  const bool isAnyStalled = std::any_of(m_hosts.begin(), m_hosts.end(),
-                                        [](const std::unique_ptr<Host>& host) { return isStalled(*host); });
-  if (!isAnyStalled) return;
-  auto resendable = [](const Request& request, bool sent) {
-    return sent && request.idempotent && request.retriedOnCoordinator &&
-           request.resendsToCoordinator < kResendsToCoordinator;
-  };
+  if (!isAnyStalled()) return;
   for (auto& host : m_hosts) {
     if (isStalled(*host)) continue;
     std::vector<Connection*> connections = host->connections;
     for (Connection* connection : connections) {
-      for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, resendable)) {
+      for (std::unique_ptr<Request>& request :
+           connection->takeOverdue(sentBefore, RetryPolicy::mayResendToCoordinator)) {
         ++request->resendsToCoordinator;
         CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms to a request it timed out before; sending it there again",
                 host->address.c_str(), m_settings.nodeTimeoutMs);
@@ -565,7 +558,7 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
 
 void Session::moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore) {
   auto movable = [this, host](const Request& request, bool sent) {
-    return (request.idempotent || !sent) && servedElsewhere(request, host, true);
+    return RetryPolicy::mayLeaveStalled(request, sent) && servedElsewhere(request, host, true);
   };
   for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, movable)) {
     CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms; sending the request to the next host", host->address.c_str(),
@@ -593,6 +586,11 @@ bool Session::isStalled(const Host& host) {
   for (const Connection* connection : host.connections)
     if (connection->isStalled()) return true;
   return false;
+}
+
+bool Session::isAnyStalled() const {
+  return std::any_of(m_hosts.begin(), m_hosts.end(),
+                     [](const std::unique_ptr<Host>& host) { return isStalled(*host); });
 }
 
 uint64_t Session::requestDeadline() {
@@ -1233,8 +1231,10 @@ void Session::dispatch(std::unique_ptr<Request> request) {
 bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
   const std::vector<Host*>& tried = request->triedHosts;
   const std::vector<Host*> plan = queryPlan(*request);
-  // Hosts that answer first, then stalled ones.
-  for (int pass = 0; pass < 2; ++pass)
+  // Hosts that answer first; a stalled one only takes a new request, and
+  // only when no other host can.
+  const int passes = tried.empty() ? 2 : 1;
+  for (int pass = 0; pass < passes; ++pass)
     for (Host* host : plan)
       if ((pass == 1) == isStalled(*host) && std::find(tried.begin(), tried.end(), host) == tried.end() &&
           sendToHost(host, request))
@@ -1242,29 +1242,74 @@ bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
   return false;
 }
 
-bool Session::mayResend(const Request& request, const Response& response) {
-  switch (response.error) {
-  // Refused before it ran (a node shutting down answers every request so
-  // until its connections close): the next host can take it, whatever it
-  // does.
-  case CASS_ERROR_SERVER_OVERLOADED:
-  case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
-    return true;
-  // The node, or replicas it waited for, may have applied it.
-  case CASS_ERROR_LIB_CONNECTION_LOST:
-  case CASS_ERROR_LIB_WRITE_ERROR:
-  case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
-  case CASS_ERROR_SERVER_READ_TIMEOUT:
-  case CASS_ERROR_SERVER_WRITE_TIMEOUT:
-  case CASS_ERROR_SERVER_UNAVAILABLE:
-    return request.idempotent || response.unsent;
-  default:
-    return false;
+bool Session::retry(std::unique_ptr<Request>& request, const Response& response) {
+  Host* coordinator = request->host;
+  const bool isWatched = m_settings.nodeTimeoutMs != 0;
+  const bool timedOut =
+      response.error == CASS_ERROR_SERVER_READ_TIMEOUT || response.error == CASS_ERROR_SERVER_WRITE_TIMEOUT;
+  if (timedOut && isWatched && !request->stallAwaited) {
+    // Did the coordinator wait for a replica that is stalled? A heartbeat to
+    // every other node tells within half the node time-out.
+    const uint64_t now = uv_now(&m_loop);
+    for (auto& host : m_hosts)
+      if (host.get() != coordinator)
+        for (Connection* connection : host->connections) connection->probe(now);
   }
+  const RetryPolicy::Decision decision = RetryPolicy::onFailure(*request, response, isAnyStalled(), isWatched);
+  if (decision == RetryPolicy::Decision::Fail) return false;
+  if (std::find(request->triedHosts.begin(), request->triedHosts.end(), coordinator) == request->triedHosts.end())
+    request->triedHosts.push_back(coordinator);
+  switch (decision) {
+  case RetryPolicy::Decision::AwaitStall: {
+    // Held until every heartbeat is answered, or one went unanswered long
+    // enough to find its node stalled (the expiry scan runs an eighth of
+    // the time-out apart), then decided again.
+    request->stallAwaited = true;
+    const uint64_t step = std::max<uint64_t>(m_settings.nodeTimeoutMs / 8, 10);
+    const uint64_t until = uv_now(&m_loop) + m_settings.nodeTimeoutMs / 2 + 3 * step;
+    // The expiry scan fails a parked request's future at its deadline and
+    // clears the deadline.
+    const bool hasDeadline = request->deadline != 0;
+    auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
+    auto kept = std::make_shared<Response>(response);
+    auto check = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = check;
+    *check = [this, parked, kept, step, until, self, hasDeadline] {
+      const bool isProbing = std::any_of(m_hosts.begin(), m_hosts.end(), [](const std::unique_ptr<Host>& host) {
+        return std::any_of(host->connections.begin(), host->connections.end(),
+                           [](const Connection* connection) { return connection->isProbing(); });
+      });
+      if (!m_shuttingDown && isProbing && !isAnyStalled() && uv_now(&m_loop) < until) {
+        runAfter(step, [again = self.lock()] { (*again)(); });
+        return;
+      }
+      std::unique_ptr<Request> owned = parked->take();
+      const bool isTimedOut = owned && hasDeadline && owned->deadline == 0;
+      // Closing: the destructor fails it.
+      if (owned && !isTimedOut && !m_shuttingDown) onUserResponse(std::move(owned), *kept);
+    };
+    runAfter(step, [check] { (*check)(); });
+    return true;
+  }
+  case RetryPolicy::Decision::SameHost:
+    request->retriedOnCoordinator = true;
+    if (!isStalled(*coordinator)) {
+      CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); sending it there once more", coordinator->address.c_str(),
+              response.message.c_str());
+      if (sendToHost(coordinator, request)) return true;
+    }
+    break;
+  default:
+    break;
+  }
+  CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); trying the next host", coordinator->address.c_str(),
+          response.message.c_str());
+  return sendOnPlan(request);
 }
 
 void Session::onUserResponse(std::unique_ptr<Request> request, Response& response) {
-  if (Host* host = request->host) {
+  // A time-out decided again after the heartbeats counted already.
+  if (Host* host = request->stallAwaited && response.error != CASS_OK ? nullptr : request->host) {
     double elapsed =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request->started).count();
     host->latencyAverageMs =
@@ -1281,34 +1326,7 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
       reprepare(std::move(request), response.server.unpreparedId);
       return;
     }
-    // Each host once, and a coordinator that timed out once more; the last
-    // failure stands.
-    if (request->host && !m_shuttingDown && mayResend(*request, response)) {
-      Host* coordinator = request->host;
-      request->triedHosts.push_back(coordinator);
-      // A coordinator that answered that replicas did not is the first to
-      // give them up (see resendToCoordinators): once more there first,
-      // then the next hosts, which may count on them for as long.
-      bool timedOut =
-          response.error == CASS_ERROR_SERVER_READ_TIMEOUT || response.error == CASS_ERROR_SERVER_WRITE_TIMEOUT;
-      if (timedOut && m_settings.nodeTimeoutMs != 0) {
-        // Is a replica it waited for stalled? A heartbeat to every other
-        // node tells within half the node time-out.
-        const uint64_t now = uv_now(&m_loop);
-        for (auto& host : m_hosts)
-          if (host.get() != coordinator)
-            for (Connection* connection : host->connections) connection->probe(now);
-      }
-      if (timedOut && !request->retriedOnCoordinator && !isStalled(*coordinator)) {
-        request->retriedOnCoordinator = true;
-        CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); sending it there once more", coordinator->address.c_str(),
-                response.message.c_str());
-        if (sendToHost(coordinator, request)) return;
-      }
-      CQL_LOG(CASS_LOG_INFO, "Request to %s failed (%s); trying the next host", coordinator->address.c_str(),
-              response.message.c_str());
-      if (sendOnPlan(request)) return;
-    }
+    if (request->host && !m_shuttingDown && retry(request, response)) return;
     const bool isLost =
         response.error == CASS_ERROR_LIB_CONNECTION_LOST || response.error == CASS_ERROR_LIB_WRITE_ERROR;
     if (isLost && !m_shuttingDown && servedElsewhere(*request, request->host, false)) {

@@ -88,17 +88,18 @@ private:
   void finishConnect();
   void dispatch(std::unique_ptr<Request> request);
   bool sendToHost(Host* host, std::unique_ptr<Request>& request);
-  // Sends to the first host of the plan that has not refused the request;
-  // false (the request kept) when none can take it.
+  // Sends to the first host of the plan that has not had the request and is
+  // not stalled (a new request goes to a stalled one when no other can take
+  // it); false (the request kept) when none can take it.
   bool sendOnPlan(std::unique_ptr<Request>& request);
-  // Whether the failure lets the request go to the next host: refused
-  // before it ran, or idempotent (or never sent) and lost with its node or
-  // timed out at the coordinator.
-  static bool mayResend(const Request& request, const Response& response);
+  // Sends a failed request again where the retry policy says; false (the
+  // request kept) when the failure stands.
+  bool retry(std::unique_ptr<Request>& request, const Response& response);
   // Whether a host other than the given one, not stalled, has a ready
   // connection (and, with untriedOnly, has not had the request yet).
   bool servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const;
   static bool isStalled(const Host& host);
+  bool isAnyStalled() const;
   // Sends the idempotent requests of a stalled connection sent at or before
   // the time (and those it never sent) to the next host that answers.
   void moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore);

@@ -75,6 +75,8 @@ public:
   // watchStall finds it stalled if that goes unanswered too.
   void probe(uint64_t now);
   bool isStalled() const { return m_stalled; }
+  // A heartbeat is out and unanswered.
+  bool isProbing() const { return m_probing; }
   // Takes the user requests sent at or before the time (and those still
   // waiting for a stream) that movable accepts (sent: whether the node may
   // have them); a stream taken from stays reserved until the late answer.

@@ -128,6 +128,15 @@ ServerError decodeError(const uint8_t* data, size_t size) {
   error.code = reader.readInt();
   error.message = std::string(reader.readString());
   if (error.code == 0x2500) error.unpreparedId = std::string(reader.readShortBytes());
+  if (error.code == 0x1100 || error.code == 0x1200) {
+    reader.readShort(); // consistency
+    error.received = reader.readInt();
+    error.blockFor = reader.readInt();
+    if (error.code == 0x1200)
+      error.dataPresent = reader.readByte() != 0;
+    else
+      error.writeType = std::string(reader.readString());
+  }
   return error;
 }
 

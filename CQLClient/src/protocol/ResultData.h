@@ -63,6 +63,12 @@ struct ServerError {
   int32_t code = 0;
   std::string message;
   std::string unpreparedId; // Unprepared (0x2500) only
+  // Read_timeout (0x1200) and Write_timeout (0x1100): the replica answers
+  // the coordinator had and waited for.
+  int32_t received = 0;
+  int32_t blockFor = 0;
+  bool dataPresent = false; // Read_timeout: the replica asked for the data answered
+  std::string writeType;    // Write_timeout: SIMPLE, BATCH, BATCH_LOG, COUNTER, CAS, ...
 };
 
 } // namespace Orvel::CQLClient

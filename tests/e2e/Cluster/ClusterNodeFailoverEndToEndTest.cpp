@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
+#include <map>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -519,6 +520,107 @@ TEST_F(ClusterNodeFailoverEndToEndTest, AnUpdateThatCannotBeSentAgainFailsByWhet
         EXPECT_TRUE((written == stored) || (written + 1 == stored)) << written << " written, " << stored << " stored";
         ASSERT_NO_FATAL_FAILURE(Run("TRUNCATE " + std::string(KEYSPACE) + ".counted"));
     }
+}
+
+
+// Writes that a second arrival would apply again (a list set whole, a now()
+// key) run in CQL mode on eight connections, at QUORUM and at ONE, while a
+// node is paused three times: whatever each call reports, every list read
+// back at ALL holds its elements once and every tag has one now() row.
+TEST_F(ClusterNodeFailoverEndToEndTest, WritesThatCannotBeSentAgainAreNeverAppliedTwice)
+{
+    const std::string lists = std::string(KEYSPACE) + ".lists";
+    const std::string stamped = std::string(KEYSPACE) + ".stamped";
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + lists));
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + stamped));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + lists + " (id int PRIMARY KEY, l list<int>)"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + stamped + " (tag int, id timeuuid, v text, PRIMARY KEY (tag, id))"));
+    Disconnect();
+    constexpr int WORKERS = 8;
+    std::atomic<bool> stop{false};
+    std::atomic<int> succeeded{0};
+    std::atomic<int> failed{0};
+    std::vector<std::string> connectErrors(WORKERS);
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < WORKERS; ++worker)
+    {
+        threads.emplace_back([&, worker] {
+            SQLHDBC connection = SQL_NULL_HANDLE;
+            SQLHSTMT statement = SQL_NULL_HANDLE;
+            SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection);
+            SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
+            const std::string connect = std::string("DSN=") + CQL_DSN + ";" + m_hosts +
+                                        "TunableConsistency=" + ((worker % 2 == 0) ? "4" : "1") + ";";
+            if (!SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, (SQLCHAR*)connect.c_str(), SQL_NTS, nullptr, 0,
+                                                nullptr, SQL_DRIVER_NOPROMPT)) ||
+                !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+            {
+                connectErrors[worker] = Diagnostics(SQL_HANDLE_DBC, connection);
+            }
+            for (int round = 0; connectErrors[worker].empty() && !stop.load(); ++round)
+            {
+                const std::string id = std::to_string(worker * 1000000 + round);
+                for (const std::string& text :
+                     {"INSERT INTO " + lists + " (id, l) VALUES (" + id + ", [1, 2, 3])",
+                      "INSERT INTO " + stamped + " (tag, id, v) VALUES (" + id + ", now(), 'x')"})
+                {
+                    SQLFreeStmt(statement, SQL_CLOSE);
+                    const bool isDone = SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+                    ++(isDone ? succeeded : failed);
+                }
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            SQLDisconnect(connection);
+            SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (int pause = 0; pause < 3; ++pause)
+    {
+        {
+            NodeFault fault(m_names[1], false);
+            EXPECT_EQ(0, fault.Status()) << m_names[1];
+            std::this_thread::sleep_for(std::chrono::seconds(6));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (const std::string& error : connectErrors)
+    {
+        EXPECT_EQ("", error);
+    }
+    std::cout << succeeded.load() << " writes succeeded, " << failed.load() << " failed" << std::endl;
+    EXPECT_LT(1000, succeeded.load());
+
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, m_hosts + "TunableConsistency=5;"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + lists + " (id, l) VALUES (-1, [1, 2, 3])"));
+    const std::string once = Query("SELECT l FROM " + lists + " WHERE id = -1").at(0).at(0);
+    size_t doubledLists = 0;
+    const TextRows listRows = Query("SELECT id, l FROM " + lists);
+    for (const std::vector<std::string>& row : listRows)
+    {
+        doubledLists += (row[1] != once) ? 1 : 0;
+        EXPECT_EQ(once, row[1]) << "list " << row[0];
+    }
+    std::map<std::string, int> rowsOfTag;
+    const TextRows stampedRows = Query("SELECT tag FROM " + stamped);
+    for (const std::vector<std::string>& row : stampedRows)
+    {
+        ++rowsOfTag[row[0]];
+    }
+    size_t doubledTags = 0;
+    for (const auto& [tag, count] : rowsOfTag)
+    {
+        doubledTags += (count > 1) ? 1 : 0;
+        EXPECT_EQ(1, count) << "tag " << tag;
+    }
+    std::cout << listRows.size() << " lists read at ALL, " << doubledLists << " doubled; " << rowsOfTag.size()
+              << " now() tags, " << doubledTags << " with more than one row" << std::endl;
 }
 
 } // namespace

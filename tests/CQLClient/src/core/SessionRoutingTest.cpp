@@ -68,12 +68,27 @@ protected:
       ++m_timedOut[node];
       std::vector<uint8_t> body;
       ByteWriter writer(body);
-      writer.writeInt(0x1200);
-      writer.writeString("Operation timed out - received only 1 responses.");
+      const TimeOut& timeOut = m_timeOut;
+      writer.writeInt(timeOut.writeType ? 0x1100 : 0x1200);
+      writer.writeString("Operation timed out - received only " + std::to_string(timeOut.received) + " responses.");
       writer.writeShort(0x0004);
-      writer.writeInt(1);
+      writer.writeInt(timeOut.received);
+      writer.writeInt(timeOut.blockFor);
+      if (timeOut.writeType)
+        writer.writeString(timeOut.writeType);
+      else
+        body.push_back(timeOut.dataPresent ? 1 : 0);
+      return {ScriptedServer::frame(request, 0x00, body), false};
+    }
+    if (m_unavailable[node] && request.opcode == 0x07) { // too few replicas alive
+      ++m_refused[node];
+      std::vector<uint8_t> body;
+      ByteWriter writer(body);
+      writer.writeInt(0x1000);
+      writer.writeString("Cannot achieve consistency level QUORUM");
+      writer.writeShort(0x0004);
       writer.writeInt(2);
-      body.push_back(1);
+      writer.writeInt(1);
       return {ScriptedServer::frame(request, 0x00, body), false};
     }
     if (m_holding[node] > 0 && request.opcode == 0x07) { // waits for a replica that is paused
@@ -121,7 +136,17 @@ protected:
     for (auto& count : m_served) count = 0;
   }
 
+  // What a coordinator's time-out says (a write time-out when writeType is set).
+  struct TimeOut {
+    int received = 1;
+    int blockFor = 2;
+    bool dataPresent = true;
+    const char* writeType = nullptr;
+  };
+
   std::array<std::unique_ptr<ScriptedServer>, 3> m_servers;
+  TimeOut m_timeOut;
+  std::array<std::atomic<bool>, 3> m_unavailable{};
   std::array<std::atomic<int>, 3> m_served{};
   std::array<std::atomic<int>, 3> m_refused{};
   std::array<std::atomic<bool>, 3> m_refusing{};
@@ -214,44 +239,78 @@ TEST_F(SessionRoutingTest, RequestsRefusedUnrunGoToTheNextHostOnce) {
   cass_session_free(session);
 }
 
-// A read a coordinator timed out goes to that coordinator once more first
-// (it has just scored the replica that did not answer), then to the other
-// hosts once each; timed out everywhere, it fails with the time-out.
-TEST_F(SessionRoutingTest, TimedOutReadsGoToTheirCoordinatorOnceMoreThenOnwards) {
-  CassSession* session = connect(true, false);
-  CassStatement* statement = cass_statement_new("SELECT k FROM ks.t", 0);
-  cass_statement_set_is_idempotent(statement, cass_true);
+// A coordinator's time-out with no node stalled: as peers' default policies
+// do, once more on that coordinator only for a read whose replicas answered
+// without the data, or an idempotent write whose batch log was not written;
+// otherwise the time-out stands at once, without adding load.
+TEST_F(SessionRoutingTest, TimedOutRequestsGoAgainOnlyWhenPeersWould) {
   struct Case {
-    int timeOuts;          // each node's next answers that time out
-    int served;            // requests answered in all
-    int timedOutTwice;     // nodes that timed it out twice
-    int timedOutOnce;      // nodes that timed it out once
+    const char* name;
+    TimeOut timeOut;
+    bool idempotent;
+    unsigned nodeTimeoutMs; // the stall watch on: heartbeats find no stalled node
+    int timeOuts;           // each node's next answers that time out
+    int attempts;           // all on the first coordinator
     CassError expected;
   };
-  for (const Case& c : {Case{1, 1, 0, 1, CASS_OK}, Case{2, 0, 1, 2, CASS_ERROR_SERVER_READ_TIMEOUT}}) {
+  const Case cases[] = {
+      {"read, replicas missing", {1, 2, true, nullptr}, true, 0, 1, 1, CASS_ERROR_SERVER_READ_TIMEOUT},
+      {"read, replicas missing, watched", {1, 2, false, nullptr}, true, 300, 1, 1, CASS_ERROR_SERVER_READ_TIMEOUT},
+      {"read, data came", {2, 2, true, nullptr}, true, 0, 1, 1, CASS_ERROR_SERVER_READ_TIMEOUT},
+      {"read, no data", {2, 2, false, nullptr}, true, 0, 1, 2, CASS_OK},
+      {"read, no data twice", {2, 2, false, nullptr}, true, 0, 2, 2, CASS_ERROR_SERVER_READ_TIMEOUT},
+      {"write", {1, 2, false, "SIMPLE"}, true, 0, 1, 1, CASS_ERROR_SERVER_WRITE_TIMEOUT},
+      {"batch log", {0, 1, false, "BATCH_LOG"}, true, 0, 1, 2, CASS_OK},
+      {"batch log, not idempotent", {0, 1, false, "BATCH_LOG"}, false, 0, 1, 1, CASS_ERROR_SERVER_WRITE_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CassSession* session = connect(true, false, "", c.nodeTimeoutMs);
+    CassStatement* statement = cass_statement_new("SELECT k FROM ks.t", 0);
+    cass_statement_set_is_idempotent(statement, c.idempotent ? cass_true : cass_false);
+    m_timeOut = c.timeOut;
     for (int node = 0; node < 3; ++node) {
       m_timingOut[node] = c.timeOuts;
       m_timedOut[node] = 0;
+      m_answered[node] = 0;
     }
-    reset();
     CassFuture* future = cass_session_execute(session, statement);
-    EXPECT_EQ(cass_future_error_code(future), c.expected) << c.timeOuts;
+    ASSERT_TRUE(cass_future_wait_timed(future, 5 * 1000 * 1000));
+    EXPECT_EQ(cass_future_error_code(future), c.expected);
     cass_future_free(future);
-    const std::array<int, 3> counts = served();
-    int twice = 0;
-    int once = 0;
+    int coordinators = 0;
+    int attempts = 0;
     for (int node = 0; node < 3; ++node) {
-      twice += (m_timedOut[node] == 2) ? 1 : 0;
-      once += (m_timedOut[node] == 1) ? 1 : 0;
-      // The node that served it is the one that timed it out first.
-      if (counts[node] > 0) {
-        EXPECT_EQ(m_timedOut[node].load(), 1) << node;
-      }
+      const int tries = m_timedOut[node] + m_answered[node];
+      coordinators += tries > 0 ? 1 : 0;
+      attempts += tries;
     }
-    EXPECT_EQ(counts[0] + counts[1] + counts[2], c.served) << c.timeOuts;
-    EXPECT_EQ(twice, c.timedOutTwice) << c.timeOuts;
-    EXPECT_EQ(once, c.timedOutOnce) << c.timeOuts;
+    EXPECT_EQ(coordinators, 1);
+    EXPECT_EQ(attempts, c.attempts);
+    cass_statement_free(statement);
+    cass_session_free(session);
   }
+}
+
+// A stalled node gets no request again: refused as Unavailable by the nodes
+// that answer, the request fails at once rather than wait on the stalled one.
+TEST_F(SessionRoutingTest, RequestsRefusedElsewhereNeverGoToAStalledNode) {
+  CassSession* session = connect(true, false, "", 300);
+  CassStatement* statement = cass_statement_new("INSERT INTO ks.t (k) VALUES (1)", 0);
+  cass_statement_set_is_idempotent(statement, cass_true);
+  m_servers[1]->setSilent(true);
+  for (int i = 0; i < 6; ++i) execute(session, statement);
+  const int unanswered = m_servers[1]->unansweredRequests();
+  m_unavailable[0] = true;
+  m_unavailable[2] = true;
+  for (int i = 0; i < 3; ++i) {
+    CassFuture* future = cass_session_execute(session, statement);
+    ASSERT_TRUE(cass_future_wait_timed(future, 2 * 1000 * 1000)) << "the request went to the stalled node";
+    EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_SERVER_UNAVAILABLE);
+    cass_future_free(future);
+  }
+  EXPECT_EQ(m_servers[1]->unansweredRequests(), unanswered);
+  m_servers[1]->setSilent(false);
   cass_statement_free(statement);
   cass_session_free(session);
 }

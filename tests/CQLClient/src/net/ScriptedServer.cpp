@@ -164,7 +164,10 @@ void ScriptedServer::serve(int fd) {
                             (uint32_t(request.body[2]) << 8) | request.body[3];
       if (textLength <= length - 4) request.query.assign(request.body.begin() + 4, request.body.begin() + 4 + textLength);
     }
-    if (m_silent) continue;
+    if (m_silent) {
+      if (request.opcode == 0x07 || request.opcode == 0x0A || request.opcode == 0x0D) ++m_unanswered;
+      continue;
+    }
     Action action = answer(request);
     if (action.ignore) continue;
     if (action.piece) writeInPieces(fd, action.bytes, action.piece);

@@ -49,6 +49,8 @@ public:
   void setMaxVersion(int version) { m_maxVersion = version; }
   // Accept connections but never answer them.
   void setSilent(bool silent) { m_silent = silent; }
+  // QUERY, EXECUTE and BATCH requests received while silent.
+  int unansweredRequests() const { return m_unanswered.load(); }
   // Sees every request (start-up ones too) before the built-in answers; an
   // action with bytes, close or ignore replaces the built-in answer. Set before any
   // connection arrives; runs on the connection's thread.
@@ -81,6 +83,7 @@ private:
   int m_port = 0;
   std::atomic<int> m_maxVersion{4};
   std::atomic<bool> m_silent{false};
+  std::atomic<int> m_unanswered{0};
   std::atomic<bool> m_stopping{false};
   std::thread m_acceptThread;
   mutable std::mutex m_mutex;

@@ -288,6 +288,30 @@ TEST(ResponseDecoderTest, DecodesOtherResultKindsAndErrors) {
   EXPECT_EQ(error.message, "Unknown prepared");
   EXPECT_EQ(error.unpreparedId, "ID");
   EXPECT_THROW(ResponseDecoder::decodeError(body.data(), 7), ProtocolError);
+
+  // Time-outs say how many replicas answered, and whether the data came.
+  body.clear();
+  writer.writeInt(0x1200);
+  writer.writeString("Operation timed out");
+  writer.writeShort(0x0004);
+  writer.writeInt(2);
+  writer.writeInt(2);
+  body.push_back(0);
+  error = ResponseDecoder::decodeError(body.data(), body.size());
+  EXPECT_EQ(error.received, 2);
+  EXPECT_EQ(error.blockFor, 2);
+  EXPECT_FALSE(error.dataPresent);
+  body.clear();
+  writer.writeInt(0x1100);
+  writer.writeString("Operation timed out");
+  writer.writeShort(0x0006);
+  writer.writeInt(1);
+  writer.writeInt(2);
+  writer.writeString("BATCH_LOG");
+  error = ResponseDecoder::decodeError(body.data(), body.size());
+  EXPECT_EQ(error.received, 1);
+  EXPECT_EQ(error.blockFor, 2);
+  EXPECT_EQ(error.writeType, "BATCH_LOG");
 }
 
 TEST(ResponseDecoderTest, SkipsTracingWarningsAndCustomPayload) {
