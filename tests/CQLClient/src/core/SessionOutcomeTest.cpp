@@ -18,19 +18,20 @@ using Frame = ScriptedServer::Frame;
 using Action = ScriptedServer::Action;
 
 // What the node answers to one attempt.
-enum class Answer { Done, WriteTimeout, Unavailable, Overloaded, SyntaxError, Lose, Silence };
+enum class Answer { Done, WriteTimeout, BatchLogTimeout, Unavailable, Overloaded, SyntaxError, Lose, Silence };
 
 std::vector<uint8_t> errorFrame(const Frame& request, Answer answer) {
   std::vector<uint8_t> body;
   ByteWriter writer(body);
   switch (answer) {
   case Answer::WriteTimeout:
+  case Answer::BatchLogTimeout:
     writer.writeInt(0x1100);
     writer.writeString("Operation timed out - received only 1 responses.");
     writer.writeShort(CASS_CONSISTENCY_LOCAL_QUORUM);
     writer.writeInt(1);
     writer.writeInt(2);
-    writer.writeString("SIMPLE");
+    writer.writeString(answer == Answer::BatchLogTimeout ? "BATCH_LOG" : "SIMPLE");
     break;
   case Answer::Unavailable:
     writer.writeInt(0x1000);
@@ -122,10 +123,13 @@ TEST_F(SessionOutcomeTest, AFailedStatementMayHaveBeenAppliedWhenAnyAttemptReach
     bool mayHaveBeenApplied;
   };
   const Case cases[] = {
-      // The coordinator timed out (its replica may have applied it), then
-      // refused the re-send: the first attempt still may have been applied.
-      {"INSERT INTO ks.t (k) VALUES (1)", true, {Answer::WriteTimeout, Answer::Unavailable},
+      // The coordinator timed out (a replica may have applied it, or replay
+      // its batch log), then refused the re-send: the first attempt still may
+      // have been applied.
+      {"INSERT INTO ks.t (k) VALUES (1)", true, {Answer::BatchLogTimeout, Answer::Unavailable},
        CASS_ERROR_SERVER_UNAVAILABLE, 2, true},
+      // A plain write's time-out is not sent again, idempotent or not.
+      {"INSERT INTO ks.t (k) VALUES (8)", true, {Answer::WriteTimeout}, CASS_ERROR_SERVER_WRITE_TIMEOUT, 1, true},
       {"INSERT INTO ks.t (k) VALUES (2)", false, {Answer::WriteTimeout}, CASS_ERROR_SERVER_WRITE_TIMEOUT, 1, true},
       // Refused before it ran.
       {"INSERT INTO ks.t (k) VALUES (3)", true, {Answer::Unavailable}, CASS_ERROR_SERVER_UNAVAILABLE, 1, false},
