@@ -2,26 +2,34 @@
 
 #include "CQLClient/src/core/Future.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace Orvel::CQLClient {
 
 namespace {
 
 // Whether the CQL text may write several partitions or under a condition:
 // it holds the word IN or IF anywhere (quoted text included), or is a
-// BATCH. ASCII case is folded by hand: the host locale must not matter.
+// BATCH. ASCII case is folded by hand: the host locale must not matter. Only
+// a word's first letters are kept, so a long literal is never copied.
 bool mayWriteSeveralPartitionsOrConditionally(const std::string& text) {
-  std::string word;
+  constexpr size_t KEPT = 6;
+  char word[KEPT + 1] = {};
+  size_t length = 0;
   bool isFirst = true;
   for (size_t position = 0; position <= text.size(); ++position) {
     const char c = position < text.size() ? text[position] : ' ';
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-      word += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      if (length < KEPT) word[length] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      ++length;
       continue;
     }
-    if (word.empty()) continue;
-    if (word == "IN" || word == "IF" || (isFirst && word == "BEGIN")) return true;
+    if (length == 0) continue;
+    const std::string_view kept(word, std::min(length, KEPT));
+    if (length <= 5 && (kept == "IN" || kept == "IF" || (isFirst && kept == "BEGIN"))) return true;
     isFirst = false;
-    word.clear();
+    length = 0;
   }
   return false;
 }
