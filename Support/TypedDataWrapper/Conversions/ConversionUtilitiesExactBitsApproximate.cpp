@@ -208,8 +208,10 @@ bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, i
                                                  TDWExactNumericType& out, const SqlTypeMetadata* target,
                                                  IConversionListener& listener)
 {
-    if ((record.Sign > 1) || (0 == record.Precision) || (record.Precision > MAX_C_NUMERIC_PRECISION) ||
-        (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE))
+    // The precision byte is the application's claim, not a bound of the
+    // value: pyodbc puts the described column size there (255 for a decimal
+    // described as text). The value's digits are judged against the target.
+    if ((record.Sign > 1) || (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return false;
