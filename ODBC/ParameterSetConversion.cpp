@@ -285,30 +285,90 @@ void CheckParameterText(const void* data, int64_t length, int16_t cType, bool is
 
 namespace {
 
-// A value given as text that its type cannot take (22018) or hold (22003) is
-// named with the column it was given for, or its parameter: a bulk load's
-// bad line is found by its text.
+template <typename T> T ReadBound(const void* address)
+{
+    T value;
+    std::memcpy(&value, address, sizeof(value));
+    return value;
+}
+
+// The text of a bound number (integers, BIT, floating values, NUMERIC
+// records); false for the other C types.
+bool BoundNumberText(const CDataWrapper& cdata, orvel_wstring& text)
+{
+    const void* address = cdata.GetTargetAddress();
+    switch (cdata.Metadata->m_cType)
+    {
+    case SQL_C_STINYINT:
+    case SQL_C_TINYINT:
+        text = NumberConverter::ConvertInt64ToWString(ReadBound<int8_t>(address));
+        return true;
+    case SQL_C_UTINYINT:
+    case SQL_C_BIT:
+        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint8_t>(address));
+        return true;
+    case SQL_C_SSHORT:
+    case SQL_C_SHORT:
+        text = NumberConverter::ConvertInt64ToWString(ReadBound<int16_t>(address));
+        return true;
+    case SQL_C_USHORT:
+        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint16_t>(address));
+        return true;
+    case SQL_C_SLONG:
+    case SQL_C_LONG:
+        text = NumberConverter::ConvertInt64ToWString(ReadBound<int32_t>(address));
+        return true;
+    case SQL_C_ULONG:
+        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint32_t>(address));
+        return true;
+    case SQL_C_SBIGINT:
+        text = NumberConverter::ConvertInt64ToWString(ReadBound<int64_t>(address));
+        return true;
+    case SQL_C_UBIGINT:
+        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint64_t>(address));
+        return true;
+    case SQL_C_FLOAT:
+        text = NumberConverter::ConvertFloatToWString(ReadBound<float>(address));
+        return true;
+    case SQL_C_DOUBLE:
+        text = NumberConverter::ConvertDoubleToWString(ReadBound<double>(address));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value that its type cannot take (22018) or hold (22003) is named with
+// the column it was given for, or its parameter: a bulk load's bad line is
+// found by its text.
 void RethrowNamingValue(const ErrorException& error, const CDataWrapper& cdata, ParameterValueSource& object,
                         int64_t set, uint16_t param)
 {
     const DiagState state = error.GetDiagState();
     const int16_t cType = cdata.Metadata->m_cType;
     const bool isWide = (SQL_C_WCHAR == cType);
-    if (((DIAG_22018 != state) && (DIAG_22003 != state)) || ((SQL_C_CHAR != cType) && !isWide) ||
-        cdata.IsNull)
+    if (((DIAG_22018 != state) && (DIAG_22003 != state)) || cdata.IsNull ||
+        (nullptr == cdata.GetTargetAddress()))
     {
         return;
     }
-    // Enough of the value to recognise it.
-    constexpr int64_t SHOWN_CODE_UNITS = 64;
-    const int64_t units = cdata.BufferLength / (isWide ? 2 : 1);
-    const int32_t shown = static_cast<int32_t>(std::min(units, SHOWN_CODE_UNITS));
-    orvel_wstring value = isWide
-                              ? orvel_wstring(static_cast<const char16_t*>(cdata.GetTargetAddress()), shown)
-                              : orvel_wstring(static_cast<const char*>(cdata.GetTargetAddress()), shown);
-    if (units > SHOWN_CODE_UNITS)
+    orvel_wstring value;
+    if ((SQL_C_CHAR == cType) || isWide)
     {
-        value += orvel_wstring(u"...");
+        // Enough of the value to recognise it.
+        constexpr int64_t SHOWN_CODE_UNITS = 64;
+        const int64_t units = cdata.BufferLength / (isWide ? 2 : 1);
+        const int32_t shown = static_cast<int32_t>(std::min(units, SHOWN_CODE_UNITS));
+        value = isWide ? orvel_wstring(static_cast<const char16_t*>(cdata.GetTargetAddress()), shown)
+                       : orvel_wstring(static_cast<const char*>(cdata.GetTargetAddress()), shown);
+        if (units > SHOWN_CODE_UNITS)
+        {
+            value += orvel_wstring(u"...");
+        }
+    }
+    else if (!BoundNumberText(cdata, value))
+    {
+        return;
     }
     const orvel_wstring& column = object.GetRecord().GetColumnName();
     const orvel_wstring target =

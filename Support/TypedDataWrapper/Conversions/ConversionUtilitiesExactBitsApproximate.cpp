@@ -151,7 +151,9 @@ void ConversionUtilities::ExactNumericToType(const TDWExactNumericType& value, i
                                    static_cast<int16_t>(-value.Exponent), listener);
         return;
     }
-    ExactNumericToExactNumeric(value, sourcePrecision, target, type.m_precision, type.m_scale, listener);
+    const int16_t precision =
+        type.m_isPrecisionOfValue ? std::numeric_limits<int16_t>::max() : type.m_precision;
+    ExactNumericToExactNumeric(value, sourcePrecision, target, precision, type.m_scale, listener);
 }
 
 bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value, TDWExactNumericType* target,
