@@ -138,8 +138,8 @@ SQLRETURN QueryExecutor::Execute()
     // A set reported failed: its record, not "no data", is what the
     // application must see. An array whose every set is ignored had
     // nothing to do, which is no "no data" either.
-    if (statusList.HasFailedSet() || (0 == setsRun) || (DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) ||
-        (0 != result->GetRowCount()))
+    if (statusList.HasFailedSet() || (0 == setsRun) ||
+        (DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) || (0 != result->GetRowCount()))
     {
         return SQL_SUCCESS;
     }

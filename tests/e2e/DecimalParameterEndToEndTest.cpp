@@ -184,10 +184,10 @@ TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleKeepsTextAndRoundsDoubl
     char text[] = "700.00000000005";
     double number = 2.675;
     SQLLEN indicators[2] = {0, SQL_NTS};
-    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &k, 0,
-                                            &indicators[0]));
-    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 2, text,
-                                            sizeof(text), &indicators[1]));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &k, 0, &indicators[0]));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 2,
+                                            text, sizeof(text), &indicators[1]));
     EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
     k = 2;
     indicators[1] = 0;
@@ -196,7 +196,8 @@ TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleKeepsTextAndRoundsDoubl
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecute(m_statement));
     EXPECT_EQ("01S07", StatementDiagnostics().substr(0, 5)) << StatementDiagnostics();
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    EXPECT_EQ((TextRows{{"1", "700.00000000005"}, {"2", "2.68"}}), Sorted(Query("SELECT k, v FROM " + table)));
+    EXPECT_EQ((TextRows{{"1", "700.00000000005"}, {"2", "2.68"}}),
+              Sorted(Query("SELECT k, v FROM " + table)));
 }
 
 // A value of more digits than the driver's decimals hold, declared as such

@@ -32,7 +32,8 @@ protected:
         SQLRETURN result = ExecDirect(sql);
         std::string diagnostics = StatementDiagnostics();
         SQLSMALLINT columns = 0;
-        if (diagnostics.empty() && SQL_SUCCEEDED(result) && SQL_SUCCEEDED(SQLNumResultCols(m_statement, &columns)))
+        if (diagnostics.empty() && SQL_SUCCEEDED(result) &&
+            SQL_SUCCEEDED(SQLNumResultCols(m_statement, &columns)))
         {
             while ((columns > 0) && SQL_SUCCEEDED(result = SQLFetch(m_statement)) && diagnostics.empty())
             {
@@ -108,8 +109,9 @@ TEST_F(NumbersAsGivenEndToEndTest, VarintsTakeIntegersOfMoreThanThirtyEightDigit
     // A fraction is still cut with 01S07, as for every integer column.
     EXPECT_EQ("01S07", StateOf("INSERT INTO " + table + " (id, v) VALUES (5, 2.5)"));
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    EXPECT_EQ((TextRows{{"2", DIGITS_41}, {"3", DIGITS_42.substr(0, 41) + "3"}, {"4", "-" + DIGITS_41}, {"5", "2"}}),
-              Sorted(Query("SELECT id, v FROM " + table)));
+    const TextRows stored = {
+        {"2", DIGITS_41}, {"3", DIGITS_42.substr(0, 41) + "3"}, {"4", "-" + DIGITS_41}, {"5", "2"}};
+    EXPECT_EQ(stored, Sorted(Query("SELECT id, v FROM " + table)));
 }
 
 // SQL_C_DOUBLE declared SQL_DOUBLE, as pyodbc binds a float: a whole double
@@ -124,9 +126,10 @@ TEST_F(NumbersAsGivenEndToEndTest, DoublesWrittenIntoDecimalsAreFoundByTheSameDo
     ASSERT_NO_FATAL_FAILURE(CreateTable("double_clustered", "(p int, k decimal, n int, PRIMARY KEY (p, k))"));
     // A row written through CQL with the double's exact value, and a
     // neighbour a rounded double would find.
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + clustered + " (p, k, n) VALUES (2, 99999999999999991611392, 1)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + clustered + " (p, k, n) VALUES (2, 100000000000000000000000, 2)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + clustered + " (p, k, n) VALUES (2, 0.10000000000000001, 3)"));
+    for (const char* row : {"99999999999999991611392, 1", "100000000000000000000000, 2", "0.10000000000000001, 3"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + clustered + " (p, k, n) VALUES (2, " + row + ")"));
+    }
     const struct
     {
         double m_value;
@@ -153,8 +156,9 @@ TEST_F(NumbersAsGivenEndToEndTest, DoublesWrittenIntoDecimalsAreFoundByTheSameDo
                                                      std::to_string(n) + ")",
                                                  value))
             << StatementDiagnostics();
-        for (const std::string& sql : {"SELECT n FROM " + keys + " WHERE k = ?", "SELECT n FROM " + keys + " WHERE v = ?",
-                                       "SELECT n FROM " + clustered + " WHERE p = 1 AND k = ?"})
+        for (const std::string& sql :
+             {"SELECT n FROM " + keys + " WHERE k = ?", "SELECT n FROM " + keys + " WHERE v = ?",
+              "SELECT n FROM " + clustered + " WHERE p = 1 AND k = ?"})
         {
             EXPECT_EQ(SQL_SUCCESS, ExecuteWithDouble(sql, value)) << sql << "\n" << StatementDiagnostics();
             EXPECT_EQ((TextRows{{std::to_string(n)}}), FetchText()) << sql;
@@ -216,8 +220,8 @@ TEST_F(NumbersAsGivenEndToEndTest, TextDeclaredWithNoDigitsIsWrittenAsGiven)
                 "INSERT INTO " + table + " (k, n) VALUES (?, " + std::to_string(n) + ")";
             EXPECT_EQ(SQL_SUCCESS, ExecuteWith(insert, cType, SQL_DECIMAL, 38, 0, &value[0], length))
                 << StatementDiagnostics();
-            EXPECT_EQ(SQL_SUCCESS, ExecuteWith("SELECT n FROM " + table + " WHERE k = ?", cType, SQL_DECIMAL, 38, 0,
-                                               &value[0], length))
+            EXPECT_EQ(SQL_SUCCESS, ExecuteWith("SELECT n FROM " + table + " WHERE k = ?", cType, SQL_DECIMAL, 38,
+                                               0, &value[0], length))
                 << StatementDiagnostics();
             EXPECT_EQ((TextRows{{std::to_string(n)}}), FetchText());
         }
@@ -232,8 +236,9 @@ TEST_F(NumbersAsGivenEndToEndTest, TextDeclaredWithNoDigitsIsWrittenAsGiven)
         for (const char* text : values)
         {
             std::string value = isWide ? Utf16Bytes(text) : std::string(text);
-            EXPECT_EQ(SQL_SUCCESS, ExecuteWith("DELETE FROM " + table + " WHERE k = ?", isWide ? SQL_C_WCHAR : SQL_C_CHAR,
-                                               SQL_DECIMAL, 38, 0, &value[0], static_cast<SQLLEN>(value.size())))
+            EXPECT_EQ(SQL_SUCCESS,
+                      ExecuteWith("DELETE FROM " + table + " WHERE k = ?", isWide ? SQL_C_WCHAR : SQL_C_CHAR,
+                                  SQL_DECIMAL, 38, 0, &value[0], static_cast<SQLLEN>(value.size())))
                 << text << "\n"
                 << StatementDiagnostics();
         }

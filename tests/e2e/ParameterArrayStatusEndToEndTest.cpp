@@ -369,7 +369,13 @@ TEST_F(ParameterArrayStatusEndToEndTest, ARecordOfABadSetNamesTheColumnTheValueA
         const char* m_shown;
     } cases[] = {
         {SQL_C_CHAR, SQL_INTEGER, {'7', 0, 0, 0, 'n', '/', 'a', 0}, 4, "22018", "'n/a'"},
-        {SQL_C_SBIGINT, SQL_INTEGER, {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 8, "22003", "'1099511627776'"},
+        // 7 and 2^40, little-endian.
+        {SQL_C_SBIGINT,
+         SQL_INTEGER,
+         {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+         8,
+         "22003",
+         "'1099511627776'"},
         {SQL_C_DOUBLE, SQL_INTEGER, {}, 8, "22003", "'NaN'"},
     };
     for (const auto& c : cases)
@@ -378,7 +384,8 @@ TEST_F(ParameterArrayStatusEndToEndTest, ARecordOfABadSetNamesTheColumnTheValueA
         if (values.empty())
         {
             const double numbers[2] = {7.0, std::numeric_limits<double>::quiet_NaN()};
-            values.assign(reinterpret_cast<const char*>(numbers), reinterpret_cast<const char*>(numbers) + 16);
+            const char* bytes = reinterpret_cast<const char*>(numbers);
+            values.assign(bytes, bytes + sizeof(numbers));
         }
         SCOPED_TRACE(c.m_shown);
         const SQLLEN length = (SQL_C_CHAR == c.m_cType) ? SQL_NTS : 0;
@@ -387,8 +394,8 @@ TEST_F(ParameterArrayStatusEndToEndTest, ARecordOfABadSetNamesTheColumnTheValueA
         ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
         ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)2, 0));
         ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, keys,
-                                                8, keyLengths));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0,
+                                                keys, 8, keyLengths));
         ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, 0, 0,
                                                 values.data(), static_cast<SQLLEN>(c.m_width), valueLengths));
         EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement));

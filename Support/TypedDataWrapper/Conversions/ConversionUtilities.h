@@ -859,9 +859,9 @@ public:
     // (the record's own scale byte is read only when the caller passes it),
     // negative when its sign byte is 0. A sign byte other than 0 and 1 or a
     // scale beyond MAX_C_NUMERIC_SCALE either way is refused; the precision
-    // byte is only a claim, the value's digits are what count. With target metadata the value is then fitted to
-    // its precision and scale as FitExactNumericToType does for an
-    // application's value. Refusals post "NumericValOutOfRange" 2. Returns
+    // byte is only a claim, the value's digits are what count. With target
+    // metadata the value is then fitted to its precision and scale as
+    // FitExactNumericToType does for an application's value. Refusals post "NumericValOutOfRange" 2. Returns
     // whether out was set.
     static bool CNumericToExactNumeric(const struct CNumericStruct& record, int16_t scale,
                                        class TDWExactNumericType& out, const class SqlTypeMetadata* target,

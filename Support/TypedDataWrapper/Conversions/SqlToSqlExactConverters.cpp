@@ -48,7 +48,8 @@ void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool
     const int32_t surplus = -static_cast<int32_t>(parsed.Exponent) - metadata.m_scale;
     if (metadata.m_isScaleOfValue || (surplus <= 0))
     {
-        ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), metadata, true, listener);
+        ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), metadata, true,
+                                                   listener);
         return;
     }
     // The declared whole digits, with room for every fraction digit given.

@@ -51,8 +51,8 @@ template <typename F> AutoPtr<ETLiteral> Floating(F value, const orvel_wstring& 
 {
     if (!std::isfinite(value))
     {
-        throw Support::SupportException(Support::SupportErrorInfo(Support::DIAG_22003, "StrToNumConvFailedOverflow"),
-                                        {text});
+        throw Support::SupportException(
+            Support::SupportErrorInfo(Support::DIAG_22003, "StrToNumConvFailedOverflow"), {text});
     }
     return Fixed(value);
 }
