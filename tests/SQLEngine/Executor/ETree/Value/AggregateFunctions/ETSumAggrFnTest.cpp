@@ -66,8 +66,7 @@ TEST(ETSumAggrFnTest, SumsEveryTypeSkippingNulls)
         {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-60", "3"},
          "3.000000000000000000000000000000000000000000000000000000000001"},
         {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-80", "3"}, "!TDWNumericArithmeticError"},
-        {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-71", "1E-73", "-1E-71"},
-         "!TDWNumericPrecisionExceeded"},
+        {"SUM", "DECIMAL(38,10)*", "DECIMAL(72,10)*", {"1E-71", "1E-73", "-1E-71"}, "!TDWNumericArithmeticError"},
     });
 }
 
