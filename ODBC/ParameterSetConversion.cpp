@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/HandleDiagnostics.h"
@@ -285,57 +286,55 @@ void CheckParameterText(const void* data, int64_t length, int16_t cType, bool is
 
 namespace {
 
-template <typename T> T ReadBound(const void* address)
+// The text of a bound number of C type T.
+template <typename T> orvel_wstring BoundNumberText(const void* address)
 {
     T value;
     std::memcpy(&value, address, sizeof(value));
-    return value;
+    if constexpr (std::is_same<T, float>::value)
+    {
+        return NumberConverter::ConvertFloatToWString(value);
+    }
+    else if constexpr (std::is_same<T, double>::value)
+    {
+        return NumberConverter::ConvertDoubleToWString(value);
+    }
+    else if constexpr (std::is_signed<T>::value)
+    {
+        return NumberConverter::ConvertInt64ToWString(value);
+    }
+    else
+    {
+        return NumberConverter::ConvertUInt64ToWString(value);
+    }
 }
 
-// The text of a bound number (integers, BIT, floating values, NUMERIC
-// records); false for the other C types.
+// The text of a bound integer, BIT or floating value; false for the other
+// C types.
 bool BoundNumberText(const CDataWrapper& cdata, orvel_wstring& text)
 {
-    const void* address = cdata.GetTargetAddress();
-    switch (cdata.Metadata->m_cType)
+    static const struct
     {
-    case SQL_C_STINYINT:
-    case SQL_C_TINYINT:
-        text = NumberConverter::ConvertInt64ToWString(ReadBound<int8_t>(address));
-        return true;
-    case SQL_C_UTINYINT:
-    case SQL_C_BIT:
-        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint8_t>(address));
-        return true;
-    case SQL_C_SSHORT:
-    case SQL_C_SHORT:
-        text = NumberConverter::ConvertInt64ToWString(ReadBound<int16_t>(address));
-        return true;
-    case SQL_C_USHORT:
-        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint16_t>(address));
-        return true;
-    case SQL_C_SLONG:
-    case SQL_C_LONG:
-        text = NumberConverter::ConvertInt64ToWString(ReadBound<int32_t>(address));
-        return true;
-    case SQL_C_ULONG:
-        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint32_t>(address));
-        return true;
-    case SQL_C_SBIGINT:
-        text = NumberConverter::ConvertInt64ToWString(ReadBound<int64_t>(address));
-        return true;
-    case SQL_C_UBIGINT:
-        text = NumberConverter::ConvertUInt64ToWString(ReadBound<uint64_t>(address));
-        return true;
-    case SQL_C_FLOAT:
-        text = NumberConverter::ConvertFloatToWString(ReadBound<float>(address));
-        return true;
-    case SQL_C_DOUBLE:
-        text = NumberConverter::ConvertDoubleToWString(ReadBound<double>(address));
-        return true;
-    default:
-        return false;
+        int16_t m_cType;
+        orvel_wstring (*m_text)(const void*);
+    } s_numbers[] = {
+        {SQL_C_STINYINT, BoundNumberText<int8_t>},   {SQL_C_TINYINT, BoundNumberText<int8_t>},
+        {SQL_C_UTINYINT, BoundNumberText<uint8_t>},  {SQL_C_BIT, BoundNumberText<uint8_t>},
+        {SQL_C_SSHORT, BoundNumberText<int16_t>},    {SQL_C_SHORT, BoundNumberText<int16_t>},
+        {SQL_C_USHORT, BoundNumberText<uint16_t>},   {SQL_C_SLONG, BoundNumberText<int32_t>},
+        {SQL_C_LONG, BoundNumberText<int32_t>},      {SQL_C_ULONG, BoundNumberText<uint32_t>},
+        {SQL_C_SBIGINT, BoundNumberText<int64_t>},   {SQL_C_UBIGINT, BoundNumberText<uint64_t>},
+        {SQL_C_FLOAT, BoundNumberText<float>},       {SQL_C_DOUBLE, BoundNumberText<double>},
+    };
+    for (const auto& number : s_numbers)
+    {
+        if (number.m_cType == cdata.Metadata->m_cType)
+        {
+            text = number.m_text(cdata.GetTargetAddress());
+            return true;
+        }
     }
+    return false;
 }
 
 // A value that its type cannot take (22018) or hold (22003) is named with
