@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/HandleDiagnostics.h"
@@ -285,30 +286,88 @@ void CheckParameterText(const void* data, int64_t length, int16_t cType, bool is
 
 namespace {
 
-// A value given as text that its type cannot take (22018) or hold (22003) is
-// named with the column it was given for, or its parameter: a bulk load's
-// bad line is found by its text.
+// The text of a bound number of C type T.
+template <typename T> orvel_wstring BoundNumberText(const void* address)
+{
+    T value;
+    std::memcpy(&value, address, sizeof(value));
+    if constexpr (std::is_same<T, float>::value)
+    {
+        return NumberConverter::ConvertFloatToWString(value);
+    }
+    else if constexpr (std::is_same<T, double>::value)
+    {
+        return NumberConverter::ConvertDoubleToWString(value);
+    }
+    else if constexpr (std::is_signed<T>::value)
+    {
+        return NumberConverter::ConvertInt64ToWString(value);
+    }
+    else
+    {
+        return NumberConverter::ConvertUInt64ToWString(value);
+    }
+}
+
+// The text of a bound integer, BIT or floating value; false for the other
+// C types.
+bool BoundNumberText(const CDataWrapper& cdata, orvel_wstring& text)
+{
+    static const struct
+    {
+        int16_t m_cType;
+        orvel_wstring (*m_text)(const void*);
+    } s_numbers[] = {
+        {SQL_C_STINYINT, BoundNumberText<int8_t>},   {SQL_C_TINYINT, BoundNumberText<int8_t>},
+        {SQL_C_UTINYINT, BoundNumberText<uint8_t>},  {SQL_C_BIT, BoundNumberText<uint8_t>},
+        {SQL_C_SSHORT, BoundNumberText<int16_t>},    {SQL_C_SHORT, BoundNumberText<int16_t>},
+        {SQL_C_USHORT, BoundNumberText<uint16_t>},   {SQL_C_SLONG, BoundNumberText<int32_t>},
+        {SQL_C_LONG, BoundNumberText<int32_t>},      {SQL_C_ULONG, BoundNumberText<uint32_t>},
+        {SQL_C_SBIGINT, BoundNumberText<int64_t>},   {SQL_C_UBIGINT, BoundNumberText<uint64_t>},
+        {SQL_C_FLOAT, BoundNumberText<float>},       {SQL_C_DOUBLE, BoundNumberText<double>},
+    };
+    for (const auto& number : s_numbers)
+    {
+        if (number.m_cType == cdata.Metadata->m_cType)
+        {
+            text = number.m_text(cdata.GetTargetAddress());
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value that its type cannot take (22018) or hold (22003) is named with
+// the column it was given for, or its parameter: a bulk load's bad line is
+// found by its text.
 void RethrowNamingValue(const ErrorException& error, const CDataWrapper& cdata, ParameterValueSource& object,
                         int64_t set, uint16_t param)
 {
     const DiagState state = error.GetDiagState();
     const int16_t cType = cdata.Metadata->m_cType;
     const bool isWide = (SQL_C_WCHAR == cType);
-    if (((DIAG_22018 != state) && (DIAG_22003 != state)) || ((SQL_C_CHAR != cType) && !isWide) ||
-        cdata.IsNull)
+    if (((DIAG_22018 != state) && (DIAG_22003 != state)) || cdata.IsNull ||
+        (nullptr == cdata.GetTargetAddress()))
     {
         return;
     }
-    // Enough of the value to recognise it.
-    constexpr int64_t SHOWN_CODE_UNITS = 64;
-    const int64_t units = cdata.BufferLength / (isWide ? 2 : 1);
-    const int32_t shown = static_cast<int32_t>(std::min(units, SHOWN_CODE_UNITS));
-    orvel_wstring value = isWide
-                              ? orvel_wstring(static_cast<const char16_t*>(cdata.GetTargetAddress()), shown)
-                              : orvel_wstring(static_cast<const char*>(cdata.GetTargetAddress()), shown);
-    if (units > SHOWN_CODE_UNITS)
+    orvel_wstring value;
+    if ((SQL_C_CHAR == cType) || isWide)
     {
-        value += orvel_wstring(u"...");
+        // Enough of the value to recognise it.
+        constexpr int64_t SHOWN_CODE_UNITS = 64;
+        const int64_t units = cdata.BufferLength / (isWide ? 2 : 1);
+        const int32_t shown = static_cast<int32_t>(std::min(units, SHOWN_CODE_UNITS));
+        value = isWide ? orvel_wstring(static_cast<const char16_t*>(cdata.GetTargetAddress()), shown)
+                       : orvel_wstring(static_cast<const char*>(cdata.GetTargetAddress()), shown);
+        if (units > SHOWN_CODE_UNITS)
+        {
+            value += orvel_wstring(u"...");
+        }
+    }
+    else if (!BoundNumberText(cdata, value))
+    {
+        return;
     }
     const orvel_wstring& column = object.GetRecord().GetColumnName();
     const orvel_wstring target =

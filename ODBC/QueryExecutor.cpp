@@ -92,6 +92,7 @@ SQLRETURN QueryExecutor::Execute()
         }
     }
     ParamSetStatusList statusList(arraySize, statuses);
+    uint64_t setsRun = 0;
     if (arraySize > 1)
     {
         m_statement.GetDiagnostics().NameParameterSets();
@@ -100,7 +101,7 @@ SQLRETURN QueryExecutor::Execute()
     {
         try
         {
-            ExecuteParameterSets(apd, ipd, parameterCount, statusList);
+            setsRun = ExecuteParameterSets(apd, ipd, parameterCount, statusList);
         }
         catch (const DSI::BadDefaultParamException& exception)
         {
@@ -124,9 +125,9 @@ SQLRETURN QueryExecutor::Execute()
     if (nullptr != processed)
     {
         // Sets after one that failed stay unprocessed; an executor that
-        // reports no statuses processed every set.
+        // reports no statuses processed every set it ran.
         const uint64_t marked = statusList.GetProcessedCount();
-        *processed = (0 == marked) ? arraySize : marked;
+        *processed = (0 != marked) ? marked : ((0 == setsRun) ? 0 : arraySize);
     }
     DSI::IResults* results = m_executor->GetResults();
     DSI::IResult* result = (nullptr != results) ? results->GetCurrentResult() : nullptr;
@@ -135,9 +136,10 @@ SQLRETURN QueryExecutor::Execute()
         return SQL_NO_DATA;
     }
     // A set reported failed: its record, not "no data", is what the
-    // application must see.
-    if (statusList.HasFailedSet() || (DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) ||
-        (0 != result->GetRowCount()))
+    // application must see. An array whose every set is ignored had
+    // nothing to do, which is no "no data" either.
+    if (statusList.HasFailedSet() || (0 == setsRun) ||
+        (DSI::RESULT_TYPE_ROW_COUNT != result->GetResultType()) || (0 != result->GetRowCount()))
     {
         return SQL_SUCCESS;
     }

@@ -69,8 +69,9 @@ public:
     void PutData(SQLPOINTER data, int64_t strLenOrInd);
     // Checks the bindings of the n parameters, builds the input and output
     // parameter sets and runs the data store's Execute with the status list.
-    void ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd, uint16_t parameterCount,
-                              ParamSetStatusList& statuses);
+    // The number of sets that ran (0 when every set was ignored).
+    uint64_t ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd, uint16_t parameterCount,
+                                  ParamSetStatusList& statuses);
 
     bool IsNeedDataActive() const { return m_isNeedDataActive; }
     const PushedPairs& GetPushedPairs() const { return m_pushedPairs; }

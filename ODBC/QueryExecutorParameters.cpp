@@ -370,15 +370,15 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
     m_isDataPut = true;
 }
 
-void QueryExecutor::ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd,
-                                         uint16_t parameterCount, ParamSetStatusList& statuses)
+uint64_t QueryExecutor::ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd,
+                                             uint16_t parameterCount, ParamSetStatusList& statuses)
 {
     HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
     if (0 == parameterCount)
     {
         m_executor->FinalizePushedParamData();
         m_executor->Execute(&diagnostics, nullptr, nullptr, &statuses);
-        return;
+        return 1;
     }
     CheckParameterBindings(apd, ipd, parameterCount);
     AutoPtr<ParameterList> inputs = ParameterList::MakeInputList(ipd, parameterCount);
@@ -387,6 +387,7 @@ void QueryExecutor::ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor
     OutputParamSetIterator outputSets(apd, *outputs, diagnostics, statuses);
     m_executor->FinalizePushedParamData();
     m_executor->Execute(&diagnostics, &inputSets, &outputSets, &statuses);
+    return inputSets.GetParamSetCount();
 }
 
 } // namespace ODBC

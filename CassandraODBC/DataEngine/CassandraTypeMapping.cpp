@@ -134,7 +134,10 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
     switch (sqlType)
     {
     case SQL_NUMERIC:
+        // A varint: described NUMERIC(38), each value an integer of its own
+        // length.
         metadata->SetPrecision(38);
+        metadata->m_isPrecisionOfValue = true;
         metadata->m_numPrecRadix = 10;
         break;
     case SQL_DECIMAL:

@@ -417,6 +417,7 @@ AutoPtr<SqlTypeMetadata> AEUtils::CloneSqlTypeMetadata(const SqlTypeMetadata* so
     copy->SetScale(source->m_scale);
     copy->SetPrecision(source->m_precision);
     copy->m_isScaleOfValue = source->m_isScaleOfValue;
+    copy->m_isPrecisionOfValue = source->m_isPrecisionOfValue;
     copy->m_encoding = source->m_encoding;
     copy->m_octetLength = source->m_octetLength;
     return copy;

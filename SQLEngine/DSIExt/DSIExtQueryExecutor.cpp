@@ -23,6 +23,7 @@
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Executor/ETResultFactory.h"
 #include "SQLEngine/Executor/ETResults.h"
+#include "SQLEngine/Executor/ETRowCountResult.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
@@ -327,6 +328,18 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
     m_executedResults.Reset();
     // Whatever happens, this execution is the pushed data's last user.
     m_pushedData.SetDiscardPending();
+    if ((nullptr != inputSets) && (0 == inputSets->GetParamSetCount()))
+    {
+        // Every set ignored (SQL_PARAM_IGNORE): nothing runs, no row is
+        // written, and that is the whole result.
+        AutoPtr<ETRowCountResult> nothing(new ETRowCountResult(1, true));
+        nothing->AddRowCount(0);
+        AutoPtr<ETResults> results(new ETResults());
+        results->Append(AutoPtr<DSI::IResults>(nothing.Detach()));
+        results->Reset();
+        m_executedResults = std::move(results);
+        return;
+    }
     // The warnings of the engine and those the data store posts to the
     // statement are counted while the sets run. Both counters live as long
     // as the trees that may keep them.

@@ -28,6 +28,7 @@ Support::AutoPtr<Support::SqlTypeMetadata> CopyOf(const Support::SqlTypeMetadata
     copy->m_precision = source.m_precision;
     copy->m_scale = source.m_scale;
     copy->m_isScaleOfValue = source.m_isScaleOfValue;
+    copy->m_isPrecisionOfValue = source.m_isPrecisionOfValue;
     copy->m_customTypeCode = source.m_customTypeCode;
     return copy;
 }

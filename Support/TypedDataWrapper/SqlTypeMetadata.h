@@ -108,6 +108,10 @@ public:
     // converted into the type keeps its digits and scale, and the precision
     // and scale only describe the type.
     bool m_isScaleOfValue = false;
+    // Exact numerics whose values carry their own whole digits beyond the
+    // described precision (an integer of any length, such as Cassandra's
+    // varint): values are checked against the digits a record holds.
+    bool m_isPrecisionOfValue = false;
 
 protected:
     friend class SqlTypeMetadataFactory;

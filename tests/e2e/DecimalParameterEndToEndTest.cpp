@@ -171,22 +171,33 @@ void DecimalParameterEndToEndTest::ExpectWrittenFoundAndDeletedAsGiven()
     EXPECT_EQ(neighbours, Sorted(Query("SELECT n FROM " + table)));
 }
 
-// The rounding an application asks for by declaring DECIMAL(38,2) itself.
-TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleStillRoundsWithFractionalTruncation)
+// DECIMAL(38,2) declared by the application: its text is the value as
+// given, a double is still rounded to the scale with fractional truncation.
+TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleKeepsTextAndRoundsDoubles)
 {
     const std::string table = Table("declared_scale");
     ASSERT_NO_FATAL_FAILURE(CreateTable("declared_scale", "(k int PRIMARY KEY, v decimal)"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (1, ?)";
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLINTEGER k = 1;
     char text[] = "700.00000000005";
-    SQLLEN indicator = SQL_NTS;
-    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 2, text,
-                                            sizeof(text), &indicator));
+    double number = 2.675;
+    SQLLEN indicators[2] = {0, SQL_NTS};
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &k, 0, &indicators[0]));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 2,
+                                            text, sizeof(text), &indicators[1]));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    k = 2;
+    indicators[1] = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DECIMAL, 38, 2,
+                                            &number, 0, &indicators[1]));
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecute(m_statement));
     EXPECT_EQ("01S07", StatementDiagnostics().substr(0, 5)) << StatementDiagnostics();
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    EXPECT_EQ((TextRows{{"700.00"}}), Query("SELECT v FROM " + table + " WHERE k = 1"));
+    EXPECT_EQ((TextRows{{"1", "700.00000000005"}, {"2", "2.68"}}),
+              Sorted(Query("SELECT k, v FROM " + table)));
 }
 
 // A value of more digits than the driver's decimals hold, declared as such

@@ -51,11 +51,12 @@ SQL_NUMERIC_STRUCT NumericOf(uint64_t magnitude, bool negative, int scale)
     return numeric;
 }
 
-// A declared scale is the most fraction digits a parameter keeps: one with
+// A declared scale is the most fraction digits a number keeps: one with
 // more is rounded half away from zero to it with 01S07, one with fewer keeps
-// its own scale (an SQL_C_NUMERIC its descriptor's); losing whole digits is
-// 22003 and writes nothing. Without a declared scale a double is its
-// shortest decimal. The column's described scale changes none of it.
+// its own scale (an SQL_C_NUMERIC its descriptor's); text keeps its digits
+// whatever the declared scale; losing whole digits is 22003 and writes
+// nothing. Without a declared scale a double is its shortest decimal. The
+// column's described scale changes none of it.
 TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleIsTheMostFractionDigitsAParameterKeeps)
 {
     const std::string table = Table(TestTableName());
@@ -83,8 +84,8 @@ TEST_F(DecimalRoundingEndToEndTest, DeclaredScaleIsTheMostFractionDigitsAParamet
         {SQL_C_DOUBLE, 123.456, "", 0, false, SQL_DECIMAL, 4, 2, "", "22003"},
         {SQL_C_CHAR, 0, "500", 0, false, SQL_DECIMAL, 38, 10, "500", ""},
         {SQL_C_CHAR, 0, "1.01", 0, false, SQL_DECIMAL, 38, 15, "1.01", ""},
-        {SQL_C_CHAR, 0, "1.23456", 0, false, SQL_DECIMAL, 38, 2, "1.23", "01S07"},
-        {SQL_C_CHAR, 0, "-1.235", 0, false, SQL_NUMERIC, 10, 2, "-1.24", "01S07"},
+        {SQL_C_CHAR, 0, "1.23456", 0, false, SQL_DECIMAL, 38, 2, "1.23456", ""},
+        {SQL_C_CHAR, 0, "-1.235", 0, false, SQL_NUMERIC, 10, 2, "-1.235", ""},
         {SQL_C_CHAR, 0, "5E2", 0, false, SQL_DECIMAL, 38, 10, "500", ""},
         {SQL_C_CHAR, 0, "123.4", 0, false, SQL_DECIMAL, 4, 2, "", "22003"},
         {SQL_C_NUMERIC, 0, "", 314159, false, SQL_DECIMAL, 38, 2, "3.14", "01S07"},

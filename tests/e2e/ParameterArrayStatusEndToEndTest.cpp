@@ -5,6 +5,7 @@
 // SQLCancel, SQLFreeStmt or when the statement is freed). The table is read
 // back on a connection of its own in CQL mode.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -347,6 +348,93 @@ TEST_F(ParameterArrayStatusEndToEndTest, DataAtExecutionWithABadSetWritesNothing
     SQLCancel(m_statement);
     RenewStatement();
     EXPECT_EQ(std::set<std::string>(), ReadTable(table, "e_"));
+}
+
+// A value of the second set that the int column cannot take, bound as
+// pyodbc's fast_executemany binds text, an int and a float: the record
+// names the column, the value and the set.
+TEST_F(ParameterArrayStatusEndToEndTest, ARecordOfABadSetNamesTheColumnTheValueAndTheSet)
+{
+    const std::string table = MakeTable("named");
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
+    char keys[2][8] = {"n_1", "n_2"};
+    SQLLEN keyLengths[2] = {SQL_NTS, SQL_NTS};
+    const struct
+    {
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        std::vector<char> m_values; // two values, each m_width bytes
+        size_t m_width;
+        const char* m_state;
+        const char* m_shown;
+    } cases[] = {
+        {SQL_C_CHAR, SQL_INTEGER, {'7', 0, 0, 0, 'n', '/', 'a', 0}, 4, "22018", "'n/a'"},
+        // 7 and 2^40, little-endian.
+        {SQL_C_SBIGINT,
+         SQL_INTEGER,
+         {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+         8,
+         "22003",
+         "'1099511627776'"},
+        {SQL_C_DOUBLE, SQL_INTEGER, {}, 8, "22003", "'NaN'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<char> values = c.m_values;
+        if (values.empty())
+        {
+            const double numbers[2] = {7.0, std::numeric_limits<double>::quiet_NaN()};
+            const char* bytes = reinterpret_cast<const char*>(numbers);
+            values.assign(bytes, bytes + sizeof(numbers));
+        }
+        SCOPED_TRACE(c.m_shown);
+        const SQLLEN length = (SQL_C_CHAR == c.m_cType) ? SQL_NTS : 0;
+        SQLLEN valueLengths[2] = {length, length};
+        SQLUSMALLINT statuses[2] = {};
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)2, 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0,
+                                                keys, 8, keyLengths));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, 0, 0,
+                                                values.data(), static_cast<SQLLEN>(c.m_width), valueLengths));
+        EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement));
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(c.m_state, diagnostics.substr(0, 5)) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find(c.m_shown)) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("column v")) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("(parameter set 2)")) << diagnostics;
+        EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+        EXPECT_EQ(SQL_PARAM_ERROR, statuses[1]);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    EXPECT_EQ((std::set<std::string>{"n_1=7"}), ReadTable(table, "n_"));
+}
+
+// An array whose every set is SQL_PARAM_IGNORE has nothing to do: success,
+// nothing processed or written, no row counted.
+TEST_F(ParameterArrayStatusEndToEndTest, AnArrayOfIgnoredSetsSucceedsAndWritesNothing)
+{
+    const std::string table = MakeTable("ignored");
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
+    ParameterSets sets{{"i_1", "i_2"}, {"1", "2"}};
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(BindSets(sets, false, outcome));
+    SQLUSMALLINT operations[2] = {SQL_PARAM_IGNORE, SQL_PARAM_IGNORE};
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_OPERATION_PTR, operations, 0));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((std::vector<SQLUSMALLINT>{SQL_PARAM_UNUSED, SQL_PARAM_UNUSED}), outcome.m_statuses);
+    EXPECT_EQ(0u, outcome.m_processed);
+    SQLLEN rows = -1;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &rows)) << StatementDiagnostics();
+    EXPECT_EQ(0, rows);
+    EXPECT_EQ(std::set<std::string>(), ReadTable(table, "i_"));
+    // The statement runs again with the sets proceeding.
+    operations[1] = SQL_PARAM_PROCEED;
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((std::set<std::string>{"i_2=2"}), ReadTable(table, "i_"));
 }
 
 } // namespace

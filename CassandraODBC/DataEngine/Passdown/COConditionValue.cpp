@@ -216,8 +216,12 @@ bool FormatNumber(const COConditionValue& value, int32_t cqlType, std::string& t
         number.ToString(text, true);
         return true;
     }
+    // A decimal equals a floating value by its exact value when whole, by
+    // its nearest floating value otherwise; Cassandra would read the text
+    // as a decimal of its own (1e+23 is not the double 1e23, 0.1 misses
+    // 0.10000000000000001): the engine compares.
     double number = 0;
-    if (!ParseDouble(value.m_text, number))
+    if ((CASS_VALUE_TYPE_DECIMAL == cqlType) || !ParseDouble(value.m_text, number))
     {
         return false;
     }

@@ -186,7 +186,8 @@ void AEBinaryValueExpr::InitializeMetadata()
                 precision = AEMetadataUtils::INTEGER_QUOTIENT_PRECISION;
                 scale = AEMetadataUtils::INTEGER_QUOTIENT_SCALE;
             }
-            else if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue)
+            else if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue ||
+                     leftType->m_isPrecisionOfValue || rightType->m_isPrecisionOfValue)
             {
                 // Values that carry their own digits give results that may
                 // show every digit of the exact range.

@@ -211,6 +211,7 @@ void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, ui
     type->SetPrecision(model->m_precision);
     type->SetScale(model->m_scale);
     type->m_isScaleOfValue = model->m_isScaleOfValue;
+    type->m_isPrecisionOfValue = model->m_isPrecisionOfValue;
     if (widen)
     {
         if (type->m_isCharacter)

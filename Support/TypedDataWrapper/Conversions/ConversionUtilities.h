@@ -853,16 +853,15 @@ public:
     static bool FitExactNumericToType(const class TDWExactNumericType& value,
                                       class TDWExactNumericType* target, const class SqlTypeMetadata& type,
                                       bool fromApplication, IConversionListener& listener);
-    // The widest numeric record an application may send: 38 digits.
+    // The widest scale of a numeric record an application may send.
     static constexpr int16_t MAX_C_NUMERIC_SCALE = 38;
-    static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
     // An application's numeric record as an exact number at exponent -scale
     // (the record's own scale byte is read only when the caller passes it),
-    // negative when its sign byte is 0. A sign byte other than 0 and 1, a
-    // precision byte outside 1 to 38 or a scale beyond MAX_C_NUMERIC_SCALE
-    // either way is refused. With target metadata the value is then fitted to
-    // its precision and scale as FitExactNumericToType does for an
-    // application's value. Refusals post "NumericValOutOfRange" 2. Returns
+    // negative when its sign byte is 0. A sign byte other than 0 and 1 or a
+    // scale beyond MAX_C_NUMERIC_SCALE either way is refused; the precision
+    // byte is only a claim, the value's digits are what count. With target
+    // metadata the value is then fitted to its precision and scale as
+    // FitExactNumericToType does for an application's value. Refusals post "NumericValOutOfRange" 2. Returns
     // whether out was set.
     static bool CNumericToExactNumeric(const struct CNumericStruct& record, int16_t scale,
                                        class TDWExactNumericType& out, const class SqlTypeMetadata* target,

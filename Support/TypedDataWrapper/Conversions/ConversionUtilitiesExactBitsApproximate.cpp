@@ -151,7 +151,9 @@ void ConversionUtilities::ExactNumericToType(const TDWExactNumericType& value, i
                                    static_cast<int16_t>(-value.Exponent), listener);
         return;
     }
-    ExactNumericToExactNumeric(value, sourcePrecision, target, type.m_precision, type.m_scale, listener);
+    const int16_t precision =
+        type.m_isPrecisionOfValue ? std::numeric_limits<int16_t>::max() : type.m_precision;
+    ExactNumericToExactNumeric(value, sourcePrecision, target, precision, type.m_scale, listener);
 }
 
 bool ConversionUtilities::FitExactNumericToType(const TDWExactNumericType& value, TDWExactNumericType* target,
@@ -208,8 +210,10 @@ bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, i
                                                  TDWExactNumericType& out, const SqlTypeMetadata* target,
                                                  IConversionListener& listener)
 {
-    if ((record.Sign > 1) || (0 == record.Precision) || (record.Precision > MAX_C_NUMERIC_PRECISION) ||
-        (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE))
+    // The precision byte is the application's claim, not a bound of the
+    // value: pyodbc puts the described column size there (255 for a decimal
+    // described as text). The value's digits are judged against the target.
+    if ((record.Sign > 1) || (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return false;

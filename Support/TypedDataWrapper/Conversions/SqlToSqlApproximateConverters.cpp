@@ -60,7 +60,47 @@ template <typename Number> TDWExactNumericType ShortestDecimalOf(Number value)
     return number;
 }
 
-// The value as its shortest decimal, brought to the target type as an
+// A whole value as its exact integer (2.0**60 is 1152921504606846976, as a
+// decimal compares with it); false when the value has a fraction or its
+// integer has more digits than a record holds (1e100).
+template <typename Number> bool ExactWholeOf(Number value, TDWExactNumericType& number)
+{
+    const double whole = static_cast<double>(value);
+    if (std::trunc(whole) != whole)
+    {
+        return false;
+    }
+    if (std::fabs(whole) < 0x1p63)
+    {
+        number = TDWExactNumericType(static_cast<int64_t>(whole));
+        return true;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(whole), &exponent);
+    // fraction × 2^53 is the 53-bit significand; the rest is a shift.
+    number = TDWExactNumericType(static_cast<uint64_t>(std::ldexp(fraction, 53)));
+    number.ShiftLeft(static_cast<uint16_t>(exponent - 53));
+    if ((0 != number.IsInvalid) || (number.GetPrecision() > TDWExactNumericType::MAX_PARSE_DIGITS))
+    {
+        return false;
+    }
+    if (whole < 0)
+    {
+        number.Negate();
+    }
+    return true;
+}
+
+// The value as an exact number: a whole one as its exact integer, one with
+// a fraction as its shortest decimal (0.1 is 0.1). A double written and a
+// double compared then meet the same number.
+template <typename Number> TDWExactNumericType ExactOf(Number value)
+{
+    TDWExactNumericType number;
+    return ExactWholeOf(value, number) ? number : ShortestDecimalOf(value);
+}
+
+// The value as an exact number (ExactOf), brought to the target type as an
 // exact number is: a scale with fewer digits rounds (an application's value)
 // or cuts (a cast); a larger one pads a cast and is only the most an
 // application's value keeps; a type whose values carry their own scale
@@ -81,7 +121,7 @@ void ApproximateToExact(Number value, SqlData& target, bool fromApplication, ICo
         return;
     }
     TDWExactNumericType fitted;
-    if (ConversionUtilities::FitExactNumericToType(ShortestDecimalOf(value), &fitted, *target.GetMetadata(),
+    if (ConversionUtilities::FitExactNumericToType(ExactOf(value), &fitted, *target.GetMetadata(),
                                                    fromApplication, listener))
     {
         ConversionUtilities::StoreRecord(target, &fitted, sizeof(fitted));

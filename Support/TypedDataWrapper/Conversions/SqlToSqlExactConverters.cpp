@@ -20,10 +20,11 @@ TDWExactNumericType* ExactNumericTarget(SqlData& target)
 }
 
 // Text parsed as an exact number and fitted to the target column. An
-// application's text is fitted as its other numbers are: surplus fraction
-// digits rounded with "FractionalTrunc", the declared scale the most it
-// keeps, whole digits that do not fit "NumericValOutOfRange". A number of
-// more digits than a record holds is out of range naming it, not malformed.
+// application's text is the value as given: a declared scale neither pads
+// nor cuts it (DBD::ODBC declares every decimal with 0 digits; rounding
+// 2.675 to 3 would write another key), only whole digits beyond the
+// declared precision are "NumericValOutOfRange". A number of more digits
+// than a record holds is out of range naming it, not malformed.
 void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool fromApplication,
                         IConversionListener& listener)
 {
@@ -44,7 +45,18 @@ void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool
         ConversionUtilities::ExactNumericToType(parsed, digitCount, ExactNumericTarget(target), metadata, listener);
         return;
     }
-    ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), metadata, true, listener);
+    const int32_t surplus = -static_cast<int32_t>(parsed.Exponent) - metadata.m_scale;
+    if (metadata.m_isScaleOfValue || (surplus <= 0))
+    {
+        ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), metadata, true,
+                                                   listener);
+        return;
+    }
+    // The declared whole digits, with room for every fraction digit given.
+    SqlTypeMetadata widened(metadata);
+    widened.m_scale = static_cast<int16_t>(metadata.m_scale + surplus);
+    widened.m_precision = static_cast<int16_t>(metadata.m_precision + surplus);
+    ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), widened, true, listener);
 }
 
 void SqlTextToExactNumeric(SqlData& source, bool wide, SqlData& target, IConversionListener& listener)

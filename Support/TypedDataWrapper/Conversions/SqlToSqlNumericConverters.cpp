@@ -13,9 +13,6 @@ namespace Support {
 
 namespace {
 
-// The largest precision an application's C NUMERIC may declare.
-constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
-
 int32_t OverflowInfoOf(bool negative)
 {
     return negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM;

@@ -520,6 +520,28 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecima
     ExpectLines(output, lines);
 }
 
+// pyodbc's fast_executemany with Python Decimals (SQL_C_NUMERIC whose
+// precision byte is the described size, 255): whole ones are written and
+// found as given; fractional ones go as text, as the README's pandas section
+// says.
+TEST(DriverToolsEndToEndTest, PyodbcFastExecutemanyWritesDecimals)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_fast_decimal.py", SQL_DSN, "numbers_fast_decimal");
+    ExpectLines(output, {
+                            "whole decimals: written",
+                            "whole decimals stored: ok",
+                            "whole decimals found: ok",
+                            "fractional decimals as text: written",
+                            "fractional decimals as text stored: ok",
+                            "fraction at scale 0: refused by pyodbc",
+                            "declared scale 10: written",
+                            "declared scale 10 stored: ok",
+                            "done",
+                        });
+}
+
 // A pandas frame of a float and a Decimal column through to_sql and
 // read_sql, held against Python's decimal and read back through CQL.
 TEST(DriverToolsEndToEndTest, PandasRoundTripsFloatAndDecimalColumns)

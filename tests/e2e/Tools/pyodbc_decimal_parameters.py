@@ -21,6 +21,10 @@ import pyodbc
 from tools_support import keyspace_session
 
 D = decimal.Decimal
+# fast_executemany scales each Decimal in Python's decimal context, which
+# rounds to 28 digits by default before the driver sees the value: the
+# context holds every digit of these values.
+decimal.getcontext().prec = 72
 VALUES = ["1.01", "7", "500", "0.001", "700.00000000005", "1E-30", "-0.5",
           "12345678901234567890123456789.012345678", "-1234567890123456789012345678.9012345678"]
 NEIGHBOURS = ["700.0000000001", "0", "0E-10"]

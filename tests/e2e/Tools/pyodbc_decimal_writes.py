@@ -3,8 +3,9 @@ SQL mode (QueryMode 0) at DecimalColumnScale 10 (the default), 0 and 20;
 the Python Cassandra driver reads the rows back and Python's decimal says
 what each must hold, digits and scale alike: a float is the shortest decimal
 that reads back as the same float (a whole one has scale 0), an integer has
-scale 0, text keeps the scale it was written with; a declared scale is the
-most fraction digits a parameter keeps, never one it is padded to. Prints
+scale 0, text keeps the scale it was written with, whatever scale it is
+declared with; a declared scale is the most fraction digits a number keeps,
+never one it is padded to. Prints
 one "name: ok" line per group (or the rows that differ), then "done".
 
 Usage: pyodbc_decimal_writes.py DSN KEYSPACE
@@ -19,7 +20,7 @@ import pyodbc
 from tools_support import keyspace_session
 
 # (value, declared scale, what is stored)
-DECLARED = [("500", 10, "500"), ("1.01", 15, "1.01"), ("1.23456", 2, "1.23"), ("-2.675", 2, "-2.68"),
+DECLARED = [("500", 10, "500"), ("1.01", 15, "1.01"), ("1.23456", 2, "1.23456"), ("-2.675", 2, "-2.675"),
             (0.1, 20, "0.1"), (2.675, 2, "2.68"), (decimal.Decimal("3.10000"), 10, "3.10000"),
             ("0.000", 10, "0.000")]
 FLOATS = [3.14159, 2.675, 1e-30, 4e-11, 0.1, -2.5, 500.0, 123456.789, 1e22, 5e-324, 0.0, -1.5e-7]
@@ -127,9 +128,9 @@ for scale in (None, 0, 20):
                      1005: decimal.Decimal("600")})
     report("integers at scale %s" % name, expected, stored(session, table))
 
-    # Text, floats and Decimals declared DECIMAL(38, s) keep their own scale
-    # up to s; more fraction digits are rounded half away from zero with
-    # 01S07, in an INSERT and an UPDATE alike.
+    # Text declared DECIMAL(38, s) is stored as given; floats and Decimals
+    # keep their own scale up to s, more fraction digits rounded half away
+    # from zero with 01S07, in an INSERT and an UPDATE alike.
     expected, warnings = {}, []
     for key, (value, scale, written) in enumerate(DECLARED, 3000):
         want = ["01S07"] if decimal.Decimal(written) != decimal.Decimal(str(value)) else []

@@ -50,8 +50,16 @@ const TDWExactNumericType& CheckShownDigits(const TDWExactNumericType& value, co
     const int32_t shownBound = (exponent < 0) ? std::max(digitBound, -exponent) : digitBound + exponent;
     if ((shownBound > resultType.m_precision) && (value.GetPrecision() > resultType.m_precision))
     {
-        throw SupportException(SupportError::TDWNumericArithmeticError,
-                               std::vector<orvel_wstring>{orvel_wstring::FromUtf8(operation)});
+        if (resultType.m_precision >= TDWExactNumericType::MAX_PARSE_DIGITS)
+        {
+            throw SupportException(SupportError::TDWNumericArithmeticError,
+                                   std::vector<orvel_wstring>{orvel_wstring::FromUtf8(operation)});
+        }
+        // A narrower type says how many digits it holds.
+        throw SupportException(SupportErrorInfo(DIAG_22003, "TDWNumericPrecisionExceeded"),
+                               std::vector<orvel_wstring>{orvel_wstring::FromUtf8(operation),
+                                                          NumberConverter::ConvertInt64ToWString(
+                                                              resultType.m_precision)});
     }
     return value;
 }

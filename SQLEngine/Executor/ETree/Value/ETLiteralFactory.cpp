@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <cmath>
+
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "Support/NumberConverter.h"
 #include "Support/SupportException.h"
@@ -43,6 +45,18 @@ AutoPtr<ETLiteral> ParsedDatetime(const orvel_wstring& text, Support::SupportErr
     return Fixed(value);
 }
 
+// A floating literal within its type's range: 1E40 as REAL or 1E309 as
+// DOUBLE is out of range, never stored as infinity.
+template <typename F> AutoPtr<ETLiteral> Floating(F value, const orvel_wstring& text)
+{
+    if (!std::isfinite(value))
+    {
+        throw Support::SupportException(
+            Support::SupportErrorInfo(Support::DIAG_22003, "StrToNumConvFailedOverflow"), {text});
+    }
+    return Fixed(value);
+}
+
 } // namespace
 
 AutoPtr<ETLiteral> MakeLiteralNode(const orvel_wstring& text, const Support::SqlTypeMetadata& metadata)
@@ -73,10 +87,10 @@ AutoPtr<ETLiteral> MakeLiteralNode(const orvel_wstring& text, const Support::Sql
                    ? Fixed(static_cast<unsigned long long>(NumberConverter::ConvertWStringToUInt64(text)))
                    : Fixed(static_cast<long long>(NumberConverter::ConvertWStringToInt64(text)));
     case SQL_REAL:
-        return Fixed(NumberConverter::ConvertWStringToFloat(text));
+        return Floating(NumberConverter::ConvertWStringToFloat(text), text);
     case SQL_FLOAT:
     case SQL_DOUBLE:
-        return Fixed(NumberConverter::ConvertWStringToDouble(text));
+        return Floating(NumberConverter::ConvertWStringToDouble(text), text);
     case SQL_DATE:
     case SQL_TYPE_DATE:
         return ParsedDatetime<Support::TDWDate>(text, Support::SupportError::InvalidDateValue);

@@ -142,6 +142,13 @@ TEST(COConditionValueTest, ParameterValuesAreReadFromTheirBytes)
               FormatParameter(SQL_GUID, false, guid, CASS_VALUE_TYPE_UUID));
     Support::TDWExactNumericType number(Support::orvel_wstring(u"-12.50"));
     EXPECT_EQ("-12.50", FormatParameter(SQL_DECIMAL, false, number, CASS_VALUE_TYPE_DECIMAL));
+    // A decimal equals a double by the double's exact value (1e23 is
+    // 99999999999999991611392) or, with a fraction, by its nearest double:
+    // Cassandra would read the double's text as a decimal of its own.
+    EXPECT_EQ("-", FormatParameter<double>(SQL_DOUBLE, false, 1e23, CASS_VALUE_TYPE_DECIMAL));
+    EXPECT_EQ("-", FormatParameter<double>(SQL_DOUBLE, false, 0.1, CASS_VALUE_TYPE_DECIMAL));
+    EXPECT_EQ("-", FormatParameter<float>(SQL_REAL, false, 0.5f, CASS_VALUE_TYPE_DECIMAL));
+    EXPECT_EQ("0.1", FormatParameter<double>(SQL_DOUBLE, false, 0.1, CASS_VALUE_TYPE_FLOAT));
 
     Support::AutoPtr<Support::SqlTypeMetadata> binary =
         Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARBINARY, false, false);

@@ -82,11 +82,16 @@ TEST_F(CToSqlNumericConvertersTest, RecordsAreFittedToNumericColumns)
         {Record(5, 2, 1, 99999), 2, 4, 1, nullptr, OUT_OF_RANGE_ABOVE},
         {Record(5, 0, 1, 12345), 0, 4, 0, nullptr, OUT_OF_RANGE_ABOVE},
         {Record(5, 0, 0, 12345), 0, 4, 0, nullptr, OUT_OF_RANGE_BELOW},
-        // Damaged records: sign byte, precision byte, descriptor scale.
+        // The precision byte is a claim: pyodbc's fast_executemany puts the
+        // described size there (255 for a decimal described as text).
+        {Record(255, 0, 1, 7), 0, 38, 0, "7", CLEAN},
+        {Record(255, 3, 0, 2675), 3, 38, 3, "-2.675", CLEAN},
+        {Record(0, 0, 1, 1), 0, 10, 0, "1", CLEAN},
+        {Record(39, 0, 1, 1), 0, 10, 0, "1", CLEAN},
+        {Record(1, 0, 1, 12345), 0, 4, 0, nullptr, OUT_OF_RANGE_ABOVE},
+        // Damaged records: sign byte, descriptor scale.
         {Record(5, 0, 2, 1), 0, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
         {Record(5, 0, 0xFF, 1), 0, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
-        {Record(0, 0, 1, 1), 0, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
-        {Record(39, 0, 1, 1), 0, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
         {Record(5, 0, 1, 1), 39, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
         {Record(5, 0, 1, 1), -39, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
         {Record(5, 0, 1, 1), -32768, 10, 0, nullptr, OUT_OF_RANGE_NO_SIDE},
@@ -188,7 +193,7 @@ TEST_F(CToSqlNumericConvertersTest, RecordsBecomeIntegersAndApproximateNumbers)
          OUT_OF_RANGE_NO_SIDE},
         {ToNumber<TDW_SQL_FLOAT>, SQL_DOUBLE, false, 8, Record(5, 0, 1, 1), 40, nullptr,
          OUT_OF_RANGE_NO_SIDE},
-        {ToNumber<TDW_SQL_UBIGINT>, SQL_BIGINT, true, 8, Record(0, 0, 1, 1), 0, nullptr,
+        {ToNumber<TDW_SQL_UBIGINT>, SQL_BIGINT, true, 8, Record(5, 0, 7, 1), 0, nullptr,
          OUT_OF_RANGE_NO_SIDE},
     };
     for (const auto& c : cases)
@@ -253,7 +258,7 @@ TEST_F(CToSqlNumericConvertersTest, RecordsBecomeTextWithTheirOwnScale)
 TEST_F(CToSqlNumericConvertersTest, DamagedRecordsGiveNoText)
 {
     for (const CNumericStruct& record :
-         {Record(5, 0, 2, 1), Record(0, 0, 1, 1), Record(5, 39, 1, 1), Record(5, -39, 1, 1)})
+         {Record(5, 0, 2, 1), Record(5, 39, 1, 1), Record(5, -39, 1, 1)})
     {
         NumericParameter parameter(record, 0);
         SqlValue narrow(SQL_CHAR, ENC_UTF8);

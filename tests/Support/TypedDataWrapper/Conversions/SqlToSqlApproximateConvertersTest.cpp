@@ -89,6 +89,14 @@ const std::vector<ExactCase> EXACT_CASES = {
     {"500 own scale", 500.0, false, 38, 10, "500", CLEAN, true},
     {"real 0.1 own scale", 0.1, true, 38, 10, "0.1", CLEAN, true},
     {"1e300 own scale", 1e300, false, 38, 10, "1" + std::string(300, '0'), CLEAN, true},
+    // A whole number is its exact integer, as a decimal compares with it:
+    // the double 1e23 is 99999999999999991611392, 2^60 is itself.
+    {"1e23 own scale", 1e23, false, 38, 10, "99999999999999991611392", CLEAN, true},
+    {"-2^60 own scale", -0x1p60, false, 38, 10, "-1152921504606846976", CLEAN, true},
+    {"2^200 own scale", 0x1p200, false, 38, 10,
+     "1606938044258990275541962092341162602522202993782792835301376", CLEAN, true},
+    {"1e23 to (38,0)", 1e23, false, 38, 0, "99999999999999991611392", CLEAN},
+    {"real 1e20 own scale", 1e20, true, 38, 10, "100000002004087734272", CLEAN, true},
     {"NaN", std::numeric_limits<double>::quiet_NaN(), false, 10, 2, "", OUT_OF_RANGE},
     {"+infinity", std::numeric_limits<double>::infinity(), false, 10, 2, "", ABOVE},
     {"-infinity", -std::numeric_limits<double>::infinity(), true, 10, 2, "", BELOW},

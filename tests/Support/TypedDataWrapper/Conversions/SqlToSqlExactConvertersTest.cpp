@@ -75,8 +75,8 @@ TEST_F(SqlToSqlExactConvertersTest, NullGivesNullOnEveryRoad)
 
 // Every text road: SQL CHAR, SQL WCHAR (UTF-16BE), C CHAR and C WCHAR (the
 // driver manager's encoding). SQL text is brought to the type's scale, cut
-// toward zero; a parameter's text keeps its own scale up to the declared
-// one, rounded half away from zero beyond it, and its digits must fit.
+// toward zero; a parameter's text keeps its own digits and scale whatever
+// the declared scale (never rounded to it), and its whole digits must fit.
 TEST_F(SqlToSqlExactConvertersTest, TextIsParsedThenFitted)
 {
     const struct
@@ -93,9 +93,14 @@ TEST_F(SqlToSqlExactConvertersTest, TextIsParsedThenFitted)
         {"-1.5E2", 5, 0, "-150", CLEAN, CLEAN, nullptr},
         {"1.5", 10, 3, "1.500", CLEAN, CLEAN, "1.5"},
         {"5E2", 10, 2, "500.00", CLEAN, CLEAN, "500"},
-        // Three digits typed, but the rescaled value has two.
-        {"12.5", 2, 0, "12", FRACTION_POSITIVE, FRACTION_POSITIVE, "13"},
-        {"-12.5", 2, 0, "-12", FRACTION_NEGATIVE, FRACTION_NEGATIVE, "-13"},
+        // Three digits typed, but the rescaled value has two; a parameter
+        // keeps them (DBD::ODBC declares every decimal with 0 digits).
+        {"12.5", 2, 0, "12", FRACTION_POSITIVE, CLEAN, "12.5"},
+        {"-12.5", 2, 0, "-12", FRACTION_NEGATIVE, CLEAN, "-12.5"},
+        {"2.675", 38, 0, "2", FRACTION_POSITIVE, CLEAN, "2.675"},
+        {"1E-30", 38, 0, "0", FRACTION_POSITIVE, CLEAN, "0.000000000000000000000000000001"},
+        {"123.456", 5, 2, "123.45", FRACTION_POSITIVE, CLEAN, "123.456"},
+        {"1234.5", 5, 2, "1234.50", CLEAN, OUT_OF_RANGE_ABOVE, ""},
         {"12345.6", 4, 0, nullptr, OUT_OF_RANGE_ABOVE, OUT_OF_RANGE_ABOVE, nullptr},
         {"-12345", 4, 0, nullptr, OUT_OF_RANGE_BELOW, OUT_OF_RANGE_BELOW, nullptr},
         // Four digits typed fit a precision of 4 in a cast; a parameter's

@@ -231,7 +231,7 @@ TEST(SqlToSqlNumberIntervalConvertersTest, ExactNumbersKeepTheirIntegerPartAndFr
                                               Seconds(1, 234500, false), CLEAN),
         // A broken structure is refused before it is read as a number.
         FromCNumeric<TDW_SQL_INTERVAL_DAY>(CNumeric(3, 0, 7, 1), DAY, 2, 0, NOTHING, OUT_OF_RANGE_NO_SIDE),
-        FromCNumeric<TDW_SQL_INTERVAL_SECOND>(CNumeric(0, 0, 1, 1), SECOND, 2, 6, NOTHING,
+        FromCNumeric<TDW_SQL_INTERVAL_SECOND>(CNumeric(3, 40, 1, 1), SECOND, 2, 6, NOTHING,
                                               OUT_OF_RANGE_NO_SIDE),
     });
 }

@@ -410,10 +410,10 @@ TEST(SqlToSqlNumericConvertersTest, CNumericToBitReadsTheStructureAndRefusesABro
         // A negative zero is zero.
         {nullptr, create, NUMERIC, Of(CNumeric(2, 0, 0, 0)), BIT, Of<uint8_t>(0), CLEAN},
         {nullptr, create, NUMERIC, Of(CNumeric(38, -1, 1, 1)), BIT, NOTHING, OUT_OF_RANGE_ABOVE},
-        // Sign bytes other than 0 and 1, and precisions outside 1 to 38.
+        // Sign bytes other than 0 and 1; the precision byte is only a claim.
         {nullptr, create, NUMERIC, Of(CNumeric(2, 0, 2, 1)), BIT, NOTHING, OUT_OF_RANGE_NO_SIDE},
-        {nullptr, create, NUMERIC, Of(CNumeric(0, 0, 1, 1)), BIT, NOTHING, OUT_OF_RANGE_NO_SIDE},
-        {nullptr, create, NUMERIC, Of(CNumeric(39, 0, 1, 1)), BIT, NOTHING, OUT_OF_RANGE_NO_SIDE},
+        {nullptr, create, NUMERIC, Of(CNumeric(0, 0, 1, 1)), BIT, Of<uint8_t>(1), CLEAN},
+        {nullptr, create, NUMERIC, Of(CNumeric(255, 0, 1, 1)), BIT, Of<uint8_t>(1), CLEAN},
     });
     // The whole 16-byte magnitude counts: a bit set in its last byte is far above 1.
     CNumericStruct huge = CNumeric(38, 0, 1, 0);

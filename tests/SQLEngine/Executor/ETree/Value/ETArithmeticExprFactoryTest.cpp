@@ -201,6 +201,9 @@ const ArithmeticCase s_exactCases[] = {
     {"+", "DECIMAL(10,0)", "DECIMAL(10,0)", "1", "DECIMAL(10,0)", "1", "2"},
     {"*", "DECIMAL(10,0)", "DECIMAL(10,0)", "1e30000", "DECIMAL(10,0)", "1e30000",
      "!TDWNumericArithmeticError"},
+    // A result past a type narrower than a record's 72 digits says its own.
+    {"+", "NUMERIC(38,0)", "NUMERIC(38,0)", "99999999999999999999999999999999999999", "NUMERIC(38,0)", "1",
+     "!TDWNumericPrecisionExceeded"},
     {"*", "DECIMAL(38,2)*", "DECIMAL(38,2)*", "1.005", "DECIMAL(38,2)*", "0.000000000000000000000000000001",
      "0.000000000000000000000000000001005"},
     {"+", "DECIMAL(38,2)*", "DECIMAL(38,2)*", "1", "DECIMAL(38,2)*", "0.000000000000000000000000000001",
