@@ -129,10 +129,10 @@ void AEInsert::ApplyTargetTypes()
 {
     CheckValueCount();
     const uint16_t targetCount = GetTargetCount();
-    std::vector<SqlTypeMetadata*> targets;
+    std::vector<DSI::IColumn*> targets;
     for (uint16_t i = 0; i < targetCount; ++i)
     {
-        targets.push_back(GetTargetColumn(i)->GetMetadata());
+        targets.push_back(GetTargetColumn(i));
     }
     AETreeWalker walker(GetRightOperand());
     while (walker.HasMore())
@@ -155,7 +155,7 @@ void AEInsert::ApplyTargetTypes()
     }
 }
 
-void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>& targets)
+void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets)
 {
     for (uint64_t i = 0; (i < row->GetNumChildren()) && (i < targets.size()); ++i)
     {
@@ -164,7 +164,7 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>
         {
             // DEFAULT takes its target's type; the column's record is
             // only read through it.
-            item->GetAsValueExpr()->GetAsDefault()->SetMetadata(const_cast<SqlTypeMetadata*>(targets[i]));
+            item->GetAsValueExpr()->GetAsDefault()->SetMetadata(targets[i]->GetMetadata());
             continue;
         }
         // A negated number is typed as its literal.
@@ -173,8 +173,19 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>
         {
             continue;
         }
-        const SqlTypeMetadata* target = targets[i];
+        const SqlTypeMetadata* target = targets[i]->GetMetadata();
         const SqlTypeMetadata* type = literal->GetMetadata();
+        if (!AEUtils::AreTypesCompatible(target->GetSqlType(), type->GetSqlType()))
+        {
+            // VALUES rows take their targets' types: a number no target type
+            // accepts (an integer for a date) is refused by its own type here,
+            // naming its column.
+            orvel_wstring name;
+            targets[i]->GetName(name);
+            throw SESqlErrorException(
+                SEUtils::MakeErrorInfo(IncompatibleInsertType),
+                {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType())});
+        }
         if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
         {
             continue;
