@@ -194,10 +194,14 @@ TEST_F(DecimalParameterEndToEndTest, ParametersBoundAsDescribedAreTheirValueInEv
         std::string m_oracle; // over SQLite's t, when SQLite holds the values exactly
     } cases[] = {
         {"SELECT k FROM # WHERE d - ? = 0", "1E-30", {{"1"}}, ""},
-        {"SELECT k, ABS(d - ?) FROM # WHERE k = 2", "0.75", {{"2", ".25"}}, "SELECT k, ABS(d - 0.75) FROM t WHERE k = 2"},
-        {"SELECT k, ROUND(v * ?, 2) FROM # WHERE k = 1", "1.5", {{"1", "3.75"}}, "SELECT k, ROUND(v * 1.5, 2) FROM t WHERE k = 1"},
-        {"SELECT k, COALESCE(v, ?) FROM #", "7.25", {{"1", "2.5"}, {"2", "7.25"}}, "SELECT k, COALESCE(v, 7.25) FROM t"},
-        {"SELECT k, CASE WHEN v IS NULL THEN d ELSE ? END FROM # WHERE k = 1", "1E-40", {{"1", "." + std::string(39, '0') + "1"}}, ""},
+        {"SELECT k, ABS(d - ?) FROM # WHERE k = 2", "0.75", {{"2", ".25"}},
+         "SELECT k, ABS(d - 0.75) FROM t WHERE k = 2"},
+        {"SELECT k, ROUND(v * ?, 2) FROM # WHERE k = 1", "1.5", {{"1", "3.75"}},
+         "SELECT k, ROUND(v * 1.5, 2) FROM t WHERE k = 1"},
+        {"SELECT k, COALESCE(v, ?) FROM #", "7.25", {{"1", "2.5"}, {"2", "7.25"}},
+         "SELECT k, COALESCE(v, 7.25) FROM t"},
+        {"SELECT k, CASE WHEN v IS NULL THEN d ELSE ? END FROM # WHERE k = 1", "1E-40",
+         {{"1", "." + std::string(39, '0') + "1"}}, ""},
         {"SELECT k FROM # WHERE i IN (?, 3)", "40000", {{"1"}, {"2"}}, "SELECT k FROM t WHERE i IN (40000, 3)"},
         {"SELECT ? + 1 FROM # WHERE k = 1", "2.5", {{"3.5"}}, "SELECT 2.5 + 1 FROM t WHERE k = 1"},
         {"SELECT ? * 2 FROM # WHERE k = 1", "2.5", {{"5.0"}}, "SELECT 2.5 * 2 FROM t WHERE k = 1"},

@@ -190,13 +190,15 @@ TEST_F(SqlNumberTypingEndToEndTest, ExpressionsKeepEveryDigitOfTheirOperands)
         std::string m_query; // "#" is the table
         TextRows m_expected;
     } cases[] = {
-        {"SELECT id, COALESCE(dc, 0.0) FROM # WHERE id < 4", {{"1", ".123456789012345"}, {"2", fraction(44, "1")}, {"3", "0.0"}}},
+        {"SELECT id, COALESCE(dc, 0.0) FROM # WHERE id < 4",
+         {{"1", ".123456789012345"}, {"2", fraction(44, "1")}, {"3", "0.0"}}},
         {"SELECT id, CASE WHEN dc IS NULL THEN 0.5 ELSE dc END FROM # WHERE id < 4",
          {{"1", ".123456789012345"}, {"2", fraction(44, "1")}, {"3", ".5"}}},
         {"SELECT id, NULLIF(dc, 0.5) FROM # WHERE id = 2", {{"2", fraction(44, "1")}}},
         {"SELECT dc FROM # WHERE id = 2 UNION ALL SELECT 0.5 FROM # WHERE id = 2", {{fraction(44, "1")}, {".5"}}},
         {"SELECT CASE WHEN 1 = 1 THEN " + digits42 + " ELSE -1 END FROM # WHERE id = 1", {{fraction(40, "1")}}},
-        {"SELECT " + digits42 + " FROM # WHERE id = 1 UNION ALL SELECT -1 FROM # WHERE id = 1", {{"-1"}, {fraction(40, "1")}}},
+        {"SELECT " + digits42 + " FROM # WHERE id = 1 UNION ALL SELECT -1 FROM # WHERE id = 1",
+         {{"-1"}, {fraction(40, "1")}}},
         {"SELECT " + digits38 + " * 1, 2 * " + digits38 + ", " + digits38 + " + 3 FROM # WHERE id = 1",
          {{fraction(37, "3"), fraction(37, "6"), "3" + fraction(37, "3")}}},
         {"SELECT id FROM # WHERE dc = " + digits38 + " * 1", {{"4"}}},

@@ -402,8 +402,9 @@ TEST_F(AEBooleanExprBuilderTest, MarkersBesideLiteralsHoldAnyNumberOfTheirKind)
         const std::vector<AEParameter*>& parameters = m_engine->GetContext()->GetInputParameters();
         ASSERT_FALSE(parameters.empty()) << orvel_wstring(row.m_sql).ToAnsiString();
         const Support::SqlTypeMetadata* type = parameters.front()->GetMetadata();
-        EXPECT_EQ(row.m_expected, Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType()).ToAnsiString() +
-                                      (type->m_isScaleOfValue ? "*" : ""))
+        const std::string name =
+            Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType()).ToAnsiString();
+        EXPECT_EQ(row.m_expected, name + (type->m_isScaleOfValue ? "*" : ""))
             << orvel_wstring(row.m_sql).ToAnsiString();
     }
 }
