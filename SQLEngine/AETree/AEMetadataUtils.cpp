@@ -16,7 +16,6 @@
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -406,9 +405,7 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
     const bool isScaleOfValue = utilities->IsExactNumeric(type) && (a->m_isScaleOfValue || b->m_isScaleOfValue);
     if (utilities->IsExactNumeric(type))
     {
-        precision = isScaleOfValue
-                        ? static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS)
-                        : CalculatePrecision(OP_UNION, a->m_precision, b->m_precision, a->m_scale, b->m_scale);
+        precision = CalculatePrecision(OP_UNION, a->m_precision, b->m_precision, a->m_scale, b->m_scale);
         scale = CalculateScale(OP_UNION, a->m_precision, b->m_precision, a->m_scale, b->m_scale);
     }
     else if (utilities->IsCharacterOrBinary(type))

@@ -154,12 +154,13 @@ TEST(AEMetadataUtilsTest, UnionWithValuesOfTheirOwnScaleKeepsTheirDigits)
             SCOPED_TRACE(std::to_string(c.m_other->GetSqlType()) + (ownFirst ? " second" : " first"));
             EXPECT_EQ(c.m_sqlType, result->GetSqlType());
             EXPECT_EQ(c.m_isScaleOfValue, result->m_isScaleOfValue);
-            if (c.m_isScaleOfValue)
-            {
-                EXPECT_EQ(72, result->m_precision);
-            }
         }
     }
+    // Two of one type stay that type (their values pass unconverted).
+    AutoPtr<SqlTypeMetadata> same = GetUnionMetadata(own.Get(), own.Get());
+    EXPECT_TRUE(same->m_isScaleOfValue);
+    EXPECT_EQ(38, same->m_precision);
+    EXPECT_EQ(10, same->m_scale);
     // Without one, a union stays at its declared precision and scale.
     EXPECT_FALSE(GetUnionMetadata(Type(SQL_DECIMAL, -1, 38, 1).Get(), Type(SQL_SMALLINT).Get())->m_isScaleOfValue);
 }
