@@ -293,6 +293,20 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
                               {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
 }
 
+void AEMetadataUtils::CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal)
+{
+    const int16_t targetType = target->GetMetadata()->GetSqlType();
+    const int16_t literalType = literal->GetMetadata()->GetSqlType();
+    if (AEUtils::AreTypesCompatible(targetType, literalType))
+    {
+        return;
+    }
+    orvel_wstring name;
+    target->GetName(name);
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleInsertType),
+                              {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(literalType)});
+}
+
 void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,
                                                   DSI::DSIColumnMetadata* left,
                                                   const SqlTypeMetadata* rightType,

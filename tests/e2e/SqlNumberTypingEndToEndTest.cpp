@@ -241,8 +241,8 @@ TEST_F(SqlNumberTypingEndToEndTest, ExpressionsKeepEveryDigitOfTheirOperands)
 }
 
 // A date, time or timestamp compared with a number, or given a number in
-// INSERT, is a type mismatch naming the operands or the column; nothing is
-// written.
+// INSERT or UPDATE, is a type mismatch naming the operands or the column;
+// nothing is written.
 TEST_F(SqlNumberTypingEndToEndTest, DatesAndTimesRefuseNumbersAsTypeMismatches)
 {
     const std::string name = TestTableName();
@@ -259,6 +259,7 @@ TEST_F(SqlNumberTypingEndToEndTest, DatesAndTimesRefuseNumbersAsTypeMismatches)
         {"SELECT id FROM " + table + " WHERE 20240102 < dt", "42000", "column dt (SQL_TYPE_DATE)"},
         {"INSERT INTO " + table + " (id, dt) VALUES (5, 7)", "22018", "column dt"},
         {"INSERT INTO " + table + " (id, tm) VALUES (6, 7)", "22018", "column tm"},
+        {"UPDATE " + table + " SET ts = 7 WHERE id = 7", "22018", "column ts"},
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEOperandPtr.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
@@ -175,17 +176,9 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& t
         }
         const SqlTypeMetadata* target = targets[i]->GetMetadata();
         const SqlTypeMetadata* type = literal->GetMetadata();
-        if (!AEUtils::AreTypesCompatible(target->GetSqlType(), type->GetSqlType()))
-        {
-            // VALUES rows take their targets' types: a number no target type
-            // accepts (an integer for a date) is refused by its own type here,
-            // naming its column.
-            orvel_wstring name;
-            targets[i]->GetName(name);
-            throw SESqlErrorException(
-                SEUtils::MakeErrorInfo(IncompatibleInsertType),
-                {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType())});
-        }
+        // VALUES rows take their targets' types: a number no target type
+        // accepts is refused by its own type here.
+        AEMetadataUtils::CheckAssignedLiteral(targets[i], literal);
         if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
         {
             continue;
