@@ -416,7 +416,8 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
     int16_t scale = 0;
     // A value that carries its own scale keeps every digit in the result,
     // as in a sum: the result carries its own scale too.
-    const bool isScaleOfValue = utilities->IsExactNumeric(type) && (a->m_isScaleOfValue || b->m_isScaleOfValue);
+    const bool isScaleOfValue =
+        utilities->IsExactNumeric(type) && (a->m_isScaleOfValue || b->m_isScaleOfValue);
     if (utilities->IsExactNumeric(type))
     {
         precision = CalculatePrecision(OP_UNION, a->m_precision, b->m_precision, a->m_scale, b->m_scale);

@@ -94,7 +94,6 @@ void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::
 // bound type is known. A date, time or timestamp against a number is
 // refused whatever the operands.
 void CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right);
-
 // Throws "IncompatibleInsertType" (22018) naming the column and the
 // literal's type when the column's type accepts no value of the literal's
 // (an integer written into a date).

@@ -48,7 +48,8 @@ ETParameterData* ParameterDataOf(AEParameter* parameter, AEValueExpr* expression
 {
     // A parameter read from bound text lies under the conversions that read it.
     ETNode* executed = parameter->GetExecutionNode();
-    while ((nullptr != executed) && (ET_NT_PARAMETER != executed->GetNodeType()) && (1 == executed->GetChildCount()))
+    while ((nullptr != executed) && (ET_NT_PARAMETER != executed->GetNodeType()) &&
+           (1 == executed->GetChildCount()))
     {
         executed = executed->GetChild(0);
     }

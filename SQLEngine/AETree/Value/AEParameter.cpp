@@ -103,6 +103,7 @@ SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
     return nullptr;
 }
 
+// The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
     for (uint64_t i = 0; i < parent->GetNumChildren(); ++i)
