@@ -255,7 +255,7 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
     };
     AEValueExpr* leftWritten = findWritten(left);
     AEValueExpr* rightWritten = findWritten(right);
-    if (((nullptr == leftWritten) && (nullptr == rightWritten)) || isNull(left) || isNull(right))
+    if (isNull(left) || isNull(right))
     {
         return;
     }
@@ -264,6 +264,20 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
     const auto isNumber = [](const SqlTypeMetadata* type) {
         return type->m_isExactNumeric || type->m_isApproximateNumeric || type->m_isInteger;
     };
+    // A date, time or timestamp has no numeric value to compare, whatever
+    // the operands are.
+    const auto isDateOrTime = [](const SqlTypeMetadata* type) {
+        return SqlDataTypeUtilities::GetInstance()->IsDatetime(type->GetSqlType());
+    };
+    if ((isDateOrTime(leftType) && isNumber(rightType)) || (isDateOrTime(rightType) && isNumber(leftType)))
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleBinaryOperandTypes),
+                                  {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
+    }
+    if ((nullptr == leftWritten) && (nullptr == rightWritten))
+    {
+        return;
+    }
     const auto isTextParameter = [](const AEValueExpr* written, const SqlTypeMetadata* type) {
         return (nullptr != written) && (AE_NT_PARAMETER == written->GetNodeType()) &&
                type->IsCharacterOrWide();
@@ -277,6 +291,20 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
     }
     throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleBinaryOperandTypes),
                               {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
+}
+
+void AEMetadataUtils::CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal)
+{
+    const int16_t targetType = target->GetMetadata()->GetSqlType();
+    const int16_t literalType = literal->GetMetadata()->GetSqlType();
+    if (AEUtils::AreTypesCompatible(targetType, literalType))
+    {
+        return;
+    }
+    orvel_wstring name;
+    target->GetName(name);
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleInsertType),
+                              {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(literalType)});
 }
 
 void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,
@@ -386,6 +414,10 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
     SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
     int16_t precision = 0;
     int16_t scale = 0;
+    // A value that carries its own scale keeps every digit in the result,
+    // as in a sum: the result carries its own scale too.
+    const bool isScaleOfValue =
+        utilities->IsExactNumeric(type) && (a->m_isScaleOfValue || b->m_isScaleOfValue);
     if (utilities->IsExactNumeric(type))
     {
         precision = CalculatePrecision(OP_UNION, a->m_precision, b->m_precision, a->m_scale, b->m_scale);
@@ -432,6 +464,7 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
     {
         result->SetPrecision(precision);
         result->SetScale(scale);
+        result->m_isScaleOfValue = isScaleOfValue;
     }
     else if (utilities->IsCharacterOrBinary(type) || utilities->IsInterval(type))
     {

@@ -91,8 +91,13 @@ void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::
 // are refused by MergeComparedColumnMetadata). A parameter holding text is
 // exempt: its bound value is read as the other side's type (applications
 // bind numbers as text); a number bound against text is refused once the
-// bound type is known.
+// bound type is known. A date, time or timestamp against a number is
+// refused whatever the operands.
 void CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right);
+// Throws "IncompatibleInsertType" (22018) naming the column and the
+// literal's type when the column's type accepts no value of the literal's
+// (an integer written into a date).
+void CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal);
 // The attributes under which two values compare: merged as a comparison,
 // then offered to the data store's handler.
 Support::AutoPtr<DSI::DSIColumnMetadata>

@@ -46,12 +46,16 @@ AEStatement* StatementOf(AENode* node)
 // join built apart from the statement's tree; else the statement's.
 ETParameterData* ParameterDataOf(AEParameter* parameter, AEValueExpr* expression)
 {
-    if (ETValueExpr* executionNode = parameter->GetExecutionNode())
+    // A parameter read from bound text lies under the conversions that read it.
+    ETNode* executed = parameter->GetExecutionNode();
+    while ((nullptr != executed) && (ET_NT_PARAMETER != executed->GetNodeType()) &&
+           (1 == executed->GetChildCount()))
     {
-        if (ETParameter* executed = executionNode->GetAsParameter())
-        {
-            return executed->GetParameterData();
-        }
+        executed = executed->GetChild(0);
+    }
+    if ((nullptr != executed) && (ET_NT_PARAMETER == executed->GetNodeType()))
+    {
+        return static_cast<ETParameter*>(executed)->GetParameterData();
     }
     return StatementOf(expression)->GetParameterData(parameter).Get();
 }

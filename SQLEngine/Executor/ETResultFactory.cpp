@@ -90,7 +90,7 @@ void RetypeFromValue(AEParameter* node, DSI::IParameterSource* value)
     type->SetLengthOrIntervalPrecision(value->GetLength());
     type->SetPrecision(static_cast<int16_t>(value->GetPrecision()));
     type->SetScale(static_cast<int16_t>(value->GetScale()));
-    node->SetMetadata(type.Detach());
+    node->TakeBoundType(std::move(type));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -169,6 +170,64 @@ void DecimalParameterEndToEndTest::ExpectWrittenFoundAndDeletedAsGiven()
     }
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ(neighbours, Sorted(Query("SELECT n FROM " + table)));
+}
+
+// A decimal parameter bound as described (text) is that decimal in every
+// expression, and a parameter beside small literals takes a type that holds
+// any number: 40000 in "i IN (?, 3)", 2.5 in "? + 1". Results as SQLite
+// gives them; the UPDATE's value read back through CQL.
+TEST_F(DecimalParameterEndToEndTest, ParametersBoundAsDescribedAreTheirValueInEveryExpression)
+{
+    const std::string table = Table("in_expressions");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("in_expressions", "(k int PRIMARY KEY, d decimal, v decimal, i int)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, d, v, i) VALUES (1, 1E-30, 2.5, 40000)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, d, v, i) VALUES (2, 0.5, NULL, 3)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE t (k INTEGER, d NUMERIC, v NUMERIC, i INTEGER)");
+    oracle.Execute("INSERT INTO t VALUES (1, 0.000001, 2.5, 40000), (2, 0.5, NULL, 3)");
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const struct
+    {
+        std::string m_query; // "#" is the table
+        std::string m_text;
+        TextRows m_expected;
+        std::string m_oracle; // over SQLite's t, when SQLite holds the values exactly
+    } cases[] = {
+        {"SELECT k FROM # WHERE d - ? = 0", "1E-30", {{"1"}}, ""},
+        {"SELECT k, ABS(d - ?) FROM # WHERE k = 2", "0.75", {{"2", ".25"}},
+         "SELECT k, ABS(d - 0.75) FROM t WHERE k = 2"},
+        {"SELECT k, ROUND(v * ?, 2) FROM # WHERE k = 1", "1.5", {{"1", "3.75"}},
+         "SELECT k, ROUND(v * 1.5, 2) FROM t WHERE k = 1"},
+        {"SELECT k, COALESCE(v, ?) FROM #", "7.25", {{"1", "2.5"}, {"2", "7.25"}},
+         "SELECT k, COALESCE(v, 7.25) FROM t"},
+        {"SELECT k, CASE WHEN v IS NULL THEN d ELSE ? END FROM # WHERE k = 1", "1E-40",
+         {{"1", "." + std::string(39, '0') + "1"}}, ""},
+        {"SELECT k FROM # WHERE i IN (?, 3)", "40000", {{"1"}, {"2"}}, "SELECT k FROM t WHERE i IN (40000, 3)"},
+        {"SELECT ? + 1 FROM # WHERE k = 1", "2.5", {{"3.5"}}, "SELECT 2.5 + 1 FROM t WHERE k = 1"},
+        {"SELECT ? * 2 FROM # WHERE k = 1", "2.5", {{"5.0"}}, "SELECT 2.5 * 2 FROM t WHERE k = 1"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string query = c.m_query;
+        query.replace(query.find('#'), 1, table);
+        SCOPED_TRACE(query + " with " + c.m_text);
+        const TextRows rows = Sorted(QueryAsDescribed(query, c.m_text));
+        EXPECT_EQ(c.m_expected, rows);
+        if (!c.m_oracle.empty())
+        {
+            // SQLite writes a zero before the point.
+            TextRows plain = rows;
+            for (auto& row : plain)
+            {
+                row.back() = ('.' == row.back()[0]) ? "0" + row.back() : row.back();
+            }
+            EXPECT_EQ(oracle.QuerySorted(c.m_oracle), plain);
+        }
+    }
+    EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed("UPDATE " + table + " SET v = v * ? WHERE k = 1", {"1E-30"}))
+        << StatementDiagnostics();
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"." + std::string(29, '0') + "25"}}), Query("SELECT v FROM " + table + " WHERE k = 1"));
 }
 
 // DECIMAL(38,2) declared by the application: its text is the value as

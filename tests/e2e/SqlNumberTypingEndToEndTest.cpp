@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -164,6 +165,111 @@ TEST_F(SqlNumberTypingEndToEndTest, ExactResultsFitTheBuffersTheirDescriptionGiv
         EXPECT_LE(c.m_text.size(), static_cast<size_t>(displaySize));
         SQLFreeStmt(m_statement, SQL_UNBIND);
     }
+}
+
+// COALESCE, CASE, NULLIF and UNION keep every digit of values with their own
+// scale beside short literals; literals of 38 and 42 fraction digits keep
+// theirs in CASE and arithmetic. Written values are read back through CQL;
+// rows SQLite holds exactly are compared with SQLite.
+TEST_F(SqlNumberTypingEndToEndTest, ExpressionsKeepEveryDigitOfTheirOperands)
+{
+    const std::string name = TestTableName();
+    const std::string table = Table(name);
+    ASSERT_NO_FATAL_FAILURE(CreateTable(name, "(id int PRIMARY KEY, dc decimal, v decimal)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id, dc) VALUES (1, 0.123456789012345)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id, dc) VALUES (2, 1E-45)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id) VALUES (3)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id, dc) VALUES (4, 3E-38)"));
+    const std::string digits38 = "0." + std::string(37, '0') + "3";
+    const std::string digits42 = "0." + std::string(40, '0') + "1";
+    // SQL_C_CHAR text of a fraction: no zero before the point.
+    const auto fraction = [](size_t zeros, const char* digits) { return "." + std::string(zeros, '0') + digits; };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const struct
+    {
+        std::string m_query; // "#" is the table
+        TextRows m_expected;
+    } cases[] = {
+        {"SELECT id, COALESCE(dc, 0.0) FROM # WHERE id < 4",
+         {{"1", ".123456789012345"}, {"2", fraction(44, "1")}, {"3", "0.0"}}},
+        {"SELECT id, CASE WHEN dc IS NULL THEN 0.5 ELSE dc END FROM # WHERE id < 4",
+         {{"1", ".123456789012345"}, {"2", fraction(44, "1")}, {"3", ".5"}}},
+        {"SELECT id, NULLIF(dc, 0.5) FROM # WHERE id = 2", {{"2", fraction(44, "1")}}},
+        {"SELECT dc FROM # WHERE id = 2 UNION ALL SELECT 0.5 FROM # WHERE id = 2", {{fraction(44, "1")}, {".5"}}},
+        {"SELECT CASE WHEN 1 = 1 THEN " + digits42 + " ELSE -1 END FROM # WHERE id = 1", {{fraction(40, "1")}}},
+        {"SELECT " + digits42 + " FROM # WHERE id = 1 UNION ALL SELECT -1 FROM # WHERE id = 1",
+         {{"-1"}, {fraction(40, "1")}}},
+        {"SELECT " + digits38 + " * 1, 2 * " + digits38 + ", " + digits38 + " + 3 FROM # WHERE id = 1",
+         {{fraction(37, "3"), fraction(37, "6"), "3" + fraction(37, "3")}}},
+        {"SELECT id FROM # WHERE dc = " + digits38 + " * 1", {{"4"}}},
+    };
+    for (const auto& c : cases)
+    {
+        std::string query = c.m_query;
+        for (size_t at = query.find('#'); std::string::npos != at; at = query.find('#'))
+        {
+            query.replace(at, 1, table);
+        }
+        EXPECT_EQ(c.m_expected, Sorted(Query(query))) << query;
+    }
+    // The sum over COALESCE is the sum of the values.
+    EXPECT_EQ(Query("SELECT SUM(dc) FROM " + table), Query("SELECT SUM(COALESCE(dc, 0.0)) FROM " + table));
+    // Written without 01S07 and read back with every digit.
+    for (const std::string& update : {"UPDATE " + table + " SET v = COALESCE(dc, 0.0) WHERE id = 2",
+                                      "UPDATE " + table + " SET v = " + digits38 + " * 1 WHERE id = 1",
+                                      "UPDATE " + table + " SET v = " + digits38 + " + 3 WHERE id = 3"})
+    {
+        EXPECT_EQ(SQL_SUCCESS, ExecDirect(update)) << update << "\n" << StatementDiagnostics();
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", fraction(37, "3")}, {"2", fraction(44, "1")}, {"3", "3" + fraction(37, "3")}}),
+              Sorted(Query("SELECT id, v FROM " + table + " WHERE id IN (1, 2, 3)")));
+    // The rows SQLite holds exactly give what SQLite gives.
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE t (id INTEGER, dc NUMERIC)");
+    oracle.Execute("INSERT INTO t VALUES (1, 0.123456789012345), (3, NULL)");
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const std::string& expression : {"COALESCE(dc, 0.5)", "CASE WHEN dc IS NULL THEN 0.5 ELSE dc END"})
+    {
+        TextRows rows = Sorted(Query("SELECT id, " + expression + " FROM " + table + " WHERE id IN (1, 3)"));
+        for (auto& row : rows)
+        {
+            row[1] = ('.' == row[1][0]) ? "0" + row[1] : row[1];
+        }
+        EXPECT_EQ(oracle.QuerySorted("SELECT id, " + expression + " FROM t"), rows) << expression;
+    }
+}
+
+// A date, time or timestamp compared with a number, or given a number in
+// INSERT or UPDATE, is a type mismatch naming the operands or the column;
+// nothing is written.
+TEST_F(SqlNumberTypingEndToEndTest, DatesAndTimesRefuseNumbersAsTypeMismatches)
+{
+    const std::string name = TestTableName();
+    const std::string table = Table(name);
+    ASSERT_NO_FATAL_FAILURE(CreateTable(name, "(id int PRIMARY KEY, ts timestamp, dt date, tm time)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const struct
+    {
+        std::string m_statement;
+        const char* m_state;
+        std::string m_named;
+    } cases[] = {
+        {"SELECT id FROM " + table + " WHERE ts = 5", "42000", "column ts (SQL_TYPE_TIMESTAMP)"},
+        {"SELECT id FROM " + table + " WHERE 20240102 < dt", "42000", "column dt (SQL_TYPE_DATE)"},
+        {"INSERT INTO " + table + " (id, dt) VALUES (5, 7)", "22018", "column dt"},
+        {"INSERT INTO " + table + " (id, tm) VALUES (6, 7)", "22018", "column tm"},
+        {"UPDATE " + table + " SET ts = 7 WHERE id = 7", "22018", "column ts"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, ExecDirect(c.m_statement)) << c.m_statement;
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(c.m_state, diagnostics.substr(0, 5)) << c.m_statement << "\n" << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find(c.m_named)) << c.m_statement << "\n" << diagnostics;
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows(), Query("SELECT id FROM " + table));
 }
 
 } // namespace

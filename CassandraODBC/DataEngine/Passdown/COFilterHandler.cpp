@@ -172,7 +172,8 @@ bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AE
     const void* data = parameter->GetInputData(length);
     COConditionValue conditionValue;
     std::string valueText;
-    if ((nullptr == data) || !COConditionValue::FromParameter(*parameter->GetMetadata(), data, length, conditionValue) ||
+    if ((nullptr == data) ||
+        !COConditionValue::FromParameter(*parameter->GetValueMetadata(), data, length, conditionValue) ||
         !conditionValue.Format(record->m_valueType, valueText))
     {
         return false;

@@ -1,5 +1,6 @@
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEOperandPtr.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
@@ -129,10 +130,10 @@ void AEInsert::ApplyTargetTypes()
 {
     CheckValueCount();
     const uint16_t targetCount = GetTargetCount();
-    std::vector<SqlTypeMetadata*> targets;
+    std::vector<DSI::IColumn*> targets;
     for (uint16_t i = 0; i < targetCount; ++i)
     {
-        targets.push_back(GetTargetColumn(i)->GetMetadata());
+        targets.push_back(GetTargetColumn(i));
     }
     AETreeWalker walker(GetRightOperand());
     while (walker.HasMore())
@@ -155,7 +156,7 @@ void AEInsert::ApplyTargetTypes()
     }
 }
 
-void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>& targets)
+void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets)
 {
     for (uint64_t i = 0; (i < row->GetNumChildren()) && (i < targets.size()); ++i)
     {
@@ -164,7 +165,7 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>
         {
             // DEFAULT takes its target's type; the column's record is
             // only read through it.
-            item->GetAsValueExpr()->GetAsDefault()->SetMetadata(const_cast<SqlTypeMetadata*>(targets[i]));
+            item->GetAsValueExpr()->GetAsDefault()->SetMetadata(targets[i]->GetMetadata());
             continue;
         }
         // A negated number is typed as its literal.
@@ -173,8 +174,11 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>
         {
             continue;
         }
-        const SqlTypeMetadata* target = targets[i];
+        const SqlTypeMetadata* target = targets[i]->GetMetadata();
         const SqlTypeMetadata* type = literal->GetMetadata();
+        // VALUES rows take their targets' types: a number no target type
+        // accepts is refused by its own type here.
+        AEMetadataUtils::CheckAssignedLiteral(targets[i], literal);
         if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
         {
             continue;

@@ -57,8 +57,9 @@ private:
     void CheckValueCount();
     void ApplyTargetTypes();
     // One VALUES row: DEFAULT items take their target's type, numeric
-    // literals a type that suits it.
-    static void ApplyTargetTypes(AENode* row, const std::vector<Support::SqlTypeMetadata*>& targets);
+    // literals a type that suits it; a number the target's type does not
+    // accept is refused ("IncompatibleInsertType" naming the column).
+    static void ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets);
     uint16_t GetTargetCount() const;
     DSI::IColumn* GetTargetColumn(uint16_t index) const;
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -24,6 +25,7 @@ AESetClause::AESetClause(SharedPtr<AEColumn> column, SharedPtr<AEValueExpr> valu
     {
         return;
     }
+    AEMetadataUtils::CheckAssignedLiteral(GetLeftOperand(), assigned);
     SqlTypeMetadata* target = GetLeftOperand()->GetMetadata();
     SqlTypeMetadata* literal = assigned->GetMetadata();
     SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();

@@ -1,5 +1,7 @@
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 
+#include <algorithm>
+
 #include <sqlext.h>
 
 #include "SQLEngine/AETree/AEMetadataUtils.h"
@@ -30,6 +32,23 @@ bool IsDateOrTimestamp(const SqlTypeMetadata* type)
 bool IsNumericOrBit(int16_t sqlType)
 {
     return SqlDataTypeUtilities::GetInstance()->IsNumeric(sqlType) || (SQL_BIT == sqlType);
+}
+
+// Whether an exact sum, difference or product needs more fraction digits
+// than the declared result scale keeps (two of 38 and 1 digits): its
+// values then keep their own scale, as they would be cut otherwise.
+bool IsScaleTooSmall(int32_t kind, const SqlTypeMetadata* left, const SqlTypeMetadata* right, int16_t scale)
+{
+    int32_t needed = 0;
+    if ((AEMetadataUtils::OP_ADD == kind) || (AEMetadataUtils::OP_SUBTRACT == kind))
+    {
+        needed = std::max<int32_t>(left->m_scale, right->m_scale);
+    }
+    else if (AEMetadataUtils::OP_MULTIPLY == kind)
+    {
+        needed = static_cast<int32_t>(left->m_scale) + right->m_scale;
+    }
+    return needed > scale;
 }
 
 // The data store's type for the operation, or null.
@@ -187,7 +206,8 @@ void AEBinaryValueExpr::InitializeMetadata()
                 scale = AEMetadataUtils::INTEGER_QUOTIENT_SCALE;
             }
             else if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue ||
-                     leftType->m_isPrecisionOfValue || rightType->m_isPrecisionOfValue)
+                     leftType->m_isPrecisionOfValue || rightType->m_isPrecisionOfValue ||
+                     IsScaleTooSmall(kind, leftType, rightType, scale))
             {
                 // Values that carry their own digits give results that may
                 // show every digit of the exact range.
@@ -246,7 +266,8 @@ void AEBinaryValueExpr::InitializeMetadata()
             // difference or a product is exact (a quotient still stops at
             // the scale); so does a quotient of integers.
             result->m_isScaleOfValue =
-                isExact && (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue || isIntegerQuotient);
+                isExact && (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue || isIntegerQuotient ||
+                            IsScaleTooSmall(kind, leftType, rightType, scale));
         }
         else if (isInterval)
         {

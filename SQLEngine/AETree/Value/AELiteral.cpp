@@ -207,9 +207,10 @@ void AELiteral::SetupMetadata(int16_t sqlType, int16_t scale, int16_t precision)
     else if (metadata->m_isExactNumeric)
     {
         metadata->SetScale(scale);
-        if (precision > MAX_DECIMAL_DIGITS)
+        if ((precision > MAX_DECIMAL_DIGITS) || (scale >= MAX_DECIMAL_DIGITS))
         {
-            // Past DECIMAL(38) the literal carries its own digits, as a
+            // Past DECIMAL(38), or with 38 fraction digits (more than a sum or
+            // a product keeps), the literal carries its own digits, as a
             // Cassandra decimal does, and is described with all of them.
             metadata->SetPrecision(precision);
             metadata->m_isScaleOfValue = true;

@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
@@ -19,6 +20,7 @@
 #include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -38,7 +40,33 @@ constexpr int32_t ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH = 11;
     throw AEInvalidAetException(MakeSourcePositionParameters("InferMetadata", SOURCE_UNIT, line));
 }
 
-// The position of the node among the parent's children, by identity.
+// A decimal that keeps the digits and scale of any exact number it is given.
+SqlTypeMetadata* AnyExactNumber()
+{
+    static const AutoPtr<SqlTypeMetadata> s_type = [] {
+        AutoPtr<SqlTypeMetadata> type =
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_DECIMAL, false, 0);
+        type->SetPrecision(static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS));
+        type->SetScale(0);
+        type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(TDWExactNumericType::MAX_PARSE_DIGITS));
+        type->m_isScaleOfValue = true;
+        return type;
+    }();
+    return s_type.Get();
+}
+
+// The type a parameter takes from a value it meets. A number literal's type
+// fits only the literal (3 is SMALLINT): an exact one gives a decimal that
+// holds any exact number, an approximate one its own floating type.
+SqlTypeMetadata* ModelOf(AENode* value)
+{
+    AEValueExpr* expression = value->GetAsValueExpr();
+    SqlTypeMetadata* type = expression->GetMetadata();
+    const bool isExactLiteral = (nullptr != AELiteral::GetNumberLiteral(expression)) &&
+                                (type->m_isExactNumeric || type->m_isInteger);
+    return isExactLiteral ? AnyExactNumber() : type;
+}
+
 // A branch of a searched CASE that has a type of its own: no parameter and
 // no NULL.
 bool IsTypedBranch(AENode* branch)
@@ -60,7 +88,7 @@ SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
         AENode* thenValue = whenList->GetChild(i)->GetChild(1);
         if ((thenValue != branch) && IsTypedBranch(thenValue))
         {
-            return thenValue->GetAsValueExpr()->GetMetadata();
+            return ModelOf(thenValue);
         }
     }
     AENode* searchedCase = whenList->GetParent();
@@ -69,12 +97,13 @@ SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
         AENode* elseValue = searchedCase->GetChild(1);
         if ((elseValue != branch) && IsTypedBranch(elseValue))
         {
-            return elseValue->GetAsValueExpr()->GetMetadata();
+            return ModelOf(elseValue);
         }
     }
     return nullptr;
 }
 
+// The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
     for (uint64_t i = 0; i < parent->GetNumChildren(); ++i)
@@ -123,7 +152,16 @@ AEParameter::AEParameter(const AEParameter& other)
       m_hasDefault(other.m_hasDefault), m_isDefault(other.m_isDefault),
       m_isPassdownInProgress(other.m_isPassdownInProgress),
       m_useMaxLiteralLengths(other.m_useMaxLiteralLengths), m_isInferring(false)
-{}
+{
+    if (!other.m_describedMetadata.IsNull())
+    {
+        m_describedMetadata = AEUtils::CloneSqlTypeMetadata(other.m_describedMetadata.Get());
+    }
+    if (!other.m_boundMetadata.IsNull())
+    {
+        m_boundMetadata = AEUtils::CloneSqlTypeMetadata(other.m_boundMetadata.Get());
+    }
+}
 
 void AEParameter::Accept(AENodeVisitor* visitor)
 {
@@ -201,6 +239,31 @@ void AEParameter::SetMetadata(SqlTypeMetadata* metadata)
     }
     AEValueExpr::SetMetadata(metadata);
     GetOwnColumnMetadata()->m_columnLength = static_cast<uint32_t>(metadata->m_lengthOrIntervalPrecision);
+}
+
+void AEParameter::TakeBoundType(AutoPtr<SqlTypeMetadata> bound)
+{
+    if (bound.IsNull())
+    {
+        RaiseInvalidArgument("TakeBoundType", SOURCE_UNIT, __LINE__);
+    }
+    if (m_describedMetadata.IsNull())
+    {
+        m_describedMetadata = AEUtils::CloneSqlTypeMetadata(GetMetadata());
+    }
+    if (m_describedMetadata->m_isScaleOfValue && bound->IsCharacterOrWide())
+    {
+        SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
+        m_boundMetadata = std::move(bound);
+        return;
+    }
+    m_boundMetadata.Reset();
+    SetMetadata(bound.Detach());
+}
+
+SqlTypeMetadata* AEParameter::GetValueMetadata()
+{
+    return m_boundMetadata.IsNull() ? GetMetadata() : m_boundMetadata.Get();
 }
 
 void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
@@ -456,9 +519,9 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         if (AE_NT_LITERAL_LIST == other->GetNodeType())
         {
             // As for a value list: the first value's type.
-            return other->GetAsLiteralList()->GetValues().GetModel(0)->GetMetadata();
+            return ModelOf(other->GetAsLiteralList()->GetValues().GetModel(0));
         }
-        return other->GetAsValueExpr()->GetMetadata();
+        return ModelOf(other);
     }
     case AE_NT_VALUE_LIST:
     {
@@ -466,6 +529,17 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         const bool isRowList = (nullptr != parent) && ((AE_NT_AGGREGATE == parent->GetNodeType()) ||
                                                        (AE_NT_PROJECT == parent->GetNodeType()) ||
                                                        (AE_NT_SELECT == parent->GetNodeType()));
+        // In IN's list, the tested value comes before the list's other values.
+        const bool isInList = (nullptr != parent) && (parent != from) &&
+                              (AE_NT_IN_PREDICATE == parent->GetNodeType()) && (parent->GetChild(0) != node);
+        if (isInList)
+        {
+            SqlTypeMetadata* tested = InferMetadataFromContext(parent, node);
+            if (nullptr != tested)
+            {
+                return tested;
+            }
+        }
         if (!isRowList)
         {
             for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
@@ -473,9 +547,13 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
                 AENode* element = node->GetChild(i);
                 if ((element != from) && !AEUtils::IsParameterOrNegatedParameter(element))
                 {
-                    return element->GetAsValueExpr()->GetMetadata();
+                    return ModelOf(element);
                 }
             }
+        }
+        if (isInList)
+        {
+            return nullptr;
         }
         if ((nullptr == parent) || (parent == from) ||
             ((AE_NT_COMPARISON != parent->GetNodeType()) && (AE_NT_IN_PREDICATE != parent->GetNodeType())))
@@ -491,7 +569,7 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
         if (node->GetChild(0) == this)
         {
-            return simpleCase->GetCaseOperand()->GetMetadata();
+            return ModelOf(simpleCase->GetCaseOperand());
         }
         SqlTypeMetadata* type = InferMetadataFromContext(node->GetParent(), node);
         if ((nullptr == type) && (simpleCase->GetNumChildren() > 2))
@@ -501,7 +579,7 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
             AENode* elseClause = simpleCase->GetChild(2);
             if (!AEUtils::IsParameterOrNegatedParameter(elseClause))
             {
-                type = elseClause->GetAsValueExpr()->GetMetadata();
+                type = ModelOf(elseClause);
             }
         }
         return type;
@@ -520,7 +598,7 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
             AENode* whenValue = whenList->GetChild(i)->GetChild(0);
             if (!AEUtils::IsParameterOrNegatedParameter(whenValue))
             {
-                return whenValue->GetAsValueExpr()->GetMetadata();
+                return ModelOf(whenValue);
             }
         }
         return nullptr;

@@ -46,6 +46,15 @@ public:
     Support::SqlTypeMetadata* GetMetadata() override;
     // Takes the record (the bound value's type); null is refused.
     void SetMetadata(Support::SqlTypeMetadata* metadata);
+    // Takes the type an application bound its value with. Text bound for a
+    // number with a scale of its own (described as text) stays that number:
+    // the parameter keeps its type and its value is read from the text.
+    void TakeBoundType(Support::AutoPtr<Support::SqlTypeMetadata> bound);
+    // The type the bound value's bytes have: the bound text's, else the
+    // parameter's own.
+    Support::SqlTypeMetadata* GetValueMetadata();
+    // Whether the bytes are of another type than the parameter's.
+    bool IsReadFromOtherType() const noexcept { return !m_boundMetadata.IsNull(); }
 
     uint16_t GetParameterNumber() const noexcept { return m_parameterNumber; }
     int32_t GetParameterType() const noexcept { return m_parameterType; }
@@ -110,6 +119,10 @@ private:
     // Set while this parameter infers its type: a search that comes back to
     // it (two parameters typing each other) ends with "InvalidAET".
     bool m_isInferring;
+    // The type described before any bound value's, kept at the first.
+    Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
+    // The bound text's type when the value is read from it; null otherwise.
+    Support::AutoPtr<Support::SqlTypeMetadata> m_boundMetadata;
 };
 
 } // namespace SQLEngine

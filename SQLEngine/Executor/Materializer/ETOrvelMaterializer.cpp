@@ -415,7 +415,15 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeParameter(AEParameter* no
     {
         throw SELogicErrorException(SourcePosition(__LINE__));
     }
-    return SharedPtr<ETValueExpr>(new ETParameter(statement->GetParameterData(node)));
+    SharedPtr<ETValueExpr> parameter(new ETParameter(statement->GetParameterData(node)));
+    if (!node->IsReadFromOtherType())
+    {
+        return parameter;
+    }
+    // The bound text becomes the parameter's number as a cast would make it.
+    SqlTypeMetadata* own = node->GetMetadata();
+    SharedPtr<ETValueExpr> read(new ETConvert(node->GetValueMetadata(), parameter, GetWarningListener(), own));
+    return CreateConvertNode(own, read, GetWarningListener());
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeRename(AERename* node)

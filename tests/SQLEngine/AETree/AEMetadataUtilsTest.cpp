@@ -128,6 +128,43 @@ TEST(AEMetadataUtilsTest, UnionMetadata)
             ->m_isUnsigned);
 }
 
+// A union, CASE or COALESCE result over a value with its own scale keeps
+// every digit of each operand: it carries its own scale too.
+TEST(AEMetadataUtilsTest, UnionWithValuesOfTheirOwnScaleKeepsTheirDigits)
+{
+    AutoPtr<SqlTypeMetadata> own = Type(SQL_DECIMAL, -1, 38, 10);
+    own->m_isScaleOfValue = true;
+    const struct
+    {
+        AutoPtr<SqlTypeMetadata> m_other;
+        int16_t m_sqlType;
+        bool m_isScaleOfValue;
+    } cases[] = {
+        {Type(SQL_DECIMAL, -1, 38, 1), SQL_DECIMAL, true},
+        {Type(SQL_SMALLINT), SQL_DECIMAL, true},
+        {Type(SQL_BIGINT), SQL_DECIMAL, true},
+        {Type(SQL_DOUBLE), SQL_DOUBLE, false},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool ownFirst : {true, false})
+        {
+            AutoPtr<SqlTypeMetadata> result = ownFirst ? GetUnionMetadata(own.Get(), c.m_other.Get())
+                                                       : GetUnionMetadata(c.m_other.Get(), own.Get());
+            SCOPED_TRACE(std::to_string(c.m_other->GetSqlType()) + (ownFirst ? " second" : " first"));
+            EXPECT_EQ(c.m_sqlType, result->GetSqlType());
+            EXPECT_EQ(c.m_isScaleOfValue, result->m_isScaleOfValue);
+        }
+    }
+    // Two of one type stay that type (their values pass unconverted).
+    AutoPtr<SqlTypeMetadata> same = GetUnionMetadata(own.Get(), own.Get());
+    EXPECT_TRUE(same->m_isScaleOfValue);
+    EXPECT_EQ(38, same->m_precision);
+    EXPECT_EQ(10, same->m_scale);
+    // Without one, a union stays at its declared precision and scale.
+    EXPECT_FALSE(GetUnionMetadata(Type(SQL_DECIMAL, -1, 38, 1).Get(), Type(SQL_SMALLINT).Get())->m_isScaleOfValue);
+}
+
 class TestCollation : public DSI::ICollation
 {
 public:

@@ -240,6 +240,7 @@ TEST(DriverToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeletedAs
                             "fast_executemany str: exact",
                             "fast_executemany int: exact",
                             "fast_executemany float: exact",
+                            "execute expressions: exact",
                             "done",
                         });
     // fast_executemany builds a Decimal at the described scale: exact or

@@ -7,6 +7,9 @@ never another value. The Python Cassandra driver reads the rows back
 CQL WHERE k = <value>; rows next to the values (700.0000000001, 0, 0E-10)
 stay as they are.
 
+Expressions over a parameter bound by execute (? * 1 with a Decimal of 38
+fraction digits, ? + 1 with 2.5 ...) store their exact value.
+
 Prints one "<way> <type>: <outcome>" line per way of binding and Python type
 ("exact", "exact or refused (<n> refused)" where values were refused whole,
 or what differs), then "done".
@@ -93,6 +96,36 @@ def check(session, connection, table, way, cases):
     return "exact" if 0 == refused else "exact or refused (%d refused)" % refused
 
 
+# Expressions over a parameter as pyodbc's execute binds it (a Decimal as
+# SQL_NUMERIC of its own digits, a str as text), with the value they store.
+EXPRESSIONS = [
+    ("? * 1", D("0.00000000000000000000000000000000000003"), "3E-38"),
+    ("2 * ?", D("0.00000000000000000000000000000000000003"), "6E-38"),
+    ("? + 3", D("0.00000000000000000000000000000000000003"), "3.00000000000000000000000000000000000003"),
+    ("? + 1", D("2.5"), "3.5"),
+    ("? * 2", "2.5", "5.0"),
+    ("COALESCE(NULL, ?)", D("1E-45"), "1E-45"),
+]
+
+
+def check_expressions(session, connection, table):
+    """Writes each expression's value with an UPDATE; the outcome."""
+    session.execute("TRUNCATE " + table)
+    session.execute("INSERT INTO %s (k, n) VALUES (1, 1)" % table)
+    cursor = connection.cursor()
+    wrong = []
+    for expression, value, text in EXPRESSIONS:
+        error = None
+        try:
+            cursor.execute("UPDATE %s SET v = %s WHERE k = 1" % (table, expression), value)
+        except pyodbc.Error as failure:
+            error = str(failure)
+        stored = list(session.execute("SELECT v FROM %s WHERE k = 1" % table))[0].v
+        if error is not None or not same(stored, text):
+            wrong.append("%s with %r: %s, stored %s" % (expression, value, error, stored))
+    return "; ".join(wrong) if wrong else "exact"
+
+
 dsn, keyspace = sys.argv[1], sys.argv[2]
 cluster, session = keyspace_session(keyspace)
 table = keyspace + ".decimal_parameters"
@@ -102,6 +135,7 @@ connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
 for way in ("execute", "executemany", "fast_executemany"):
     for name, cases in TYPES.items():
         print("%s %s: %s" % (way, name, check(session, connection, table, way, cases)))
+print("execute expressions: %s" % check_expressions(session, connection, table))
 connection.close()
 cluster.shutdown()
 print("done")

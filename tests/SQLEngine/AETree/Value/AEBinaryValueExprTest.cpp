@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -70,6 +72,31 @@ TEST_F(AEBinaryValueExprTest, ExactNumericPrecisionAndScale)
         EXPECT_TRUE(node->ShouldConvertOperands());
         EXPECT_TRUE(node->IsBinaryValueExpr());
         EXPECT_EQ(node.Get(), node->GetChild(0)->GetParent());
+    }
+}
+
+// A sum, difference or product whose declared operands need more fraction
+// digits than a result scale keeps (37) keeps its values' own digits; one
+// that fits keeps its declared precision and scale.
+TEST_F(AEBinaryValueExprTest, ResultsPastTheLargestScaleCarryTheirOwnScale)
+{
+    ICoercionHandler* handler = Handler();
+    AutoPtr<TestTable> table = MakeTable({{u"a", SQL_DECIMAL, 0, 1}, {u"b", SQL_DECIMAL, 0, 1}});
+    const struct
+    {
+        int16_t m_leftScale;
+        int16_t m_rightScale;
+        bool m_sumIsOwn;
+        bool m_productIsOwn;
+    } cases[] = {{37, 0, false, false}, {38, 0, true, true}, {20, 20, false, true}, {0, 38, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_leftScale) + " and " + std::to_string(c.m_rightScale));
+        SharedPtr<AEValueExpr> a = Column(table.Get(), 0, 38, c.m_leftScale);
+        SharedPtr<AEValueExpr> b = Column(table.Get(), 1, 38, c.m_rightScale);
+        EXPECT_EQ(c.m_sumIsOwn, AEAdd(handler, a, b).GetMetadata()->m_isScaleOfValue);
+        EXPECT_EQ(c.m_sumIsOwn, AESubtract(handler, b, a).GetMetadata()->m_isScaleOfValue);
+        EXPECT_EQ(c.m_productIsOwn, AEMultiply(handler, a, b).GetMetadata()->m_isScaleOfValue);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sqlext.h>
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -132,6 +134,26 @@ TEST(AELiteralTest, EqualityLogStringAndRetyping)
     Support::SharedPtr<AEValueExpr> copy(static_cast<AEValueExpr*>(decimal.Clone()));
     EXPECT_TRUE(copy->IsEqual(&decimal));
     EXPECT_NE(copy->GetMetadata(), decimal.GetMetadata());
+}
+
+// An exact literal keeps its own digits where a DECIMAL(38, s) cannot hold
+// them in arithmetic: past 38 digits, and with 38 fraction digits (a product
+// or sum keeps at most 37).
+TEST(AELiteralTest, LiteralsPastTheDeclaredScalesCarryTheirOwnScale)
+{
+    const struct
+    {
+        int m_fractionDigits;
+        bool m_isScaleOfValue;
+    } cases[] = {{1, false}, {37, false}, {38, true}, {39, true}, {42, true}};
+    for (const auto& c : cases)
+    {
+        const orvel_wstring text =
+            orvel_wstring::FromAscii("0." + std::string(static_cast<size_t>(c.m_fractionDigits - 1), '0') + "3");
+        AELiteral literal(PS_LT_DECIMAL, text, false, false);
+        EXPECT_EQ(c.m_isScaleOfValue, literal.GetMetadata()->m_isScaleOfValue) << c.m_fractionDigits;
+        EXPECT_EQ(c.m_fractionDigits, literal.GetMetadata()->m_scale) << c.m_fractionDigits;
+    }
 }
 
 } // namespace

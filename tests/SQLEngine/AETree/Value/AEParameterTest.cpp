@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 
 namespace Orvel {
@@ -51,9 +52,11 @@ TEST_F(AEParameterTest, InferenceRules)
     SharedPtr<AEValueExpr> right = Parameter(2, context);
     AutoPtr<TestTable> table = MakeTable({{u"a", SQL_DOUBLE, 0, 1}});
     SharedPtr<AEValueExpr> column(new AEColumn(table.Get(), 0));
-    // (?, 5) = (a, ?): another element of the parameter's own list wins.
+    // (?, 5) = (a, ?): another element of the parameter's own list wins; a
+    // number literal gives a decimal that holds any exact number.
     AEComparison comparison(context, SE_COMP_EQ, List({left, Number(u"5")}), List({column, right}));
-    EXPECT_EQ(SQL_SMALLINT, left->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_DECIMAL, left->GetMetadata()->GetSqlType());
+    EXPECT_TRUE(left->GetMetadata()->m_isScaleOfValue);
     EXPECT_EQ(SQL_DOUBLE, right->GetMetadata()->GetSqlType());
 
     // A parameter alone gets INTEGER; in TOP an unsigned BIGINT.
@@ -119,6 +122,46 @@ TEST_F(AEParameterTest, ValueGuardAndIdentity)
     EXPECT_TRUE(byDefault.IsDefaultValue());
     EXPECT_THROW(AEParameter(65535, false, context), SEInvalidArgumentException);
     EXPECT_THROW(parameter.SetMetadata(nullptr), SEInvalidArgumentException);
+}
+
+// A number with a scale of its own is described as text: text bound for it
+// (as described) is still that number, read from the text; any other bound
+// type, or text for another parameter, becomes the parameter's type.
+TEST_F(AEParameterTest, TextBoundForANumberOfItsOwnScaleStaysThatNumber)
+{
+    DSIExtDataEngineContext* context = MakeContext();
+    const auto type = [](int16_t sqlType) {
+        return Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    };
+    AEParameter decimal(1, false, context);
+    AutoPtr<Support::SqlTypeMetadata> own = type(SQL_DECIMAL);
+    own->m_isScaleOfValue = true;
+    decimal.SetMetadata(own.Detach());
+    const struct
+    {
+        int16_t m_bound;
+        int16_t m_type;
+        bool m_isReadFromText;
+    } steps[] = {{SQL_VARCHAR, SQL_DECIMAL, true},
+                 {SQL_INTEGER, SQL_INTEGER, false},
+                 {SQL_WVARCHAR, SQL_DECIMAL, true},
+                 {SQL_DECIMAL, SQL_DECIMAL, false}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.m_bound);
+        decimal.TakeBoundType(type(step.m_bound));
+        EXPECT_EQ(step.m_type, decimal.GetMetadata()->GetSqlType());
+        EXPECT_EQ(step.m_isReadFromText, decimal.GetMetadata()->m_isScaleOfValue);
+        EXPECT_EQ(step.m_isReadFromText, decimal.IsReadFromOtherType());
+        EXPECT_EQ(step.m_bound, decimal.GetValueMetadata()->GetSqlType());
+        AutoPtr<AENode> clone(decimal.Clone());
+        EXPECT_EQ(step.m_isReadFromText, clone->GetAsValueExpr()->GetAsParameter()->IsReadFromOtherType());
+    }
+    AEParameter integer(2, false, context);
+    integer.SetMetadata(type(SQL_INTEGER).Detach());
+    integer.TakeBoundType(type(SQL_VARCHAR));
+    EXPECT_EQ(SQL_VARCHAR, integer.GetMetadata()->GetSqlType());
+    EXPECT_FALSE(integer.IsReadFromOtherType());
 }
 
 TEST_F(AEParameterTest, TheContextCountsEachNumberOnce)

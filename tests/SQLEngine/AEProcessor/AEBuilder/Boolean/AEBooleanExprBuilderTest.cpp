@@ -9,9 +9,11 @@
 #include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 
 namespace Orvel {
@@ -369,6 +371,53 @@ TEST_F(AEBooleanExprBuilderTest, AMarkerBuiltTwiceIsOneParameter)
     AENode* statement = PrepareStatement(u"SELECT a FROM t WHERE ? BETWEEN 1 AND ?");
     EXPECT_EQ(3u, FindNodes(statement, AE_NT_PARAMETER).size());
     EXPECT_EQ(2u, m_engine->GetContext()->GetInputParameters().size());
+}
+
+// A marker takes the type of the column it meets; beside literals only it
+// takes a type that holds any number of the literal's kind (a decimal with a
+// scale of its own for exact numbers), never the literal's own SMALLINT.
+TEST_F(AEBooleanExprBuilderTest, MarkersBesideLiteralsHoldAnyNumberOfTheirKind)
+{
+    const struct
+    {
+        const char16_t* m_sql;
+        const char* m_expected; // the first marker's type; "*" for a scale of its own
+    } rows[] = {
+        {u"SELECT a FROM t WHERE a IN (?, 3)", "SQL_INTEGER"},
+        {u"SELECT a FROM t WHERE a IN (3, ?)", "SQL_INTEGER"},
+        {u"SELECT a FROM t WHERE a = ? OR a = 3", "SQL_INTEGER"},
+        {u"SELECT a FROM t WHERE a + ? = 1", "SQL_INTEGER"},
+        {u"SELECT a FROM t WHERE c = ? * 2", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE c = ?", "SQL_DOUBLE"},
+        {u"SELECT ? + 1 FROM t", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE ? * 2 = 5", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE ? = 2.5", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE ? IN (1, 2)", "SQL_DECIMAL*"},
+        {u"SELECT CASE WHEN a = 1 THEN ? ELSE 0 END FROM t", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE b = ?", "SQL_VARCHAR"},
+    };
+    for (const auto& row : rows)
+    {
+        PrepareStatement(row.m_sql);
+        const std::vector<AEParameter*>& parameters = m_engine->GetContext()->GetInputParameters();
+        ASSERT_FALSE(parameters.empty()) << orvel_wstring(row.m_sql).ToAnsiString();
+        const Support::SqlTypeMetadata* type = parameters.front()->GetMetadata();
+        const std::string name =
+            Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType()).ToAnsiString();
+        EXPECT_EQ(row.m_expected, name + (type->m_isScaleOfValue ? "*" : ""))
+            << orvel_wstring(row.m_sql).ToAnsiString();
+    }
+}
+
+// A date or time compared with a number is a type mismatch naming both.
+TEST_F(AEBooleanExprBuilderTest, DatesAndTimesComparedWithNumbersAreIncompatible)
+{
+    for (const char* condition : {"{ts '2024-01-02 03:04:05'} = 20240102", "a = {d '2024-01-02'}",
+                                  "{t '03:04:05'} < a", "c > {ts '2024-01-02 03:04:05'}"})
+    {
+        const std::string text = Condition(condition);
+        EXPECT_EQ(0u, text.rfind("error: IncompatibleBinaryOperandTypes", 0)) << condition << "\n" << text;
+    }
 }
 
 TEST_F(AEBooleanExprBuilderTest, MalformedConditionsAreRefused)

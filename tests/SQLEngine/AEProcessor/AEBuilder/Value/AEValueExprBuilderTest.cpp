@@ -47,7 +47,8 @@ TEST_F(AEValueExprBuilderTest, ValuesBuildIntoTypedNodes)
         {"MAX(ALL b)", "AEAggrFunction: MAX ALL\n    AEColumn: \"ks\".\"t\".\"b\"\n"},
         {"?", "AEParameter\n"},
         // A parameter operand types itself from its complete parent.
-        {"? + 1", "AEAdd\n    AEParameter\n    AELiteral: 1; Unsigned Integer Literal\n"},
+        // The parameter holds any exact number; the literal joins it as one.
+        {"? + 1", "AEAdd\n    AEParameter\n    AELiteral: 1; Decimal Numeric Literal\n"},
         {"c * ?", "AEMultiply\n    AEColumn: \"ks\".\"t\".\"c\"\n    AEParameter\n"},
         {"NULL", "AENull\n"},
         {"{d '2020-01-01'}", "AELiteral: 2020-01-01; Date Literal\n"},
