@@ -379,6 +379,119 @@ TEST_F(SideBySideEndToEndTest, DisconnectWhileAFetchRunsIsRefusedConcurrent)
     m_connection = SQL_NULL_HDBC;
 }
 
+// Threads each loop a query, its fetch, SQLGetData and SQLCloseCursor on
+// their own statement while the main thread disconnects, through the entry
+// with Threading = 0 and through the one without the key (unixODBC's default
+// level): every disconnect is refused (HY010) or succeeds, the calls that
+// meet it end with an error or an invalid handle, and nothing crashes.
+TEST_F(SideBySideEndToEndTest, DisconnectBesideLoopingStatementCallsEndsNoCallConcurrent)
+{
+    constexpr int THREADS = 4;
+    const std::string text = OnTable(PointQuery(7));
+    for (const char* dsn : {THREADED_SQL_DSN, SQL_DSN})
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+            std::vector<SQLHSTMT> statements;
+            for (int thread = 0; thread < THREADS; ++thread)
+            {
+                statements.push_back(NewStatement());
+            }
+            std::atomic<bool> isDisconnected{false};
+            std::atomic<int> loops{0};
+            std::vector<std::string> unexpected(THREADS);
+            std::vector<std::thread> threads;
+            for (int thread = 0; thread < THREADS; ++thread)
+            {
+                threads.emplace_back([&, thread] {
+                    const SQLHSTMT statement = statements[thread];
+                    // "" for success; "invalid" once the handle is gone;
+                    // else the failure's state, which only a disconnect
+                    // explains: HY010 for a call it refused, HY008 for one it
+                    // ended.
+                    auto check = [&](SQLRETURN result) {
+                        if (SQL_INVALID_HANDLE == result)
+                        {
+                            return std::string("invalid");
+                        }
+                        if (SQL_SUCCEEDED(result))
+                        {
+                            return std::string();
+                        }
+                        const std::string diagnostics = Diagnostics(SQL_HANDLE_STMT, statement);
+                        if (!isDisconnected.load() && (0 != diagnostics.rfind("HY010", 0)) &&
+                            (0 != diagnostics.rfind("HY008", 0)))
+                        {
+                            unexpected[thread] += diagnostics;
+                        }
+                        return std::string("failed");
+                    };
+                    for (int loop = 0; loop < 100000; ++loop)
+                    {
+                        char cell[64];
+                        SQLLEN indicator = 0;
+                        std::string outcome = check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+                        if (outcome.empty())
+                        {
+                            outcome = check(SQLFetch(statement));
+                        }
+                        if (outcome.empty())
+                        {
+                            outcome = check(SQLGetData(statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+                        }
+                        // The cursor is closed in any case (a failed call may
+                        // have left it open).
+                        const SQLRETURN closed =
+                            outcome.empty() ? SQLCloseCursor(statement) : SQLFreeStmt(statement, SQL_CLOSE);
+                        if (outcome.empty())
+                        {
+                            outcome = check(closed);
+                        }
+                        if (("invalid" == outcome) || (SQL_INVALID_HANDLE == closed))
+                        {
+                            return;
+                        }
+                        ++loops;
+                        // Gaps between the calls for the disconnect to find.
+                        std::this_thread::sleep_for(std::chrono::microseconds(200 * (1 + (loop + thread) % 4)));
+                    }
+                });
+            }
+            while (loops < 4 * THREADS)
+            {
+                std::this_thread::yield();
+            }
+            SQLRETURN disconnected = SQL_ERROR;
+            const Clock::time_point start = Clock::now();
+            while (Clock::now() - start < std::chrono::seconds(30))
+            {
+                disconnected = SQLDisconnect(m_connection);
+                if (SQL_SUCCEEDED(disconnected))
+                {
+                    break;
+                }
+                const std::string refusal = Diagnostics(SQL_HANDLE_DBC, m_connection);
+                ASSERT_EQ(0u, refusal.rfind("HY010", 0)) << refusal;
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            isDisconnected = true;
+            for (std::thread& thread : threads)
+            {
+                thread.join();
+            }
+            EXPECT_EQ(SQL_SUCCESS, disconnected) << dsn << " " << Diagnostics(SQL_HANDLE_DBC, m_connection);
+            for (int thread = 0; thread < THREADS; ++thread)
+            {
+                EXPECT_EQ("", unexpected[thread]) << dsn << " " << thread;
+            }
+            SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+            m_connection = SQL_NULL_HDBC;
+            m_statement = SQL_NULL_HSTMT;
+        }
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
