@@ -635,6 +635,13 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
 
 SQLRETURN Statement::SQLCancel()
 {
+    // Counted, as the statement's other calls are: a disconnect of another
+    // thread does not free the statement under it.
+    const ConnectionUse::CountedCall countedCall(m_connection.GetUse());
+    if (countedCall.IsRefused())
+    {
+        return RefuseWhileDisconnecting();
+    }
     for (;;)
     {
         {
