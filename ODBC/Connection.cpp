@@ -1,7 +1,10 @@
 #include "ODBC/Connection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <optional>
+#include <thread>
 
 #include <pthread.h>
 #include <sqlext.h>
@@ -444,6 +447,23 @@ SQLRETURN Connection::Run(const char* methodName, CallKind kind, Hold hold, cons
     return result;
 }
 
+SQLRETURN Connection::RunForStatement(Statement& statement, const char* methodName, const char* stepEvent,
+                                      const std::function<SQLRETURN(ConnectionState&)>& body,
+                                      const std::function<void()>& logDetail)
+{
+    // Counted before it waits for the use, as in the statement's own frame.
+    std::optional<ConnectionUse::CountedCall> countedCall;
+    if (!AsyncApiTask::IsRunningOnThisThread())
+    {
+        countedCall.emplace(m_use);
+        if (countedCall->IsRefused())
+        {
+            return statement.RefuseWhileDisconnecting();
+        }
+    }
+    return Run(methodName, CallKind::CANCELABLE, Hold::STATEMENT, stepEvent, body, logDetail);
+}
+
 SQLRETURN Connection::RunCatching(const char* methodName, const std::function<SQLRETURN()>& body)
 {
     try
@@ -501,6 +521,8 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE* outputHa
 
 void Connection::AfterConnect(SQLRETURN result)
 {
+    // Statement calls are admitted again after a disconnect.
+    m_use.EndClose();
     if ((SQL_SUCCESS == result) || (SQL_SUCCESS_WITH_INFO == result))
     {
         ApplyDeferredAutoCommitOff();
@@ -542,9 +564,12 @@ SQLRETURN Connection::SQLDisconnect()
 {
     // A statement call of another thread still runs in its own frame, and
     // the Driver Manager frees its statements once the disconnect succeeds:
-    // refused, the call left to end (SQLCancel ends it).
-    if (m_use.HasStatementCall())
+    // refused, the call left to end (SQLCancel ends it). Once the
+    // connection is marked closing, the calls that start are refused; a
+    // fetch on its statement's own path holds the statement's lock.
+    if (!m_use.BeginClose() || !AreStatementsIdle())
     {
+        m_use.EndClose();
         return Run("SQLDisconnect", CallKind::NON_CANCELABLE, Hold::NOTHING, nullptr, [&](ConnectionState&) {
             m_diagnostics.PostError(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"StmtRunningDuringDisconn"),
                                     UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
@@ -553,6 +578,40 @@ SQLRETURN Connection::SQLDisconnect()
     }
     // Tasks are cancelled before the use is taken alone, which they share.
     CancelRunningCalls(nullptr);
+    const SQLRETURN result = Disconnect();
+    if (!SQL_SUCCEEDED(result))
+    {
+        m_use.EndClose();
+    }
+    return result;
+}
+
+bool Connection::AreStatementsIdle()
+{
+    // Freeing a descriptor holds its statements' locks for a moment; a fetch
+    // holds its statement's for as long as it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    CriticalSectionLock lock(m_statementListLock);
+    for (const auto& statement : m_statements)
+    {
+        // Taking the lock once turns the statement's own path off: its
+        // later calls take the counted frame.
+        Support::CriticalSection& statementLock = statement->GetStatementLock();
+        while (!statementLock.TryEnter())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        statementLock.Leave();
+    }
+    return true;
+}
+
+SQLRETURN Connection::Disconnect()
+{
     return Run("SQLDisconnect", CallKind::CANCELABLE, Hold::WRITE, nullptr, [&](ConnectionState&) {
         if (m_transactionManager.IsTransactionOpen())
         {
@@ -598,16 +657,16 @@ SQLRETURN Connection::SQLEndTran(SQLSMALLINT handleType, SQLSMALLINT completionT
 
 SQLRETURN Connection::SQLExecute(Statement& statement)
 {
-    return Run("SQLExecute", CallKind::CANCELABLE, Hold::STATEMENT, "SQLExecute",
-               [&](ConnectionState& state) { return WithWarnings(state.SQLExecute(*this, statement)); });
+    return RunForStatement(statement, "SQLExecute", "SQLExecute", [&](ConnectionState& state) {
+        return WithWarnings(state.SQLExecute(*this, statement));
+    });
 }
 
 SQLRETURN Connection::SQLExecDirectW(Statement& statement, const SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return Run("SQLExecDirectW", CallKind::CANCELABLE, Hold::STATEMENT, "SQLExecDirect",
-               [&](ConnectionState& state) {
-                   return WithWarnings(state.SQLExecDirectW(*this, statement, text, textLength));
-               });
+    return RunForStatement(statement, "SQLExecDirectW", "SQLExecDirect", [&](ConnectionState& state) {
+        return WithWarnings(state.SQLExecDirectW(*this, statement, text, textLength));
+    });
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
@@ -683,8 +742,8 @@ SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT functionId, SQLUSMALLINT* sup
 SQLRETURN Connection::ExecuteCatalogFunction(Statement& statement, int32_t catalogFunction,
                                              const std::vector<Variant>& arguments)
 {
-    return Run(
-        "ExecuteCatalogFunction", CallKind::CANCELABLE, Hold::STATEMENT, "ExecuteCatalogFunction",
+    return RunForStatement(
+        statement, "ExecuteCatalogFunction", "ExecuteCatalogFunction",
         [&](ConnectionState& state) {
             return WithWarnings(state.ExecuteCatalogFunction(*this, statement, catalogFunction, arguments));
         },
@@ -946,9 +1005,10 @@ void Connection::DeleteAllStatements()
             }
             // The value leaves the table before the statement goes.
             driver.UnregisterStatement(statement->GetHandle());
-            statement.reset();
             ++count;
         }
+        // Calls that found a statement before are refused and end.
+        m_use.AwaitCountedCalls();
         m_statements.clear();
     }
     CriticalSectionLock lock(m_statusLock);

@@ -148,6 +148,8 @@ public:
     void RemoveStatement(Statement& statement);
     bool HasStatement(Statement& statement);
     // Unregisters each statement's handle, then destroys it.
+    // Waits for the calls that found a statement before it left the handle
+    // table (refused ones while the connection closes).
     void DeleteAllStatements();
     void CloseActiveCursors();
     // Cancels the calls running on the connection's statements (only on the
@@ -216,10 +218,21 @@ private:
     SQLRETURN Run(const char* methodName, CallKind kind, Hold hold, const char* stepEvent,
                   const std::function<SQLRETURN(ConnectionState&)>& body,
                   const std::function<void()>& logDetail = nullptr);
+    // Run for a statement call made through the connection: counted as the
+    // statement's own calls are, and refused the same way while the
+    // connection closes.
+    SQLRETURN RunForStatement(Statement& statement, const char* methodName, const char* stepEvent,
+                              const std::function<SQLRETURN(ConnectionState&)>& body,
+                              const std::function<void()>& logDetail = nullptr);
     SQLRETURN RunCatching(const char* methodName, const std::function<SQLRETURN()>& body);
     // 0, raised to 1 when a warning was posted.
     SQLRETURN WithWarnings(SQLRETURN result);
     void AfterConnect(SQLRETURN result);
+    // Whether no call holds a statement's lock. Run while the connection is
+    // marked closing.
+    bool AreStatementsIdle();
+    // SQLDisconnect once no statement call runs.
+    SQLRETURN Disconnect();
     void SetConnected(bool isConnected);
     void SetBrowseInProgress(bool isBrowseInProgress);
     void InsertInfoValue(uint16_t infoType, Support::AutoPtr<Support::AttributeData> value);

@@ -1,6 +1,7 @@
 #include "ODBC/ConnectionUse.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,24 +43,41 @@ ConnectionUse::Scope::~Scope()
     }
 }
 
-ConnectionUse::CountedCall::CountedCall(ConnectionUse& use) : m_use(use)
+ConnectionUse::CountedCall::CountedCall(ConnectionUse& use) : m_use(use), m_isRefused(false)
 {
-    m_use.m_countedCallCount.fetch_add(1, std::memory_order_acq_rel);
+    m_use.m_countedCallCount.fetch_add(1, std::memory_order_seq_cst);
+    // The closing thread's own calls (closing its statements' cursors) pass.
+    m_isRefused = m_use.m_isClosing.load(std::memory_order_seq_cst) && (t_held.end() == FindHeld(&m_use));
 }
 
 ConnectionUse::CountedCall::~CountedCall()
 {
-    m_use.m_countedCallCount.fetch_sub(1, std::memory_order_acq_rel);
+    m_use.m_countedCallCount.fetch_sub(1, std::memory_order_release);
 }
 
-bool ConnectionUse::HasStatementCall()
+bool ConnectionUse::BeginClose()
 {
-    if (0 != m_countedCallCount.load(std::memory_order_acquire))
-    {
-        return true;
-    }
     std::lock_guard<std::mutex> lock(m_lock);
-    return 0 != m_statementCallCount;
+    m_isClosing.store(true, std::memory_order_seq_cst);
+    if ((0 != m_countedCallCount.load(std::memory_order_seq_cst)) || (0 != m_statementCallCount))
+    {
+        m_isClosing.store(false, std::memory_order_seq_cst);
+        return false;
+    }
+    return true;
+}
+
+void ConnectionUse::EndClose()
+{
+    m_isClosing.store(false, std::memory_order_seq_cst);
+}
+
+void ConnectionUse::AwaitCountedCalls()
+{
+    while (0 != m_countedCallCount.load(std::memory_order_acquire))
+    {
+        std::this_thread::yield();
+    }
 }
 
 bool ConnectionUse::Enter(Mode mode, bool isStatementCall)

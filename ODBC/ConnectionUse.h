@@ -45,9 +45,12 @@ public:
         Mode m_mode;
     };
 
-    // A statement call of an application thread that takes no part in the
-    // use (a fetch, SQLGetData, a description) but runs all the same: the
-    // Driver Manager must not free its statement under it.
+    // A statement call of an application thread, counted from its start to
+    // its end whether it takes a part in the use or not (a fetch, SQLGetData,
+    // a description): the Driver Manager must not free its statement under
+    // it. A call that starts while the connection closes is refused: it
+    // takes no part in the use and touches no more than its statement, which
+    // is not freed before the call ends.
     class CountedCall
     {
     public:
@@ -56,12 +59,21 @@ public:
         CountedCall(const CountedCall&) = delete;
         CountedCall& operator=(const CountedCall&) = delete;
 
+        bool IsRefused() const { return m_isRefused; }
+
     private:
         ConnectionUse& m_use;
+        bool m_isRefused;
     };
 
-    // Whether a statement call of an application thread runs now.
-    bool HasStatementCall();
+    // Marks the connection as closing, unless a statement call of an
+    // application thread runs (false, nothing marked). From then on statement
+    // calls of other threads are refused until EndClose.
+    bool BeginClose();
+    void EndClose();
+    // Waits until no counted call runs; once the statements left the handle
+    // table, the calls still counted are refused ones, which end at once.
+    void AwaitCountedCalls();
 
 private:
     // False when this thread holds the use already (nothing to leave).
@@ -77,6 +89,10 @@ private:
     uint32_t m_statementCallCount = 0;
     bool m_isExclusive = false;
     std::atomic<uint32_t> m_countedCallCount{0};
+    // Read by every counted call after it counted itself; written after the
+    // count is read (both sequentially consistent: one of the two sees the
+    // other).
+    std::atomic<bool> m_isClosing{false};
 };
 
 } // namespace ODBC

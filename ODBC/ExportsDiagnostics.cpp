@@ -2,6 +2,7 @@
 // not even their own failure, is added to a handle's records.
 
 #include <new>
+#include <optional>
 
 #include <sqlext.h>
 
@@ -9,6 +10,7 @@
 #include "DSI/DSITrace.h"
 #include "ODBC/AnsiRoutine.h"
 #include "ODBC/CallDispatch.h"
+#include "ODBC/Connection.h"
 #include "ODBC/Descriptor.h"
 #include "ODBC/Driver.h"
 #include "ODBC/HandleDiagnostics.h"
@@ -34,6 +36,17 @@ SQLRETURN RunDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, uint64_t func
         Driver& driver = Driver::GetInstance();
         log = driver.GetDriverLog();
         DSI::DSITrace::LogEntry(log, "", "CInterface", name);
+        // Counted on a statement's connection, so that a disconnect of
+        // another thread does not free the statement under the reading.
+        std::optional<ConnectionUse::CountedCall> countedCall;
+        if (SQL_HANDLE_STMT == handleType)
+        {
+            Statement* statement = driver.GetStatement(reinterpret_cast<uintptr_t>(handle));
+            if (nullptr != statement)
+            {
+                countedCall.emplace(statement->GetParentConnection().GetUse());
+            }
+        }
         HandleDiagnostics* diagnostics = driver.GetDiagnostics(handleType, reinterpret_cast<uintptr_t>(handle));
         if (nullptr == diagnostics)
         {

@@ -401,6 +401,14 @@ void Statement::ReleaseDescriptors()
 
 // ---- the frame ----
 
+SQLRETURN Statement::RefuseWhileDisconnecting()
+{
+    CriticalSectionLock statementLock(m_statementLock);
+    m_diagnostics.Clear();
+    m_diagnostics.PostError(ErrorException(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"StmtCallDuringDisconn")));
+    return SQL_ERROR;
+}
+
 SQLRETURN Statement::WithWarnings(SQLRETURN result)
 {
     return ((SQL_SUCCESS == result) && m_diagnostics.HasWarning()) ? SQL_SUCCESS_WITH_INFO : result;
@@ -422,18 +430,24 @@ uint64_t Statement::ReadQueryTimeout()
 template <Statement::CallKind KIND, typename Body>
 SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body)
 {
+    // Counted while it runs, so that a disconnect neither frees the
+    // statement under it nor lets it wait for the use the disconnect holds.
+    std::optional<ConnectionUse::CountedCall> countedCall;
+    if (!AsyncApiTask::IsRunningOnThisThread())
+    {
+        countedCall.emplace(m_connection.GetUse());
+        if (countedCall->IsRefused())
+        {
+            return RefuseWhileDisconnecting();
+        }
+    }
     // Shared with the connection's other statement calls, never with a
     // disconnect or an attribute change.
     std::unique_ptr<ConnectionUse::Scope> connectionUse;
-    std::optional<ConnectionUse::CountedCall> countedCall;
     if (takesConnectionLock)
     {
         connectionUse.reset(new ConnectionUse::Scope(m_connection.GetUse(), ConnectionUse::Mode::SHARED,
                                                      !AsyncApiTask::IsRunningOnThisThread()));
-    }
-    else if (!AsyncApiTask::IsRunningOnThisThread())
-    {
-        countedCall.emplace(m_connection.GetUse());
     }
     if (takesConnectionLock)
     {
@@ -621,6 +635,13 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
 
 SQLRETURN Statement::SQLCancel()
 {
+    // Counted, as the statement's other calls are: a disconnect of another
+    // thread does not free the statement under it.
+    const ConnectionUse::CountedCall countedCall(m_connection.GetUse());
+    if (countedCall.IsRefused())
+    {
+        return RefuseWhileDisconnecting();
+    }
     for (;;)
     {
         {

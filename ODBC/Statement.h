@@ -138,6 +138,9 @@ public:
     Support::CriticalSection& GetStateLock() { return m_cancelLock; }
     Support::CriticalSection& GetCancelLock() { return m_cancelLock; }
     Support::CriticalSection& GetStatementLock() { return m_statementLock; }
+    // HY010 for a call that starts while its connection is being
+    // disconnected in another thread.
+    SQLRETURN RefuseWhileDisconnecting();
     // Whether the current state has a cursor open.
     virtual bool HasCursor();
     StatementState& GetState() { return *m_state; }

@@ -353,10 +353,16 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Replan(std::string& text, const Plann
         {
             throw;
         }
-        ThrowCassandraError(state, u"COTableChanged",
-                            {orvel_wstring::FromUtf8(changed->m_key),
-                             failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
+        ThrowTableChanged(state, changed->m_key, failure);
     }
+}
+
+void CODataEngine::ThrowTableChanged(Support::DiagState state, const std::string& tableKey,
+                                     Support::ErrorException cause) const
+{
+    ThrowCassandraError(state, u"COTableChanged",
+                        {orvel_wstring::FromUtf8(tableKey),
+                         cause.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
 }
 
 bool CODataEngine::IsStalePlanFailure(const Support::ErrorException& failure)

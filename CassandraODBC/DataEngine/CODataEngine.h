@@ -92,6 +92,9 @@ public:
     // the plan reads, a table without keys in the session's snapshot (taken
     // while it was made anew), or "COTableChanged".
     static bool IsStalePlanFailure(const Support::ErrorException& failure);
+    // "COTableChanged" naming the table and the cause's text, in the state.
+    [[noreturn]] void ThrowTableChanged(Support::DiagState state, const std::string& tableKey,
+                                        Support::ErrorException cause) const;
     // A table's scan failed so while the rows were read: the next execution
     // of the statement's plan awaits the change (see COReplanningExecutor).
     void MarkStalePlan() noexcept;

@@ -384,11 +384,22 @@ void COTable::ReceiveAnswer(const std::function<void()>& wait)
     }
     catch (const Support::ErrorException& failure)
     {
-        if (CODataEngine::IsStalePlanFailure(failure))
+        if (!CODataEngine::IsStalePlanFailure(failure))
         {
-            m_dataEngine->MarkStalePlan();
+            throw;
         }
-        throw;
+        m_dataEngine->MarkStalePlan();
+        if (orvel_wstring(u"COTableChanged") == failure.GetMessageKey())
+        {
+            throw;
+        }
+        // The rows are read after the execution, whose plan and columns the
+        // application holds: the failure says the table changed (the
+        // server's refusal may name a column the statement never named),
+        // and the next execution plans the statement again.
+        m_dataEngine->ThrowTableChanged(Support::DIAG_HY000,
+                                        MakeTableKey(m_tableRecord.GetKeyspace(), m_tableRecord.GetDisplayName()),
+                                        failure);
     }
     const uint16_t count = GetSelectColumns()->GetColumnCount();
     std::vector<size_t> positions(count, 0);

@@ -52,6 +52,17 @@ struct Holder
     }
 };
 
+// Whether a disconnect would find a statement call running.
+bool HasStatementCall(ConnectionUse& use)
+{
+    if (!use.BeginClose())
+    {
+        return true;
+    }
+    use.EndClose();
+    return false;
+}
+
 // Two shared holders are in together; an exclusive call waits for both, and
 // a shared call that comes after it waits for it: each is let in only after
 // those before it that conflict with it have left.
@@ -62,7 +73,7 @@ TEST(ConnectionUseTest, SharedCallsRunTogetherAndLaterCallsWaitInArrivalOrderCon
     ASSERT_TRUE(AwaitFlag(first.m_isIn));
     Holder second(use, Mode::SHARED, true);
     ASSERT_TRUE(AwaitFlag(second.m_isIn));
-    EXPECT_TRUE(use.HasStatementCall());
+    EXPECT_TRUE(HasStatementCall(use));
 
     Holder exclusive(use, Mode::EXCLUSIVE);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -75,7 +86,7 @@ TEST(ConnectionUseTest, SharedCallsRunTogetherAndLaterCallsWaitInArrivalOrderCon
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(exclusive.m_isIn);
     second.Leave();
-    EXPECT_FALSE(use.HasStatementCall());
+    EXPECT_FALSE(HasStatementCall(use));
     ASSERT_TRUE(AwaitFlag(exclusive.m_isIn));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(later.m_isIn);
@@ -92,7 +103,7 @@ TEST(ConnectionUseTest, TheHoldingThreadEntersAgainAtOnceConcurrent)
     {
         ConnectionUse::Scope exclusive(use, Mode::EXCLUSIVE);
         ConnectionUse::Scope nested(use, Mode::SHARED, true);
-        EXPECT_FALSE(use.HasStatementCall());
+        EXPECT_FALSE(HasStatementCall(use));
     }
     std::atomic<bool> isNestedIn{false};
     std::atomic<bool> mayLeave{false};
@@ -120,11 +131,40 @@ TEST(ConnectionUseTest, CountedCallsTakeNoTurnAndCountConcurrent)
     bool wasCounted = false;
     std::thread fetcher([&] {
         ConnectionUse::CountedCall fetch(use);
-        wasCounted = use.HasStatementCall();
+        wasCounted = HasStatementCall(use);
     });
     fetcher.join();
     EXPECT_TRUE(wasCounted);
-    EXPECT_FALSE(use.HasStatementCall());
+    EXPECT_FALSE(HasStatementCall(use));
+}
+
+// While the use closes, a statement call of another thread is counted and
+// refused (it must not wait for the closing thread's hold), the closing
+// thread's own calls pass, and after EndClose calls run again.
+TEST(ConnectionUseTest, CallsOfOtherThreadsAreRefusedWhileTheUseClosesConcurrent)
+{
+    ConnectionUse use;
+    ASSERT_TRUE(use.BeginClose());
+    {
+        ConnectionUse::Scope exclusive(use, Mode::EXCLUSIVE);
+        ConnectionUse::CountedCall own(use);
+        EXPECT_FALSE(own.IsRefused());
+        bool isRefused = false;
+        std::thread other([&] {
+            ConnectionUse::CountedCall call(use);
+            isRefused = call.IsRefused();
+        });
+        other.join();
+        EXPECT_TRUE(isRefused);
+    }
+    use.AwaitCountedCalls();
+    use.EndClose();
+    std::thread later([&] {
+        ConnectionUse::CountedCall call(use);
+        EXPECT_FALSE(call.IsRefused());
+        EXPECT_FALSE(use.BeginClose()) << "a counted call let the use close";
+    });
+    later.join();
 }
 
 } // namespace

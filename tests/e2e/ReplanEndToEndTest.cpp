@@ -222,21 +222,35 @@ TEST_F(ReplanEndToEndTest, ExecutionAtOnceAfterTheChange)
     }
 }
 
-// SELECT * executed at once after a column it read is dropped: the old
-// column list may be refused, but the next execution reads the new one.
+// SELECT * executed at once after another client dropped a column it read,
+// executed before or not since it was prepared: the new column list, or an
+// error saying that the table changed (never the server's refusal of a
+// column the statement did not name); the next execution reads the new list.
 TEST_F(ReplanEndToEndTest, SelectStarAtOnceAfterADroppedColumn)
 {
-    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
-    ASSERT_NO_FATAL_FAILURE(m_other.Run("ALTER TABLE " + m_table + " ADD w int"));
-    ASSERT_NO_FATAL_FAILURE(Prepare("SELECT * FROM " + m_table + " WHERE id = ?"));
-    EXPECT_EQ(TextRows({{"1", "a", "NULL"}}), Execute());
-    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " DROP w"}, true));
-    const TextRows first = Execute();
-    if (TextRows({{"1", "a"}}) != first)
+    for (const bool isExecutedBefore : {true, false})
     {
-        ASSERT_EQ(1u, first.size());
-        EXPECT_EQ(0u, first[0][0].find("error")) << first[0][0];
-        EXPECT_EQ(TextRows({{"1", "a"}}), Execute());
+        SCOPED_TRACE(isExecutedBefore ? "executed before" : "first execution");
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+            ASSERT_NO_FATAL_FAILURE(m_other.Run("ALTER TABLE " + m_table + " ADD w int"));
+            ASSERT_NO_FATAL_FAILURE(Prepare("SELECT * FROM " + m_table + " WHERE id = ?"));
+            if (isExecutedBefore)
+            {
+                EXPECT_EQ(TextRows({{"1", "a", "NULL"}}), Execute());
+            }
+            ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " DROP w"}, true));
+            const TextRows first = Execute();
+            if (TextRows({{"1", "a"}}) != first)
+            {
+                ASSERT_EQ(1u, first.size());
+                EXPECT_NE(std::string::npos, first[0][0].find("changed since the statement was prepared"))
+                    << first[0][0];
+                EXPECT_EQ(std::string::npos, first[0][0].find("42S22")) << first[0][0];
+                EXPECT_EQ(TextRows({{"1", "a"}}), Execute());
+            }
+        }
     }
 }
 

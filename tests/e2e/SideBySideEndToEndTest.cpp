@@ -379,6 +379,231 @@ TEST_F(SideBySideEndToEndTest, DisconnectWhileAFetchRunsIsRefusedConcurrent)
     m_connection = SQL_NULL_HDBC;
 }
 
+// Threads each loop a query, its fetch, SQLGetData and SQLCloseCursor on
+// their own statement while the main thread disconnects, through the entry
+// with Threading = 0 and through the one without the key (unixODBC's default
+// level): every disconnect is refused (HY010) or succeeds, the calls that
+// meet it end with an error or an invalid handle, and nothing crashes. A
+// thread starts no new round of calls while a disconnect is asked (unixODBC
+// itself frees a statement under a call it has just let in), but the round
+// it is in goes on beside the disconnect.
+TEST_F(SideBySideEndToEndTest, DisconnectBesideLoopingStatementCallsEndsNoCallConcurrent)
+{
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = (1 == WORK_SHARE) ? 3 : 1;
+    const std::string text = OnTable(PointQuery(7));
+    for (const char* dsn : {THREADED_SQL_DSN, SQL_DSN})
+    {
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+            std::vector<SQLHSTMT> statements;
+            for (int thread = 0; thread < THREADS; ++thread)
+            {
+                statements.push_back(NewStatement());
+            }
+            std::atomic<bool> isDisconnected{false};
+            std::atomic<bool> isAsked{false};
+            std::atomic<int> loops{0};
+            std::vector<std::string> unexpected(THREADS);
+            std::vector<std::thread> threads;
+            for (int thread = 0; thread < THREADS; ++thread)
+            {
+                threads.emplace_back([&, thread] {
+                    const SQLHSTMT statement = statements[thread];
+                    // "" for success; "invalid" once the handle is gone;
+                    // else the failure's state, which only a disconnect
+                    // explains: HY010 for a call it refused, HY008 for one it
+                    // ended.
+                    auto check = [&](SQLRETURN result) {
+                        if (SQL_INVALID_HANDLE == result)
+                        {
+                            return std::string("invalid");
+                        }
+                        if (SQL_SUCCEEDED(result))
+                        {
+                            return std::string();
+                        }
+                        const std::string diagnostics = Diagnostics(SQL_HANDLE_STMT, statement);
+                        // 24000: unixODBC's state after a refused close.
+                        if (!isDisconnected.load() && (0 != diagnostics.rfind("HY010", 0)) &&
+                            (0 != diagnostics.rfind("HY008", 0)) && (0 != diagnostics.rfind("24000", 0)))
+                        {
+                            unexpected[thread] += diagnostics;
+                        }
+                        return std::string("failed");
+                    };
+                    for (int loop = 0; loop < 100000; ++loop)
+                    {
+                        while (isAsked && !isDisconnected)
+                        {
+                            std::this_thread::yield();
+                        }
+                        if (isDisconnected)
+                        {
+                            return;
+                        }
+                        char cell[64];
+                        SQLLEN indicator = 0;
+                        std::string outcome = check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+                        if (outcome.empty())
+                        {
+                            outcome = check(SQLFetch(statement));
+                        }
+                        if (outcome.empty())
+                        {
+                            outcome = check(SQLGetData(statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+                        }
+                        // The cursor is closed in any case (a failed call may
+                        // have left it open).
+                        const SQLRETURN closed =
+                            outcome.empty() ? SQLCloseCursor(statement) : SQLFreeStmt(statement, SQL_CLOSE);
+                        if (outcome.empty())
+                        {
+                            outcome = check(closed);
+                        }
+                        if (("invalid" == outcome) || (SQL_INVALID_HANDLE == closed))
+                        {
+                            return;
+                        }
+                        ++loops;
+                        // Gaps between the calls for the disconnect to find.
+                        std::this_thread::sleep_for(std::chrono::microseconds(200 * (1 + (loop + thread) % 4)));
+                    }
+                });
+            }
+            while (loops < 4 * THREADS)
+            {
+                std::this_thread::yield();
+            }
+            SQLRETURN disconnected = SQL_ERROR;
+            const Clock::time_point start = Clock::now();
+            while (Clock::now() - start < std::chrono::seconds(30))
+            {
+                isAsked = true;
+                disconnected = SQLDisconnect(m_connection);
+                if (SQL_SUCCEEDED(disconnected))
+                {
+                    break;
+                }
+                const std::string refusal = Diagnostics(SQL_HANDLE_DBC, m_connection);
+                isAsked = false;
+                ASSERT_EQ(0u, refusal.rfind("HY010", 0)) << refusal;
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            isDisconnected = true;
+            for (std::thread& thread : threads)
+            {
+                thread.join();
+            }
+            EXPECT_EQ(SQL_SUCCESS, disconnected) << dsn << " " << Diagnostics(SQL_HANDLE_DBC, m_connection);
+            for (int thread = 0; thread < THREADS; ++thread)
+            {
+                EXPECT_EQ("", unexpected[thread]) << dsn << " " << thread;
+            }
+            SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+            m_connection = SQL_NULL_HDBC;
+            m_statement = SQL_NULL_HSTMT;
+        }
+    }
+}
+
+// One thread sets the connection's current catalog over and over and reads
+// the connection's diagnostics and attribute, while four threads write and
+// read rows through statements of the same connection: every write and read
+// succeeds, and Cassandra holds each row as written. (unixODBC clears a
+// connection's own records before it takes any lock, at every Threading
+// level: two threads' calls on the connection handle itself are the
+// application's to keep apart.)
+TEST_F(SideBySideEndToEndTest, ConnectionCallsBesideWritingStatementsKeepEveryRowConcurrent)
+{
+    constexpr int WRITERS = 4;
+    constexpr int ROWS_EACH = 150;
+    SQLCHAR catalog[256] = {};
+    SQLINTEGER catalogLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, catalog, sizeof(catalog),
+                                             &catalogLength))
+        << Diagnostics(SQL_HANDLE_DBC, m_connection);
+    std::atomic<int> writersLeft{WRITERS};
+    std::vector<std::string> failures(WRITERS);
+    // Statements are made and freed through the connection handle too.
+    std::vector<SQLHSTMT> statements;
+    for (int writer = 0; writer < WRITERS; ++writer)
+    {
+        statements.push_back(NewStatement());
+    }
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < WRITERS; ++writer)
+    {
+        threads.emplace_back([&, writer] {
+            const SQLHSTMT statement = statements[writer];
+            for (int row = 0; row < ROWS_EACH; ++row)
+            {
+                const int id = ROWS + writer * ROWS_EACH + row;
+                const std::string insert = OnTable("INSERT INTO @" + m_table + " (id, g, v) VALUES (" +
+                                                   std::to_string(id) + ", " + std::to_string(writer) + ", " +
+                                                   std::to_string(row) + ")");
+                SQLRETURN result = SQL_ERROR;
+                QueryOn(statement, insert, &result);
+                if (!SQL_SUCCEEDED(result))
+                {
+                    failures[writer] += insert + "\n" + Diagnostics(SQL_HANDLE_STMT, statement);
+                    continue;
+                }
+                const TextRows read = QueryOn(statement, OnTable(PointQuery(id)), &result);
+                const TextRows expected{{std::to_string(writer), std::to_string(row)}};
+                if (!SQL_SUCCEEDED(result) || (expected != read))
+                {
+                    failures[writer] += "read of " + std::to_string(id) + " " +
+                                        Diagnostics(SQL_HANDLE_STMT, statement);
+                }
+            }
+            --writersLeft;
+        });
+    }
+    std::thread setter([&] {
+        while (0 < writersLeft)
+        {
+            SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, catalog, SQL_NTS);
+            SQLCHAR state[6];
+            SQLINTEGER native = 0;
+            SQLCHAR message[512];
+            SQLSMALLINT length = 0;
+            SQLGetDiagRec(SQL_HANDLE_DBC, m_connection, 1, state, &native, message, sizeof(message), &length);
+            SQLCHAR value[256];
+            SQLINTEGER valueLength = 0;
+            SQLGetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, value, sizeof(value), &valueLength);
+        }
+    });
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    setter.join();
+    for (int writer = 0; writer < WRITERS; ++writer)
+    {
+        EXPECT_EQ("", failures[writer]) << writer;
+        SQLFreeHandle(SQL_HANDLE_STMT, statements[writer]);
+    }
+    // Read back through CQL.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT id, g, v FROM " + Table(m_table))))
+        << StatementDiagnostics();
+    int written = 0;
+    for (const std::vector<std::string>& row : FetchText())
+    {
+        const int id = std::stoi(row[0]);
+        if (id < ROWS)
+        {
+            continue;
+        }
+        ++written;
+        EXPECT_EQ(std::to_string((id - ROWS) / ROWS_EACH), row[1]) << id;
+        EXPECT_EQ(std::to_string((id - ROWS) % ROWS_EACH), row[2]) << id;
+    }
+    EXPECT_EQ(WRITERS * ROWS_EACH, written);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
