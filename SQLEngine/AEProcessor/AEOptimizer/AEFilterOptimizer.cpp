@@ -151,6 +151,25 @@ bool ReadsAggregationResults(AEBooleanExpr* condition)
     return false;
 }
 
+// Settles the conjuncts of the conjunction that may raise when another
+// conjunct cannot: they stay where they are, evaluated after the others,
+// which move no higher than they stand.
+void SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
+{
+    const std::vector<AEBooleanExpr*> conjuncts = AEUtils::ConjunctsInEvaluationOrder(conjunction);
+    if (AEUtils::MayRaise(conjuncts.front()))
+    {
+        return; // every conjunct may raise: none guards another
+    }
+    for (AEBooleanExpr* conjunct : conjuncts)
+    {
+        if (AEUtils::MayRaise(conjunct))
+        {
+            conjunct->MarkPushedDown();
+        }
+    }
+}
+
 bool AllFound(const AEFilterTableKeys& keys)
 {
     for (const auto& key : keys)
@@ -307,6 +326,7 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
 
 void AEFilterOptimizer::ProcessConjunction(AEBooleanExpr* conjunction)
 {
+    SettleConjunctsAfterGuards(conjunction);
     AEBooleanExpr* left = conjunction->GetChild(0)->GetAsBooleanExpr();
     AEBooleanExpr* right = conjunction->GetChild(1)->GetAsBooleanExpr();
     if (left->IsPushedDown() && right->IsPushedDown())
