@@ -120,6 +120,39 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
     EXPECT_FALSE(ReadAll(sort).empty());
 }
 
+// Reset after the outer row moved sorts again when the rows are read, not at
+// once: a nested loop resets its inner side while the outer side may have
+// no row to read (before its first row, past its last), as a correlated
+// sub-query's sort under a join's inner side is.
+TEST_F(ETSortTest, SortsAgainWhenReadAfterAReset)
+{
+    AutoPtr<TypedRows> outerRows(NewMain());
+    TypedRows* outer = outerRows.Get();
+    outer->Open(0u);
+    TypedRows* inner = NewMain();
+    AutoPtr<ETRelationalExpr> select(new ETSelect(AutoPtr<ETRelationalExpr>(inner),
+                                                  Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 0))));
+    ETSort sort(std::move(select), MakeTypedColumns(MainColumns()), {{2, false}, {3, true}}, &m_cancel,
+                nullptr);
+    outer->AddCacheInvalidationListener(&sort);
+    ASSERT_TRUE(outer->Move(ETMoveRequest()));
+    sort.Open(0u);
+    ASSERT_FALSE(ReadAll(sort).empty());
+
+    ASSERT_TRUE(outer->Move(ETMoveRequest()));
+    const int moves = inner->m_moves;
+    sort.Reset();
+    EXPECT_EQ(moves, inner->m_moves);
+    EXPECT_EQ(m_oracle.Query("SELECT * FROM t WHERE a = " + m_rows[1][0] + " ORDER BY c DESC, d"),
+              ReadAll(sort));
+    EXPECT_LT(moves, inner->m_moves);
+    // Read again without reading the input.
+    const int sorted = inner->m_moves;
+    sort.Reset();
+    EXPECT_FALSE(ReadAll(sort).empty());
+    EXPECT_EQ(sorted, inner->m_moves);
+}
+
 TEST_F(ETSortTest, BookmarksNameRowsOfTheSortedTable)
 {
     AutoPtr<ETRelationalExpr> sort = Sort(AutoPtr<ETRelationalExpr>(NewMain()), {{3, false}});
