@@ -81,24 +81,25 @@ std::vector<IPushDownFilter*>::iterator PartitionByInner(std::vector<IPushDownFi
     });
 }
 
-// The filters an operand is offered without those that may raise while a
-// conjunct of their conjunction that cannot raise is not offered with them,
-// or reads the other operand: those stay at the join, where the others are
-// evaluated first.
+// The filters an operand is offered without those that read it alone and
+// may raise while a conjunct of their conjunction that cannot reads the
+// other operand: evaluated in the operand, they would run before that
+// guard; they stay at the join, where the others are evaluated first.
 std::vector<IPushDownFilter*> WithoutUnguarded(std::vector<IPushDownFilter*> offered,
                                                const std::vector<IPushDownFilter*>& conjunction,
                                                const std::set<AERelationalExpr*>& otherRelations)
 {
-    const bool isEveryGuardOffered =
-        std::all_of(conjunction.begin(), conjunction.end(), [&](IPushDownFilter* filter) {
-            return AEUtils::MayRaise(filter->GetFilter()) ||
-                   ((offered.end() != std::find(offered.begin(), offered.end(), filter)) &&
-                    !ReadsAny(filter->GetFilter(), otherRelations));
+    const bool isGuardedAcross =
+        std::any_of(conjunction.begin(), conjunction.end(), [&otherRelations](IPushDownFilter* filter) {
+            return !AEUtils::MayRaise(filter->GetFilter()) && ReadsAny(filter->GetFilter(), otherRelations);
         });
-    if (!isEveryGuardOffered)
+    if (isGuardedAcross)
     {
         offered.erase(std::remove_if(offered.begin(), offered.end(),
-                                     [](IPushDownFilter* filter) { return AEUtils::MayRaise(filter->GetFilter()); }),
+                                     [&otherRelations](IPushDownFilter* filter) {
+                                         return !ReadsAny(filter->GetFilter(), otherRelations) &&
+                                                AEUtils::MayRaise(filter->GetFilter());
+                                     }),
                       offered.end());
     }
     return offered;
