@@ -183,15 +183,11 @@ def main():
     with open(os.path.join(directory, "odbc.ini"), "w") as ini:
         for name, _ in drivers:
             ini.write("[%s_dsn]\nDriver = %s\nHost = %s\nPort = %s\nQueryMode = 0\n\n" % (name, name, host, port))
-    # The driver reads its settings from the home folder when none lie beside the library: one per limit.
-    environments = {}
-    for each in limits:
-        home = os.path.join(directory, "home-%s" % each)
-        os.mkdir(home)
-        with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
-            settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % each)
-        environments[each] = dict(os.environ, ODBCSYSINI=directory, ODBCINSTINI="odbcinst.ini",
-                                  ODBCINI=os.path.join(directory, "odbc.ini"), HOME=home)
+    # odbc_query writes the driver's settings (in a home folder of its own) for ORVEL_BENCH_MEMORY_LIMIT_MB:
+    # one limit per child.
+    environments = {each: dict(os.environ, ODBCSYSINI=directory, ODBCINSTINI="odbcinst.ini",
+                               ODBCINI=os.path.join(directory, "odbc.ini"), HOME=directory,
+                               ORVEL_BENCH_MEMORY_LIMIT_MB=each) for each in limits}
     environment = environments[limit]
     # Each driver at each limit; the first limit's runs keep the driver's own name.
     contenders = [(name if each == limit else "%s@%sMB" % (name, each), name, environments[each])

@@ -25,8 +25,7 @@ import os
 import random
 import sys
 
-from join_seek_bench import compared_figures, load_tables, run_child
-from large_join_bench import median_figures
+from join_seek_bench import load_tables, run_queries
 from sql_mode_sort_join_bench import drivers_of
 
 KEYSPACE = "outer_join_side_bench"
@@ -62,36 +61,14 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     drivers, full_rows = drivers_of(sys.argv[1:], 2500)
-    rounds = max(int(os.environ.get("ORVEL_BENCH_ROUNDS", "1")), 1)
-    timeout = float(os.environ.get("ORVEL_BENCH_TIMEOUT", "300"))
     limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB", "3")
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
     environment, database_file = load_tables(host, port, KEYSPACE, make_tables(full_rows), drivers)
-    # The driver reads its settings from the home folder load_tables gives the children.
-    with open(os.path.join(environment["HOME"], ".orvel.cassandraodbc.ini"), "w") as settings:
-        settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
-
+    # The children's odbc_query sets the driver's memory limit from this.
+    environment["ORVEL_BENCH_MEMORY_LIMIT_MB"] = limit
     print("%d rows in each chained table, memory limit %s MB; statement CPU s (rows); ratio to SQLite;"
           " driver/baseline" % (full_rows, limit))
-    mismatches = 0
-    chosen = os.environ.get("ORVEL_BENCH_QUERIES")
-    for label, query in QUERIES:
-        if chosen and label not in chosen.split(","):
-            continue
-        runs = {}
-        for _ in range(rounds):
-            runs.setdefault("sqlite", []).append(
-                run_child("sqlite", database_file, query.format(ks=""), environment, timeout))
-            for name, _ in drivers:
-                runs.setdefault(name, []).append(
-                    run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment, timeout))
-        expected = median_figures(runs["sqlite"])
-        line = "%-16s sqlite %7.3f s (%d)" % (label, expected["cpu"], expected["rows"])
-        compared, differences = compared_figures(expected, runs, drivers, "%8.3f s", 1.0)
-        mismatches += differences
-        print(line + compared, flush=True)
-    if mismatches:
-        sys.exit("%d results differ from SQLite's" % mismatches)
+    run_queries(QUERIES, KEYSPACE, drivers, environment, database_file, "300")
 
 
 if __name__ == "__main__":

@@ -104,12 +104,17 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
     EXPECT_EQ(moves, inner->m_moves);
     EXPECT_EQ(0, inner->m_resets);
 
+    // Once the outer row moved, Reset sorts again when the rows are read,
+    // not at once: a nested loop resets its inner side while the outer side
+    // may have no row to read (before its first row, past its last).
     ASSERT_TRUE(outer->Move(ETMoveRequest()));
     EXPECT_TRUE(sort.IsInvalidated());
     sort.Reset();
     EXPECT_EQ(1, inner->m_resets);
+    EXPECT_EQ(moves, inner->m_moves);
     EXPECT_EQ(m_oracle.Query("SELECT * FROM t WHERE a = " + m_rows[1][0] + " ORDER BY c DESC, d"),
               ReadAll(sort));
+    EXPECT_LT(moves, inner->m_moves);
 
     // Close empties the table: the next Open reads the input again.
     sort.Close();
@@ -118,39 +123,6 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
     sort.Open(0u);
     EXPECT_EQ(2, inner->m_opens);
     EXPECT_FALSE(ReadAll(sort).empty());
-}
-
-// Reset after the outer row moved sorts again when the rows are read, not at
-// once: a nested loop resets its inner side while the outer side may have
-// no row to read (before its first row, past its last), as a correlated
-// sub-query's sort under a join's inner side is.
-TEST_F(ETSortTest, SortsAgainWhenReadAfterAReset)
-{
-    AutoPtr<TypedRows> outerRows(NewMain());
-    TypedRows* outer = outerRows.Get();
-    outer->Open(0u);
-    TypedRows* inner = NewMain();
-    AutoPtr<ETRelationalExpr> select(new ETSelect(AutoPtr<ETRelationalExpr>(inner),
-                                                  Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 0))));
-    ETSort sort(std::move(select), MakeTypedColumns(MainColumns()), {{2, false}, {3, true}}, &m_cancel,
-                nullptr);
-    outer->AddCacheInvalidationListener(&sort);
-    ASSERT_TRUE(outer->Move(ETMoveRequest()));
-    sort.Open(0u);
-    ASSERT_FALSE(ReadAll(sort).empty());
-
-    ASSERT_TRUE(outer->Move(ETMoveRequest()));
-    const int moves = inner->m_moves;
-    sort.Reset();
-    EXPECT_EQ(moves, inner->m_moves);
-    EXPECT_EQ(m_oracle.Query("SELECT * FROM t WHERE a = " + m_rows[1][0] + " ORDER BY c DESC, d"),
-              ReadAll(sort));
-    EXPECT_LT(moves, inner->m_moves);
-    // Read again without reading the input.
-    const int sorted = inner->m_moves;
-    sort.Reset();
-    EXPECT_FALSE(ReadAll(sort).empty());
-    EXPECT_EQ(sorted, inner->m_moves);
 }
 
 TEST_F(ETSortTest, BookmarksNameRowsOfTheSortedTable)
