@@ -421,7 +421,12 @@ bool ETHashGroups::MayAddGroup()
     {
         return true;
     }
-    const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
+    // Groups judged to fit leave the sort its share below the threshold too:
+    // past it the manager grants the sort nothing but its working blocks,
+    // and where they do not all fit after all the sort writes its rows in
+    // small runs that its merge, beside the groups, takes two at a time
+    // (more memory wrote four times more).
+    const uint64_t allButSortShare = free - std::min(sortShare, free);
     if ((Room::UNJUDGED == m_room) && (0 == share))
     {
         // No room to judge the groups by: the sort takes the rows.
