@@ -151,22 +151,16 @@ def run_child(kind, target, text, environment, timeout, script=__file__):
     return json.loads(done.stdout.decode().strip().splitlines()[-1])
 
 
-def main():
-    if len(sys.argv) > 1 and "--child" == sys.argv[1]:
-        child(sys.argv[2], sys.argv[3], sys.stdin.read())
-        return
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    drivers, _ = drivers_of(sys.argv[1:], 0)
+def run_queries(queries, keyspace, drivers, environment, database_file, default_timeout):
+    """Runs each (label, query) of ORVEL_BENCH_QUERIES (all by default) through SQLite and each driver,
+    ORVEL_BENCH_ROUNDS times in turn, printing a line of figures per query; fails the run when results
+    differ from SQLite's."""
     rounds = max(int(os.environ.get("ORVEL_BENCH_ROUNDS", "1")), 1)
-    timeout = float(os.environ.get("ORVEL_BENCH_TIMEOUT", "600"))
-    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-    environment, database_file = load_tables(host, port, KEYSPACE, make_tables(), drivers)
-
-    print("statement CPU s (rows); ratio to SQLite; driver/baseline")
+    timeout = float(os.environ.get("ORVEL_BENCH_TIMEOUT", default_timeout))
+    width = max(len(label) for label, _ in queries)
     mismatches = 0
     chosen = os.environ.get("ORVEL_BENCH_QUERIES")
-    for label, query in QUERIES:
+    for label, query in queries:
         if chosen and label not in chosen.split(","):
             continue
         runs = {}
@@ -175,14 +169,27 @@ def main():
                 run_child("sqlite", database_file, query.format(ks=""), environment, timeout))
             for name, _ in drivers:
                 runs.setdefault(name, []).append(
-                    run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment, timeout))
+                    run_child("odbc", name + "_dsn", query.format(ks=keyspace + "."), environment, timeout))
         expected = median_figures(runs["sqlite"])
-        line = "%-14s sqlite %7.3f s (%d)" % (label, expected["cpu"], expected["rows"])
+        line = "%-*s sqlite %7.3f s (%d)" % (width, label, expected["cpu"], expected["rows"])
         compared, differences = compared_figures(expected, runs, drivers, "%8.3f s", 1.0)
         mismatches += differences
         print(line + compared, flush=True)
     if mismatches:
         sys.exit("%d results differ from SQLite's" % mismatches)
+
+
+def main():
+    if len(sys.argv) > 1 and "--child" == sys.argv[1]:
+        child(sys.argv[2], sys.argv[3], sys.stdin.read())
+        return
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    drivers, _ = drivers_of(sys.argv[1:], 0)
+    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
+    environment, database_file = load_tables(host, port, KEYSPACE, make_tables(), drivers)
+    print("statement CPU s (rows); ratio to SQLite; driver/baseline")
+    run_queries(QUERIES, KEYSPACE, drivers, environment, database_file, "600")
 
 
 if __name__ == "__main__":

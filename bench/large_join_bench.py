@@ -18,7 +18,10 @@ them, once per reading of the table.
 Usage: /usr/bin/python3 bench/large_join_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] [IN_VALUES] (default 200,000 rows and an IN
 list of 200,000 values). The node is ORVEL_TEST_CASSANDRA_PLAIN (host:port);
-ORVEL_BENCH_MEMORY_LIMIT_MB (default 4) is the driver's memory limit;
+ORVEL_BENCH_MEMORY_LIMIT_MB (default 4) is the driver's memory limit, or
+a comma-separated list of limits: each driver then runs at each limit, and
+the bytes written at each are given beside those of the first limit (more
+memory never writes more);
 ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries;
 ORVEL_BENCH_KEYSPACE (default large_join_bench) holds the rows;
 ORVEL_BENCH_ROUNDS (default 1) runs every contender that many times, in
@@ -164,7 +167,8 @@ def main():
         arguments = arguments[1:]
     count = int(arguments[0]) if arguments else 200000
     in_values = int(arguments[1]) if len(arguments) > 1 else 200000
-    limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB", "4")
+    limits = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB", "4").split(",")
+    limit = limits[0]
     rounds = max(int(os.environ.get("ORVEL_BENCH_ROUNDS", "1")), 1)
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
     rows = make_rows(count)
@@ -179,11 +183,15 @@ def main():
     with open(os.path.join(directory, "odbc.ini"), "w") as ini:
         for name, _ in drivers:
             ini.write("[%s_dsn]\nDriver = %s\nHost = %s\nPort = %s\nQueryMode = 0\n\n" % (name, name, host, port))
-    # The driver reads its settings from the home folder when none lie beside the library.
-    with open(os.path.join(directory, ".orvel.cassandraodbc.ini"), "w") as settings:
-        settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
-    environment = dict(os.environ, ODBCSYSINI=directory, ODBCINSTINI="odbcinst.ini",
-                       ODBCINI=os.path.join(directory, "odbc.ini"), HOME=directory)
+    # odbc_query writes the driver's settings (in a home folder of its own) for ORVEL_BENCH_MEMORY_LIMIT_MB:
+    # one limit per child.
+    environments = {each: dict(os.environ, ODBCSYSINI=directory, ODBCINSTINI="odbcinst.ini",
+                               ODBCINI=os.path.join(directory, "odbc.ini"), HOME=directory,
+                               ORVEL_BENCH_MEMORY_LIMIT_MB=each) for each in limits}
+    environment = environments[limit]
+    # Each driver at each limit; the first limit's runs keep the driver's own name.
+    contenders = [(name if each == limit else "%s@%sMB" % (name, each), name, environments[each])
+                  for each in limits for name, _ in drivers]
     database_file = os.path.join(directory, "rows.sqlite")
     database = sqlite3.connect(database_file)
     database.execute("CREATE TABLE lt (id INTEGER, n INTEGER, s TEXT, g INTEGER)")
@@ -195,7 +203,7 @@ def main():
 
     data_mib = sum(len(str(i)) + len(s) for i, _, s, _ in rows) / 1048576.0
     print("%d rows of %d characters (%.1f MiB of ids and texts), memory limit %s MB; CPU s, peak MiB, MiB written,"
-          " rows" % (count, TEXT_LENGTH, data_mib, limit))
+          " rows" % (count, TEXT_LENGTH, data_mib, ", ".join(limits)))
     mismatches = 0
     chosen = os.environ.get("ORVEL_BENCH_QUERIES")
     for label, query in queries(in_values):
@@ -208,25 +216,32 @@ def main():
         runs = {"sqlite": [], "arrival": {}}
         for _ in range(rounds):
             runs["sqlite"].append(run_child("sqlite", database_file, query.format(ks=""), environment))
-            for name, _ in drivers:
-                runs.setdefault(name, []).append(
-                    run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment))
-                if label in ARRIVALS:
+            for contender, name, setting in contenders:
+                runs.setdefault(contender, []).append(
+                    run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), setting))
+                if label in ARRIVALS and contender == name:
                     runs["arrival"].setdefault(name, []).append(run_child(
                         "odbc", name + "_dsn", ARRIVALS[label][0].format(ks=KEYSPACE + "."), environment))
         expected = median_figures(runs["sqlite"])
         line += "\n  sqlite   %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
             expected["cpu"], expected["peak"], expected["written"], expected["rows"])
         measured = {}
-        for name, _ in drivers:
-            figures = median_figures(runs[name])
+        for contender, name, _ in contenders:
+            figures = median_figures(runs[contender])
             if figures is None:
-                line += "\n  %-8s failed" % name
+                line += "\n  %-8s failed" % contender
                 continue
-            measured[name] = figures
+            measured[contender] = figures
             line += "\n  %-8s %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
-                name, figures["cpu"], figures["peak"], figures["written"], figures["rows"])
-            if label in ARRIVALS:
+                contender, figures["cpu"], figures["peak"], figures["written"], figures["rows"])
+            if contender != name and name in measured:
+                first = measured[name]
+                line += " (written %.2fx, CPU %.2fx the %s MB run's)" % (
+                    figures["written"] / max(first["written"], 1e-3), figures["cpu"] / max(first["cpu"], 1e-3),
+                    limit)
+                if figures["written"] > 1.25 * first["written"] + 1.0:
+                    line += " WRITES MORE"
+            if label in ARRIVALS and contender == name:
                 times = ARRIVALS[label][1]
                 rows_in = median_figures(runs["arrival"][name])
                 if rows_in is not None:

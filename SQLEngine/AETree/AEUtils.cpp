@@ -2,9 +2,14 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Parser/PSFlagValue.h"
 #include "SQLEngine/Parser/PSNonTerminalType.h"
@@ -421,6 +426,181 @@ AutoPtr<SqlTypeMetadata> AEUtils::CloneSqlTypeMetadata(const SqlTypeMetadata* so
     copy->m_encoding = source->m_encoding;
     copy->m_octetLength = source->m_octetLength;
     return copy;
+}
+
+namespace {
+
+// The width order of the signed integer types; 0 for every other type.
+int32_t SignedIntegerRank(Support::TDWType type)
+{
+    switch (type)
+    {
+    case Support::TDW_SQL_STINYINT:
+        return 1;
+    case Support::TDW_SQL_SSMALLINT:
+        return 2;
+    case Support::TDW_SQL_SINTEGER:
+        return 3;
+    case Support::TDW_SQL_SBIGINT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Functions that give a value (or NULL) for any argument: case, trimming,
+// length and sound of text, the clock, the session's names, PI, SIGN and
+// RAND.
+bool TakesAnyValue(ScalarFnId id)
+{
+    switch (id)
+    {
+    case 4:  // LCASE
+    case 6:  // LENGTH
+    case 9:  // LTRIM
+    case 13: // RTRIM
+    case 14: // SOUNDEX
+    case 18: // UCASE
+    case 19: // CURDATE ... CURRENT_TIMESTAMP
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 35: // NOW
+    case 57: // PI
+    case 60: // RAND
+    case 63: // SIGN
+    case 68: // DATABASE
+    case 71: // USER
+    case 74: // LOWER
+    case 75: // UPPER
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the expression reads no row: no column and no sub-query.
+bool ReadsNoRow(AENode* expression)
+{
+    for (AETreeWalker walker(expression); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (node->IsRelationalExpr() || (AE_NT_COLUMN == node->GetNodeType()) ||
+            (AE_NT_PROXY_COLUMN == node->GetNodeType()) || (AE_NT_VALUE_SUBQUERY == node->GetNodeType()))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a comparison converts an operand that reads a row to its compared
+// type with a possible failure (a value the same for every row converts
+// alike whatever guards the row).
+bool ConvertsRowWithPossibleFailure(AEComparison* comparison)
+{
+    const Support::SqlTypeMetadata* compared = comparison->GetMetadata();
+    for (uint64_t side = 0; side < 2; ++side)
+    {
+        AENode* operands = comparison->GetChild(side);
+        for (uint64_t i = 0; (nullptr != operands) && (i < operands->GetNumChildren()); ++i)
+        {
+            AENode* operand = operands->GetChild(i);
+            if ((nullptr == operand) || !operand->IsValueExpr() || ReadsNoRow(operand))
+            {
+                continue;
+            }
+            if ((nullptr == compared) ||
+                !AEUtils::ConvertsWithoutFailure(*operand->GetAsValueExpr()->GetMetadata(), *compared))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool AEUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source, const Support::SqlTypeMetadata& target)
+{
+    const Support::TDWType from = source.GetTDWType();
+    const Support::TDWType to = target.GetTDWType();
+    // A data store's custom type code (its own name of the type) does not
+    // change how the engine converts the value.
+    if (from == to)
+    {
+        return true;
+    }
+    const int32_t rank = SignedIntegerRank(from);
+    if (0 != rank)
+    {
+        // The decimal digits of the widest value of each rank.
+        static const int32_t DIGITS[] = {0, 3, 5, 10, 19};
+        return (rank <= SignedIntegerRank(to)) || target.m_isApproximateNumeric ||
+               (target.m_isExactNumeric && (target.m_precision - target.m_scale >= DIGITS[rank]));
+    }
+    if (source.m_isApproximateNumeric)
+    {
+        return (Support::TDW_SQL_DOUBLE == to) || (Support::TDW_SQL_FLOAT == to);
+    }
+    if (source.m_isCharacter)
+    {
+        return target.IsCharacterOrWide();
+    }
+    return source.m_isWideCharacter && target.m_isWideCharacter;
+}
+
+bool AEUtils::MayRaise(AEBooleanExpr* condition)
+{
+    for (AETreeWalker walker(condition); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        switch (node->GetNodeType())
+        {
+        case AE_NT_DIVIDE:
+        case AE_NT_CUSTOM_SCALAR_FN:
+            return true;
+        case AE_NT_SCALAR_FN:
+            if (!TakesAnyValue(node->GetAsValueExpr()->GetAsScalarFn()->GetScalarFnId()))
+            {
+                return true;
+            }
+            break;
+        case AE_NT_COMPARISON:
+            if (ConvertsRowWithPossibleFailure(node->GetAsBooleanExpr()->GetAsComparison()))
+            {
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+std::vector<AEBooleanExpr*> AEUtils::ConjunctsInEvaluationOrder(AEBooleanExpr* condition)
+{
+    std::vector<AEBooleanExpr*> conjuncts;
+    std::vector<AEBooleanExpr*> pending{condition};
+    while (!pending.empty())
+    {
+        AEBooleanExpr* next = pending.back();
+        pending.pop_back();
+        if (AE_NT_AND == next->GetNodeType())
+        {
+            pending.push_back(next->GetAsAnd()->GetRightOperand());
+            pending.push_back(next->GetAsAnd()->GetLeftOperand());
+            continue;
+        }
+        conjuncts.push_back(next);
+    }
+    std::stable_partition(conjuncts.begin(), conjuncts.end(), [](AEBooleanExpr* each) { return !MayRaise(each); });
+    return conjuncts;
 }
 
 } // namespace SQLEngine

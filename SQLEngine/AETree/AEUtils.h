@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/AENode.h"
@@ -12,6 +13,7 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class AEBooleanExpr;
 class AEValueExpr;
 class PSParseNode;
 
@@ -52,6 +54,22 @@ public:
     static AENode* FindNodeOfType(AENode* root, AENodeType type);
     // A parameter, or a negation directly over one.
     static bool IsParameterOrNegatedParameter(const AENode* node);
+    // Whether every value of the source type converts to the target type
+    // without an error: the same type; a signed integer to a wider one, to a
+    // floating type or to a decimal with room for its digits; a floating
+    // type to DOUBLE or FLOAT; narrow text to text; wide text to wide text.
+    static bool ConvertsWithoutFailure(const Support::SqlTypeMetadata& source,
+                                       const Support::SqlTypeMetadata& target);
+    // Whether the condition may raise an error on some row rather than give
+    // TRUE, FALSE or UNKNOWN: it holds a division, a function other than
+    // those that take any value (case, trimming, length, the clock), or a
+    // comparison that converts a row's value to the compared type with a
+    // possible failure; sub-queries are looked into.
+    static bool MayRaise(AEBooleanExpr* condition);
+    // The leaves of the AND tree in the order they are evaluated: those that
+    // cannot raise first, then those that may, each in tree order, so that
+    // the others keep a failing conjunct from the rows they reject.
+    static std::vector<AEBooleanExpr*> ConjunctsInEvaluationOrder(AEBooleanExpr* condition);
     // A signed copy of the type's length, scale, precision, encoding and
     // octet length.
     static Support::AutoPtr<Support::SqlTypeMetadata>

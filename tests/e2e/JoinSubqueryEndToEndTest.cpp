@@ -40,8 +40,14 @@ protected:
         for (const auto& definition : definitions)
         {
             std::string columns = definition.second;
+            const size_t compound = columns.find(", PRIMARY KEY (");
             const size_t key = columns.find(" PRIMARY KEY");
-            if (std::string::npos != key)
+            if (std::string::npos != compound)
+            {
+                // A key of several columns: its clause goes whole.
+                columns.erase(compound, columns.find(')', compound) + 1 - compound);
+            }
+            else if (std::string::npos != key)
             {
                 columns.erase(key, 12);
             }
@@ -415,6 +421,66 @@ TEST_F(JoinSubqueryEndToEndTest, ExistsOnOneSideOfAJoinKeepsItsRows)
             }
         }
     }
+}
+
+// A correlated EXISTS whose sub-query groups, drops duplicates or takes its
+// first rows, over the inner side of a nested-loop join (a cross join, a
+// join on a range): each outer row reads the side again, the sub-query each
+// time with that side's row.
+TEST_F(JoinSubqueryEndToEndTest, GroupedExistsOverTheInnerSideOfANestedLoopKeepsItsRows)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"ra", "(id int PRIMARY KEY)"},
+                                  {"rb", "(id int PRIMARY KEY, v int)"},
+                                  {"rd", "(id int PRIMARY KEY, k int)"}},
+                                 {"INSERT INTO @ra (id) VALUES (1)", "INSERT INTO @ra (id) VALUES (2)",
+                                  "INSERT INTO @rb (id, v) VALUES (10, 5)", "INSERT INTO @rb (id, v) VALUES (11, 6)",
+                                  "INSERT INTO @rb (id, v) VALUES (12, NULL)", "INSERT INTO @rd (id, k) VALUES (1, 5)",
+                                  "INSERT INTO @rd (id, k) VALUES (2, 5)", "INSERT INTO @rd (id, k) VALUES (3, 7)"}));
+    const std::string from = "SELECT a.id, b.id FROM @ra a, @rb b WHERE ";
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        // As reported.
+        from + "EXISTS (SELECT z.k FROM @rd z WHERE z.k = b.v GROUP BY z.k)",
+        from + "EXISTS (SELECT DISTINCT z.k FROM @rd z WHERE z.k = b.v)",
+        from + "EXISTS (SELECT z.k, COUNT(*) FROM @rd z WHERE z.k = b.v GROUP BY z.k HAVING COUNT(*) > 1)",
+        from + "NOT EXISTS (SELECT z.k FROM @rd z WHERE z.k = b.v GROUP BY z.k)",
+        from + "a.id < b.id AND EXISTS (SELECT DISTINCT z.k FROM @rd z WHERE z.k = b.v AND z.id > a.id)",
+        "SELECT a.id, b.id FROM @ra a JOIN @rb b ON a.id < b.v WHERE EXISTS (SELECT z.k FROM @rd z "
+        "WHERE z.k = b.v GROUP BY z.k)",
+    }));
+    // TOP has no SQLite spelling: LIMIT there.
+    const TextRows expected =
+        m_oracle.QuerySorted(Qualified(from + "EXISTS (SELECT z.k FROM @rd z WHERE z.k = b.v LIMIT 1)", ""));
+    EXPECT_EQ(expected,
+              Sorted(Query(Qualified(from + "EXISTS (SELECT TOP 1 z.k FROM @rd z WHERE z.k = b.v)",
+                                     m_keyspace + "."))));
+}
+
+// A conjunct that may fail (a division, a conversion) is evaluated after the
+// others of its conjunction: a guard keeps it from the rows it would fail
+// on, with parts of the condition sent to Cassandra (keys) or not.
+TEST_F(JoinSubqueryEndToEndTest, GuardedDivisionAnswersNoRowWhereEveryDivisorIsZero)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"gd", "(k int, c int, v int, s text, PRIMARY KEY (k, c))"}},
+                                 {"INSERT INTO @gd (k, c, v, s) VALUES (1, 1, 0, 'x')",
+                                  "INSERT INTO @gd (k, c, v, s) VALUES (1, 2, 0, 'y')",
+                                  "INSERT INTO @gd (k, c, v, s) VALUES (2, 1, 0, '7')",
+                                  "INSERT INTO @gd (k, c, v, s) VALUES (3, 5, 0, NULL)"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        // As reported, and the two conjuncts that answered.
+        "SELECT k, c FROM @gd WHERE v <> 0 AND k > 0 AND k / v > 1",
+        "SELECT k, c FROM @gd WHERE v <> 0 AND k / v > 1",
+        "SELECT k, c FROM @gd WHERE k / v > 1 AND k > 0 AND v <> 0",
+        "SELECT k, c FROM @gd WHERE k = 1 AND v <> 0 AND c / v > 1",
+        "SELECT k, c FROM @gd WHERE k = 1 AND c > 0 AND v > 0 AND c / v > 1",
+        "SELECT k, c FROM @gd WHERE c / v > 1 AND k IN (1, 2) AND v <> 0 AND c >= 1",
+        "SELECT k, c FROM @gd WHERE v = 1 AND k > 0 AND MOD(k, v) = 0",
+        "SELECT a.k, b.c FROM @gd a JOIN @gd b ON a.k = b.k WHERE b.v <> 0 AND a.c > 0 AND a.k / b.v > 1",
+        "SELECT a.k, b.c FROM @gd a, @gd b WHERE a.c > b.c + 100 AND 10 / b.v > 0",
+    }));
+    // CAST of text that is no number: SQLite reads it as 0, the engine
+    // refuses it; the guard keeps it from those rows.
+    const std::string cast = "SELECT k, c FROM @gd WHERE k = 2 AND c = 1 AND s <> 'x' AND CAST(s AS INT) = 7";
+    EXPECT_EQ(m_oracle.QuerySorted(Qualified(cast, "")), Sorted(Query(Qualified(cast, m_keyspace + "."))));
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "SQLEngine/AEProcessor/AEOptimizer/AEFilterOptimizer.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "SQLEngine/AEProcessor/AEManipulator/AEDeMorgansProcessor.h"
 #include "SQLEngine/AEProcessor/AEOptimizer/AEEqualityClosure.h"
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
@@ -150,6 +154,50 @@ bool ReadsAggregationResults(AEBooleanExpr* condition)
         }
     }
     return false;
+}
+
+// The tables whose columns the condition reads.
+std::set<AERelationalExpr*> TablesRead(AEBooleanExpr* condition)
+{
+    std::set<AERelationalExpr*> tables;
+    for (AETreeWalker walker(condition); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        AERelationalExpr* table =
+            IsOfType(node, AE_NT_COLUMN) ? node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr() : nullptr;
+        if (nullptr != table)
+        {
+            tables.insert(table);
+        }
+    }
+    return tables;
+}
+
+// Settles each conjunct of the conjunction that may raise while a conjunct
+// that cannot reads a table it does not: moved as deep as its own tables
+// allow, it would be evaluated before that guard. It stays where it is,
+// evaluated after the others, which move no higher than they stand.
+void SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
+{
+    const std::vector<AEBooleanExpr*> conjuncts = AEUtils::ConjunctsInEvaluationOrder(conjunction);
+    std::vector<std::set<AERelationalExpr*>> guards;
+    for (AEBooleanExpr* conjunct : conjuncts)
+    {
+        if (!AEUtils::MayRaise(conjunct))
+        {
+            guards.push_back(TablesRead(conjunct));
+            continue;
+        }
+        const std::set<AERelationalExpr*> own = TablesRead(conjunct);
+        for (const std::set<AERelationalExpr*>& guard : guards)
+        {
+            if (!std::includes(own.begin(), own.end(), guard.begin(), guard.end()))
+            {
+                conjunct->MarkPushedDown();
+                break;
+            }
+        }
+    }
 }
 
 bool AllFound(const AEFilterTableKeys& keys)
@@ -310,6 +358,7 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
 
 void AEFilterOptimizer::ProcessConjunction(AEBooleanExpr* conjunction)
 {
+    SettleConjunctsAfterGuards(conjunction);
     AEBooleanExpr* left = conjunction->GetChild(0)->GetAsBooleanExpr();
     AEBooleanExpr* right = conjunction->GetChild(1)->GetAsBooleanExpr();
     if (left->IsPushedDown() && right->IsPushedDown())

@@ -8,6 +8,7 @@
 
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
@@ -81,10 +82,28 @@ std::vector<IPushDownFilter*>::iterator PartitionByInner(std::vector<IPushDownFi
     });
 }
 
-void AddRange(ETPushDownContainer& container, std::vector<IPushDownFilter*>::iterator begin,
-              std::vector<IPushDownFilter*>::iterator end)
+// The filters an operand is offered without those that read it alone and
+// may raise while a conjunct of their conjunction that cannot reads the
+// other operand: evaluated in the operand, they would run before that
+// guard; they stay at the join, where the others are evaluated first.
+std::vector<IPushDownFilter*> WithoutUnguarded(std::vector<IPushDownFilter*> offered,
+                                               const std::vector<IPushDownFilter*>& conjunction,
+                                               const std::set<AERelationalExpr*>& otherRelations)
 {
-    container.AddFilters(std::vector<IPushDownFilter*>(begin, end));
+    const bool isGuardedAcross =
+        std::any_of(conjunction.begin(), conjunction.end(), [&otherRelations](IPushDownFilter* filter) {
+            return !AEUtils::MayRaise(filter->GetFilter()) && ReadsAny(filter->GetFilter(), otherRelations);
+        });
+    if (isGuardedAcross)
+    {
+        offered.erase(std::remove_if(offered.begin(), offered.end(),
+                                     [&otherRelations](IPushDownFilter* filter) {
+                                         return !ReadsAny(filter->GetFilter(), otherRelations) &&
+                                                AEUtils::MayRaise(filter->GetFilter());
+                                     }),
+                      offered.end());
+    }
+    return offered;
 }
 
 AERelationalExpr* Operand(AENode* node, uint64_t index)
@@ -229,28 +248,22 @@ bool IsKept(const ETRelationalExpr& node)
 
 // The inner operand of a nested loop that reads no outer row gives the same
 // rows for every outer row: a plain table is kept as above; anything else
-// (a filtered or sought table, a join, a grouping) is computed once per
-// execution and its rows replayed, so that no outer row sends the data store
-// a query again. Operands that an outer join may NULL-extend keep their
-// nodes, which know how to read as NULL.
-void KeepInnerOperand(AERelationalExpr* inner, const std::set<AERelationalExpr*>& innerRelations,
-                      AutoPtr<ETRelationalExpr>& node, AEStatement* statement, const std::atomic<bool>* cancelFlag)
+// (a filtered or sought table, a join, an outer join, a derived table, a
+// grouping) is computed once per execution and its rows replayed, so that no
+// outer row sends the data store a query again or computes the operand
+// anew. The cache reads as NULL where an outer join NULL-extends it: the
+// columns above read it, and the joins mark it as they mark any operand.
+void KeepInnerOperand(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, AEStatement* statement,
+                      const std::atomic<bool>* cancelFlag)
 {
     if ((AE_NT_TABLE == inner->GetNodeType()) && !node.IsNull() && (ET_NT_TABLE == node->GetNodeType()))
     {
         KeepInnerTable(inner, node, statement);
         return;
     }
-    if (node.IsNull() || IsKept(*node) || (nullptr == statement) || inner->IsOuterJoinNullable())
+    if (node.IsNull() || IsKept(*node) || (nullptr == statement))
     {
         return;
-    }
-    for (AERelationalExpr* relation : innerRelations)
-    {
-        if (relation->IsOuterJoinOperand())
-        {
-            return;
-        }
     }
     // The cache copies only the columns the statement reads, marked first.
     statement->GetReferencedTables();
@@ -328,17 +341,27 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
     switch (joinType)
     {
     case AE_INNER_JOIN:
-        AddRange(outerContainer, parentOthers, parentFilters.end());
-        AddRange(outerContainer, ownOthers, ownFilters.end());
-        AddRange(innerContainer, parentFilters.begin(), parentOthers);
-        AddRange(innerContainer, ownFilters.begin(), ownOthers);
+    {
+        std::vector<IPushDownFilter*> conjunction(parentFilters);
+        conjunction.insert(conjunction.end(), ownFilters.begin(), ownFilters.end());
+        std::vector<IPushDownFilter*> outerOffered(parentOthers, parentFilters.end());
+        outerOffered.insert(outerOffered.end(), ownOthers, ownFilters.end());
+        std::vector<IPushDownFilter*> innerOffered(parentFilters.begin(), parentOthers);
+        innerOffered.insert(innerOffered.end(), ownFilters.begin(), ownOthers);
+        outerContainer.AddFilters(WithoutUnguarded(outerOffered, conjunction, innerRelations));
+        innerContainer.AddFilters(WithoutUnguarded(innerOffered, conjunction, outerRelations));
         break;
+    }
     case AE_LEFT_OUTER_JOIN:
     case AE_RIGHT_OUTER_JOIN:
         // A WHERE conjunct never filters the NULL-supplying operand, an ON
         // conjunct never the preserved one.
-        AddRange(outerContainer, parentOthers, parentFilters.end());
-        AddRange(innerContainer, ownFilters.begin(), ownOthers);
+        outerContainer.AddFilters(
+            WithoutUnguarded(std::vector<IPushDownFilter*>(parentOthers, parentFilters.end()), parentFilters,
+                             innerRelations));
+        innerContainer.AddFilters(
+            WithoutUnguarded(std::vector<IPushDownFilter*>(ownFilters.begin(), ownOthers), ownFilters,
+                             outerRelations));
         break;
     case AE_FULL_OUTER_JOIN:
         break;
@@ -385,7 +408,7 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* 
         MaterializeJoinOperands(joinContainer, AE_INNER_JOIN, left, leftRelations, right, rightRelations, nullptr);
     if (operands.m_innerOuterReferences.empty())
     {
-        KeepInnerOperand(right, rightRelations, operands.m_inner,
+        KeepInnerOperand(right, operands.m_inner,
                          m_materializer->GetExecutorContext()->GetCurrentStatement(),
                          m_materializer->GetCancelFlag());
     }
@@ -425,7 +448,7 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
             // Nothing left to test: every pair of rows joins.
             if (operands.m_innerOuterReferences.empty())
             {
-                KeepInnerOperand(inner, innerRelations, operands.m_inner,
+                KeepInnerOperand(inner, operands.m_inner,
                                  m_materializer->GetExecutorContext()->GetCurrentStatement(),
                                  m_materializer->GetCancelFlag());
             }
@@ -467,14 +490,7 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
 
     if (!isIndexed && operands.m_innerOuterReferences.empty())
     {
-        if (AE_INNER_JOIN == joinType)
-        {
-            KeepInnerOperand(inner, innerRelations, operands.m_inner, statement, m_materializer->GetCancelFlag());
-        }
-        else
-        {
-            KeepInnerTable(inner, operands.m_inner, statement);
-        }
+        KeepInnerOperand(inner, operands.m_inner, statement, m_materializer->GetCancelFlag());
     }
     ETPartitionedTable* partitionedOuter =
         (isIndexed && (AE_INNER_JOIN == joinType)) ? PartitionOuterTable(node, outer, operands.m_outer) : nullptr;

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Boolean/AENot.h"
 #include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -216,9 +217,27 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::CoerceOperand(AEValueExpr* operand, 
 
 AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeAnd(AEAnd* node)
 {
-    AutoPtr<ETBooleanExpr> left = ETBooleanExprMaterializer(this).Materialize(node->GetLeftOperand());
-    AutoPtr<ETBooleanExpr> right = ETBooleanExprMaterializer(this).Materialize(node->GetRightOperand());
-    return AutoPtr<ETBooleanExpr>(new ETAnd(std::move(left), std::move(right)));
+    // A right-deep chain of the conjuncts, evaluated left first: those that
+    // may raise after the others. Unless a NOT or OR reads it, UNKNOWN
+    // rejects the row as FALSE does.
+    const AENode* parent = node->GetParent();
+    const bool isFilter = (nullptr == parent) || ((AE_NT_NOT != parent->GetNodeType()) &&
+                                                  (AE_NT_OR != parent->GetNodeType()) &&
+                                                  (AE_NT_AND != parent->GetNodeType()));
+    Support::AutoVector<ETBooleanExpr> materialized;
+    for (AEBooleanExpr* conjunct : AEUtils::ConjunctsInEvaluationOrder(node))
+    {
+        materialized.push_back(ETBooleanExprMaterializer(this).Materialize(conjunct).Detach());
+    }
+    AutoPtr<ETBooleanExpr> chain(materialized.back());
+    materialized.pop_back();
+    while (!materialized.empty())
+    {
+        AutoPtr<ETBooleanExpr> left(materialized.back());
+        materialized.pop_back();
+        chain = AutoPtr<ETBooleanExpr>(new ETAnd(std::move(left), std::move(chain), isFilter));
+    }
+    return chain;
 }
 
 AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeOr(AEOr* node)

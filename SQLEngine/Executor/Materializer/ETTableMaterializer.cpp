@@ -19,6 +19,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -969,9 +970,14 @@ ETTableMaterializer::MaterializeScreeningPredicates(AETable* table, ETIndex* ind
     ETRelationalExpr* previous = table->GetExecutionNode();
     table->SetExecutionNode(index);
     AutoPtr<ETBooleanExpr> condition;
+    // Each filter goes left of those before it: the filters that may raise
+    // come first here, so that they are evaluated last.
+    std::vector<AEBooleanExpr*> ordered(filters.begin(), filters.end());
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](AEBooleanExpr* filter) { return AEUtils::MayRaise(filter); });
     try
     {
-        for (AEBooleanExpr* filter : filters)
+        for (AEBooleanExpr* filter : ordered)
         {
             AutoPtr<ETBooleanExpr> node = ETBooleanExprMaterializer(m_materializer).Materialize(filter);
             if (condition.IsNull())
@@ -980,7 +986,7 @@ ETTableMaterializer::MaterializeScreeningPredicates(AETable* table, ETIndex* ind
             }
             else
             {
-                condition = AutoPtr<ETBooleanExpr>(new ETAnd(std::move(node), std::move(condition)));
+                condition = AutoPtr<ETBooleanExpr>(new ETAnd(std::move(node), std::move(condition), true));
             }
         }
     }

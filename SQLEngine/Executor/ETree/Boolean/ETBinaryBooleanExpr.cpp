@@ -34,8 +34,8 @@ bool ETBinaryBooleanExpr::IsOpen() const
     return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
 }
 
-ETAnd::ETAnd(AutoPtr<ETBooleanExpr> left, AutoPtr<ETBooleanExpr> right)
-    : ETBinaryBooleanExpr(std::move(left), std::move(right))
+ETAnd::ETAnd(AutoPtr<ETBooleanExpr> left, AutoPtr<ETBooleanExpr> right, bool isFilter)
+    : ETBinaryBooleanExpr(std::move(left), std::move(right)), m_isFilter(isFilter)
 {}
 
 void ETAnd::Accept(ETNodeVisitor* visitor)
@@ -51,9 +51,9 @@ Support::orvel_wstring ETAnd::GetLogString() const
 ETBoolean ETAnd::Evaluate()
 {
     const ETBoolean left = GetLeftOperand()->Evaluate();
-    if (ET_FALSE == left)
+    if ((ET_FALSE == left) || (m_isFilter && (ET_UNKNOWN == left)))
     {
-        return ET_FALSE;
+        return left;
     }
     const ETBoolean right = GetRightOperand()->Evaluate();
     if (ET_TRUE == left)

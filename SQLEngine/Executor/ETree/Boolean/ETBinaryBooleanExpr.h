@@ -28,12 +28,18 @@ protected:
 class ETAnd : public ETBinaryBooleanExpr
 {
 public:
-    ETAnd(Support::AutoPtr<ETBooleanExpr> left, Support::AutoPtr<ETBooleanExpr> right);
+    // A filter's conjunction (one no NOT or OR reads) rejects a row on
+    // UNKNOWN as on FALSE: it then leaves the right operand unevaluated,
+    // which may raise on the rows the left one rejects.
+    ETAnd(Support::AutoPtr<ETBooleanExpr> left, Support::AutoPtr<ETBooleanExpr> right, bool isFilter = false);
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_AND; }
     Support::orvel_wstring GetLogString() const override;
     ETBoolean Evaluate() override;
+
+private:
+    bool m_isFilter;
 };
 
 // Three-valued OR: TRUE decides.

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 
+#include "SQLEngine/AETree/AEUtils.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -219,24 +221,6 @@ uint32_t InequalitySeekKind(SEComparisonType op)
         return ITemporaryIndex::SEEK_GREATER_OR_EQUAL;
     default:
         return ITemporaryIndex::SEEK_FIRST_NOT_NULL;
-    }
-}
-
-// The width order of the signed integer types; 0 for every other type.
-int32_t SignedIntegerRank(Support::TDWType type)
-{
-    switch (type)
-    {
-    case Support::TDW_SQL_STINYINT:
-        return 1;
-    case Support::TDW_SQL_SSMALLINT:
-        return 2;
-    case Support::TDW_SQL_SINTEGER:
-        return 3;
-    case Support::TDW_SQL_SBIGINT:
-        return 4;
-    default:
-        return 0;
     }
 }
 
@@ -529,31 +513,7 @@ bool ETIndexUtils::AnalyzeCorrelatedCondition(AERelationalExpr* table, AEBoolean
 bool ETIndexUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source,
                                           const Support::SqlTypeMetadata& target)
 {
-    const Support::TDWType from = source.GetTDWType();
-    const Support::TDWType to = target.GetTDWType();
-    // A data store's custom type code (its own name of the type) does not
-    // change how the engine converts the value.
-    if (from == to)
-    {
-        return true;
-    }
-    const int32_t rank = SignedIntegerRank(from);
-    if (0 != rank)
-    {
-        // The decimal digits of the widest value of each rank.
-        static const int32_t DIGITS[] = {0, 3, 5, 10, 19};
-        return (rank <= SignedIntegerRank(to)) || target.m_isApproximateNumeric ||
-               (target.m_isExactNumeric && (target.m_precision - target.m_scale >= DIGITS[rank]));
-    }
-    if (source.m_isApproximateNumeric)
-    {
-        return (Support::TDW_SQL_DOUBLE == to) || (Support::TDW_SQL_FLOAT == to);
-    }
-    if (source.m_isCharacter)
-    {
-        return target.IsCharacterOrWide();
-    }
-    return source.m_isWideCharacter && target.m_isWideCharacter;
+    return AEUtils::ConvertsWithoutFailure(source, target);
 }
 
 void ETIndexUtils::CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations)

@@ -190,6 +190,7 @@ void ETSort::FillAndSort()
     m_sortedTable->SetCursorType(m_cursorType);
     SetInvalidated(false);
     m_isPositioned = false;
+    m_isSortPending = false;
 }
 
 void ETSort::Open(uint32_t cursorType)
@@ -204,13 +205,33 @@ void ETSort::Reset()
     if (IsInvalidated())
     {
         GetOperand()->Reset();
-        FillAndSort();
+        m_isSortPending = true;
     }
     m_isPositioned = false;
 }
 
+void ETSort::SortIfPending()
+{
+    if (m_isSortPending)
+    {
+        m_isSortPending = false;
+        FillAndSort();
+    }
+}
+
+int64_t ETSort::GetRowCount()
+{
+    if (m_sortedTable.IsNull())
+    {
+        return -1;
+    }
+    SortIfPending();
+    return m_sortedTable->GetRowCount();
+}
+
 void ETSort::Close()
 {
+    m_isSortPending = false;
     GetOperand()->Close();
     m_sortedTable->CloseCursor();
     m_isPositioned = false;
@@ -237,6 +258,7 @@ bool ETSort::RetrieveData(uint16_t column, ETDataRequest& request)
 bool ETSort::DoMove(const ETMoveRequest& request)
 {
     CheckCanceled();
+    SortIfPending();
     if (m_isPositioned)
     {
         return m_sortedTable->Move(request.m_direction, request.m_offset);
@@ -253,6 +275,7 @@ void ETSort::GetBookmark(unsigned char* bookmark)
 
 bool ETSort::GotoBookmark(const unsigned char* bookmark)
 {
+    SortIfPending();
     uint64_t row = 0;
     std::memcpy(&row, bookmark, sizeof(row));
     // A row past the table (or beyond the signed range) is no row of it.

@@ -48,7 +48,7 @@ public:
     DSI::IColumns* GetColumns() override { return m_columns.get(); }
     uint16_t GetColumnCount() override { return m_columns->GetColumnCount(); }
     bool IsDataNeeded(uint16_t column) override { return GetOperand()->IsDataNeeded(column); }
-    int64_t GetRowCount() override { return m_sortedTable.IsNull() ? -1 : m_sortedTable->GetRowCount(); }
+    int64_t GetRowCount() override;
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     // A bookmark is the 8-byte index of the row in the sorted table.
     bool IsBookmarkable() override { return true; }
@@ -90,12 +90,16 @@ private:
     // seen fit the memory manager's room.
     void FillDistinct();
     void CheckCanceled() const;
+    void SortIfPending();
 
     Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
     std::unique_ptr<DSI::IColumns> m_columns;
     std::vector<ETSortColumn> m_keys;
     const std::atomic<bool>* m_cancelFlag;
     bool m_isPositioned = false;
+    // Reset after the outer row moved: the input is read and sorted again
+    // when the rows are first asked for, while the outer row is current.
+    bool m_isSortPending = false;
     int32_t m_cursorType = 0;
     bool m_isDroppingDuplicates = false;
     DSI::MemoryManager* m_rowSetManager = nullptr;

@@ -38,14 +38,24 @@ Support::orvel_wstring ETSubQuery::GetLogString() const
 
 void ETSubQuery::Open(uint32_t cursorType)
 {
-    // A correlated one is evaluated at its first Reset, once the outer row
-    // it depends on stands.
+    // A correlated one is evaluated when first read, once the outer row it
+    // depends on stands.
     if (!m_isCorrelated || m_isDerivedTable)
     {
         GetOperand()->Open(cursorType);
     }
+    else
+    {
+        m_isOpenPending = true;
+    }
     m_cursorType = static_cast<int32_t>(cursorType);
     m_hasRow = false;
+}
+
+void ETSubQuery::Close()
+{
+    m_isOpenPending = false;
+    GetOperand()->Close();
 }
 
 void ETSubQuery::Reset()
@@ -56,8 +66,26 @@ void ETSubQuery::Reset()
         GetOperand()->Reset();
         return;
     }
-    GetOperand()->Close();
-    GetOperand()->Open(0u);
+    if (!m_isOpenPending)
+    {
+        GetOperand()->Close();
+        m_isOpenPending = true;
+    }
+}
+
+void ETSubQuery::OpenIfPending()
+{
+    if (m_isOpenPending)
+    {
+        m_isOpenPending = false;
+        GetOperand()->Open(0u);
+    }
+}
+
+int64_t ETSubQuery::GetRowCount()
+{
+    OpenIfPending();
+    return GetOperand()->GetRowCount();
 }
 
 bool ETSubQuery::RetrieveData(uint16_t column, ETDataRequest& request)
@@ -76,6 +104,7 @@ bool ETSubQuery::RetrieveData(uint16_t column, ETDataRequest& request)
 
 bool ETSubQuery::DoMove(const ETMoveRequest& request)
 {
+    OpenIfPending();
     m_hasRow = GetOperand()->Move(request);
     return m_hasRow;
 }

@@ -9,8 +9,10 @@ namespace SQLEngine {
 
 // A sub-query used as a relation: a derived table of a FROM clause, or one
 // that must be evaluated again for each outer row (correlated, or with
-// filters pushed into it). A correlated one is closed and opened again at
-// each Reset; as an outer-join operand without a row it reads NULLs.
+// filters pushed into it). A correlated one is closed at each Reset and
+// opened again when it is next read, once the outer row it reads stands (a
+// nested loop resets its inner side, conditions included, before the outer
+// side is on a row); as an outer-join operand without a row it reads NULLs.
 class ETSubQuery : public ETUnaryRelationalExpr
 {
 public:
@@ -23,13 +25,13 @@ public:
     ETNodeType GetNodeType() const override { return ET_NT_SUB_QUERY; }
     Support::orvel_wstring GetLogString() const override;
     void Open(uint32_t cursorType) override;
-    void Close() override { GetOperand()->Close(); }
+    void Close() override;
     bool IsOpen() const override { return m_isCorrelated || GetOperand()->IsOpen(); }
     void Reset() override;
     DSI::IColumn* GetColumn(uint16_t column) override { return GetOperand()->GetColumn(column); }
     uint16_t GetColumnCount() override { return GetOperand()->GetColumnCount(); }
     bool IsDataNeeded(uint16_t column) override { return GetOperand()->IsDataNeeded(column); }
-    int64_t GetRowCount() override { return GetOperand()->GetRowCount(); }
+    int64_t GetRowCount() override;
     // As an outer-join operand without a row: NULL, and "InvalidArgument"
     // for a column the sub-query does not have.
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
@@ -48,6 +50,10 @@ private:
     bool m_isOuterJoinOperand;
     bool m_isDerivedTable;
     bool m_hasRow = false;
+    // Correlated: the input is opened when next read.
+    bool m_isOpenPending = false;
+
+    void OpenIfPending();
 };
 
 } // namespace SQLEngine

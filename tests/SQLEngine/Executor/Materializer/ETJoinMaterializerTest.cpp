@@ -848,6 +848,81 @@ TEST_F(ETJoinMaterializerTest, JoinsPastMemoryGoByPartitions)
     }
 }
 
+// The NULL-supplying or preserved side of an outer join that reads no outer
+// row (a derived table over a join, a join, a grouping) is computed once per
+// execution and replayed for every outer row, as an inner join's is: each
+// table under it is read from its source at most twice (its first reading
+// and the replays' opening), however many outer rows there are; the rows are
+// SQLite's.
+TEST_F(ETJoinMaterializerTest, OuterJoinSidesThatReadNoOuterRowAreComputedOnce)
+{
+    const char* queries[] = {
+        "SELECT t.a, b.k, b.n, d.x, d.y FROM t LEFT JOIN (SELECT u.a AS k, w.x AS n FROM u FULL OUTER JOIN w "
+        "ON u.a > w.x) b ON (t.a = b.k OR t.a = b.n) RIGHT JOIN w d ON (b.k = d.x OR b.n = d.y)",
+        "SELECT t.a, u.a, w.x FROM t LEFT JOIN (u JOIN w ON u.a < w.x) ON t.a > u.a OR t.a = w.x",
+        "SELECT t.a, u.a, w.x FROM t FULL JOIN (u LEFT JOIN w ON u.a < w.x) ON t.a > u.a OR t.a = w.x",
+        "SELECT u.a, w.x, t.a FROM (u FULL JOIN w ON u.a > w.x) RIGHT JOIN t ON t.a <> u.a OR t.a = w.x",
+        "SELECT t.a, g.a, g.n FROM t LEFT JOIN (SELECT a, COUNT(*) AS n FROM u GROUP BY a) g ON g.a < t.a "
+        "OR g.n > t.a",
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            for (const char* sql : queries)
+            {
+                SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : "") + (allowed ? " indexed" : ""));
+                ExpectSameRows(sql, false);
+                for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
+                {
+                    TestTable* source =
+                        dynamic_cast<TestTable*>(table->GetAsRelationalExpr()->GetAsTable()->GetTable().Get());
+                    ASSERT_NE(nullptr, source);
+                    EXPECT_GE(2, source->m_resetCount);
+                }
+            }
+        }
+    }
+}
+
+// A correlated EXISTS whose sub-query groups, drops duplicates or takes its
+// first rows, over the inner side of a nested-loop join: the rows are
+// SQLite's.
+TEST_F(ETJoinMaterializerTest, CorrelatedExistsOverTheInnerSideMatchesSqlite)
+{
+    struct Case
+    {
+        const char* m_sql;
+        const char* m_sqliteSql;
+    };
+    const Case cases[] = {
+        {"SELECT t.a, u.a FROM t, u WHERE EXISTS (SELECT w.x FROM w WHERE w.x = u.a GROUP BY w.x)", ""},
+        {"SELECT t.a, u.a FROM t, u WHERE EXISTS (SELECT DISTINCT w.x FROM w WHERE w.x = u.a)", ""},
+        {"SELECT t.a, u.a FROM t, u WHERE EXISTS (SELECT TOP 1 w.x FROM w WHERE w.x = u.a)",
+         "SELECT t.a, u.a FROM t, u WHERE EXISTS (SELECT w.x FROM w WHERE w.x = u.a LIMIT 1)"},
+        {"SELECT t.a, u.a FROM t, u WHERE NOT EXISTS (SELECT w.x FROM w WHERE w.x = u.a GROUP BY w.x)", ""},
+        {"SELECT t.a, u.a FROM t JOIN u ON t.a < u.a WHERE EXISTS (SELECT w.x, COUNT(*) FROM w "
+         "WHERE w.x = u.a AND w.y > t.a GROUP BY w.x)", ""},
+        {"SELECT t.a, u.a FROM t LEFT JOIN u ON t.a < u.a WHERE EXISTS (SELECT DISTINCT w.x FROM w "
+         "WHERE w.x = u.a)", ""},
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            for (const Case& item : cases)
+            {
+                SCOPED_TRACE(std::string(item.m_sql) + (optimized ? " optimized" : "") + (allowed ? " indexed" : ""));
+                ExpectSameRows(item.m_sql, false, item.m_sqliteSql);
+            }
+        }
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel

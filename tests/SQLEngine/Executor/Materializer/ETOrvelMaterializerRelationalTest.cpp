@@ -245,6 +245,43 @@ TEST_F(ETOrvelMaterializerRelationalTest, RefusedOperators)
     EXPECT_EQ("error: FeatureNotSupported [EXCEPT]", ErrorOf("SELECT x FROM w EXCEPT SELECT a FROM u"));
 }
 
+// A condition that can fail (a division, a conversion) is evaluated after the
+// other conjuncts of its conjunction, in written order otherwise: a guard
+// written before or after it keeps it from rows it would fail on, however
+// many conjuncts there are and wherever they are evaluated.
+TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGuards)
+{
+    // y is 0 in every row of w.
+    m_engine->m_tables[2].m_rows = {{"1", "0"}, {"2", "0"}, {"5", "0"}, {nullptr, "0"}};
+    m_oracle.Execute("DELETE FROM w; INSERT INTO w VALUES (1, 0), (2, 0), (5, 0), (NULL, 0)");
+    const char* queries[] = {
+        "SELECT x FROM w WHERE y <> 0 AND x / y > 1",
+        "SELECT x FROM w WHERE y <> 0 AND x > 0 AND x / y > 1",
+        "SELECT x FROM w WHERE x / y > 1 AND x > 0 AND y <> 0",
+        "SELECT x FROM w WHERE x > 0 AND x / y > 1 AND x < 10 AND y > 0",
+        "SELECT x FROM w WHERE x > 0 AND (y <> 0 AND x / y > 1) AND x IS NOT NULL",
+        "SELECT x FROM w WHERE y = 1 AND x > 0 AND MOD(x, y) = 0",
+        "SELECT a FROM t WHERE a > 100 AND b LIKE 'a%' AND CAST(b AS INTEGER) = 1",
+        "SELECT t.a, w.x FROM t JOIN w ON t.a = w.x WHERE w.y <> 0 AND t.a > 0 AND t.a / w.y > 1",
+        "SELECT t.a, w.x FROM t, w WHERE t.a / w.y > 1 AND w.y <> 0 AND t.a > 0",
+        // A guard over both tables keeps a conjunct of one table above the
+        // join.
+        "SELECT t.a, w.x FROM t, w WHERE t.a > w.x + 100 AND 10 / w.y > 0",
+        "SELECT t.a, w.x FROM t JOIN w ON t.a > w.x + 100 AND 10 / w.y > 0",
+        "SELECT t.a, w.x FROM t LEFT JOIN w ON t.a > w.x + 100 AND 10 / w.y > 0",
+        "SELECT t.a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.y <> 0 AND w.x > 0 AND t.a / w.y > 1)",
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (const char* sql : queries)
+        {
+            SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : ""));
+            ExpectSameRows(sql, false);
+        }
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel

@@ -104,12 +104,17 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
     EXPECT_EQ(moves, inner->m_moves);
     EXPECT_EQ(0, inner->m_resets);
 
+    // Once the outer row moved, Reset sorts again when the rows are read,
+    // not at once: a nested loop resets its inner side while the outer side
+    // may have no row to read (before its first row, past its last).
     ASSERT_TRUE(outer->Move(ETMoveRequest()));
     EXPECT_TRUE(sort.IsInvalidated());
     sort.Reset();
     EXPECT_EQ(1, inner->m_resets);
+    EXPECT_EQ(moves, inner->m_moves);
     EXPECT_EQ(m_oracle.Query("SELECT * FROM t WHERE a = " + m_rows[1][0] + " ORDER BY c DESC, d"),
               ReadAll(sort));
+    EXPECT_LT(moves, inner->m_moves);
 
     // Close empties the table: the next Open reads the input again.
     sort.Close();

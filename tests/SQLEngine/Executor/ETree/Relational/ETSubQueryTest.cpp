@@ -37,10 +37,13 @@ TEST_F(ETSubQueryTest, CorrelatedExistsIsEvaluatedAgainForEachOuterRow)
         "SELECT * FROM t WHERE EXISTS (SELECT * FROM t AS u WHERE u.a = t.d AND u.c > 'w15') ORDER BY rowid");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(expected, OpenAndRead(select));
-    // Closed and opened again at each outer row; never only reset.
+    // Closed and opened again at each outer row; never only reset. The last
+    // reading stays open until the selection closes.
     EXPECT_EQ(300, inner->m_opens);
-    EXPECT_EQ(300, inner->m_closes);
+    EXPECT_EQ(299, inner->m_closes);
     EXPECT_EQ(0, inner->m_resets);
+    select.Close();
+    EXPECT_EQ(300, inner->m_closes);
 }
 
 TEST_F(ETSubQueryTest, CorrelatedScalarSubQueryIsSortedForEachOuterRow)
@@ -88,17 +91,39 @@ TEST_F(ETSubQueryTest, ADerivedTableIsOnlyResetWhenNotCorrelated)
     derived.Close();
     EXPECT_FALSE(derived.IsOpen());
 
-    // A correlated derived table is opened at Open, then closed and opened
-    // again at each Reset; it counts as open throughout.
+    // A correlated derived table is opened at Open, then closed at each Reset
+    // and opened again when read; it counts as open throughout.
     TypedRows* again = NewMain();
     ETSubQuery correlated(AutoPtr<ETRelationalExpr>(again), true, false, true);
     correlated.Open(0u);
     EXPECT_EQ(1, again->m_opens);
     correlated.Reset();
-    EXPECT_EQ(2, again->m_opens);
     EXPECT_EQ(1, again->m_closes);
+    EXPECT_TRUE(correlated.Move(ETMoveRequest()));
+    EXPECT_EQ(2, again->m_opens);
     correlated.Close();
     EXPECT_TRUE(correlated.IsOpen());
+}
+
+// A correlated sub-query reset (as a nested loop resets its inner side, its
+// conditions included, while the outer side may stand on no row) reads its
+// input only when it is read: resets in a row open it once.
+TEST_F(ETSubQueryTest, ACorrelatedSubQueryIsOpenedWhenRead)
+{
+    TypedRows* inner = NewMain();
+    ETSubQuery correlated(AutoPtr<ETRelationalExpr>(inner), true, false, false);
+    correlated.Open(0u);
+    correlated.Reset();
+    correlated.Reset();
+    EXPECT_EQ(0, inner->m_opens);
+    EXPECT_EQ(0, inner->m_moves);
+    EXPECT_TRUE(correlated.Move(ETMoveRequest()));
+    EXPECT_EQ(1, inner->m_opens);
+    correlated.Reset();
+    correlated.Reset();
+    EXPECT_EQ(1, inner->m_closes);
+    EXPECT_EQ(static_cast<int64_t>(m_rows.size()), correlated.GetRowCount());
+    EXPECT_EQ(2, inner->m_opens);
 }
 
 TEST_F(ETSubQueryTest, AnOuterJoinOperandWithoutARowReadsNull)
