@@ -39,11 +39,6 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETHashGroup
 // of the groups without room (its runs and their merge), once the groups are
 // expected to fit beside it.
 constexpr uint64_t SORT_SHARE_OF_LIMIT = 8;
-// The part of the limit kept for the sort below the manager's threshold
-// beside groups judged to fit: where they do not all fit after all (keys
-// that arrive partition by partition look like few), the sort still merges
-// its runs in one pass.
-constexpr uint64_t JUDGED_SORT_SHARE_OF_LIMIT = 4;
 // The part of the limit left to the sort below the manager's threshold
 // beside groups of rows that repeat the group before them: room for its runs
 // and for their merge in one pass.
@@ -426,12 +421,7 @@ bool ETHashGroups::MayAddGroup()
     {
         return true;
     }
-    // Groups judged to fit leave the sort room below the threshold: past it
-    // the manager grants the sort nothing but its working blocks, and where
-    // the groups do not all fit after all the sort wrote its rows in small
-    // runs that its merge, beside the groups, took two at a time (more
-    // memory wrote four times more).
-    const uint64_t allButSortShare = free - std::min(limit / JUDGED_SORT_SHARE_OF_LIMIT, free);
+    const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
     if ((Room::UNJUDGED == m_room) && (0 == share))
     {
         // No room to judge the groups by: the sort takes the rows.

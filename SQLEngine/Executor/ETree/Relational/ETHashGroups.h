@@ -43,10 +43,8 @@ class ETValueExpr;
 // sort the rows of the others in one merge. Where the groups seen against
 // the runs of rows of one group read when they reach that (as keys drawn at
 // random would show) say that every group fits in what those structures
-// leave below the manager's threshold less a quarter of the limit, they may
-// take that: each held group folds its later rows, which the sort would
-// write, and where they do not all fit after all the sort still merges its
-// runs in one pass.
+// leave of the limit less an eighth of it, they may take that: each held
+// group folds its later rows, which the sort would write.
 //
 // Once a row has gone to the sort, only the groups already held take rows:
 // memory that comes back later (another statement's or the input's) adds no
@@ -171,7 +169,7 @@ private:
     {
         UNJUDGED,           // the share not reached yet
         HALF,               // none
-        ALL_BUT_SORT_SHARE, // up to all but the sort's share below the threshold
+        ALL_BUT_SORT_SHARE, // up to all but the sort's share
     };
 
     // How the compared bytes of a key are made from its value.

@@ -517,16 +517,15 @@ TEST_F(ETAggregateMaterializerTest, RepeatingRowsWithoutRoomGoToTheSortAsOne)
 
 // Beside an index, a self-join's matches of pairs (each group for two outer
 // rows, each of those for two rows in a row) whose groups need more than the
-// room the sort keeps from them, yet fit beside the quarter of the limit the
-// sort keeps from groups judged to fit: the runs of rows of one group show
-// it, and every group is held, none sorted.
+// room the sort keeps from them, yet fit beside its share: the runs of rows
+// of one group show it, and every group is held, none sorted.
 TEST_F(ETAggregateMaterializerTest, RepeatingRowsOfGroupsThatAllFitAreAllHeld)
 {
     FillW(80000, 20000, Arrival::JOINED);
     for (const std::string& sql : HeldStateQueries())
     {
         const Rows expected = Normalized(m_oracle.Query(sql));
-        DSI::MemoryManager shared(MemoryOfAllGroups(sql) * 7 / 2, 100);
+        DSI::MemoryManager shared(MemoryOfAllGroups(sql) * 3, 100);
         const uint64_t others = shared.GetLimit() / 4;
         shared.ChargeHeld(others);
         uint64_t held = 0;
