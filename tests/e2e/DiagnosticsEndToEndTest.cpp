@@ -2,6 +2,7 @@
 // SQLSTATE it can act on, the native error and a message naming the cause.
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -726,14 +727,23 @@ protected:
     void SetUp() override
     {
         CassandraErrorsEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(CreateTable("fb_stamped", "(p int, c timestamp, v int, PRIMARY KEY (p, c))"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(Own("stamped"), "(p int, c timestamp, v int, PRIMARY KEY (p, c))"));
         for (const char* row : {"(1, '2020-01-01', 1)", "(1, '2025-01-01', 2)"})
         {
-            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("fb_stamped") + " (p, c, v) VALUES " + row));
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(Own("stamped")) + " (p, c, v) VALUES " + row));
         }
-        ASSERT_NO_FATAL_FAILURE(CreateTable("fb_written", "(id int PRIMARY KEY, u uuid, i int)"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(Own("written"), "(id int PRIMARY KEY, u uuid, i int)"));
         ASSERT_NO_FATAL_FAILURE(
-            Run("INSERT INTO " + Table("fb_written") + " (id, i) VALUES (1, 2147483647)"));
+            Run("INSERT INTO " + Table(Own("written")) + " (id, i) VALUES (1, 2147483647)"));
+    }
+
+    // A table of the running test's own: ctest runs this fixture's tests side
+    // by side, and a table another test drops and creates again meanwhile
+    // sends a statement to CQL as unknown to SQL.
+    static std::string Own(const char* name)
+    {
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        return std::string("fb_") + name + "_" + std::to_string(std::hash<std::string>{}(test) % 1000000);
     }
 
     Outcome RunOnce(const std::string& text, bool prepare)
@@ -764,7 +774,7 @@ protected:
     TextRows Written()
     {
         Connect(CQL_DSN);
-        TextRows rows = Sorted(Query("SELECT id, i FROM " + Table("fb_written")));
+        TextRows rows = Sorted(Query("SELECT id, i FROM " + Table(Own("written"))));
         return rows;
     }
 };
@@ -781,9 +791,9 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfValuesAndTypesAreNotRunAsCql)
         const char* m_state;
         const char* m_named;
     } cases[] = {
-        {"SELECT v FROM " + Table("fb_stamped") + " WHERE p = 1 AND c > 1700000000", "42000", "TIMESTAMP"},
-        {"SELECT v FROM " + Table("fb_stamped") + " WHERE p = 1 AND c > 17", "42000", "TIMESTAMP"},
-        {"INSERT INTO " + Table("fb_written") + " (id, i) VALUES (3, 2147483647 + 1)", "22003", "range"},
+        {"SELECT v FROM " + Table(Own("stamped")) + " WHERE p = 1 AND c > 1700000000", "42000", "TIMESTAMP"},
+        {"SELECT v FROM " + Table(Own("stamped")) + " WHERE p = 1 AND c > 17", "42000", "TIMESTAMP"},
+        {"INSERT INTO " + Table(Own("written")) + " (id, i) VALUES (3, 2147483647 + 1)", "22003", "range"},
     };
     for (const bool prepare : {true, false})
     {
@@ -823,8 +833,8 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
         std::string m_text;
         const char* m_reason;
     } cases[] = {
-        {"SELECT id, i + 1, writetime(i) FROM " + Table("fb_written") + " WHERE id = 1", "writetime"},
-        {"INSERT INTO " + Table("fb_written") + " (id, u, i) VALUES (3, uuid(), 2147483647 + 1)", "uuid"},
+        {"SELECT id, i + 1, writetime(i) FROM " + Table(Own("written")) + " WHERE id = 1", "writetime"},
+        {"INSERT INTO " + Table(Own("written")) + " (id, u, i) VALUES (3, uuid(), 2147483647 + 1)", "uuid"},
     };
     for (const bool prepare : {true, false})
     {
@@ -873,7 +883,7 @@ TEST_F(QueryModeTwoEndToEndTest, PreparedAndDirectGiveTheUsefulRecordFirst)
         const char* m_odbc2;
         const char* m_named;
     } cases[] = {
-        {"SELECT {d '2024-02-30'} FROM " + Table("fb_written"), "22007", "22008", "2024-02-30"},
+        {"SELECT {d '2024-02-30'} FROM " + Table(Own("written")), "22007", "22008", "2024-02-30"},
         {"GRANT SELECT ON KEYSPACE " + std::string(KEYSPACE) + " TO nobody", "42000", "37000", "Cassandra"},
     };
     for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})

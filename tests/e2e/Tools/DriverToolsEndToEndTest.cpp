@@ -462,7 +462,9 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
                             "2 MB: 280 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
                             "1 MB: 280 queries, all as sqlite",
-                            "1 MB: swap files written by distinct, group, join, sort",
+                            // An outer join's side that reads no outer row is
+                            // kept once per execution, past 1 MB in swap.
+                            "1 MB: swap files written by distinct, group, join, outer join over join, sort",
                             "done",
                         });
 }
