@@ -56,6 +56,11 @@ void PostNewError(SQLSMALLINT handleType, SQLHANDLE handle, DiagState diagState,
 
 } // namespace
 
+ConnectionUse& CallDispatch::UseOf(Statement& statement)
+{
+    return statement.GetParentConnection().GetUse();
+}
+
 SQLRETURN CallDispatch::PostCurrentFailure(SQLSMALLINT handleType, SQLHANDLE handle, const char* name)
 {
     try

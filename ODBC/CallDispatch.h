@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include <sql.h>
 
 #include "ODBC/AsyncCallContext.h"
 #include "ODBC/CInterface.h"
+#include "ODBC/ConnectionUse.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "Support/CriticalSectionLock.h"
 
@@ -47,6 +49,11 @@ public:
     // as "GenErr" (HY000); the handle's diagnostics are cleared first and
     // nothing is posted when the handle is gone. Answers SQL_ERROR, never throws.
     static SQLRETURN PostCurrentFailure(SQLSMALLINT handleType, SQLHANDLE handle, const char* name);
+
+    // The use of the statement's connection: a call counts itself there as
+    // soon as it found its statement, so that a disconnect of another thread
+    // never frees the statement under it.
+    static ConnectionUse& UseOf(Statement& statement);
 
     // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
     // result (copied out for the poll's own function) and the task goes.
@@ -169,6 +176,7 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
         {
             return SQL_INVALID_HANDLE;
         }
+        const ConnectionUse::CountedCall found(CallDispatch::UseOf(*statement));
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
     catch (...)
@@ -185,6 +193,7 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
                                  MakeTask&& makeTask)
 {
     Statement* statement = nullptr;
+    std::optional<ConnectionUse::CountedCall> found;
     try
     {
         statement = CInterface::FindStatement(handle, name);
@@ -192,6 +201,7 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
         {
             return SQL_INVALID_HANDLE;
         }
+        found.emplace(CallDispatch::UseOf(*statement));
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {
             return DispatchToStatement(*statement, functionId, nullptr, sync, makeTask);

@@ -43,6 +43,9 @@ namespace {
 
 const char* const NAMESPACE = "Orvel::ODBC";
 const char* const CLASS_NAME = "Connection";
+// How long a disconnect gives a call that found one of its statements before
+// the statement left the handle table to count itself (a few instructions).
+constexpr int COUNT_GRACE_MILLISECONDS = 5;
 
 // The message source lives as long as the data store's driver: the
 // diagnostics keep the plain pointer.
@@ -1007,8 +1010,15 @@ void Connection::DeleteAllStatements()
             driver.UnregisterStatement(statement->GetHandle());
             ++count;
         }
-        // Calls that found a statement before are refused and end.
+        // Calls that found a statement before are refused and end. One that
+        // found its statement just before its value left the table counts
+        // itself a moment later: it is given that moment, then awaited.
         m_use.AwaitCountedCalls();
+        if (0 != count)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(COUNT_GRACE_MILLISECONDS));
+            m_use.AwaitCountedCalls();
+        }
         m_statements.clear();
     }
     CriticalSectionLock lock(m_statusLock);
