@@ -9,27 +9,80 @@ namespace Orvel::CQLClient {
 
 namespace {
 
-// Whether the CQL text may write several partitions or under a condition:
-// it holds the word IN or IF anywhere (quoted text included), or is a
-// BATCH. ASCII case is folded by hand: the host locale must not matter. Only
-// a word's first letters are kept, so a long literal is never copied.
+bool isWordByte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Where a text literal, quoted name or comment opening at position ends (one
+// past it; an unterminated one runs to the end), or position itself.
+size_t endOfQuotedOrComment(const std::string& text, size_t position) {
+  const size_t size = text.size();
+  const char c = text[position];
+  const char next = position + 1 < size ? text[position + 1] : '\0';
+  if (c == '\'' || c == '"') {
+    for (size_t i = position + 1; i < size; ++i) {
+      if (text[i] != c) continue;
+      if (i + 1 < size && text[i + 1] == c) {
+        ++i;
+        continue;
+      }
+      return i + 1;
+    }
+    return size;
+  }
+  size_t close = std::string::npos;
+  size_t closeLength = 0;
+  if (c == '$' && next == '$') {
+    close = text.find("$$", position + 2);
+    closeLength = 2;
+  } else if ((c == '-' && next == '-') || (c == '/' && next == '/')) {
+    close = text.find('\n', position + 2);
+    closeLength = 1;
+  } else if (c == '/' && next == '*') {
+    close = text.find("*/", position + 2);
+    closeLength = 2;
+  } else {
+    return position;
+  }
+  return close == std::string::npos ? size : close + closeLength;
+}
+
+// Whether the CQL text may write several partitions, or under a condition,
+// so that a node finding too few replicas for one part may have applied
+// another: a word IN or IF outside literals, quoted names and comments, or an
+// unlogged or counter batch (a logged one is checked whole before its batch
+// log is written). ASCII case is folded by hand: the host locale must not
+// matter. Only a word's first letters are kept, so a long literal is never
+// copied.
 bool mayWriteSeveralPartitionsOrConditionally(const std::string& text) {
-  constexpr size_t KEPT = 6;
-  char word[KEPT + 1] = {};
-  size_t length = 0;
-  bool isFirst = true;
-  for (size_t position = 0; position <= text.size(); ++position) {
-    const char c = position < text.size() ? text[position] : ' ';
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-      if (length < KEPT) word[length] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      ++length;
+  constexpr size_t KEPT = 9;
+  char word[KEPT] = {};
+  size_t wordIndex = 0;
+  bool isBatch = false;
+  size_t position = 0;
+  while (position < text.size()) {
+    const size_t skipped = endOfQuotedOrComment(text, position);
+    if (skipped != position) {
+      // A literal or quoted name is a word of its own.
+      if (text[position] == '\'' || text[position] == '"' || text[position] == '$') ++wordIndex;
+      position = skipped;
       continue;
     }
-    if (length == 0) continue;
+    if (!isWordByte(text[position])) {
+      ++position;
+      continue;
+    }
+    size_t length = 0;
+    for (; position < text.size() && isWordByte(text[position]); ++position, ++length) {
+      const char c = text[position];
+      if (length < KEPT) word[length] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
     const std::string_view kept(word, std::min(length, KEPT));
-    if (length <= 5 && (kept == "IN" || kept == "IF" || (isFirst && kept == "BEGIN"))) return true;
-    isFirst = false;
-    length = 0;
+    if (length <= KEPT && (kept == "IN" || kept == "IF")) return true;
+    if (wordIndex == 0) isBatch = length <= KEPT && kept == "BEGIN";
+    if (isBatch && wordIndex == 1 && length <= KEPT && (kept == "UNLOGGED" || kept == "COUNTER")) return true;
+    ++wordIndex;
   }
   return false;
 }

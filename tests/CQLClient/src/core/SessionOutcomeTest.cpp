@@ -142,6 +142,19 @@ TEST_F(SessionOutcomeTest, AFailedStatementMayHaveBeenAppliedWhenAnyAttemptReach
        true},
       {"INSERT INTO ks.t (k) VALUES (5) IF NOT EXISTS", false, {Answer::Unavailable},
        CASS_ERROR_SERVER_UNAVAILABLE, 1, true},
+      {"/* note */ BEGIN UNLOGGED BATCH INSERT INTO ks.t (k) VALUES (9); INSERT INTO ks.t (k) VALUES (10); "
+       "APPLY BATCH",
+       false, {Answer::Unavailable}, CASS_ERROR_SERVER_UNAVAILABLE, 1, true},
+      {"begin counter batch UPDATE ks.c SET n = n + 1 WHERE k = 1; APPLY BATCH", false, {Answer::Unavailable},
+       CASS_ERROR_SERVER_UNAVAILABLE, 1, true},
+      // The words in literals, quoted names and comments say nothing; a
+      // logged batch is checked whole before its batch log is written.
+      {"INSERT INTO ks.\"if\" (k, v) VALUES (11, 'log in if you can') -- in\n", false, {Answer::Unavailable},
+       CASS_ERROR_SERVER_UNAVAILABLE, 1, false},
+      {"INSERT INTO ks.t (k, v) VALUES (12, $$ IN $$) /* IF */", false, {Answer::Unavailable},
+       CASS_ERROR_SERVER_UNAVAILABLE, 1, false},
+      {"BEGIN BATCH INSERT INTO ks.t (k) VALUES (13); INSERT INTO ks.t (k) VALUES (14); APPLY BATCH", false,
+       {Answer::Unavailable}, CASS_ERROR_SERVER_UNAVAILABLE, 1, false},
       // Lost with its connection, or left unanswered past the request time-out.
       {"INSERT INTO ks.t (k) VALUES (6)", false, {Answer::Lose}, CASS_ERROR_LIB_CONNECTION_LOST, 1, true},
       {"INSERT INTO ks.t (k) VALUES (7)", false, {Answer::Silence}, CASS_ERROR_LIB_REQUEST_TIMED_OUT, 1, true},
