@@ -7,8 +7,8 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -71,15 +71,24 @@ SqlTypeMetadata* ModelOf(AENode* value)
 // The type a value tested by an IN list takes: that of the list's widest
 // comparable value (a number literal as in ModelOf), as "? = column" takes
 // the column's, wherever the literals stand. NULL and parameters type
-// nothing; null when nothing in the list does.
+// nothing; another literal (text, a date) only a list of such literals, as
+// its type fits only itself ('x' is one character). Null when nothing in
+// the list types it.
 SqlTypeMetadata* WidestOfList(AENode* list)
 {
     SqlTypeMetadata* widest = nullptr;
+    AENode* firstOtherLiteral = nullptr;
     for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
     {
         AENode* element = list->GetChild(i);
         if (AEUtils::IsParameterOrNegatedParameter(element) || (AE_NT_NULL == element->GetNodeType()))
         {
+            continue;
+        }
+        if ((AE_NT_LITERAL == element->GetNodeType()) &&
+            (nullptr == AELiteral::GetNumberLiteral(element->GetAsValueExpr())))
+        {
+            firstOtherLiteral = (nullptr == firstOtherLiteral) ? element : firstOtherLiteral;
             continue;
         }
         SqlTypeMetadata* type = ModelOf(element);
@@ -98,6 +107,10 @@ SqlTypeMetadata* WidestOfList(AENode* list)
         {
             widest = type;
         }
+    }
+    if ((nullptr == widest) && (nullptr != firstOtherLiteral))
+    {
+        return firstOtherLiteral->GetAsValueExpr()->GetMetadata();
     }
     return widest;
 }

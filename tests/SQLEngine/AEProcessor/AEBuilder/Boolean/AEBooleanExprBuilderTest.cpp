@@ -400,6 +400,8 @@ TEST_F(AEBooleanExprBuilderTest, MarkersBesideLiteralsHoldAnyNumberOfTheirKind)
         {u"SELECT a FROM t WHERE ? IN (NULL, a)", "SQL_INTEGER"},
         {u"SELECT a FROM t WHERE ? IN (CAST(3 AS SMALLINT), a)", "SQL_INTEGER"},
         {u"SELECT a FROM t WHERE ? IN (3, a)", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE ? IN (b, 'x')", "SQL_VARCHAR"},
+        {u"SELECT a FROM t WHERE ? IN ('x', b)", "SQL_VARCHAR"},
         {u"SELECT a FROM t WHERE ? IN (SELECT c FROM t)", "SQL_DOUBLE"},
         {u"SELECT a FROM t WHERE ? = ANY (SELECT c FROM t)", "SQL_DOUBLE"},
         {u"SELECT CASE WHEN a = 1 THEN ? ELSE 0 END FROM t", "SQL_DECIMAL*"},
