@@ -418,6 +418,9 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
     // as in a sum: the result carries its own scale too.
     const bool isScaleOfValue =
         utilities->IsExactNumeric(type) && (a->m_isScaleOfValue || b->m_isScaleOfValue);
+    // So does an integer of its own length (a varint beside an INTEGER).
+    const bool isPrecisionOfValue =
+        utilities->IsExactNumeric(type) && (a->m_isPrecisionOfValue || b->m_isPrecisionOfValue);
     if (utilities->IsExactNumeric(type))
     {
         precision = CalculatePrecision(OP_UNION, a->m_precision, b->m_precision, a->m_scale, b->m_scale);
@@ -465,6 +468,7 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
         result->SetPrecision(precision);
         result->SetScale(scale);
         result->m_isScaleOfValue = isScaleOfValue;
+        result->m_isPrecisionOfValue = isPrecisionOfValue;
     }
     else if (utilities->IsCharacterOrBinary(type) || utilities->IsInterval(type))
     {

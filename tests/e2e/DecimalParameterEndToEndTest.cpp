@@ -230,6 +230,61 @@ TEST_F(DecimalParameterEndToEndTest, ParametersBoundAsDescribedAreTheirValueInEv
     EXPECT_EQ((TextRows{{"." + std::string(29, '0') + "25"}}), Query("SELECT v FROM " + table + " WHERE k = 1"));
 }
 
+// A parameter tested by an IN list is typed as the list's widest comparable
+// value, wherever the list's literals stand, and by a query as its column:
+// the double, float and bigint a column holds are found as "? = col" finds
+// them, a NULL in the list types nothing, a text literal no text column.
+// Rows as SQLite answers them.
+TEST_F(DecimalParameterEndToEndTest, ParameterTestedByInListIsTypedAsTheListsWidestValue)
+{
+    const std::string table = Table("tested_by_in");
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("tested_by_in", "(k int PRIMARY KEY, f double, r float, b bigint, s text)"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + table + " (k, f, r, b, s) VALUES (1, 1E300, 1E30, 9223372036854775807, 'one')"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, f, r, b, s) VALUES (2, 3, 3, 3, 'a')"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE t (k INTEGER, f REAL, r REAL, b INTEGER, s TEXT)");
+    // The float column holds 1E30 as its nearest binary32 value.
+    oracle.Execute("INSERT INTO t VALUES (1, 1E300, 1.0000000150474662E30, 9223372036854775807, 'one'), "
+                   "(2, 3, 3, 3, 'a')");
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const struct
+    {
+        std::string m_condition; // "?" stands for the value in SQLite's query
+        std::string m_value;     // bound without the quotes of a text
+    } cases[] = {
+        {"? IN (3, f)", "1E300"},
+        {"? NOT IN (3, f)", "1E300"},
+        {"? IN (3, r)", "1.0000000150474662E30"},
+        {"? IN (NULL, f)", "1E300"},
+        {"? IN (CAST(3 AS SMALLINT), b)", "9223372036854775807"},
+        {"? IN (3, f)", "3"},
+        {"? IN (3, b, f)", "1E300"},
+        {"? IN ('a', s)", "'one'"},
+        {"? IN (SELECT r FROM #)", "1.0000000150474662E30"},
+    };
+    const auto named = [](std::string text, const std::string& name) {
+        const size_t at = text.find('#');
+        return (std::string::npos == at) ? text : text.replace(at, 1, name);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_condition + " with " + c.m_value);
+        std::string condition = named(c.m_condition, "t");
+        condition.replace(condition.find('?'), 1, c.m_value);
+        const bool isText = '\'' == c.m_value[0];
+        const std::string bound = isText ? c.m_value.substr(1, c.m_value.size() - 2) : c.m_value;
+        EXPECT_EQ(oracle.QuerySorted("SELECT k FROM t WHERE " + condition),
+                  Sorted(QueryAsDescribed("SELECT k FROM " + table + " WHERE " + named(c.m_condition, table),
+                                          bound)));
+    }
+    // SQLite has no quantified comparison: every row, as for "? IN".
+    EXPECT_EQ((TextRows{{"1"}, {"2"}}),
+              Sorted(QueryAsDescribed(
+                  "SELECT k FROM " + table + " WHERE ? = ANY (SELECT f FROM " + table + ")", "1E300")));
+}
+
 // DECIMAL(38,2) declared by the application: its text is the value as
 // given, a double is still rounded to the scale with fractional truncation.
 TEST_F(DecimalParameterEndToEndTest, DeclaredDecimalScaleKeepsTextAndRoundsDoubles)

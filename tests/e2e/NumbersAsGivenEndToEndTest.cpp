@@ -114,6 +114,56 @@ TEST_F(NumbersAsGivenEndToEndTest, VarintsTakeIntegersOfMoreThanThirtyEightDigit
     EXPECT_EQ(stored, Sorted(Query("SELECT id, v FROM " + table)));
 }
 
+// Varints of more than 38 digits keep every digit through COALESCE, CASE,
+// NULLIF and UNION, computed with and written back; AVG of varints is exact
+// where the quotient ends, else rounded half away from zero at 18 fraction
+// digits. Expected values from Python's exact integer and decimal arithmetic;
+// the written ones read back through CQL.
+TEST_F(NumbersAsGivenEndToEndTest, VarintsKeepTheirDigitsThroughConditionalsUnionsAndAverages)
+{
+    const std::string table = Table("varint_exprs");
+    const std::string v1 = DIGITS_42;
+    const std::string v2 = "-987654321098765432109876543210987654321098";
+    const std::string e50 = "1" + std::string(50, '0');
+    ASSERT_NO_FATAL_FAILURE(CreateTable("varint_exprs", "(k int PRIMARY KEY, v varint, w varint, i int)"));
+    for (const std::string& row :
+         {"1, " + v1 + ", NULL, 1", "2, " + v2 + ", 7, 2", "3, " + e50 + ", NULL, 3"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, v, w, i) VALUES (" + row + ")"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string v1Plus = v1.substr(0, 41) + "3";
+    const std::string v2Plus = v2.substr(0, 42) + "7";
+    const std::string e50Plus = e50.substr(0, 50) + "1";
+    const struct
+    {
+        const char* m_query; // "@" stands before the table
+        TextRows m_expected;
+    } cases[] = {
+        {"SELECT k, COALESCE(w, v) + 1 FROM @", {{"1", v1Plus}, {"2", "8"}, {"3", e50Plus}}},
+        {"SELECT k, CASE WHEN k = 2 THEN i ELSE v END - 1 FROM @",
+         {{"1", v1.substr(0, 41) + "1"}, {"2", "1"}, {"3", std::string(50, '9')}}},
+        {"SELECT k, NULLIF(v, i) + 1 FROM @", {{"1", v1Plus}, {"2", v2Plus}, {"3", e50Plus}}},
+        {"SELECT x + 1 FROM (SELECT v AS x FROM @ UNION SELECT i FROM @) AS u",
+         {{v1Plus}, {v2Plus}, {e50Plus}, {"2"}, {"3"}, {"4"}}},
+        {"SELECT AVG(v) FROM @", {{"33333333045267489304526748930452674893045267489304.666666666666666667"}}},
+        {"SELECT AVG(v) FROM @ WHERE k IN (1, 2)", {{"-432098766043209876604320987660432098766043"}}},
+        {"SELECT AVG(v * 2) FROM @ WHERE k IN (1, 3)", {{"100000000" + v1}}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Sorted(c.m_expected), Sorted(Query(Qualified(c.m_query, table)))) << c.m_query;
+    }
+    EXPECT_EQ("", StateOf("UPDATE " + table + " SET w = COALESCE(w, v) + 1 WHERE k = 1"));
+    EXPECT_EQ("", StateOf("INSERT INTO " + table + " (k, v) SELECT 4, AVG(v) FROM " + table +
+                          " WHERE k IN (1, 2)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", v1Plus}, {"2", "7"}, {"3", "NULL"}, {"4", "NULL"}}),
+              Sorted(Query("SELECT k, w FROM " + table)));
+    EXPECT_EQ((TextRows{{"-432098766043209876604320987660432098766043"}}),
+              Query("SELECT v FROM " + table + " WHERE k = 4"));
+}
+
 // SQL_C_DOUBLE declared SQL_DOUBLE, as pyodbc binds a float: a whole double
 // is written as its exact integer and the same double finds it, as a key, a
 // clustering key and a plain column, and deletes it; a double with a

@@ -202,6 +202,17 @@ void AEAggrFunction::InitializeMetadata()
                     result->SetPrecision(EXACT_RANGE_DIGITS);
                     result->m_isScaleOfValue = true;
                 }
+                else if ((SE_FUNCT_AVG == m_kind) &&
+                         (type->m_isPrecisionOfValue ||
+                          ((0 == type->m_scale) && (type->m_precision > AVERAGE_PRECISION))))
+                {
+                    // Integers of their own length (varints) or beyond
+                    // DECIMAL(38) (sums and products of varints) average as
+                    // integers do, with every whole digit.
+                    result->SetPrecision(EXACT_RANGE_DIGITS);
+                    result->SetScale(AEMetadataUtils::INTEGER_QUOTIENT_SCALE);
+                    result->m_isScaleOfValue = true;
+                }
             }
             else if ((SE_FUNCT_AVG == m_kind) && SqlDataTypeUtilities::GetInstance()->IsInteger(type->GetSqlType()))
             {

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
@@ -65,6 +66,53 @@ SqlTypeMetadata* ModelOf(AENode* value)
     const bool isExactLiteral = (nullptr != AELiteral::GetNumberLiteral(expression)) &&
                                 (type->m_isExactNumeric || type->m_isInteger);
     return isExactLiteral ? AnyExactNumber() : type;
+}
+
+// The type a value tested by an IN list takes: that of the list's widest
+// comparable value (a number literal as in ModelOf), as "? = column" takes
+// the column's, wherever the literals stand. NULL and parameters type
+// nothing; another literal (text, a date) only a list of such literals, as
+// its type fits only itself ('x' is one character). Null when nothing in
+// the list types it.
+SqlTypeMetadata* WidestOfList(AENode* list)
+{
+    SqlTypeMetadata* widest = nullptr;
+    AENode* firstOtherLiteral = nullptr;
+    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    {
+        AENode* element = list->GetChild(i);
+        if (AEUtils::IsParameterOrNegatedParameter(element) || (AE_NT_NULL == element->GetNodeType()))
+        {
+            continue;
+        }
+        if ((AE_NT_LITERAL == element->GetNodeType()) &&
+            (nullptr == AELiteral::GetNumberLiteral(element->GetAsValueExpr())))
+        {
+            firstOtherLiteral = (nullptr == firstOtherLiteral) ? element : firstOtherLiteral;
+            continue;
+        }
+        SqlTypeMetadata* type = ModelOf(element);
+        if (nullptr == widest)
+        {
+            widest = type;
+            continue;
+        }
+        const int16_t compared =
+            AESqlTypesLookupTable::GetResultType(AESqlTypesLookupTable::BOOLEAN_OPERATION, widest, type);
+        const bool isWider =
+            (compared == type->GetSqlType()) &&
+            ((compared != widest->GetSqlType()) || (type->m_precision > widest->m_precision) ||
+             (type->m_lengthOrIntervalPrecision > widest->m_lengthOrIntervalPrecision));
+        if (isWider)
+        {
+            widest = type;
+        }
+    }
+    if ((nullptr == widest) && (nullptr != firstOtherLiteral))
+    {
+        return firstOtherLiteral->GetAsValueExpr()->GetMetadata();
+    }
+    return widest;
 }
 
 // A branch of a searched CASE that has a type of its own: no parameter and
@@ -501,6 +549,7 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         return InferMetadataFromContext(node->GetParent(), node);
     case AE_NT_COMPARISON:
     case AE_NT_IN_PREDICATE:
+    case AE_NT_QUANTIFIED_COMPARISON:
     case AE_NT_LIKE_PREDICATE:
     case AE_NT_ADD:
     case AE_NT_DIVIDE:
@@ -512,9 +561,17 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         {
             return nullptr;
         }
+        if (AE_NT_SUBQUERY == other->GetNodeType())
+        {
+            // Tested by a query (IN, ANY, ALL): its column's type.
+            AERelationalExpr* query = other->GetAsRelationalExpr();
+            return (query->GetColumnCount() > 0) ? query->GetColumn(0)->GetMetadata() : nullptr;
+        }
         if (AE_NT_VALUE_LIST == other->GetNodeType())
         {
-            return InferMetadataFromContext(other, node);
+            const bool isTestedByList =
+                (AE_NT_IN_PREDICATE == node->GetNodeType()) && (node->GetChild(0) == from);
+            return isTestedByList ? WidestOfList(other) : InferMetadataFromContext(other, node);
         }
         if (AE_NT_LITERAL_LIST == other->GetNodeType())
         {
@@ -556,7 +613,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
             return nullptr;
         }
         if ((nullptr == parent) || (parent == from) ||
-            ((AE_NT_COMPARISON != parent->GetNodeType()) && (AE_NT_IN_PREDICATE != parent->GetNodeType())))
+            ((AE_NT_COMPARISON != parent->GetNodeType()) && (AE_NT_IN_PREDICATE != parent->GetNodeType()) &&
+             (AE_NT_QUANTIFIED_COMPARISON != parent->GetNodeType())))
         {
             return nullptr;
         }

@@ -129,31 +129,42 @@ TEST(AEMetadataUtilsTest, UnionMetadata)
 }
 
 // A union, CASE or COALESCE result over a value with its own scale keeps
-// every digit of each operand: it carries its own scale too.
+// every digit of each operand: it carries its own scale too. Over an integer
+// of its own length (a varint, NUMERIC(38)) an exact result keeps its whole
+// digits likewise.
 TEST(AEMetadataUtilsTest, UnionWithValuesOfTheirOwnScaleKeepsTheirDigits)
 {
     AutoPtr<SqlTypeMetadata> own = Type(SQL_DECIMAL, -1, 38, 10);
     own->m_isScaleOfValue = true;
+    AutoPtr<SqlTypeMetadata> varint = Type(SQL_NUMERIC, -1, 38, 0);
+    varint->m_isPrecisionOfValue = true;
     const struct
     {
+        const SqlTypeMetadata* m_kept;
         AutoPtr<SqlTypeMetadata> m_other;
         int16_t m_sqlType;
         bool m_isScaleOfValue;
+        bool m_isPrecisionOfValue;
     } cases[] = {
-        {Type(SQL_DECIMAL, -1, 38, 1), SQL_DECIMAL, true},
-        {Type(SQL_SMALLINT), SQL_DECIMAL, true},
-        {Type(SQL_BIGINT), SQL_DECIMAL, true},
-        {Type(SQL_DOUBLE), SQL_DOUBLE, false},
+        {own.Get(), Type(SQL_DECIMAL, -1, 38, 1), SQL_DECIMAL, true, false},
+        {own.Get(), Type(SQL_SMALLINT), SQL_DECIMAL, true, false},
+        {own.Get(), Type(SQL_BIGINT), SQL_DECIMAL, true, false},
+        {own.Get(), Type(SQL_DOUBLE), SQL_DOUBLE, false, false},
+        {varint.Get(), Type(SQL_INTEGER), SQL_NUMERIC, false, true},
+        {varint.Get(), Type(SQL_DECIMAL, -1, 5, 2), SQL_DECIMAL, false, true},
+        {varint.Get(), Type(SQL_DOUBLE), SQL_DOUBLE, false, false},
     };
     for (const auto& c : cases)
     {
-        for (const bool ownFirst : {true, false})
+        for (const bool keptFirst : {true, false})
         {
-            AutoPtr<SqlTypeMetadata> result = ownFirst ? GetUnionMetadata(own.Get(), c.m_other.Get())
-                                                       : GetUnionMetadata(c.m_other.Get(), own.Get());
-            SCOPED_TRACE(std::to_string(c.m_other->GetSqlType()) + (ownFirst ? " second" : " first"));
+            AutoPtr<SqlTypeMetadata> result = keptFirst ? GetUnionMetadata(c.m_kept, c.m_other.Get())
+                                                        : GetUnionMetadata(c.m_other.Get(), c.m_kept);
+            SCOPED_TRACE(std::to_string(c.m_kept->GetSqlType()) + " with " +
+                         std::to_string(c.m_other->GetSqlType()) + (keptFirst ? " second" : " first"));
             EXPECT_EQ(c.m_sqlType, result->GetSqlType());
             EXPECT_EQ(c.m_isScaleOfValue, result->m_isScaleOfValue);
+            EXPECT_EQ(c.m_isPrecisionOfValue, result->m_isPrecisionOfValue);
         }
     }
     // Two of one type stay that type (their values pass unconverted).

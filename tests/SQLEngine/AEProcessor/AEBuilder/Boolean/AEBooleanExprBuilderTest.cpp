@@ -393,6 +393,17 @@ TEST_F(AEBooleanExprBuilderTest, MarkersBesideLiteralsHoldAnyNumberOfTheirKind)
         {u"SELECT a FROM t WHERE ? * 2 = 5", "SQL_DECIMAL*"},
         {u"SELECT a FROM t WHERE ? = 2.5", "SQL_DECIMAL*"},
         {u"SELECT a FROM t WHERE ? IN (1, 2)", "SQL_DECIMAL*"},
+        // Tested by a list, the widest comparable value of the list types it,
+        // whatever the order; NULL types nothing.
+        {u"SELECT a FROM t WHERE ? IN (3, c)", "SQL_DOUBLE"},
+        {u"SELECT a FROM t WHERE (?) NOT IN (3, a, c)", "SQL_DOUBLE"},
+        {u"SELECT a FROM t WHERE ? IN (NULL, a)", "SQL_INTEGER"},
+        {u"SELECT a FROM t WHERE ? IN (CAST(3 AS SMALLINT), a)", "SQL_INTEGER"},
+        {u"SELECT a FROM t WHERE ? IN (3, a)", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE ? IN (b, 'x')", "SQL_VARCHAR"},
+        {u"SELECT a FROM t WHERE ? IN ('x', b)", "SQL_VARCHAR"},
+        {u"SELECT a FROM t WHERE ? IN (SELECT c FROM t)", "SQL_DOUBLE"},
+        {u"SELECT a FROM t WHERE ? = ANY (SELECT c FROM t)", "SQL_DOUBLE"},
         {u"SELECT CASE WHEN a = 1 THEN ? ELSE 0 END FROM t", "SQL_DECIMAL*"},
         {u"SELECT a FROM t WHERE b = ?", "SQL_VARCHAR"},
     };
