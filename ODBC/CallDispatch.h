@@ -50,10 +50,19 @@ public:
     // nothing is posted when the handle is gone. Answers SQL_ERROR, never throws.
     static SQLRETURN PostCurrentFailure(SQLSMALLINT handleType, SQLHANDLE handle, const char* name);
 
-    // The use of the statement's connection: a call counts itself there as
-    // soon as it found its statement, so that a disconnect of another thread
-    // never frees the statement under it.
+    // The use of the statement's connection: a call counts itself there in
+    // the step that finds its statement, so that a disconnect of another
+    // thread never frees the statement under it.
     static ConnectionUse& UseOf(Statement& statement);
+    // The statement, counted on its connection's use in the lookup's own
+    // step (a disconnect that removed the value first leaves nothing to
+    // find); null when the value names no statement.
+    static Statement* FindCounted(SQLHANDLE handle, const char* name,
+                                  std::optional<ConnectionUse::CountedCall>& counted)
+    {
+        return CInterface::FindStatementHeld(handle, name,
+                                             [&counted](Statement& found) { counted.emplace(UseOf(found)); });
+    }
 
     // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
     // result (copied out for the poll's own function) and the task goes.
@@ -171,12 +180,12 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
 {
     try
     {
-        Statement* statement = CInterface::FindStatement(handle, name);
+        std::optional<ConnectionUse::CountedCall> counted;
+        Statement* statement = CallDispatch::FindCounted(handle, name, counted);
         if (nullptr == statement)
         {
             return SQL_INVALID_HANDLE;
         }
-        const ConnectionUse::CountedCall found(CallDispatch::UseOf(*statement));
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
     catch (...)
@@ -193,15 +202,14 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
                                  MakeTask&& makeTask)
 {
     Statement* statement = nullptr;
-    std::optional<ConnectionUse::CountedCall> found;
+    std::optional<ConnectionUse::CountedCall> counted;
     try
     {
-        statement = CInterface::FindStatement(handle, name);
+        statement = CallDispatch::FindCounted(handle, name, counted);
         if (nullptr == statement)
         {
             return SQL_INVALID_HANDLE;
         }
-        found.emplace(CallDispatch::UseOf(*statement));
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {
             return DispatchToStatement(*statement, functionId, nullptr, sync, makeTask);

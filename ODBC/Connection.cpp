@@ -43,9 +43,6 @@ namespace {
 
 const char* const NAMESPACE = "Orvel::ODBC";
 const char* const CLASS_NAME = "Connection";
-// How long a disconnect gives a call that found one of its statements before
-// the statement left the handle table to count itself (a few instructions).
-constexpr int COUNT_GRACE_MILLISECONDS = 5;
 
 // The message source lives as long as the data store's driver: the
 // diagnostics keep the plain pointer.
@@ -879,20 +876,20 @@ void Connection::ApplyDeferredAutoCommitOff()
         return;
     }
     m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF, SQL_IS_INTEGER);
-    const AttributeData* value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
-    m_transactionManager.SetAutoCommit((nullptr != value) && (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
+    const AutoPtr<AttributeData> value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
+    m_transactionManager.SetAutoCommit(!value.IsNull() && (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
 }
 
 void Connection::RefreshAutoCommitFlag()
 {
-    const AttributeData* value = nullptr;
+    AutoPtr<AttributeData> value;
     try
     {
         value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
     }
     catch (const NoDataException&)
     {}
-    m_transactionManager.SetAutoCommit((nullptr == value) || (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
+    m_transactionManager.SetAutoCommit(value.IsNull() || (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
 }
 
 void Connection::UpdateLocale()
@@ -1010,15 +1007,10 @@ void Connection::DeleteAllStatements()
             driver.UnregisterStatement(statement->GetHandle());
             ++count;
         }
-        // Calls that found a statement before are refused and end. One that
-        // found its statement just before its value left the table counts
-        // itself a moment later: it is given that moment, then awaited.
+        // A call counts itself in the step that finds its statement, which
+        // the removal waits for: the calls that found one are counted now,
+        // are refused and end.
         m_use.AwaitCountedCalls();
-        if (0 != count)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(COUNT_GRACE_MILLISECONDS));
-            m_use.AwaitCountedCalls();
-        }
         m_statements.clear();
     }
     CriticalSectionLock lock(m_statusLock);

@@ -363,8 +363,8 @@ void ConnectionState::SQLSetConnectAttr(Connection& connection, SQLINTEGER attri
     {
     case SQL_ATTR_AUTOCOMMIT:
     {
-        const AttributeData* stored = attributes.GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
-        connection.GetTransactionManager().SetAutoCommit((nullptr != stored) &&
+        const AutoPtr<AttributeData> stored = attributes.GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
+        connection.GetTransactionManager().SetAutoCommit(!stored.IsNull() &&
                                                          (SQL_AUTOCOMMIT_ON == stored->GetUInt32Value()));
         break;
     }

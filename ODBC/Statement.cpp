@@ -1347,8 +1347,9 @@ void Statement::SetAsyncEnabled(bool isEnabled)
 orvel_wstring Statement::GetCurrentCatalog(bool isEscaped)
 {
     orvel_wstring catalog;
-    const AttributeData* current = m_connection.GetAttributes().GetAttributeValue(SQL_ATTR_CURRENT_CATALOG);
-    if ((nullptr != current) && (AttributeData::TYPE_WSTRING == current->GetAttributeType()) &&
+    const AutoPtr<AttributeData> current =
+        m_connection.GetAttributes().GetAttributeValue(SQL_ATTR_CURRENT_CATALOG);
+    if (!current.IsNull() && (AttributeData::TYPE_WSTRING == current->GetAttributeType()) &&
         (nullptr != current->GetWStringValue()))
     {
         catalog = *current->GetWStringValue();

@@ -122,11 +122,11 @@ StatementAttributes::StatementAttributes(IStatementAttributeOwner& statement,
 
     for (const int32_t attribute : {-2, -1, 2, 4, 6, 7, 9, 12, 14, 10014})
     {
-        const AttributeData* inherited = connectionAttributes.GetStatementDefault(attribute);
+        const AutoPtr<AttributeData> inherited = connectionAttributes.GetStatementDefault(attribute);
         // The connection keeps SQL_ATTR_METADATA_ID as a uint32.
-        const uint64_t value = (nullptr == inherited) ? 0 : inherited->GetUIntNativeValue();
+        const uint64_t value = inherited.IsNull() ? 0 : inherited->GetUIntNativeValue();
         const bool isUsable =
-            (nullptr != inherited) && AttributeKeyMaps::IsValidStatementValue(attribute, value);
+            !inherited.IsNull() && AttributeKeyMaps::IsValidStatementValue(attribute, value);
         StoreValue(attribute, AttributeData::MakeNewUIntNativeAttributeData(
                                   isUsable ? value : AttributeKeyMaps::GetStatementDefault(attribute)));
     }
@@ -135,8 +135,8 @@ StatementAttributes::StatementAttributes(IStatementAttributeOwner& statement,
     for (const int32_t attribute : {0, 1, 3, 11})
     {
         const int32_t key = DSI::DSIStatement::GetPropertyForAttribute(attribute);
-        const AttributeData* inherited = connectionAttributes.GetStoredStatementValue(attribute);
-        if ((0 != key) && (nullptr != inherited) && dataStore->IsValidPropertyValue(key, *inherited))
+        const AutoPtr<AttributeData> inherited = connectionAttributes.GetStoredStatementValue(attribute);
+        if ((0 != key) && !inherited.IsNull() && dataStore->IsValidPropertyValue(key, *inherited))
         {
             dataStore->SetProperty(key, inherited->Clone());
         }
