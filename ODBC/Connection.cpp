@@ -834,17 +834,17 @@ bool Connection::IsCancelableCallRunning()
 
 // ---- information ----
 
-AttributeData* Connection::GetInfo(uint16_t infoType)
+AutoPtr<AttributeData> Connection::GetInfo(uint16_t infoType)
 {
     int32_t key = 0;
     DSI::IEnvironment* environment = m_dataStoreConnection->GetParentEnvironment();
     if (AttributeKeyMaps::FindDriverInfoKey(infoType, key))
     {
-        return environment->GetParentDriver()->GetProperty(key);
+        return environment->GetParentDriver()->GetProperty(key)->Clone();
     }
     if (AttributeKeyMaps::FindEnvironmentInfoKey(infoType, key))
     {
-        return environment->GetProperty(key);
+        return environment->GetProperty(key)->Clone();
     }
     if (AttributeKeyMaps::FindConnectionInfoKey(infoType, key))
     {
@@ -852,7 +852,7 @@ AttributeData* Connection::GetInfo(uint16_t infoType)
     }
     CriticalSectionLock lock(m_infoLock);
     const auto found = m_infoValues.find(infoType);
-    return (m_infoValues.end() == found) ? nullptr : found->second.Get();
+    return (m_infoValues.end() == found) ? AutoPtr<AttributeData>() : found->second->Clone();
 }
 
 void Connection::CacheDataSourceName()
@@ -870,8 +870,8 @@ void Connection::CacheDataSourceName()
 
 void Connection::ApplyDeferredAutoCommitOff()
 {
-    const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);
-    if (!m_isAutoCommitOffRequested || (nullptr == capable) || (0 == capable->GetUInt16Value()))
+    const AutoPtr<AttributeData> capable = GetInfo(SQL_TXN_CAPABLE);
+    if (!m_isAutoCommitOffRequested || capable.IsNull() || (0 == capable->GetUInt16Value()))
     {
         return;
     }
@@ -929,8 +929,8 @@ void Connection::SetAsyncEnable(bool isEnabled)
 void Connection::SetCursorNameForStatement(const orvel_wstring& name, Statement& statement)
 {
     DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, "SetCursorNameForStatement");
-    const AttributeData* maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
-    if ((nullptr != maximum) && (0 != maximum->GetUInt16Value()) &&
+    const AutoPtr<AttributeData> maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
+    if (!maximum.IsNull() && (0 != maximum->GetUInt16Value()) &&
         (name.GetLength() > maximum->GetUInt16Value()))
     {
         throw ErrorException(DIAG_34000, COMPONENT_ID_ODBC, orvel_wstring(u"CursorNameTooLong"));

@@ -145,17 +145,17 @@ AutoPtr<AttributeData> CopyOf(const AttributeData* value)
 AutoPtr<AttributeData> ConnectionAttributes::GetAttributeValue(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);
-    return CopyOf(FindAttributeValue(attribute));
+    return CopyAttributeValue(attribute);
 }
 
-AttributeData* ConnectionAttributes::FindAttributeValue(int32_t attribute)
+AutoPtr<AttributeData> ConnectionAttributes::CopyAttributeValue(int32_t attribute)
 {
     if (AttributeKeyMaps::IsStatementAttribute(attribute))
     {
         AttributeData* stored = FindValue(attribute);
         if (nullptr != stored)
         {
-            return stored;
+            return stored->Clone();
         }
     }
     if (SQL_ATTR_ANSI_APP == attribute)
@@ -169,7 +169,7 @@ AttributeData* ConnectionAttributes::FindAttributeValue(int32_t attribute)
         {
             throw NoDataException(orvel_wstring(u"AttrValNotFound"));
         }
-        return stored;
+        return stored->Clone();
     }
     int32_t key = 0;
     DSI::IConnection* dataStore = m_connection.GetDataStoreConnection();
@@ -179,7 +179,7 @@ AttributeData* ConnectionAttributes::FindAttributeValue(int32_t attribute)
     }
     if (dataStore->IsCustomProperty(attribute))
     {
-        return dataStore->GetCustomProperty(attribute);
+        return CopyOf(dataStore->GetCustomProperty(attribute));
     }
     RaiseInvalidIdentifier(attribute);
 }
@@ -188,7 +188,7 @@ void ConnectionAttributes::GetAttribute(int32_t attribute, void* out, int32_t bu
                                         int32_t* outLength)
 {
     CriticalSectionLock lock(m_lock);
-    WriteAttributeValue(&m_diagnostics, FindAttributeValue(attribute), bufferLength, out, outLength);
+    WriteAttributeValue(&m_diagnostics, CopyAttributeValue(attribute).Get(), bufferLength, out, outLength);
 }
 
 AutoPtr<AttributeData> ConnectionAttributes::GetStatementDefault(int32_t attribute)

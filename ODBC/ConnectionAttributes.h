@@ -37,8 +37,8 @@ public:
     int32_t GetCustomAttributeType(int32_t attribute);
 
 private:
-    // GetAttributeValue under the lock: the value held; not owned.
-    Support::AttributeData* FindAttributeValue(int32_t attribute);
+    // GetAttributeValue under the lock.
+    Support::AutoPtr<Support::AttributeData> CopyAttributeValue(int32_t attribute);
     // The kind of a connection, statement or custom attribute.
     int32_t GetKind(int32_t attribute, bool& isStatementAttribute);
 

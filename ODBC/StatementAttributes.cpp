@@ -92,12 +92,12 @@ StatementDescriptor GetHandleDescriptor(int32_t attribute)
 
 // The data store's connection property behind SQL_ATTR_AUTO_IPD; null when
 // it has none.
-AttributeData* GetAutoIpdProperty(Connection& connection)
+AutoPtr<AttributeData> GetAutoIpdProperty(Connection& connection)
 {
     int32_t key = 0;
     if (!AttributeKeyMaps::FindConnectionAttributeKey(SQL_ATTR_AUTO_IPD, key))
     {
-        return nullptr;
+        return AutoPtr<AttributeData>();
     }
     try
     {
@@ -105,7 +105,7 @@ AttributeData* GetAutoIpdProperty(Connection& connection)
     }
     catch (const ErrorException&)
     {
-        return nullptr;
+        return AutoPtr<AttributeData>();
     }
 }
 
@@ -116,8 +116,8 @@ StatementAttributes::StatementAttributes(IStatementAttributeOwner& statement,
     : Attributes(statement.GetDiagnostics()), m_statement(statement),
       m_connectionAttributes(connectionAttributes)
 {
-    const AttributeData* autoIpd = GetAutoIpdProperty(statement.GetConnection());
-    const bool isAutoIpd = (nullptr != autoIpd) && (1 == autoIpd->GetUIntNativeValue());
+    const AutoPtr<AttributeData> autoIpd = GetAutoIpdProperty(statement.GetConnection());
+    const bool isAutoIpd = !autoIpd.IsNull() && (1 == autoIpd->GetUIntNativeValue());
     StoreValue(SQL_ATTR_ENABLE_AUTO_IPD, AttributeData::MakeNewUIntNativeAttributeData(isAutoIpd ? 1 : 0));
 
     for (const int32_t attribute : {-2, -1, 2, 4, 6, 7, 9, 12, 14, 10014})
@@ -191,8 +191,8 @@ void StatementAttributes::SetAttribute(int32_t attribute, uint64_t value, int32_
     }
     if (SQL_ATTR_ENABLE_AUTO_IPD == attribute)
     {
-        const AttributeData* autoIpd = GetAutoIpdProperty(m_statement.GetConnection());
-        if (nullptr == autoIpd)
+        const AutoPtr<AttributeData> autoIpd = GetAutoIpdProperty(m_statement.GetConnection());
+        if (autoIpd.IsNull())
         {
             throw ODBCInternalException(orvel_wstring(u"ObtainCheckingConnAttrFailed"));
         }

@@ -323,6 +323,12 @@ TEST_F(DirectConnectionThreadsTest, ConnectionCallsBesidePreparedWritesKeepEvery
             {
                 connectionFailure = std::string("current catalog read as ") + reinterpret_cast<char*>(value);
             }
+            SQLUINTEGER dead = SQL_CD_TRUE;
+            if (SQL_SUCCEEDED(m_entries.m_getConnection(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                (SQL_CD_FALSE != dead))
+            {
+                connectionFailure = "connection read as dead";
+            }
             SQLCHAR info[256] = {};
             SQLSMALLINT infoLength = 0;
             for (const SQLUSMALLINT infoType : {SQL_DATABASE_NAME, SQL_SEARCH_PATTERN_ESCAPE, SQL_DBMS_NAME})
