@@ -421,9 +421,10 @@ SQLRETURN Statement::PostFailure(const char* methodName)
 
 uint64_t Statement::ReadQueryTimeout()
 {
-    Support::AttributeData* value =
-        m_dataStoreStatement.IsNull() ? nullptr : m_dataStoreStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
-    m_queryTimeoutSeconds = (nullptr == value) ? 0 : value->GetUIntNativeValue();
+    const AutoPtr<Support::AttributeData> value = m_dataStoreStatement.IsNull()
+                                                      ? AutoPtr<Support::AttributeData>()
+                                                      : m_dataStoreStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
+    m_queryTimeoutSeconds = value.IsNull() ? 0 : value->GetUIntNativeValue();
     return m_queryTimeoutSeconds;
 }
 

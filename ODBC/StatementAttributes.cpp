@@ -271,13 +271,13 @@ void StatementAttributes::SetInDataStore(int32_t attribute, AutoPtr<AttributeDat
         RaiseInvalidValue();
     }
     // The value in force before goes back to the data store when the cursor closes.
-    m_previousValues[attribute] = dataStore->GetProperty(key)->Clone();
+    m_previousValues[attribute] = dataStore->GetProperty(key);
     m_diagnostics.PostWarning(DIAG_01S02, COMPONENT_ID_ODBC, orvel_wstring(u"OptAttrValChangedWarn"),
                               UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
     dataStore->SetProperty(key, std::move(substitute));
 }
 
-AttributeData* StatementAttributes::LookUp(int32_t attribute)
+AutoPtr<AttributeData> StatementAttributes::LookUp(int32_t attribute)
 {
     if (AttributeKeyMaps::IsOwnStoredStatementAttribute(attribute))
     {
@@ -286,7 +286,7 @@ AttributeData* StatementAttributes::LookUp(int32_t attribute)
         {
             throw NoDataException(orvel_wstring(u"AttrValNotFound"));
         }
-        return stored;
+        return stored->Clone();
     }
     DSI::IStatement* dataStore = m_statement.GetDataStoreStatement();
     const int32_t key = DSI::DSIStatement::GetPropertyForAttribute(attribute);
@@ -296,7 +296,8 @@ AttributeData* StatementAttributes::LookUp(int32_t attribute)
     }
     if (dataStore->IsCustomProperty(attribute))
     {
-        return dataStore->GetCustomProperty(attribute);
+        AttributeData* custom = dataStore->GetCustomProperty(attribute);
+        return (nullptr == custom) ? AutoPtr<AttributeData>() : custom->Clone();
     }
     RaiseInvalidIdentifier(attribute);
 }
@@ -321,10 +322,10 @@ void StatementAttributes::GetAttribute(int32_t attribute, void* out, int32_t buf
         }
         return;
     }
-    WriteAttributeValue(&m_diagnostics, LookUp(attribute), bufferLength, out, outLength);
+    WriteAttributeValue(&m_diagnostics, LookUp(attribute).Get(), bufferLength, out, outLength);
 }
 
-AttributeData* StatementAttributes::GetAttributeValue(int32_t attribute)
+AutoPtr<AttributeData> StatementAttributes::GetAttributeValue(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);
     return LookUp(attribute);

@@ -301,6 +301,7 @@ TEST_F(DirectConnectionThreadsTest, ConnectionCallsBesidePreparedWritesKeepEvery
     });
     std::string connectionFailure;
     std::thread connectionCalls([&] {
+        SQLULEN queryTimeout = 0;
         while (0 < writersLeft)
         {
             // Refused (24000) while a statement has a cursor open: still a
@@ -309,6 +310,11 @@ TEST_F(DirectConnectionThreadsTest, ConnectionCallsBesidePreparedWritesKeepEvery
             m_entries.m_setConnection(connection, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_WRITE),
                                       0);
             m_entries.m_setConnection(connection, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(0), 0);
+            // A statement attribute set on the connection passes on to its
+            // statements, which read it at each execution.
+            queryTimeout = (0 == queryTimeout) ? 60 : 0;
+            m_entries.m_setConnection(connection, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout),
+                                      0);
             SQLCHAR state[6];
             SQLINTEGER native = 0;
             SQLCHAR message[512];
