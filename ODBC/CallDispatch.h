@@ -117,14 +117,30 @@ template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(State
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
-// entry event, runs body(object) and applies the boundary.
+// entry event, runs body(object) and applies the boundary. A statement is
+// counted on its connection's use in the step that finds it, until the
+// failure is posted: a disconnect of another thread does not free it under
+// the call, and refuses the call while it closes.
 template <typename Object, typename Body>
 SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Body&& body)
 {
     EventHandlerHelper frame(functionId);
+    std::optional<ConnectionUse::CountedCall> counted;
     try
     {
-        Object* object = CallDispatch::Find(handle, name, static_cast<Object*>(nullptr));
+        Object* object = nullptr;
+        if constexpr (std::is_same_v<Object, Statement>)
+        {
+            object = CallDispatch::FindCounted(handle, name, counted);
+            if ((nullptr != object) && counted->IsRefused())
+            {
+                return object->RefuseWhileDisconnecting();
+            }
+        }
+        else
+        {
+            object = CallDispatch::Find(handle, name, static_cast<Object*>(nullptr));
+        }
         if (nullptr == object)
         {
             return SQL_INVALID_HANDLE;
@@ -178,9 +194,10 @@ template <typename Sync, typename MakeTask>
 SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
                                 Sync&& sync, MakeTask&& makeTask)
 {
+    // Counted until the failure is posted as well.
+    std::optional<ConnectionUse::CountedCall> counted;
     try
     {
-        std::optional<ConnectionUse::CountedCall> counted;
         Statement* statement = CallDispatch::FindCounted(handle, name, counted);
         if (nullptr == statement)
         {
