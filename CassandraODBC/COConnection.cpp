@@ -270,13 +270,13 @@ COConnection::~COConnection()
     m_client.Reset();
 }
 
-Support::AttributeData* COConnection::GetProperty(int32_t propertyId)
+AutoPtr<AttributeData> COConnection::GetProperty(int32_t propertyId)
 {
+    // Asked of the client at each read, never stored: a read changes nothing.
     if (CONN_PROPERTY_CONNECTION_DEAD == propertyId)
     {
         const bool isDead = m_client.IsNull() || !m_client->HasUsableConnection();
-        SetProperty(CONN_PROPERTY_CONNECTION_DEAD,
-                    AttributeData::MakeNewUInt32AttributeData(isDead ? 1u : 0u));
+        return AttributeData::MakeNewUInt32AttributeData(isDead ? 1u : 0u);
     }
     return DSI::DSIConnection::GetProperty(propertyId);
 }
@@ -710,7 +710,8 @@ void COConnection::LogSettings(const orvel_wstring& keyspace)
     };
     const std::string libraryPath = DriverIdentity::GetModuleFileName() + " loaded this 64-bit driver";
     log->LogInfo(LOG_NAMESPACE, CONNECTION_CLASS, function, "%s", libraryPath.c_str());
-    const orvel_wstring* dbmsVersion = GetProperty(CONN_PROPERTY_DBMS_VER)->GetWStringValue();
+    const AutoPtr<AttributeData> dbmsVersionValue = GetProperty(CONN_PROPERTY_DBMS_VER);
+    const orvel_wstring* dbmsVersion = dbmsVersionValue->GetWStringValue();
     const std::string dbmsText = (nullptr == dbmsVersion) ? std::string() : dbmsVersion->ToUtf8String();
     const std::string keyspaceText = keyspace.IsNull() ? std::string() : keyspace.ToUtf8String();
     const ConnectionSettings& s = m_settings;

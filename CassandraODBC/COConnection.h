@@ -50,7 +50,7 @@ public:
     Support::ILogger* GetLog() override;
     // SQL_ATTR_CONNECTION_DEAD is answered afresh at each read: dead
     // (SQL_CD_TRUE) when no node serves the session any more.
-    Support::AttributeData* GetProperty(int32_t propertyId) override;
+    Support::AutoPtr<Support::AttributeData> GetProperty(int32_t propertyId) override;
     // The main set-up dialog in connection mode, drawn on the terminal when
     // the application gave a window and the driver setting PromptOnTerminal
     // is "1"; false when the user cancels. Otherwise nothing is shown and

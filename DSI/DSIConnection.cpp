@@ -282,6 +282,7 @@ void DSIConnection::Rollback()
 
 void DSIConnection::CloneProperties(std::map<int32_t, AttributeData*>& properties)
 {
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     m_properties.CloneInto(properties);
 }
 
@@ -333,9 +334,10 @@ Support::ILogger* DSIConnection::GetLog()
     return m_parentEnvironment->GetParentDriver()->GetDriverLog();
 }
 
-AttributeData* DSIConnection::GetProperty(int32_t propertyId)
+AutoPtr<AttributeData> DSIConnection::GetProperty(int32_t propertyId)
 {
-    return m_properties.Get(propertyId);
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
+    return m_properties.Get(propertyId)->Clone();
 }
 
 Support::SqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
@@ -359,6 +361,8 @@ void DSIConnection::SetProperty(int32_t propertyId, AutoPtr<AttributeData> value
             throw InvalidCatalogException(catalogText);
         }
     }
+    // The old value is freed under the lock: no reader holds it.
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     m_properties.Set(propertyId, std::move(value));
 }
 

@@ -19,8 +19,10 @@ constexpr int32_t DSI_CONN_CURRENT_CATALOG = 22;
 // factory made on first request, and defaults for every optional operation.
 // The ODBC layer lets statement calls run side by side with each other and
 // with reads of the connection only: connecting and changes have it alone.
-// The block-converter factory, made at a statement's first need, takes its
-// own lock.
+// The property table is the exception: connection-handle calls set
+// properties while statements read them, so the table takes its own lock
+// and readers get copies. The block-converter factory, made at a
+// statement's first need, takes its own lock.
 class DSIConnection : public IConnection
 {
 public:
@@ -45,7 +47,7 @@ public:
     std::string GetLocale() override;
     Support::ILogger* GetLog() override;
     IEnvironment* GetParentEnvironment() override { return m_parentEnvironment; }
-    Support::AttributeData* GetProperty(int32_t propertyId) override;
+    Support::AutoPtr<Support::AttributeData> GetProperty(int32_t propertyId) override;
     Support::SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
     bool IsCustomProperty(int32_t) override { return false; }
     void RegisterTransactionStateListener(ITransactionStateListener* listener) override
@@ -87,6 +89,7 @@ private:
     static void VerifySetting(const Support::orvel_wstring& key, const DSIConnSettingsMap& input,
                               DSIConnSettingRequestMap& needed, int32_t kind);
 
+    std::mutex m_propertiesLock;
     DSIPropertyTable m_properties;
     IEnvironment* m_parentEnvironment;
     ITransactionStateListener* m_transactionStateListener;

@@ -33,7 +33,8 @@ void SetText(IConnection* connection, int32_t propertyId, const char16_t* text)
 // A NULL text counts as empty.
 bool HasText(IConnection* connection, int32_t propertyId)
 {
-    const orvel_wstring* text = connection->GetProperty(propertyId)->GetWStringValue();
+    const Support::AutoPtr<AttributeData> value = connection->GetProperty(propertyId);
+    const orvel_wstring* text = value->GetWStringValue();
     return (nullptr != text) && !text->IsEmpty();
 }
 
@@ -117,7 +118,8 @@ bool DSIPropertyUtilities::HasStoredProcedureSupport(IConnection* connection)
         {
             return false;
         }
-        const orvel_wstring* procedures = connection->GetProperty(PROCEDURES)->GetWStringValue();
+        const Support::AutoPtr<AttributeData> value = connection->GetProperty(PROCEDURES);
+        const orvel_wstring* procedures = value->GetWStringValue();
         return (nullptr != procedures) && (orvel_wstring(u"Y") == *procedures);
     });
 }

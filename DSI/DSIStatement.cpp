@@ -81,6 +81,7 @@ Support::SharedPtr<Support::IMessageSource> DSIStatement::GetMessageSource()
 
 void DSIStatement::CloneProperties(std::map<int32_t, AttributeData*>& properties)
 {
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     m_properties.CloneInto(properties);
 }
 
@@ -104,13 +105,15 @@ Support::ILogger* DSIStatement::GetLog()
     return m_parentConnection->GetLog();
 }
 
-AttributeData* DSIStatement::GetProperty(int32_t propertyId)
+AutoPtr<AttributeData> DSIStatement::GetProperty(int32_t propertyId)
 {
-    return m_properties.Get(propertyId);
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
+    return m_properties.Get(propertyId)->Clone();
 }
 
 void DSIStatement::SetProperty(int32_t propertyId, AutoPtr<AttributeData> value)
 {
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     m_properties.Set(propertyId, std::move(value));
 }
 
@@ -123,17 +126,18 @@ DSIStatement::Limits DSIStatement::GetLimits(int32_t propertyId)
             continue;
         }
         Limits limits;
+        std::lock_guard<std::mutex> lock(m_propertiesLock);
         if (const AttributeData* upper = m_properties.Find(mapping.m_upperLimit))
         {
             limits.m_upper = upper->GetUIntNativeValue();
             limits.m_hasUpper = 0 != limits.m_upper;
-            limits.m_upperValue = upper;
+            limits.m_upperValue = upper->Clone();
         }
         if (const AttributeData* lower = m_properties.Find(mapping.m_lowerLimit))
         {
             limits.m_lower = lower->GetUIntNativeValue();
             limits.m_hasLower = true;
-            limits.m_lowerValue = lower;
+            limits.m_lowerValue = lower->Clone();
         }
         return limits;
     }

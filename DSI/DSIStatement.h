@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 
 #include "DSI/DSIPropertyTable.h"
 #include "DSI/IStatement.h"
@@ -40,7 +41,7 @@ public:
     Support::AutoPtr<Support::AttributeData>
     GetNearestValidPropertyValue(int32_t propertyId, const Support::AttributeData& proposed) override;
     IConnection* GetParentConnection() override { return m_parentConnection; }
-    Support::AttributeData* GetProperty(int32_t propertyId) override;
+    Support::AutoPtr<Support::AttributeData> GetProperty(int32_t propertyId) override;
     bool IsCustomProperty(int32_t) override { return false; }
     bool IsValidPropertyValue(int32_t propertyId, const Support::AttributeData& proposed) override;
     void SetCursorName(const Support::orvel_wstring&) override {}
@@ -58,15 +59,18 @@ private:
     {
         bool m_hasUpper = false;
         uint64_t m_upper = 0;
-        const Support::AttributeData* m_upperValue = nullptr;
+        Support::AutoPtr<Support::AttributeData> m_upperValue;
         bool m_hasLower = false;
         uint64_t m_lower = 0;
-        const Support::AttributeData* m_lowerValue = nullptr;
+        Support::AutoPtr<Support::AttributeData> m_lowerValue;
     };
 
     // Throws "DSIStmtPropLimitNotFound" for a property without limits.
     Limits GetLimits(int32_t propertyId);
 
+    // A property set on the connection passes on to its statements from the
+    // connection's thread: the table takes its own lock and readers get copies.
+    std::mutex m_propertiesLock;
     DSIPropertyTable m_properties;
     Support::IWarningListener* m_warningListener;
     IConnection* m_parentConnection;

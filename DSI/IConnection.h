@@ -46,8 +46,9 @@ public:
     virtual std::string GetLocale() = 0;
     virtual Support::ILogger* GetLog() = 0;
     virtual IEnvironment* GetParentEnvironment() = 0;
-    // Owned by the connection; throws "DSIConnPropNotFound" for an id it lacks.
-    virtual Support::AttributeData* GetProperty(int32_t propertyId) = 0;
+    // A copy of the value: another thread may set the property meanwhile.
+    // Throws "DSIConnPropNotFound" for an id the connection lacks.
+    virtual Support::AutoPtr<Support::AttributeData> GetProperty(int32_t propertyId) = 0;
     // Owned by the connection, made at the first request.
     virtual Support::SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() = 0;
     virtual bool IsCustomProperty(int32_t propertyId) = 0;

@@ -38,8 +38,9 @@ public:
     virtual Support::AutoPtr<Support::AttributeData>
     GetNearestValidPropertyValue(int32_t propertyId, const Support::AttributeData& proposed) = 0;
     virtual IConnection* GetParentConnection() = 0;
-    // Owned by the statement; throws "DSIStmtPropNotFound" for an id it lacks.
-    virtual Support::AttributeData* GetProperty(int32_t propertyId) = 0;
+    // A copy of the value: the connection's thread may set the property
+    // meanwhile. Throws "DSIStmtPropNotFound" for an id the statement lacks.
+    virtual Support::AutoPtr<Support::AttributeData> GetProperty(int32_t propertyId) = 0;
     virtual bool IsCustomProperty(int32_t propertyId) = 0;
     virtual bool IsValidPropertyValue(int32_t propertyId, const Support::AttributeData& proposed) = 0;
     virtual void SetCursorName(const Support::orvel_wstring& name) = 0;

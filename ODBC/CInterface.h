@@ -39,6 +39,17 @@ public:
         Statement* statement = driver.GetStatement(reinterpret_cast<uintptr_t>(handle));
         return (nullptr != statement) ? statement : ReportMissingStatement(driver, functionName);
     }
+    // FindStatement that runs held(statement) before the statement's value
+    // can leave the handle table.
+    template <typename Held>
+    __attribute__((always_inline)) static Statement* FindStatementHeld(SQLHANDLE handle, const char* functionName,
+                                                                       Held&& held)
+    {
+        Driver& driver = Driver::GetInstance();
+        DSI::DSITrace::LogEntry(driver.GetDriverLog(), "", CLASS_NAME, functionName);
+        Statement* statement = driver.GetStatementHeld(reinterpret_cast<uintptr_t>(handle), held);
+        return (nullptr != statement) ? statement : ReportMissingStatement(driver, functionName);
+    }
     // The usual statement call's lookup, inline with no call: the statement,
     // when the driver runs, its log's trace level is off for certain and the
     // value names a statement of the table's inline values; null otherwise

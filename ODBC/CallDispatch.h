@@ -50,10 +50,19 @@ public:
     // nothing is posted when the handle is gone. Answers SQL_ERROR, never throws.
     static SQLRETURN PostCurrentFailure(SQLSMALLINT handleType, SQLHANDLE handle, const char* name);
 
-    // The use of the statement's connection: a call counts itself there as
-    // soon as it found its statement, so that a disconnect of another thread
-    // never frees the statement under it.
+    // The use of the statement's connection: a call counts itself there in
+    // the step that finds its statement, so that a disconnect of another
+    // thread never frees the statement under it.
     static ConnectionUse& UseOf(Statement& statement);
+    // The statement, counted on its connection's use in the lookup's own
+    // step (a disconnect that removed the value first leaves nothing to
+    // find); null when the value names no statement.
+    static Statement* FindCounted(SQLHANDLE handle, const char* name,
+                                  std::optional<ConnectionUse::CountedCall>& counted)
+    {
+        return CInterface::FindStatementHeld(handle, name,
+                                             [&counted](Statement& found) { counted.emplace(UseOf(found)); });
+    }
 
     // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
     // result (copied out for the poll's own function) and the task goes.
@@ -108,14 +117,30 @@ template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(State
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
-// entry event, runs body(object) and applies the boundary.
+// entry event, runs body(object) and applies the boundary. A statement is
+// counted on its connection's use in the step that finds it, until the
+// failure is posted: a disconnect of another thread does not free it under
+// the call, and refuses the call while it closes.
 template <typename Object, typename Body>
 SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Body&& body)
 {
     EventHandlerHelper frame(functionId);
+    std::optional<ConnectionUse::CountedCall> counted;
     try
     {
-        Object* object = CallDispatch::Find(handle, name, static_cast<Object*>(nullptr));
+        Object* object = nullptr;
+        if constexpr (std::is_same_v<Object, Statement>)
+        {
+            object = CallDispatch::FindCounted(handle, name, counted);
+            if ((nullptr != object) && counted->IsRefused())
+            {
+                return object->RefuseWhileDisconnecting();
+            }
+        }
+        else
+        {
+            object = CallDispatch::Find(handle, name, static_cast<Object*>(nullptr));
+        }
         if (nullptr == object)
         {
             return SQL_INVALID_HANDLE;
@@ -169,14 +194,15 @@ template <typename Sync, typename MakeTask>
 SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
                                 Sync&& sync, MakeTask&& makeTask)
 {
+    // Counted until the failure is posted as well.
+    std::optional<ConnectionUse::CountedCall> counted;
     try
     {
-        Statement* statement = CInterface::FindStatement(handle, name);
+        Statement* statement = CallDispatch::FindCounted(handle, name, counted);
         if (nullptr == statement)
         {
             return SQL_INVALID_HANDLE;
         }
-        const ConnectionUse::CountedCall found(CallDispatch::UseOf(*statement));
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
     catch (...)
@@ -193,15 +219,14 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
                                  MakeTask&& makeTask)
 {
     Statement* statement = nullptr;
-    std::optional<ConnectionUse::CountedCall> found;
+    std::optional<ConnectionUse::CountedCall> counted;
     try
     {
-        statement = CInterface::FindStatement(handle, name);
+        statement = CallDispatch::FindCounted(handle, name, counted);
         if (nullptr == statement)
         {
             return SQL_INVALID_HANDLE;
         }
-        found.emplace(CallDispatch::UseOf(*statement));
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {
             return DispatchToStatement(*statement, functionId, nullptr, sync, makeTask);

@@ -43,9 +43,6 @@ namespace {
 
 const char* const NAMESPACE = "Orvel::ODBC";
 const char* const CLASS_NAME = "Connection";
-// How long a disconnect gives a call that found one of its statements before
-// the statement left the handle table to count itself (a few instructions).
-constexpr int COUNT_GRACE_MILLISECONDS = 5;
 
 // The message source lives as long as the data store's driver: the
 // diagnostics keep the plain pointer.
@@ -837,17 +834,17 @@ bool Connection::IsCancelableCallRunning()
 
 // ---- information ----
 
-AttributeData* Connection::GetInfo(uint16_t infoType)
+AutoPtr<AttributeData> Connection::GetInfo(uint16_t infoType)
 {
     int32_t key = 0;
     DSI::IEnvironment* environment = m_dataStoreConnection->GetParentEnvironment();
     if (AttributeKeyMaps::FindDriverInfoKey(infoType, key))
     {
-        return environment->GetParentDriver()->GetProperty(key);
+        return environment->GetParentDriver()->GetProperty(key)->Clone();
     }
     if (AttributeKeyMaps::FindEnvironmentInfoKey(infoType, key))
     {
-        return environment->GetProperty(key);
+        return environment->GetProperty(key)->Clone();
     }
     if (AttributeKeyMaps::FindConnectionInfoKey(infoType, key))
     {
@@ -855,7 +852,7 @@ AttributeData* Connection::GetInfo(uint16_t infoType)
     }
     CriticalSectionLock lock(m_infoLock);
     const auto found = m_infoValues.find(infoType);
-    return (m_infoValues.end() == found) ? nullptr : found->second.Get();
+    return (m_infoValues.end() == found) ? AutoPtr<AttributeData>() : found->second->Clone();
 }
 
 void Connection::CacheDataSourceName()
@@ -873,26 +870,26 @@ void Connection::CacheDataSourceName()
 
 void Connection::ApplyDeferredAutoCommitOff()
 {
-    const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);
-    if (!m_isAutoCommitOffRequested || (nullptr == capable) || (0 == capable->GetUInt16Value()))
+    const AutoPtr<AttributeData> capable = GetInfo(SQL_TXN_CAPABLE);
+    if (!m_isAutoCommitOffRequested || capable.IsNull() || (0 == capable->GetUInt16Value()))
     {
         return;
     }
     m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF, SQL_IS_INTEGER);
-    const AttributeData* value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
-    m_transactionManager.SetAutoCommit((nullptr != value) && (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
+    const AutoPtr<AttributeData> value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
+    m_transactionManager.SetAutoCommit(!value.IsNull() && (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
 }
 
 void Connection::RefreshAutoCommitFlag()
 {
-    const AttributeData* value = nullptr;
+    AutoPtr<AttributeData> value;
     try
     {
         value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
     }
     catch (const NoDataException&)
     {}
-    m_transactionManager.SetAutoCommit((nullptr == value) || (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
+    m_transactionManager.SetAutoCommit(value.IsNull() || (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
 }
 
 void Connection::UpdateLocale()
@@ -932,8 +929,8 @@ void Connection::SetAsyncEnable(bool isEnabled)
 void Connection::SetCursorNameForStatement(const orvel_wstring& name, Statement& statement)
 {
     DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, "SetCursorNameForStatement");
-    const AttributeData* maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
-    if ((nullptr != maximum) && (0 != maximum->GetUInt16Value()) &&
+    const AutoPtr<AttributeData> maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
+    if (!maximum.IsNull() && (0 != maximum->GetUInt16Value()) &&
         (name.GetLength() > maximum->GetUInt16Value()))
     {
         throw ErrorException(DIAG_34000, COMPONENT_ID_ODBC, orvel_wstring(u"CursorNameTooLong"));
@@ -1010,15 +1007,10 @@ void Connection::DeleteAllStatements()
             driver.UnregisterStatement(statement->GetHandle());
             ++count;
         }
-        // Calls that found a statement before are refused and end. One that
-        // found its statement just before its value left the table counts
-        // itself a moment later: it is given that moment, then awaited.
+        // A call counts itself in the step that finds its statement, which
+        // the removal waits for: the calls that found one are counted now,
+        // are refused and end.
         m_use.AwaitCountedCalls();
-        if (0 != count)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(COUNT_GRACE_MILLISECONDS));
-            m_use.AwaitCountedCalls();
-        }
         m_statements.clear();
     }
     CriticalSectionLock lock(m_statusLock);

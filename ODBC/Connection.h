@@ -125,8 +125,9 @@ public:
 
     // The SQLGetInfo value of the type: the data store's driver, environment
     // or connection property the key maps give, else the connection's own
-    // value; null when none answers. Not owned.
-    Support::AttributeData* GetInfo(uint16_t infoType);
+    // value; null when none answers. A copy: another thread may set the
+    // property meanwhile.
+    Support::AutoPtr<Support::AttributeData> GetInfo(uint16_t infoType);
 
     // The state the status and transaction flags select now.
     ConnectionState& GetCurrentState();

@@ -133,15 +133,29 @@ void ConnectionAttributes::SetAttribute(int32_t attribute, uint64_t value, int32
     NotifyListeners(attribute, value, length);
 }
 
-AttributeData* ConnectionAttributes::GetAttributeValue(int32_t attribute)
+namespace {
+
+AutoPtr<AttributeData> CopyOf(const AttributeData* value)
+{
+    return (nullptr == value) ? AutoPtr<AttributeData>() : value->Clone();
+}
+
+} // namespace
+
+AutoPtr<AttributeData> ConnectionAttributes::GetAttributeValue(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);
+    return CopyAttributeValue(attribute);
+}
+
+AutoPtr<AttributeData> ConnectionAttributes::CopyAttributeValue(int32_t attribute)
+{
     if (AttributeKeyMaps::IsStatementAttribute(attribute))
     {
         AttributeData* stored = FindValue(attribute);
         if (nullptr != stored)
         {
-            return stored;
+            return stored->Clone();
         }
     }
     if (SQL_ATTR_ANSI_APP == attribute)
@@ -155,7 +169,7 @@ AttributeData* ConnectionAttributes::GetAttributeValue(int32_t attribute)
         {
             throw NoDataException(orvel_wstring(u"AttrValNotFound"));
         }
-        return stored;
+        return stored->Clone();
     }
     int32_t key = 0;
     DSI::IConnection* dataStore = m_connection.GetDataStoreConnection();
@@ -165,7 +179,7 @@ AttributeData* ConnectionAttributes::GetAttributeValue(int32_t attribute)
     }
     if (dataStore->IsCustomProperty(attribute))
     {
-        return dataStore->GetCustomProperty(attribute);
+        return CopyOf(dataStore->GetCustomProperty(attribute));
     }
     RaiseInvalidIdentifier(attribute);
 }
@@ -174,30 +188,30 @@ void ConnectionAttributes::GetAttribute(int32_t attribute, void* out, int32_t bu
                                         int32_t* outLength)
 {
     CriticalSectionLock lock(m_lock);
-    WriteAttributeValue(&m_diagnostics, GetAttributeValue(attribute), bufferLength, out, outLength);
+    WriteAttributeValue(&m_diagnostics, CopyAttributeValue(attribute).Get(), bufferLength, out, outLength);
 }
 
-AttributeData* ConnectionAttributes::GetStatementDefault(int32_t attribute)
+AutoPtr<AttributeData> ConnectionAttributes::GetStatementDefault(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);
     int32_t kind = 0;
     if (AttributeKeyMaps::IsOwnStoredStatementAttribute(attribute) ||
         AttributeKeyMaps::IsOwnStoredConnectionAttribute(attribute))
     {
-        return FindValue(attribute);
+        return CopyOf(FindValue(attribute));
     }
     if (AttributeKeyMaps::FindStatementAttributeType(attribute, kind) ||
         AttributeKeyMaps::FindConnectionAttributeType(attribute, kind))
     {
-        return nullptr;
+        return AutoPtr<AttributeData>();
     }
     RaiseInvalidIdentifier(attribute);
 }
 
-AttributeData* ConnectionAttributes::GetStoredStatementValue(int32_t attribute)
+AutoPtr<AttributeData> ConnectionAttributes::GetStoredStatementValue(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);
-    return AttributeKeyMaps::IsStatementAttribute(attribute) ? FindValue(attribute) : nullptr;
+    return CopyOf(AttributeKeyMaps::IsStatementAttribute(attribute) ? FindValue(attribute) : nullptr);
 }
 
 bool ConnectionAttributes::IsCustomAttribute(int32_t attribute)

@@ -64,15 +64,15 @@ void LogEntry(Connection& connection, const char* className, const char* functio
 
 bool IsInfoEqual(Connection& connection, uint16_t infoType, const char16_t* text)
 {
-    const AttributeData* value = connection.GetInfo(infoType);
-    return (nullptr != value) && (AttributeData::TYPE_WSTRING == value->GetAttributeType()) &&
+    const AutoPtr<AttributeData> value = connection.GetInfo(infoType);
+    return !value.IsNull() && (AttributeData::TYPE_WSTRING == value->GetAttributeType()) &&
            (orvel_wstring(text) == *value->GetWStringValue());
 }
 
 uint16_t GetInfoUInt16(Connection& connection, uint16_t infoType)
 {
-    const AttributeData* value = connection.GetInfo(infoType);
-    return (nullptr == value) ? 0 : value->GetUInt16Value();
+    const AutoPtr<AttributeData> value = connection.GetInfo(infoType);
+    return value.IsNull() ? 0 : value->GetUInt16Value();
 }
 
 // Driver-manager text of length characters (or SQL_NTS); NULL for a null pointer.
@@ -274,8 +274,8 @@ void ConnectionState::SQLGetInfoW(Connection& connection, SQLUSMALLINT infoType,
                                   SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
     LogEntry(connection, "ConnectionState", "SQLGetInfoW");
-    const AttributeData* data = connection.GetInfo(infoType);
-    if (nullptr == data)
+    const AutoPtr<AttributeData> data = connection.GetInfo(infoType);
+    if (data.IsNull())
     {
         throw ErrorException(DIAG_HY096, COMPONENT_ID_ODBC, orvel_wstring(u"GetInfoPropNotFound"),
                              {NumberConverter::ConvertUInt16ToWString(infoType)});
@@ -286,7 +286,7 @@ void ConnectionState::SQLGetInfoW(Connection& connection, SQLUSMALLINT infoType,
         // Always a 32-bit answer, whatever the data store keeps.
         uint64_t wide = 0;
         int32_t length = 0;
-        Attributes::WriteAttributeValue(diagnostics, data, sizeof(wide), &wide, &length);
+        Attributes::WriteAttributeValue(diagnostics, data.Get(), sizeof(wide), &wide, &length);
         if (nullptr != value)
         {
             const uint32_t narrow = static_cast<uint32_t>(wide);
@@ -299,7 +299,7 @@ void ConnectionState::SQLGetInfoW(Connection& connection, SQLUSMALLINT infoType,
         return;
     }
     int32_t length = 0;
-    Attributes::WriteAttributeValue(diagnostics, data, bufferLength, value, &length);
+    Attributes::WriteAttributeValue(diagnostics, data.Get(), bufferLength, value, &length);
     if (nullptr != stringLength)
     {
         // A text longer than 16 bits can express was cut: report the most.
@@ -363,8 +363,8 @@ void ConnectionState::SQLSetConnectAttr(Connection& connection, SQLINTEGER attri
     {
     case SQL_ATTR_AUTOCOMMIT:
     {
-        const AttributeData* stored = attributes.GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
-        connection.GetTransactionManager().SetAutoCommit((nullptr != stored) &&
+        const AutoPtr<AttributeData> stored = attributes.GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
+        connection.GetTransactionManager().SetAutoCommit(!stored.IsNull() &&
                                                          (SQL_AUTOCOMMIT_ON == stored->GetUInt32Value()));
         break;
     }

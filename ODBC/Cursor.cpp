@@ -38,9 +38,9 @@ constexpr int32_t STATEMENT_PROPERTY_MAX_ROWS = 2;
 
 uint64_t ReadMaxRows(DSI::IStatement* statement)
 {
-    const AttributeData* value =
-        (nullptr == statement) ? nullptr : statement->GetProperty(STATEMENT_PROPERTY_MAX_ROWS);
-    return (nullptr == value) ? 0 : value->GetUIntNativeValue();
+    const AutoPtr<AttributeData> value =
+        (nullptr == statement) ? AutoPtr<AttributeData>() : statement->GetProperty(STATEMENT_PROPERTY_MAX_ROWS);
+    return value.IsNull() ? 0 : value->GetUIntNativeValue();
 }
 
 SqlToCBulkConverterFactory* BulkFactoryOf(Statement& statement)

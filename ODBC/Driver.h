@@ -94,6 +94,14 @@ public:
         DSI::DSITrace::LogEntry(m_driverLog, "Orvel::ODBC", "Driver", "GetStatement");
         return m_statements.Find(handle);
     }
+    // GetStatement that runs held(statement) before the value can leave the
+    // table (a disconnect removes its statements' values, then awaits what
+    // the calls that found one counted).
+    template <typename Held> Statement* GetStatementHeld(uintptr_t handle, Held&& held)
+    {
+        DSI::DSITrace::LogEntry(m_driverLog, "Orvel::ODBC", "Driver", "GetStatement");
+        return m_statements.FindAndHold(handle, held);
+    }
     // GetStatement without the entry trace and with no call, for a caller
     // that has seen tracing off; null for the values the table maps out of
     // line (GetStatement answers for them).

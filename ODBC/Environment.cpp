@@ -221,14 +221,14 @@ void Environment::BeginConnectionTransaction(Connection& connection)
     CriticalSectionLock lock(m_transactionLock);
     if (0 < m_openTransactions)
     {
-        const AttributeData* multiple = connection.GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
-        if ((nullptr == multiple) || (orvel_wstring(u"Y") != *multiple->GetWStringValue()))
+        const AutoPtr<AttributeData> multiple = connection.GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
+        if (multiple.IsNull() || (orvel_wstring(u"Y") != *multiple->GetWStringValue()))
         {
             throw ODBCInternalException(orvel_wstring(u"MultipleTransNotSupported"));
         }
     }
-    const AttributeData* capable = connection.GetInfo(SQL_TXN_CAPABLE);
-    if ((nullptr == capable) || (0 == capable->GetUInt16Value()))
+    const AutoPtr<AttributeData> capable = connection.GetInfo(SQL_TXN_CAPABLE);
+    if (capable.IsNull() || (0 == capable->GetUInt16Value()))
     {
         throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"TransNotSupported"));
     }

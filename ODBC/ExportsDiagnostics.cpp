@@ -41,11 +41,9 @@ SQLRETURN RunDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, uint64_t func
         std::optional<ConnectionUse::CountedCall> countedCall;
         if (SQL_HANDLE_STMT == handleType)
         {
-            Statement* statement = driver.GetStatement(reinterpret_cast<uintptr_t>(handle));
-            if (nullptr != statement)
-            {
-                countedCall.emplace(statement->GetParentConnection().GetUse());
-            }
+            driver.GetStatementHeld(reinterpret_cast<uintptr_t>(handle), [&countedCall](Statement& statement) {
+                countedCall.emplace(statement.GetParentConnection().GetUse());
+            });
         }
         HandleDiagnostics* diagnostics = driver.GetDiagnostics(handleType, reinterpret_cast<uintptr_t>(handle));
         if (nullptr == diagnostics)

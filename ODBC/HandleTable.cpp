@@ -77,6 +77,8 @@ void* HandleTableBase::FindLargeValue(uintptr_t handle)
 
 void HandleTableBase::RemoveObject(uintptr_t handle)
 {
+    // Waits for a FindAndHold of the value that runs.
+    std::lock_guard<std::mutex> stripe(GetStripeLock(handle));
     CriticalSectionLock lock(m_lock);
     bool wasMapped = false;
     if (handle >= DIRECT_VALUES)

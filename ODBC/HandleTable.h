@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "Support/CriticalSection.h"
 
@@ -22,7 +23,12 @@ class HandleAllocator;
 // table goes. Larger values live in a map under the table's lock. Changes
 // are made under the lock.
 //
-// Lock order: the table's lock, then the allocator's.
+// FindAndHold runs a step on the object found while its value cannot leave
+// the table: the lookup and the step take the lock of the value's stripe,
+// which RemoveObject takes as well, so a remover either comes first (nothing
+// is found) or finds the step done.
+//
+// Lock order: a stripe's lock, the table's lock, then the allocator's.
 class HandleTableBase
 {
 public:
@@ -53,6 +59,7 @@ protected:
     // The value goes back to the allocator only when it was mapped, so that
     // a value freed twice can never be handed to two handles.
     void RemoveObject(uintptr_t handle);
+    std::mutex& GetStripeLock(uintptr_t handle) { return m_stripeLocks[handle % STRIPES]; }
 
 private:
     typedef std::atomic<void*> Slot;
@@ -62,6 +69,8 @@ private:
     static constexpr uintptr_t BLOCK_SLOTS = 256;
     static constexpr uintptr_t BLOCKS = 512;
     static constexpr uintptr_t DIRECT_VALUES = BLOCK_SLOTS * BLOCKS;
+    // Threads calling on different handles seldom share a stripe.
+    static constexpr uintptr_t STRIPES = 64;
 
     // Under the lock.
     void Map(uintptr_t handle, void* object);
@@ -70,6 +79,7 @@ private:
     std::array<std::atomic<Slot*>, BLOCKS> m_blocks;
     std::map<uintptr_t, void*> m_largeValues;
     Support::CriticalSection m_lock;
+    std::array<std::mutex, STRIPES> m_stripeLocks;
     HandleAllocator& m_allocator;
 };
 
@@ -85,6 +95,17 @@ public:
     // The object, or null for a value this table does not map.
     T* Find(uintptr_t handle) { return static_cast<T*>(FindObject(handle)); }
     T* FindDirect(uintptr_t handle) { return static_cast<T*>(FindDirectObject(handle)); }
+    // Find that runs held(object) before the value can leave the table.
+    template <typename Held> T* FindAndHold(uintptr_t handle, Held&& held)
+    {
+        std::lock_guard<std::mutex> lock(GetStripeLock(handle));
+        T* object = Find(handle);
+        if (nullptr != object)
+        {
+            held(*object);
+        }
+        return object;
+    }
     void Remove(uintptr_t handle) { RemoveObject(handle); }
 };
 

@@ -27,8 +27,8 @@ constexpr int32_t ROWSET_SIZE_PROPERTY = 6;
 
 uint64_t ReadRowsetSize(Statement& statement)
 {
-    const AttributeData* size = statement.GetDataStoreStatement()->GetProperty(ROWSET_SIZE_PROPERTY);
-    return (nullptr != size) ? static_cast<uint64_t>(StatementState::GetNumber(size)) : 1;
+    const AutoPtr<AttributeData> size = statement.GetDataStoreStatement()->GetProperty(ROWSET_SIZE_PROPERTY);
+    return !size.IsNull() ? static_cast<uint64_t>(StatementState::GetNumber(size.Get())) : 1;
 }
 
 [[noreturn]] void RaiseNoCursor()

@@ -421,9 +421,10 @@ SQLRETURN Statement::PostFailure(const char* methodName)
 
 uint64_t Statement::ReadQueryTimeout()
 {
-    Support::AttributeData* value =
-        m_dataStoreStatement.IsNull() ? nullptr : m_dataStoreStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
-    m_queryTimeoutSeconds = (nullptr == value) ? 0 : value->GetUIntNativeValue();
+    const AutoPtr<Support::AttributeData> value = m_dataStoreStatement.IsNull()
+                                                      ? AutoPtr<Support::AttributeData>()
+                                                      : m_dataStoreStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
+    m_queryTimeoutSeconds = value.IsNull() ? 0 : value->GetUIntNativeValue();
     return m_queryTimeoutSeconds;
 }
 
@@ -1347,8 +1348,9 @@ void Statement::SetAsyncEnabled(bool isEnabled)
 orvel_wstring Statement::GetCurrentCatalog(bool isEscaped)
 {
     orvel_wstring catalog;
-    const AttributeData* current = m_connection.GetAttributes().GetAttributeValue(SQL_ATTR_CURRENT_CATALOG);
-    if ((nullptr != current) && (AttributeData::TYPE_WSTRING == current->GetAttributeType()) &&
+    const AutoPtr<AttributeData> current =
+        m_connection.GetAttributes().GetAttributeValue(SQL_ATTR_CURRENT_CATALOG);
+    if (!current.IsNull() && (AttributeData::TYPE_WSTRING == current->GetAttributeType()) &&
         (nullptr != current->GetWStringValue()))
     {
         catalog = *current->GetWStringValue();
@@ -1374,8 +1376,8 @@ orvel_wstring Statement::GetCurrentCatalog(bool isEscaped)
 
 orvel_wstring Statement::GetInfoText(uint16_t infoType)
 {
-    const AttributeData* value = m_connection.GetInfo(infoType);
-    if ((nullptr == value) || (AttributeData::TYPE_WSTRING != value->GetAttributeType()) ||
+    const AutoPtr<AttributeData> value = m_connection.GetInfo(infoType);
+    if (value.IsNull() || (AttributeData::TYPE_WSTRING != value->GetAttributeType()) ||
         (nullptr == value->GetWStringValue()))
     {
         return orvel_wstring();
@@ -1479,8 +1481,8 @@ void Statement::ValidateCatalogArguments(int32_t catalogFunction, const std::vec
                         {SQL_MAX_COLUMN_NAME_LEN, u"ColumnNameTooLong"},
                         {SQL_MAX_PROCEDURE_NAME_LEN, u"ProcNameTooLong"}};
         const auto& limit = s_limits[static_cast<int>(kind)];
-        const AttributeData* maximum = m_connection.GetInfo(limit.m_infoType);
-        const uint32_t bound = static_cast<uint32_t>(StatementState::GetNumber(maximum));
+        const AutoPtr<AttributeData> maximum = m_connection.GetInfo(limit.m_infoType);
+        const uint32_t bound = static_cast<uint32_t>(StatementState::GetNumber(maximum.Get()));
         const orvel_wstring& text = ArgumentAt(arguments, position);
         const uint32_t length = text.IsNull() ? 0 : static_cast<uint32_t>(text.GetLength());
         if ((0 != bound) && (length > bound))
@@ -1583,8 +1585,8 @@ void Statement::CheckCatalogSupport(int32_t catalogFunction, const std::vector<V
         {
             throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"CatalogNameNotSupported"));
         }
-        const AttributeData* usage = m_connection.GetInfo(SQL_SCHEMA_USAGE);
-        if (isGiven(catalog + 1) && (0 == StatementState::GetNumber(usage)))
+        const AutoPtr<AttributeData> usage = m_connection.GetInfo(SQL_SCHEMA_USAGE);
+        if (isGiven(catalog + 1) && (0 == StatementState::GetNumber(usage.Get())))
         {
             throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"SchemaNotSupported"));
         }

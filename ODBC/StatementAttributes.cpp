@@ -92,12 +92,12 @@ StatementDescriptor GetHandleDescriptor(int32_t attribute)
 
 // The data store's connection property behind SQL_ATTR_AUTO_IPD; null when
 // it has none.
-AttributeData* GetAutoIpdProperty(Connection& connection)
+AutoPtr<AttributeData> GetAutoIpdProperty(Connection& connection)
 {
     int32_t key = 0;
     if (!AttributeKeyMaps::FindConnectionAttributeKey(SQL_ATTR_AUTO_IPD, key))
     {
-        return nullptr;
+        return AutoPtr<AttributeData>();
     }
     try
     {
@@ -105,7 +105,7 @@ AttributeData* GetAutoIpdProperty(Connection& connection)
     }
     catch (const ErrorException&)
     {
-        return nullptr;
+        return AutoPtr<AttributeData>();
     }
 }
 
@@ -116,17 +116,17 @@ StatementAttributes::StatementAttributes(IStatementAttributeOwner& statement,
     : Attributes(statement.GetDiagnostics()), m_statement(statement),
       m_connectionAttributes(connectionAttributes)
 {
-    const AttributeData* autoIpd = GetAutoIpdProperty(statement.GetConnection());
-    const bool isAutoIpd = (nullptr != autoIpd) && (1 == autoIpd->GetUIntNativeValue());
+    const AutoPtr<AttributeData> autoIpd = GetAutoIpdProperty(statement.GetConnection());
+    const bool isAutoIpd = !autoIpd.IsNull() && (1 == autoIpd->GetUIntNativeValue());
     StoreValue(SQL_ATTR_ENABLE_AUTO_IPD, AttributeData::MakeNewUIntNativeAttributeData(isAutoIpd ? 1 : 0));
 
     for (const int32_t attribute : {-2, -1, 2, 4, 6, 7, 9, 12, 14, 10014})
     {
-        const AttributeData* inherited = connectionAttributes.GetStatementDefault(attribute);
+        const AutoPtr<AttributeData> inherited = connectionAttributes.GetStatementDefault(attribute);
         // The connection keeps SQL_ATTR_METADATA_ID as a uint32.
-        const uint64_t value = (nullptr == inherited) ? 0 : inherited->GetUIntNativeValue();
+        const uint64_t value = inherited.IsNull() ? 0 : inherited->GetUIntNativeValue();
         const bool isUsable =
-            (nullptr != inherited) && AttributeKeyMaps::IsValidStatementValue(attribute, value);
+            !inherited.IsNull() && AttributeKeyMaps::IsValidStatementValue(attribute, value);
         StoreValue(attribute, AttributeData::MakeNewUIntNativeAttributeData(
                                   isUsable ? value : AttributeKeyMaps::GetStatementDefault(attribute)));
     }
@@ -135,8 +135,8 @@ StatementAttributes::StatementAttributes(IStatementAttributeOwner& statement,
     for (const int32_t attribute : {0, 1, 3, 11})
     {
         const int32_t key = DSI::DSIStatement::GetPropertyForAttribute(attribute);
-        const AttributeData* inherited = connectionAttributes.GetStoredStatementValue(attribute);
-        if ((0 != key) && (nullptr != inherited) && dataStore->IsValidPropertyValue(key, *inherited))
+        const AutoPtr<AttributeData> inherited = connectionAttributes.GetStoredStatementValue(attribute);
+        if ((0 != key) && !inherited.IsNull() && dataStore->IsValidPropertyValue(key, *inherited))
         {
             dataStore->SetProperty(key, inherited->Clone());
         }
@@ -191,8 +191,8 @@ void StatementAttributes::SetAttribute(int32_t attribute, uint64_t value, int32_
     }
     if (SQL_ATTR_ENABLE_AUTO_IPD == attribute)
     {
-        const AttributeData* autoIpd = GetAutoIpdProperty(m_statement.GetConnection());
-        if (nullptr == autoIpd)
+        const AutoPtr<AttributeData> autoIpd = GetAutoIpdProperty(m_statement.GetConnection());
+        if (autoIpd.IsNull())
         {
             throw ODBCInternalException(orvel_wstring(u"ObtainCheckingConnAttrFailed"));
         }
@@ -271,13 +271,13 @@ void StatementAttributes::SetInDataStore(int32_t attribute, AutoPtr<AttributeDat
         RaiseInvalidValue();
     }
     // The value in force before goes back to the data store when the cursor closes.
-    m_previousValues[attribute] = dataStore->GetProperty(key)->Clone();
+    m_previousValues[attribute] = dataStore->GetProperty(key);
     m_diagnostics.PostWarning(DIAG_01S02, COMPONENT_ID_ODBC, orvel_wstring(u"OptAttrValChangedWarn"),
                               UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
     dataStore->SetProperty(key, std::move(substitute));
 }
 
-AttributeData* StatementAttributes::LookUp(int32_t attribute)
+AutoPtr<AttributeData> StatementAttributes::LookUp(int32_t attribute)
 {
     if (AttributeKeyMaps::IsOwnStoredStatementAttribute(attribute))
     {
@@ -286,7 +286,7 @@ AttributeData* StatementAttributes::LookUp(int32_t attribute)
         {
             throw NoDataException(orvel_wstring(u"AttrValNotFound"));
         }
-        return stored;
+        return stored->Clone();
     }
     DSI::IStatement* dataStore = m_statement.GetDataStoreStatement();
     const int32_t key = DSI::DSIStatement::GetPropertyForAttribute(attribute);
@@ -296,7 +296,8 @@ AttributeData* StatementAttributes::LookUp(int32_t attribute)
     }
     if (dataStore->IsCustomProperty(attribute))
     {
-        return dataStore->GetCustomProperty(attribute);
+        AttributeData* custom = dataStore->GetCustomProperty(attribute);
+        return (nullptr == custom) ? AutoPtr<AttributeData>() : custom->Clone();
     }
     RaiseInvalidIdentifier(attribute);
 }
@@ -321,10 +322,10 @@ void StatementAttributes::GetAttribute(int32_t attribute, void* out, int32_t buf
         }
         return;
     }
-    WriteAttributeValue(&m_diagnostics, LookUp(attribute), bufferLength, out, outLength);
+    WriteAttributeValue(&m_diagnostics, LookUp(attribute).Get(), bufferLength, out, outLength);
 }
 
-AttributeData* StatementAttributes::GetAttributeValue(int32_t attribute)
+AutoPtr<AttributeData> StatementAttributes::GetAttributeValue(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);
     return LookUp(attribute);

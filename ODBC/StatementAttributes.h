@@ -29,8 +29,9 @@ public:
     void GetAttribute(int32_t attribute, void* out, int32_t bufferLength, int32_t* outLength) override;
     void SetAttribute(int32_t attribute, uint64_t value, int32_t length) override;
 
-    // The value as stored here or in the data store; not owned.
-    Support::AttributeData* GetAttributeValue(int32_t attribute);
+    // A copy of the value as stored here or in the data store: the
+    // connection's thread may set it meanwhile.
+    Support::AutoPtr<Support::AttributeData> GetAttributeValue(int32_t attribute);
     bool IsCustomAttribute(int32_t attribute);
     // "InvalidAttrIdent" (HY092) when the data store does not claim the id.
     int32_t GetCustomAttributeType(int32_t attribute);
@@ -40,7 +41,7 @@ public:
     void RestorePreviousValues();
 
 private:
-    Support::AttributeData* LookUp(int32_t attribute);
+    Support::AutoPtr<Support::AttributeData> LookUp(int32_t attribute);
     void SetInDataStore(int32_t attribute, Support::AutoPtr<Support::AttributeData> data);
 
     IStatementAttributeOwner& m_statement;

@@ -215,9 +215,9 @@ void StatementState::SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
     const int16_t record = static_cast<int16_t>(column);
     try
     {
-        const AttributeData* maximumValue =
+        const AutoPtr<AttributeData> maximumValue =
             m_statement.GetParentConnection().GetInfo(SQL_MAX_COLUMNS_IN_SELECT);
-        const uint32_t maximum = static_cast<uint32_t>(GetNumber(maximumValue));
+        const uint32_t maximum = static_cast<uint32_t>(GetNumber(maximumValue.Get()));
         uint32_t limit = maximum;
         bool isFromResultSet = false;
         if (QueryHandler* handler = m_statement.GetQueryHandler())

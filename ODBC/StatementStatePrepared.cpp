@@ -53,9 +53,9 @@ uint16_t StatementStatePrepared::GetCursorBehaviour(Statement& statement, uint16
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidTransType"));
     }
-    const AttributeData* behaviour = statement.GetParentConnection().GetInfo(
+    const AutoPtr<AttributeData> behaviour = statement.GetParentConnection().GetInfo(
         (SQL_COMMIT == completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR);
-    return (nullptr != behaviour) ? static_cast<uint16_t>(GetNumber(behaviour)) : SQL_CB_PRESERVE;
+    return !behaviour.IsNull() ? static_cast<uint16_t>(GetNumber(behaviour.Get())) : SQL_CB_PRESERVE;
 }
 
 StatementTransition StatementStatePrepared::EndTransaction(uint16_t completionType, bool)

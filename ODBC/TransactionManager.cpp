@@ -38,8 +38,8 @@ TransactionManager::TransactionManager(Connection& connection)
 
 bool TransactionManager::IsTransactionCapable()
 {
-    const AttributeData* capable = m_connection.GetInfo(SQL_TXN_CAPABLE);
-    return (nullptr != capable) && (0 != capable->GetUInt16Value());
+    const AutoPtr<AttributeData> capable = m_connection.GetInfo(SQL_TXN_CAPABLE);
+    return !capable.IsNull() && (0 != capable->GetUInt16Value());
 }
 
 bool TransactionManager::BeginTransaction(Statement* statement)

@@ -82,7 +82,7 @@ AttributeData* DSIExtDataEngineContext::GetConnectionProperty(int32_t propertyId
     {
         return found->second.Get();
     }
-    AutoPtr<AttributeData> snapshot = m_statement->GetParentConnection()->GetProperty(propertyId)->Clone();
+    AutoPtr<AttributeData> snapshot = m_statement->GetParentConnection()->GetProperty(propertyId);
     AttributeData* value = snapshot.Get();
     m_connectionProperties[propertyId] = std::move(snapshot);
     return value;

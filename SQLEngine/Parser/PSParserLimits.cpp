@@ -41,14 +41,14 @@ orvel_wstring Number(uint64_t value)
 
 uint16_t ReadUInt16(DSI::IConnection* connection, int32_t id)
 {
-    const Support::AttributeData* value = connection->GetProperty(id);
-    return (nullptr == value) ? 0 : value->GetUInt16Value();
+    const Support::AutoPtr<Support::AttributeData> value = connection->GetProperty(id);
+    return value.IsNull() ? 0 : value->GetUInt16Value();
 }
 
 uint32_t ReadUInt32(DSI::IConnection* connection, int32_t id)
 {
-    const Support::AttributeData* value = connection->GetProperty(id);
-    return (nullptr == value) ? 0 : value->GetUInt32Value();
+    const Support::AutoPtr<Support::AttributeData> value = connection->GetProperty(id);
+    return value.IsNull() ? 0 : value->GetUInt32Value();
 }
 
 } // namespace
@@ -110,8 +110,8 @@ void PSParserLimits::ReadLimits(bool skipLimitChecks)
     }
     if (!skipLimitChecks)
     {
-        const Support::AttributeData* keywords = m_connection->GetProperty(PROP_KEYWORDS);
-        if ((nullptr != keywords) && (nullptr != keywords->GetWStringValue()))
+        const Support::AutoPtr<Support::AttributeData> keywords = m_connection->GetProperty(PROP_KEYWORDS);
+        if (!keywords.IsNull() && (nullptr != keywords->GetWStringValue()))
         {
             m_keywordList = *keywords->GetWStringValue();
         }

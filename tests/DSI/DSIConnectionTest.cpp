@@ -1,5 +1,10 @@
 #include "DSI/DSIConnection.h"
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "DSI/DSIException.h"
@@ -88,7 +93,7 @@ TEST_F(DSIConnectionTest, DefaultsAnswerGetInfo)
                    {158, AttributeData::TYPE_UINT32, 15879}, {165, AttributeData::TYPE_UINT32, 0}};
     for (const auto& row : numbers)
     {
-        AttributeData* value = m_connection->GetProperty(row.m_id);
+        const Support::AutoPtr<AttributeData> value = m_connection->GetProperty(row.m_id);
         ASSERT_EQ(row.m_type, value->GetAttributeType()) << row.m_id;
         EXPECT_EQ(row.m_value, NumberOf(*value)) << row.m_id;
     }
@@ -257,6 +262,46 @@ TEST_F(DSIConnectionTest, QuestionsOnAnEmptyTableAnswerFalseAndLog)
     log.SetLogLevel(1);
     EXPECT_FALSE(DSIPropertyUtilities::HasCatalogSupport(&bare));
     EXPECT_EQ(1u, log.GetRecords().size());
+}
+
+// Readers take the properties while another thread sets them: each read
+// answers one value set, never one being freed.
+TEST_F(DSIConnectionTest, PropertyReadsBesideChangesConcurrent)
+{
+    const orvel_wstring texts[] = {orvel_wstring(u"first catalog"), orvel_wstring(u"second, longer catalog name")};
+    m_connection->SetProperty(22, AttributeData::MakeNewWStringAttributeData(texts[0]));
+    std::atomic<bool> isDone{false};
+    std::vector<std::string> failures(3);
+    std::vector<std::thread> readers;
+    for (size_t reader = 0; reader < failures.size(); ++reader)
+    {
+        readers.emplace_back([&, reader] {
+            while (!isDone)
+            {
+                const std::string catalog = Text(22);
+                if ((catalog != texts[0].ToUtf8String()) && (catalog != texts[1].ToUtf8String()))
+                {
+                    failures[reader] = "catalog read as " + catalog;
+                    return;
+                }
+                DSIPropertyUtilities::HasStoredProcedureSupport(m_connection.Get());
+            }
+        });
+    }
+    for (int change = 0; change < 20000; ++change)
+    {
+        m_connection->SetProperty(22, AttributeData::MakeNewWStringAttributeData(texts[change % 2]));
+        DSIPropertyUtilities::SetStoredProcedureSupport(m_connection.Get(), 0 == change % 2);
+    }
+    isDone = true;
+    for (std::thread& reader : readers)
+    {
+        reader.join();
+    }
+    for (const std::string& failure : failures)
+    {
+        EXPECT_EQ("", failure);
+    }
 }
 
 } // namespace Test

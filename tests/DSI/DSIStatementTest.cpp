@@ -1,5 +1,9 @@
 #include "DSI/DSIStatement.h"
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "DSI/DSIException.h"
@@ -136,6 +140,34 @@ TEST_F(DSIStatementTest, OptionalOperationsHaveTheirDefaults)
     {
         delete entry.second;
     }
+}
+
+// A property set on the connection passes on to its statements from the
+// connection's thread while the statement's own thread reads it: each read
+// answers one value set, never one being freed.
+TEST_F(DSIStatementTest, PropertyReadsBesideChangesConcurrent)
+{
+    constexpr int32_t QUERY_TIMEOUT = 3;
+    std::atomic<bool> isDone{false};
+    std::string failure;
+    std::thread reader([&] {
+        while (!isDone && failure.empty())
+        {
+            const uint64_t timeout = m_statement->GetProperty(QUERY_TIMEOUT)->GetUIntNativeValue();
+            if ((0 != timeout) && (30 != timeout))
+            {
+                failure = "time-out read as " + std::to_string(timeout);
+            }
+            IsValid(QUERY_TIMEOUT, 30);
+        }
+    });
+    for (int change = 0; change < 20000; ++change)
+    {
+        SetLimit(QUERY_TIMEOUT, (0 == change % 2) ? 30 : 0);
+    }
+    isDone = true;
+    reader.join();
+    EXPECT_EQ("", failure);
 }
 
 } // namespace Test

@@ -1,6 +1,8 @@
 #include "ODBC/ConnectionAttributes.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,13 +166,49 @@ TEST_F(ConnectionAttributesTest, StatementAttributesReachListenersAndDefaults)
     EXPECT_EQ(1u, second.m_changes.size());
 
     EXPECT_EQ(SQL_NOSCAN_ON, Store().GetStatementDefault(SQL_ATTR_NOSCAN)->GetUIntNativeValue());
-    EXPECT_EQ(nullptr, Store().GetStatementDefault(SQL_ATTR_USE_BOOKMARKS));
-    EXPECT_EQ(nullptr, Store().GetStatementDefault(SQL_ATTR_QUERY_TIMEOUT)); // the data store's to pass on
+    EXPECT_TRUE(Store().GetStatementDefault(SQL_ATTR_USE_BOOKMARKS).IsNull());
+    EXPECT_TRUE(Store().GetStatementDefault(SQL_ATTR_QUERY_TIMEOUT).IsNull()); // the data store's to pass on
     EXPECT_EQ(0u, Store().GetStatementDefault(SQL_ATTR_ASYNC_ENABLE)->GetUIntNativeValue());
-    EXPECT_EQ(nullptr, Store().GetStatementDefault(SQL_ATTR_LOGIN_TIMEOUT));
+    EXPECT_TRUE(Store().GetStatementDefault(SQL_ATTR_LOGIN_TIMEOUT).IsNull());
     EXPECT_THROW(Store().GetStatementDefault(5000), Support::ErrorException);
     EXPECT_FALSE(Store().IsCustomAttribute(5000));
     EXPECT_THROW(Store().GetCustomAttributeType(5000), Support::ErrorException);
+}
+
+// A value read stays whole while another thread sets the attribute again:
+// what a statement reads (the current catalog for its catalog functions, a
+// default it starts from) is its own copy.
+TEST_F(ConnectionAttributesTest, ValuesReadStayWholeWhileAnotherThreadSetsThemConcurrent)
+{
+    const std::u16string catalogs[] = {u"keyspace_one", u"another_keyspace_with_a_longer_name"};
+    std::atomic<bool> isDone{false};
+    std::thread setter([&] {
+        for (int round = 0; round < 2000; ++round)
+        {
+            const std::u16string& catalog = catalogs[round % 2];
+            Store().SetAttribute(SQL_ATTR_CURRENT_CATALOG, reinterpret_cast<uint64_t>(catalog.c_str()),
+                                 static_cast<int32_t>(catalog.size() * 2));
+            Store().SetAttribute(SQL_ATTR_NOSCAN, round % 2, 0);
+        }
+        isDone = true;
+    });
+    int unexpected = 0;
+    while (!isDone)
+    {
+        const auto current = Store().GetAttributeValue(SQL_ATTR_CURRENT_CATALOG);
+        const orvel_wstring text = *current->GetWStringValue();
+        if ((orvel_wstring(catalogs[0]) != text) && (orvel_wstring(catalogs[1]) != text) && !text.IsEmpty())
+        {
+            ++unexpected;
+        }
+        const auto noScan = Store().GetStatementDefault(SQL_ATTR_NOSCAN);
+        if (!noScan.IsNull() && (1 < noScan->GetUIntNativeValue()))
+        {
+            ++unexpected;
+        }
+    }
+    setter.join();
+    EXPECT_EQ(0, unexpected);
 }
 
 } // namespace

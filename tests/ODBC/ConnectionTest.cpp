@@ -152,21 +152,21 @@ TEST_F(ConnectionTest, GetInfoForEveryInformationType)
             continue;
         }
         int32_t key = 0;
-        const AttributeData* expected = nullptr;
+        Support::AutoPtr<AttributeData> expected;
         if (AttributeKeyMaps::FindDriverInfoKey(type, key))
         {
-            expected = environment->GetParentDriver()->GetProperty(key);
+            expected = environment->GetParentDriver()->GetProperty(key)->Clone();
         }
         else if (AttributeKeyMaps::FindEnvironmentInfoKey(type, key))
         {
-            expected = environment->GetProperty(key);
+            expected = environment->GetProperty(key)->Clone();
         }
         else
         {
             ASSERT_TRUE(AttributeKeyMaps::FindConnectionInfoKey(type, key));
             expected = Store().GetProperty(key);
         }
-        ASSERT_NE(nullptr, expected);
+        ASSERT_FALSE(expected.IsNull());
         if (SQL_CURSOR_SENSITIVITY == type)
         {
             // Always four bytes, whatever the data store keeps.

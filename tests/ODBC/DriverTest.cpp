@@ -1,15 +1,21 @@
 #include "ODBC/Driver.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <sql.h>
 #include <sqlext.h>
 
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/CInterface.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Environment.h"
+#include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/OrvelSettingReader.h"
 #include "Support/ThreadPool.h"
@@ -180,6 +186,116 @@ TEST_F(DriverTest, CInterfaceFindsAndPosts)
                                     "SQLEndTran");
     EXPECT_EQ(SQL_SUCCESS, driver.FreeEnvironment(Value(environment)));
     EXPECT_EQ(nullptr, CInterface::FindEnvironment(environment, "SQLFreeHandle"));
+}
+
+// The statement call of the paused thread stops in its frame's entry event,
+// after its lookup and before its body, until the test lets it go.
+std::atomic<std::thread::id> s_pausedThread;
+std::atomic<bool> s_isPaused{false};
+std::atomic<bool> s_mayGo{false};
+
+void PauseAtStatementEntry(int32_t eventCode, uintptr_t)
+{
+    if ((EventHandlerHelper::EVENT_STATEMENT != eventCode) || (std::this_thread::get_id() != s_pausedThread.load()))
+    {
+        return;
+    }
+    s_isPaused = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!s_mayGo && (std::chrono::steady_clock::now() < deadline))
+    {
+        std::this_thread::yield();
+    }
+}
+
+std::string StateOf(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = {};
+    SQLGetDiagRec(handleType, handle, 1, state, nullptr, nullptr, 0, nullptr);
+    return reinterpret_cast<char*>(state);
+}
+
+class DriverExportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DSI::Test::InstallTestDataStore();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        s_isPaused = false;
+        s_mayGo = false;
+    }
+    void TearDown() override
+    {
+        EventHandlerHelper::SetEventHandler(nullptr);
+        SQLDisconnect(m_connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+    void Connect()
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)"DRIVER={Test};Host=h", SQL_NTS,
+                                                   nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    }
+
+    SQLHENV m_environment = SQL_NULL_HENV;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+};
+
+// A statement call that found its statement is counted before anything else
+// runs: a disconnect of another thread meanwhile is refused (HY010) and
+// frees nothing under it, whichever exported function it is; once it ended,
+// the disconnect succeeds. Freeing the statement (the call's own) does not
+// wait for itself.
+TEST_F(DriverExportsTest, DisconnectBesideAStatementCallThatFoundItsStatementIsRefusedConcurrent)
+{
+    SQLINTEGER column = 0;
+    SQLLEN indicator = 0;
+    SQLULEN rowsetSize = 0;
+    const struct
+    {
+        const char* m_name;
+        std::function<SQLRETURN(SQLHSTMT)> m_call;
+    } calls[] = {
+        {"SQLCancel", [](SQLHSTMT statement) { return SQLCancel(statement); }},
+        {"SQLBindCol",
+         [&](SQLHSTMT statement) { return SQLBindCol(statement, 1, SQL_C_SLONG, &column, 0, &indicator); }},
+        {"SQLGetStmtAttr",
+         [&](SQLHSTMT statement) {
+             return SQLGetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, &rowsetSize, 0, nullptr);
+         }},
+        {"SQLFreeStmt(SQL_CLOSE)", [](SQLHSTMT statement) { return SQLFreeStmt(statement, SQL_CLOSE); }},
+        {"SQLFreeStmt(SQL_DROP)", [](SQLHSTMT statement) { return SQLFreeStmt(statement, SQL_DROP); }},
+        {"SQLFreeHandle", [](SQLHSTMT statement) { return SQLFreeHandle(SQL_HANDLE_STMT, statement); }},
+    };
+    EventHandlerHelper::SetEventHandler(&PauseAtStatementEntry);
+    for (const auto& call : calls)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        s_isPaused = false;
+        s_mayGo = false;
+        SQLRETURN callResult = SQL_ERROR;
+        std::thread caller([&] {
+            s_pausedThread = std::this_thread::get_id();
+            callResult = call.m_call(statement);
+        });
+        while (!s_isPaused)
+        {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_connection)) << call.m_name;
+        EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_connection)) << call.m_name;
+        s_mayGo = true;
+        caller.join();
+        s_pausedThread = std::thread::id();
+        EXPECT_EQ(SQL_SUCCESS, callResult) << call.m_name << ": " << StateOf(SQL_HANDLE_STMT, statement);
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << call.m_name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ODBC/HandleTable.h"
 
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <set>
 #include <thread>
@@ -156,6 +158,46 @@ TEST_F(HandleTableTest, ConcurrentRegisterAndRemoveKeepValuesUnique)
         count += values.size();
     }
     EXPECT_EQ(count, unique.size());
+}
+
+// What a lookup runs on the object it found is done before the value can
+// leave the table: a removal that comes while it runs waits for it, and a
+// lookup after the removal finds nothing and runs nothing. (A disconnect
+// relies on it: a statement call counts itself in its lookup's step.)
+TEST_F(HandleTableTest, RemovalWaitsForTheStepOfALookupThatFoundTheValueConcurrent)
+{
+    const uintptr_t handle = m_connections.Register(&m_objects[3]);
+    std::atomic<bool> isInStep{false};
+    std::atomic<bool> mayLeaveStep{false};
+    std::atomic<bool> isRemoved{false};
+    std::thread lookup([&] {
+        EXPECT_EQ(&m_objects[3], m_connections.FindAndHold(handle, [&](FakeHandleObject& found) {
+            EXPECT_EQ(3, found.m_id);
+            isInStep = true;
+            while (!mayLeaveStep)
+            {
+                std::this_thread::yield();
+            }
+            EXPECT_FALSE(isRemoved);
+        }));
+    });
+    while (!isInStep)
+    {
+        std::this_thread::yield();
+    }
+    std::thread removal([&] {
+        m_connections.Remove(handle);
+        isRemoved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(isRemoved);
+    mayLeaveStep = true;
+    lookup.join();
+    removal.join();
+    EXPECT_TRUE(isRemoved);
+    bool isRun = false;
+    EXPECT_EQ(nullptr, m_connections.FindAndHold(handle, [&](FakeHandleObject&) { isRun = true; }));
+    EXPECT_FALSE(isRun);
 }
 
 } // namespace

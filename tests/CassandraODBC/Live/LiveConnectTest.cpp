@@ -24,7 +24,8 @@ const char* const MIXED_KEYSPACE = "Orvel_Cassandra1_Mixed";
 
 std::string PropertyText(COConnection* connection, int32_t property)
 {
-    const orvel_wstring* text = connection->GetProperty(property)->GetWStringValue();
+    const Support::AutoPtr<Support::AttributeData> value = connection->GetProperty(property);
+    const orvel_wstring* text = value->GetWStringValue();
     return (nullptr == text) ? std::string() : text->ToUtf8String();
 }
 
