@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 
+#include <algorithm>
+
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
@@ -61,6 +63,35 @@ bool ETIndexedInnerJoin::DoMove(const ETMoveRequest& request)
         }
         m_needNextLeft = true;
     }
+}
+
+bool ETIndexedInnerJoin::GetPartitionProgress(ETPartitionProgress& progress) const
+{
+    if ((Phase::PARTITIONS != m_phase) || (nullptr == m_partitionedOuter))
+    {
+        return false;
+    }
+    // The outer rows lie in the outer table's partitions, or in the inner
+    // side's where it reads those.
+    const ETIndexedResult* inner = static_cast<const ETIndexedResult*>(GetInner());
+    const ETHashPartitions* partitions = m_partitionedOuter->IsSharingInnerPartitions()
+                                             ? inner->GetPartitions()
+                                             : m_partitionedOuter->GetPartitions();
+    if (nullptr == partitions)
+    {
+        return false;
+    }
+    progress.m_count = partitions->GetCount();
+    progress.m_begun = m_isPastPartitions ? progress.m_count : std::min(m_partition + 1, progress.m_count);
+    progress.m_rowsBegun = 0;
+    progress.m_rows = 0;
+    for (uint32_t i = 0; i < progress.m_count; ++i)
+    {
+        const uint64_t rows = partitions->GetRowCount(i);
+        progress.m_rows += rows;
+        progress.m_rowsBegun += (i < progress.m_begun) ? rows : 0;
+    }
+    return true;
 }
 
 bool ETIndexedInnerJoin::MoveOuter(const ETMoveRequest& request)

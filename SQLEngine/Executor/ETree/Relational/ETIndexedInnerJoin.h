@@ -48,6 +48,7 @@ public:
         m_isOuterSameRows = isSameRows;
     }
     bool IsPartitioned() const noexcept { return Phase::PARTITIONS == m_phase; }
+    bool GetPartitionProgress(ETPartitionProgress& progress) const override;
 
 protected:
     bool DoMove(const ETMoveRequest& request) override;
