@@ -81,16 +81,21 @@ bool ETIndexedInnerJoin::GetPartitionProgress(ETPartitionProgress& progress) con
     {
         return false;
     }
-    progress.m_count = partitions->GetCount();
-    progress.m_begun = m_isPastPartitions ? progress.m_count : std::min(m_partition + 1, progress.m_count);
-    progress.m_rowsBegun = 0;
-    progress.m_rows = 0;
-    for (uint32_t i = 0; i < progress.m_count; ++i)
+    const uint32_t count = partitions->GetCount();
+    const uint32_t begun = m_isPastPartitions ? count : std::min(m_partition + 1, count);
+    // Counted again only as partitions begin: a grouping above asks at
+    // every row of a new group.
+    if ((m_progress.m_begun != begun) || (m_progress.m_count != count))
     {
-        const uint64_t rows = partitions->GetRowCount(i);
-        progress.m_rows += rows;
-        progress.m_rowsBegun += (i < progress.m_begun) ? rows : 0;
+        m_progress = ETPartitionProgress{begun, count, 0, 0};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint64_t rows = partitions->GetRowCount(i);
+            m_progress.m_rows += rows;
+            m_progress.m_rowsBegun += (i < begun) ? rows : 0;
+        }
     }
+    progress = m_progress;
     return true;
 }
 
@@ -160,6 +165,7 @@ bool ETIndexedInnerJoin::StartPartitions(const ETMoveRequest& request)
     }
     m_phase = Phase::PARTITIONS;
     m_partition = 0;
+    m_progress = ETPartitionProgress();
     m_isPartitionPending = true;
     m_isPastPartitions = false;
     m_needNextLeft = true;

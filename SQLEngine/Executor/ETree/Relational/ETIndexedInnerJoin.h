@@ -78,6 +78,8 @@ private:
     bool m_isOuterSameRows = false;
     Phase m_phase = Phase::UNDECIDED;
     uint32_t m_partition = 0;
+    // The last progress told (GetPartitionProgress).
+    mutable ETPartitionProgress m_progress;
     bool m_isPartitionPending = false;
     bool m_isPastPartitions = false;
 };
