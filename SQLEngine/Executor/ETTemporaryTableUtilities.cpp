@@ -66,9 +66,10 @@ Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vec
                                                                   DSI::IColumns* columns,
                                                                   ETRelationalExpr* source,
                                                                   const std::atomic<bool>* cancelFlag,
-                                                                  DSIExtDataEngineContext* context)
+                                                                  DSIExtDataEngineContext* context,
+                                                                  DSI::MemoryManager* manager)
 {
-    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+    manager = (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
     DSIExtCustomBehaviorProvider* provider =
         (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider();
     const uint32_t nullCollation = GetNullCollation(context);

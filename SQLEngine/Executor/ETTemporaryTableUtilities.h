@@ -12,6 +12,7 @@
 namespace Orvel {
 namespace DSI {
 class IColumns;
+class MemoryManager;
 }
 namespace SQLEngine {
 
@@ -34,11 +35,13 @@ Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ET
 // be repositioned or a key is long data, comparators from the context's custom behaviour and NULLs
 // placed by the connection's NULL collation (property 89). Without a context
 // (trees built by hand) the built-in comparators and NULL collation 1 (low).
+// The manager (not owned; null: the process's) grants its memory.
 Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vector<ETSortColumn>& keys,
                                                                   DSI::IColumns* columns,
                                                                   ETRelationalExpr* source,
                                                                   const std::atomic<bool>* cancelFlag,
-                                                                  DSIExtDataEngineContext* context);
+                                                                  DSIExtDataEngineContext* context,
+                                                                  DSI::MemoryManager* manager = nullptr);
 
 // The NULL collation of the context's connection (property 89), 1 (low)
 // without a context.

@@ -58,6 +58,7 @@ ETHashPartitions::ETHashPartitions(DSI::IColumns* columns, ETRelationalExpr* sou
 void ETHashPartitions::AddTable()
 {
     m_tables.push_back(m_maker());
+    m_rowCounts.push_back(0);
     if (m_tables.back().IsNull())
     {
         ETNode::RaiseInvalidOperation("AddTable", SOURCE_UNIT, __LINE__);
@@ -94,6 +95,7 @@ ETTemporaryTable& ETHashPartitions::AppendRow(uint32_t partition)
     }
     ETTemporaryTable& table = GetTable(partition);
     table.AppendRow(true);
+    ++m_rowCounts[partition];
     return table;
 }
 

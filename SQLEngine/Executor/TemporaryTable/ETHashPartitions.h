@@ -74,6 +74,8 @@ public:
     void Put(uint32_t partition, Support::AutoPtr<ETTemporaryTable> table);
 
     uint32_t GetCount() const noexcept { return static_cast<uint32_t>(m_tables.size()); }
+    // The rows appended to partition p.
+    uint64_t GetRowCount(uint32_t partition) const { return m_rowCounts.at(partition); }
     uint64_t GetSwapBytesWritten() const;
     uint64_t GetSwapBytesRead() const;
 
@@ -84,6 +86,7 @@ private:
     TableMaker m_maker;
 
     std::vector<Support::AutoPtr<ETTemporaryTable>> m_tables;
+    std::vector<uint64_t> m_rowCounts;
     bool m_isSealed = false;
 };
 

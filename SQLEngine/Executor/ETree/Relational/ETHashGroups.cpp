@@ -377,6 +377,10 @@ void ETHashGroups::ForgetGroups()
     m_rowsRead = 0;
     m_repeatedRows = 0;
     m_room = Room::UNJUDGED;
+    m_partitionsBegun = 0;
+    m_groupsBeforePartition = 0;
+    m_partitionGroups = 0;
+    m_isPartitionRead = false;
     m_hasSortedRows = false;
     ReleaseSortRoom();
 }
@@ -405,6 +409,31 @@ bool ETHashGroups::MayAddGroup()
     const uint64_t others = allHeld - std::min(valuesHeld, allHeld);
     const uint64_t sortShare = limit / SORT_SHARE_OF_LIMIT;
     const uint64_t groups = m_groups->GetRowCount();
+    const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
+    // Rows that come partition by partition (a join past memory) bring, in
+    // each partition, the groups of its keys alone where the groups follow
+    // the join's key: the partitions read show how many are to come.
+    ETPartitionProgress progress;
+    GetOperand()->GetPartitionProgress(progress);
+    const uint32_t begun = progress.m_begun;
+    if (begun != m_partitionsBegun)
+    {
+        const bool isPartitionRead = (0 != m_partitionsBegun) && (begun > m_partitionsBegun);
+        if (isPartitionRead)
+        {
+            m_partitionGroups = (groups - m_groupsBeforePartition) / (begun - m_partitionsBegun);
+            m_isPartitionRead = true;
+        }
+        m_partitionsBegun = begun;
+        m_groupsBeforePartition = groups;
+        // Groups judged to fit are judged again as each partition has been
+        // read: past what they then hold, no more are added.
+        if (isPartitionRead && (Room::ALL_BUT_SORT_SHARE == m_room) &&
+            !DoAllGroupsFit(held, allButSortShare, progress))
+        {
+            m_room = Room::HALF;
+        }
+    }
     const uint64_t granted = std::min(limit, m_manager->GetThreshold());
     const uint64_t free = granted - std::min(others, granted);
     // Rows that mostly repeat the group of the row before them (a join's
@@ -421,7 +450,6 @@ bool ETHashGroups::MayAddGroup()
     {
         return true;
     }
-    const uint64_t allButSortShare = limit - std::min(others + sortShare, limit);
     if ((Room::UNJUDGED == m_room) && (0 == share))
     {
         // No room to judge the groups by: the sort takes the rows.
@@ -429,30 +457,61 @@ bool ETHashGroups::MayAddGroup()
     }
     if ((Room::UNJUDGED == m_room) && (0 != groups))
     {
-        // Judged once: past that share only for groups that then all fit,
-        // as keys drawn at random show them. A row of the group of the row
-        // before it (a join's further matches of one outer row) draws no
-        // key: the draws are the runs of rows of one group.
-        const uint64_t runs = m_rowsRead - m_repeatedRows;
-        const bool isFitting = EstimateGroupCount(runs, groups) * static_cast<double>(held) /
-                                   static_cast<double>(groups) <=
-                               static_cast<double>(allButSortShare);
-        m_room = isFitting ? Room::ALL_BUT_SORT_SHARE : Room::HALF;
+        // Judged once (and again as partitions are read): past that share
+        // only for groups that then all fit.
+        m_room = DoAllGroupsFit(held, allButSortShare, progress) ? Room::ALL_BUT_SORT_SHARE : Room::HALF;
     }
     return (Room::ALL_BUT_SORT_SHARE == m_room) && (held < allButSortShare);
 }
 
-double ETHashGroups::EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept
+bool ETHashGroups::DoAllGroupsFit(uint64_t held, uint64_t room, const ETPartitionProgress& progress) const
 {
-    // n rows over G keys drawn at random show G (1 - e^(-n / G)) of them,
-    // which grows with G toward n: found by bisection.
+    // The groups as keys drawn at random show them. A row of the group of
+    // the row before it (a join's further matches of one outer row) draws no
+    // key: the draws are the runs of rows of one group.
+    const uint64_t groups = m_groups->GetRowCount();
+    const uint64_t runs = m_rowsRead - m_repeatedRows;
+    double estimate = EstimateGroupCount(runs, groups, 0);
+    if (m_isPartitionRead)
+    {
+        // Keys of the join's key (or of what follows it) come partition by
+        // partition, other keys in any: each partition begun or to come may
+        // add as many groups as the last one read whole did.
+        const uint32_t left = progress.m_count - std::min(progress.m_count, m_partitionsBegun);
+        const double toCome = static_cast<double>(left + 1) * static_cast<double>(m_partitionGroups);
+        estimate = std::max(estimate, static_cast<double>(m_groupsBeforePartition) + toCome);
+    }
+    else if (0 != progress.m_rowsBegun)
+    {
+        // Before a partition has been read whole: the keys drawn from the
+        // rows of the partitions begun alone stand for as many in the rows
+        // of the others.
+        estimate = EstimateGroupCount(runs, groups, progress.m_rowsBegun) *
+                   static_cast<double>(progress.m_rows) / static_cast<double>(progress.m_rowsBegun);
+    }
+    return estimate * static_cast<double>(held) / static_cast<double>(groups) <= static_cast<double>(room);
+}
+
+double ETHashGroups::EstimateGroupCount(uint64_t rows, uint64_t groups, uint64_t population) noexcept
+{
+    // n rows over G keys drawn at random show G (1 - e^(-n / G)) of them;
+    // drawn without putting back from N rows, G (1 - (1 - n / N)^(N / G)).
+    // Either grows with G toward n: found by bisection.
     if ((0 == groups) || (rows <= groups))
     {
         return std::numeric_limits<double>::infinity();
     }
+    if ((0 != population) && (rows >= population))
+    {
+        return static_cast<double>(groups);
+    }
     const double n = static_cast<double>(rows);
     const double seen = static_cast<double>(groups);
-    const auto shown = [n](double keys) { return keys * -std::expm1(-n / keys); };
+    const double all = static_cast<double>(population);
+    const auto shown = [n, all](double keys) {
+        const double exponent = (0.0 == all) ? -n / keys : all / keys * std::log1p(-n / all);
+        return keys * -std::expm1(exponent);
+    };
     double low = seen;
     double high = seen * MAX_GROUP_ESTIMATE_FACTOR;
     if (shown(high) < seen)

@@ -44,7 +44,12 @@ class ETValueExpr;
 // the runs of rows of one group read when they reach that (as keys drawn at
 // random would show) say that every group fits in what those structures
 // leave of the limit less an eighth of it, they may take that: each held
-// group folds its later rows, which the sort would write.
+// group folds its later rows, which the sort would write. Rows that come
+// partition by partition (a join past memory) are drawn from the rows of
+// the partitions begun alone, and once a partition has been read whole each
+// partition to come may add as many groups as it did: groups judged to fit
+// are judged so again as each partition ends, and past what they then hold
+// no group is added.
 //
 // Once a row has gone to the sort, only the groups already held take rows:
 // memory that comes back later (another statement's or the input's) adds no
@@ -210,9 +215,13 @@ private:
     void ReleaseSortRoom();
     // Whether a group not held may be added (the room above).
     bool MayAddGroup();
+    // Whether every group to come is expected to fit in room bytes, the
+    // groups held taking held bytes.
+    bool DoAllGroupsFit(uint64_t held, uint64_t room, const ETPartitionProgress& progress) const;
     // The number of keys that n rows showing these groups were drawn from at
-    // random; infinite where every row was a new group or past reach.
-    static double EstimateGroupCount(uint64_t rows, uint64_t groups) noexcept;
+    // random, from the rows of a population (0: without end) without putting
+    // them back; infinite where every row was a new group or past reach.
+    static double EstimateGroupCount(uint64_t rows, uint64_t groups, uint64_t population) noexcept;
 
     // The current input row's key bytes: the compared bytes, then the values
     // of the keys whose compared bytes may differ from them. True, with only
@@ -267,6 +276,13 @@ private:
     uint64_t m_rowsRead = 0;
     // Rows of the group of the row before them.
     uint64_t m_repeatedRows = 0;
+    // Rows that come partition by partition: the partitions begun when last
+    // seen, the groups held when the current one began, the groups each
+    // partition read whole added last, and whether one was.
+    uint32_t m_partitionsBegun = 0;
+    uint64_t m_groupsBeforePartition = 0;
+    uint64_t m_partitionGroups = 0;
+    bool m_isPartitionRead = false;
     ETRelationalExpr* m_sortedGroups = nullptr;
     uint64_t m_cursor = 0;
     // The current held group's keys: each value's bytes and length, or null

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 
+#include <algorithm>
+
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
@@ -61,6 +63,40 @@ bool ETIndexedInnerJoin::DoMove(const ETMoveRequest& request)
         }
         m_needNextLeft = true;
     }
+}
+
+bool ETIndexedInnerJoin::GetPartitionProgress(ETPartitionProgress& progress) const
+{
+    if ((Phase::PARTITIONS != m_phase) || (nullptr == m_partitionedOuter))
+    {
+        return false;
+    }
+    // The outer rows lie in the outer table's partitions, or in the inner
+    // side's where it reads those.
+    const ETIndexedResult* inner = static_cast<const ETIndexedResult*>(GetInner());
+    const ETHashPartitions* partitions = m_partitionedOuter->IsSharingInnerPartitions()
+                                             ? inner->GetPartitions()
+                                             : m_partitionedOuter->GetPartitions();
+    if (nullptr == partitions)
+    {
+        return false;
+    }
+    const uint32_t count = partitions->GetCount();
+    const uint32_t begun = m_isPastPartitions ? count : std::min(m_partition + 1, count);
+    // Counted again only as partitions begin: a grouping above asks at
+    // every row of a new group.
+    if ((m_progress.m_begun != begun) || (m_progress.m_count != count))
+    {
+        m_progress = ETPartitionProgress{begun, count, 0, 0};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint64_t rows = partitions->GetRowCount(i);
+            m_progress.m_rows += rows;
+            m_progress.m_rowsBegun += (i < begun) ? rows : 0;
+        }
+    }
+    progress = m_progress;
+    return true;
 }
 
 bool ETIndexedInnerJoin::MoveOuter(const ETMoveRequest& request)
@@ -129,6 +165,7 @@ bool ETIndexedInnerJoin::StartPartitions(const ETMoveRequest& request)
     }
     m_phase = Phase::PARTITIONS;
     m_partition = 0;
+    m_progress = ETPartitionProgress();
     m_isPartitionPending = true;
     m_isPastPartitions = false;
     m_needNextLeft = true;

@@ -48,6 +48,7 @@ public:
         m_isOuterSameRows = isSameRows;
     }
     bool IsPartitioned() const noexcept { return Phase::PARTITIONS == m_phase; }
+    bool GetPartitionProgress(ETPartitionProgress& progress) const override;
 
 protected:
     bool DoMove(const ETMoveRequest& request) override;
@@ -77,6 +78,8 @@ private:
     bool m_isOuterSameRows = false;
     Phase m_phase = Phase::UNDECIDED;
     uint32_t m_partition = 0;
+    // The last progress told (GetPartitionProgress).
+    mutable ETPartitionProgress m_progress;
     bool m_isPartitionPending = false;
     bool m_isPastPartitions = false;
 };

@@ -91,6 +91,8 @@ public:
     bool FillWhole(const std::atomic<bool>* cancelFlag);
     bool IsPartitioned() const noexcept { return nullptr != m_partitions; }
     uint32_t GetPartitionCount() const noexcept;
+    // The partitions, null unless IsPartitioned.
+    const ETHashPartitions* GetPartitions() const noexcept { return m_partitions.get(); }
     // The partition of a key whose leading cells match the table's key
     // types; false with a NULL among them (no equality finds it).
     bool GetPartition(const ETIndexKey& key, uint32_t& partition) const;

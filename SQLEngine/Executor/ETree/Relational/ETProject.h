@@ -24,6 +24,10 @@ public:
     void Open(uint32_t cursorType) override;
     void StartReading() override { GetLeftOperand()->StartReading(); }
     bool IsReadThroughJoin() const override { return GetLeftOperand()->IsReadThroughJoin(); }
+    bool GetPartitionProgress(ETPartitionProgress& progress) const override
+    {
+        return GetLeftOperand()->GetPartitionProgress(progress);
+    }
     void Close() override;
     bool IsOpen() const override { return GetLeftOperand()->IsOpen(); }
     void Reset() override;

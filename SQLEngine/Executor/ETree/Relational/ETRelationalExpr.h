@@ -20,6 +20,15 @@ class ETTable;
 class ETUpdatableRelationalExpr;
 class RowBlockStore;
 
+// How far the rows of a join that goes by partitions have come.
+struct ETPartitionProgress
+{
+    uint32_t m_begun = 0;     // the partitions begun (the current one and those before)
+    uint32_t m_count = 0;     // all partitions
+    uint64_t m_rowsBegun = 0; // the outer rows of the partitions begun
+    uint64_t m_rows = 0;      // all outer rows
+};
+
 // A node that produces rows, stepped one at a time, and can name its current
 // row by bookmark. Owned by its one parent.
 class ETRelationalExpr : public ETExpr, public DSI::IBookmarkable
@@ -50,6 +59,11 @@ public:
     // such a join, where swapping is not allowed, or below a limit where
     // the index needs all of it to spill its entries once.
     uint64_t GetRoomKeptFromJoin(DSI::MemoryManager& manager) const;
+    // Where the rows come partition by partition by the hash of a join's key
+    // (a join past memory, read through a selection or a projection): how
+    // far they have come. The rows of a key of the join then come within one
+    // partition. False, nothing set, otherwise.
+    virtual bool GetPartitionProgress(ETPartitionProgress& /*progress*/) const { return false; }
     virtual bool IsUpdatable() const { return false; }
     virtual ETTable* GetAsTable();
     virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();

@@ -41,7 +41,8 @@ std::vector<ETSortColumn> KeysOrAllColumns(const std::vector<ETSortColumn>& keys
 ETSort::ETSort(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IColumns> columns,
                const std::vector<ETSortColumn>& keys, const std::atomic<bool>* cancelFlag,
                DSIExtDataEngineContext* context)
-    : ETUnaryRelationalExpr(std::move(input)), m_columns(std::move(columns)), m_cancelFlag(cancelFlag)
+    : ETUnaryRelationalExpr(std::move(input)), m_columns(std::move(columns)), m_cancelFlag(cancelFlag),
+      m_context(context)
 {
     if (!m_columns)
     {
@@ -49,7 +50,7 @@ ETSort::ETSort(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IC
     }
     m_keys = KeysOrAllColumns(keys, m_columns.get());
     GetOperand()->Open();
-    m_sortedTable = MakeSortedTemporaryTable(m_keys, m_columns.get(), GetOperand(), m_cancelFlag, context);
+    MakeTable();
 }
 
 ETSort::~ETSort() {}
@@ -87,8 +88,26 @@ void ETSort::CombineEqualRows(std::unique_ptr<DSI::IColumns> columns, ETStateCom
         RaiseInvalidArgument("CombineEqualRows", SOURCE_UNIT, __LINE__);
     }
     m_columns = std::move(columns);
-    m_sortedTable = MakeSortedTemporaryTable(m_keys, m_columns.get(), GetOperand(), m_cancelFlag, context);
-    m_sortedTable->SetStateCombiner(combiner, static_cast<uint16_t>(m_columns->GetColumnCount() - 1));
+    m_context = context;
+    m_combiner = combiner;
+    MakeTable();
+}
+
+void ETSort::UseMemoryManager(DSI::MemoryManager* manager)
+{
+    m_manager = manager;
+    MakeTable();
+}
+
+void ETSort::MakeTable()
+{
+    m_sortedTable =
+        MakeSortedTemporaryTable(m_keys, m_columns.get(), GetOperand(), m_cancelFlag, m_context, m_manager);
+    if (nullptr != m_combiner)
+    {
+        m_sortedTable->SetStateCombiner(m_combiner, static_cast<uint16_t>(m_columns->GetColumnCount() - 1));
+    }
+    m_sortedTable->SetDroppingDuplicates(m_isDroppingDuplicates);
 }
 
 void ETSort::CheckCanceled() const

@@ -29,8 +29,9 @@ class ETSort : public ETUnaryRelationalExpr, public ETCacheInvalidationListener
 public:
     // The keys in order of significance; none means every column, ascending,
     // in column order. The context (may be null: built-in comparators, NULL
-    // collation low) is read here only. Absent input or columns raise
-    // "InvalidArgument". Tells the input it is read once.
+    // collation low; not owned) is read whenever the sorted table is made.
+    // Absent input or columns raise "InvalidArgument". Tells the input it is
+    // read once.
     ETSort(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IColumns> columns,
            const std::vector<ETSortColumn>& keys, const std::atomic<bool>* cancelFlag,
            DSIExtDataEngineContext* context);
@@ -69,6 +70,9 @@ public:
     // states folded by the combiner (not owned). Before Open.
     void CombineEqualRows(std::unique_ptr<DSI::IColumns> columns, ETStateCombiner* combiner,
                           DSIExtDataEngineContext* context);
+    // The manager (not owned; null: the process's) that grants the sorted
+    // table's memory from now on: the table is made anew. Before Open.
+    void UseMemoryManager(DSI::MemoryManager* manager);
     // Whether a read of a long value may go back to the input (see
     // TemporaryTableInfo::ReadsLongDataFromSource); other reads read the
     // sorted table alone.
@@ -91,6 +95,8 @@ private:
     void FillDistinct();
     void CheckCanceled() const;
     void SortIfPending();
+    // The sorted table, of the manager, combiner and duplicates setting.
+    void MakeTable();
 
     Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
     std::unique_ptr<DSI::IColumns> m_columns;
@@ -103,6 +109,10 @@ private:
     int32_t m_cursorType = 0;
     bool m_isDroppingDuplicates = false;
     DSI::MemoryManager* m_rowSetManager = nullptr;
+    DSIExtDataEngineContext* m_context;
+    DSI::MemoryManager* m_manager = nullptr;
+    // Folds the states of rows of equal keys (null: none).
+    ETStateCombiner* m_combiner = nullptr;
     // The current row's bytes: per column a NULL flag, then length and data.
     std::vector<unsigned char> m_rowBytes;
 };

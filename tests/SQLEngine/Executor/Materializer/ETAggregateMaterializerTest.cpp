@@ -15,6 +15,7 @@
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
@@ -644,6 +645,97 @@ TEST_F(ETAggregateMaterializerTest, RowsOfAGroupThatMeetInARunAreWrittenOnce)
         {
             EXPECT_GE(sorted, rowCount * 9 / 10) << item.m_sql;
         }
+    }
+}
+
+// A self-join past memory goes by partitions: its rows come partition by
+// partition, and the groups of its key seen in the first partitions are a
+// share of them alone, though the runs of rows of one group show each seen
+// group again and again. Judged by those alone, the groups would take the
+// sort's room up to the threshold, and the sort would merge its small runs
+// in many passes: more memory would write more. The rows are SQLite's
+// whatever the limit, more memory never writes more, and groups that all
+// fit are all held.
+TEST_F(ETAggregateMaterializerTest, GroupsOverJoinedPartitionsWriteNoMoreWithMoreMemory)
+{
+    SetEngineText(1, u"Y");
+    const int pairCount = 60000;
+    std::vector<std::string> cells;
+    cells.reserve(4 * pairCount);
+    std::vector<std::vector<const char*>>& rows = m_engine->m_tables[0].m_rows;
+    rows.clear();
+    m_oracle.Execute("DELETE FROM t");
+    // Keys of 20 characters, each of two rows in random order.
+    std::vector<int> pairs;
+    for (int i = 0; i < 2 * pairCount; ++i)
+    {
+        pairs.push_back(i / 2);
+    }
+    std::shuffle(pairs.begin(), pairs.end(), std::mt19937(20261216));
+    std::string insert;
+    for (int i = 0; i < 2 * pairCount; ++i)
+    {
+        const std::string pair = std::to_string(pairs[i]);
+        cells.push_back(std::to_string(i));
+        cells.push_back("key-" + std::string(16 - pair.size(), 'x') + pair);
+        const std::string& id = cells[cells.size() - 2];
+        rows.push_back({id.c_str(), cells.back().c_str(), "0.5"});
+        insert += std::string(insert.empty() ? "INSERT INTO t VALUES " : ", ");
+        insert += "(" + id + ", '" + cells.back() + "', 0.5)";
+        if (0 == (i + 1) % 1000)
+        {
+            m_oracle.Execute(insert);
+            insert.clear();
+        }
+    }
+    m_oracle.Execute("CREATE INDEX t_b ON t (b)");
+    const std::string sql = "SELECT x.b, COUNT(*), MAX(y.a) FROM t x JOIN t y ON x.b = y.b GROUP BY x.b";
+    const Rows expected = Normalized(m_oracle.Query(sql));
+    // The join's index past the process's memory: it goes by partitions.
+    HeldByOthers joinRoom(uint64_t(1) << 20);
+    const uint64_t needed = MemoryOfAllGroups(sql);
+    uint64_t leastWritten = 0;
+    for (const uint64_t eighths : {2, 3, 4, 5, 6, 8})
+    {
+        // The groups and the sort share the limit, at the driver's default
+        // threshold; a sixteenth of it stands for the join's index.
+        DSI::MemoryManager shared(needed * eighths / 8, DSI::MemoryManager::DEFAULT_THRESHOLD_PERCENT);
+        SCOPED_TRACE(std::to_string(shared.GetLimit()) + " bytes");
+        const uint64_t others = shared.GetLimit() / 16;
+        shared.ChargeHeld(others);
+        AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        ETSort* sort = static_cast<ETSort*>(Aggregation()->GetChild(0)->GetChild(0));
+        ASSERT_EQ(ET_NT_SORT, sort->GetNodeType());
+        ASSERT_EQ(ET_NT_HASH_GROUPS, sort->GetChild(0)->GetNodeType());
+        ETHashGroups* hash = static_cast<ETHashGroups*>(sort->GetChild(0));
+        hash->UseMemoryManager(&shared);
+        sort->UseMemoryManager(&shared);
+        ETNode* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetExecutionNode();
+        ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, join->GetNodeType());
+        bool isPartitioned = false;
+        uint64_t held = 0;
+        uint64_t written = 0;
+        EXPECT_EQ(expected, Normalized(ReadRows(statement.Get(), [&]() {
+                      isPartitioned = static_cast<ETIndexedInnerJoin*>(join)->IsPartitioned();
+                      held = hash->GetGroupCount();
+                      written = sort->GetSwapBytesWritten();
+                  })));
+        EXPECT_TRUE(isPartitioned);
+        if (0 == leastWritten)
+        {
+            EXPECT_LT(0u, written);
+        }
+        else
+        {
+            // The sort's last run stays in memory: a run's rows more or less.
+            EXPECT_LE(written, leastWritten * 5 / 4);
+        }
+        leastWritten = (0 == leastWritten) ? written : std::min(leastWritten, written);
+        if (8 == eighths)
+        {
+            EXPECT_EQ(expected.size(), held);
+        }
+        shared.ReleaseHeld(others);
     }
 }
 
