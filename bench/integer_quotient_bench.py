@@ -13,7 +13,8 @@ compared with SQLite's query (as a multiset, numbers to 12 digits); a
 difference fails the run.
 
 Usage: /usr/bin/python3 bench/integer_quotient_bench.py DRIVER_LIBRARY
-[BASELINE_DRIVER_LIBRARY] [ROWS] (default 500,000 rows). The node is
+[BASELINE_DRIVER_LIBRARY] [ROWS] (default 500,000 rows; a baseline, such as
+an earlier build, runs the same queries in the same run). The node is
 ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE (default
 integer_quotient_bench) holds the rows. Not a test: it prints figures.
 """
@@ -61,6 +62,7 @@ def main():
     for label, exact, double, expected_text, scan in QUERIES:
         expected = digest(database.execute(expected_text).fetchall(), None)
         line = label
+        medians = {}
         for name, _ in drivers:
             seconds = {"integer": [], "double": [], "scan": []}
             failed = False
@@ -78,10 +80,14 @@ def main():
                 line += "\n  %-8s failed" % name
                 continue
             median = {form: statistics.median(values) for form, values in seconds.items()}
+            medians[name] = median
             beyond = {form: 1e6 * (median[form] - median["scan"]) / count for form in ("integer", "double")}
             line += "\n  %-8s integer %6.3f s (%5.2f µs)  DOUBLE %6.3f s (%5.2f µs)  scan %6.3f s  ratio %5.2f" % (
                 name, median["integer"], beyond["integer"], median["double"], beyond["double"], median["scan"],
                 median["integer"] / max(median["double"], 1e-3))
+        if "baseline" in medians and "driver" in medians:
+            line += "\n  driver/baseline: integer %.2fx, DOUBLE %.2fx" % tuple(
+                medians["driver"][form] / max(medians["baseline"][form], 1e-3) for form in ("integer", "double"))
         print(line, flush=True)
     if mismatches:
         sys.exit("%d results differ from SQLite's" % mismatches)

@@ -1,5 +1,6 @@
 // Arithmetic, comparison, scaling and the word-level routines of
 // TDWExactNumericType.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -888,26 +889,20 @@ TDWExactNumericType& TDWExactNumericType::operator/=(const TDWExactNumericType& 
 
 namespace {
 
-// Powers of ten up to 10^18, as a 64-bit magnitude times one stays in 128 bits.
-constexpr uint64_t POWERS_OF_TEN_WIDE[19] = {1ULL,
-                                             10ULL,
-                                             100ULL,
-                                             1000ULL,
-                                             10000ULL,
-                                             100000ULL,
-                                             1000000ULL,
-                                             10000000ULL,
-                                             100000000ULL,
-                                             1000000000ULL,
-                                             10000000000ULL,
-                                             100000000000ULL,
-                                             1000000000000ULL,
-                                             10000000000000ULL,
-                                             100000000000000ULL,
-                                             1000000000000000ULL,
-                                             10000000000000000ULL,
-                                             100000000000000000ULL,
-                                             1000000000000000000ULL};
+// Powers of ten up to 10^18: a 64-bit magnitude times one stays in 128 bits.
+constexpr std::array<uint64_t, 19> MakeWidePowersOfTen()
+{
+    std::array<uint64_t, 19> powers{};
+    uint64_t power = 1;
+    for (uint64_t& each : powers)
+    {
+        each = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+constexpr std::array<uint64_t, 19> POWERS_OF_TEN_WIDE = MakeWidePowersOfTen();
 
 // The mantissa of a record of at most five words (a 64-bit magnitude and the
 // sign word); false for a longer one.
