@@ -16,7 +16,8 @@ Usage: /usr/bin/python3 bench/integer_quotient_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] (default 500,000 rows; a baseline, such as
 an earlier build, runs the same queries in the same run). The node is
 ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE (default
-integer_quotient_bench) holds the rows. Not a test: it prints figures.
+integer_quotient_bench) holds the rows; ORVEL_BENCH_QUERIES (labels,
+comma-separated) runs only those queries. Not a test: it prints figures.
 """
 import os
 import sqlite3
@@ -41,7 +42,7 @@ QUERIES = [
      "SELECT COUNT(k), COUNT(g) FROM {ks}t"),
     ("group by quotient", "SELECT id / 10, COUNT(*) FROM {ks}t GROUP BY id / 10",
      "SELECT CAST(id AS DOUBLE) / 10, COUNT(*) FROM {ks}t GROUP BY CAST(id AS DOUBLE) / 10",
-     "SELECT id / 10, COUNT(*) FROM t GROUP BY id / 10", "SELECT COUNT(id) FROM {ks}t"),
+     "SELECT CAST(id AS REAL) / 10, COUNT(*) FROM t GROUP BY CAST(id AS REAL) / 10", "SELECT COUNT(id) FROM {ks}t"),
 ]
 
 
@@ -59,7 +60,10 @@ def main():
     database.executemany("INSERT INTO t VALUES (?, ?, ?)", rows)
     print("%d rows; statement CPU s (median of %d), µs a row beyond the scan; integer / DOUBLE" % (count, rounds))
     mismatches = 0
+    chosen = os.environ.get("ORVEL_BENCH_QUERIES")
     for label, exact, double, expected_text, scan in QUERIES:
+        if chosen and label not in chosen.split(","):
+            continue
         expected = digest(database.execute(expected_text).fetchall(), None)
         line = label
         medians = {}
