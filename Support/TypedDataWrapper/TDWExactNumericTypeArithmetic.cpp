@@ -913,10 +913,15 @@ bool GetShortMantissa(const TDWExactNumericType& value, __int128& mantissa)
     {
         return false;
     }
-    // Words at and above the count are 0.
+    // The words below the count alone, whatever lies above them.
     uint64_t low = 0;
     std::memcpy(&low, value.Words, sizeof(low));
-    const unsigned __int128 bits = (static_cast<unsigned __int128>(value.Words[4]) << 64) | low;
+    if (count < 4)
+    {
+        low &= (uint64_t(1) << (16 * count)) - 1;
+    }
+    const uint64_t high = (5 == count) ? value.Words[4] : 0;
+    const unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
     // Sign-extended from the record's top word.
     const int32_t unused = 128 - 16 * count;
     mantissa = static_cast<__int128>(bits << unused) >> unused;

@@ -543,6 +543,11 @@ TEST(TDWExactNumericTypeTest, ComparisonByValue)
         EXPECT_EQ(4 - c.m_order, TDWExactNumericType::Compare(Num(c.m_right), Num(c.m_left)))
             << c.m_right << " " << c.m_left;
     }
+    // Only the words below the count are the value's.
+    TDWExactNumericType stray = Num("-5.0");
+    stray.Words[3] = 0x1234;
+    stray.Words[4] = 0x5678;
+    EXPECT_EQ(2, TDWExactNumericType::Compare(stray, Num("-5")));
 }
 
 TEST(TDWExactNumericTypeTest, RoundingAndRescaling)
