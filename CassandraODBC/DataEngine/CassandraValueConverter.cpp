@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -1462,7 +1463,30 @@ bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* by
 
 } // namespace
 
+namespace {
+
+// SQL types from -160 to 159 (every type a column reads as) are planned once.
+constexpr int32_t FIRST_PLANNED_TYPE = -160;
+constexpr int32_t PLANNED_TYPE_COUNT = 320;
+
+} // namespace
+
 CassandraValueConverter::CellPlan CassandraValueConverter::PlanCell(int16_t sqlType)
+{
+    // A cell read row after row, through a table's scan, asks again each time.
+    static const std::array<CellPlan, PLANNED_TYPE_COUNT> s_plans = [] {
+        std::array<CellPlan, PLANNED_TYPE_COUNT> plans;
+        for (int32_t i = 0; i < PLANNED_TYPE_COUNT; ++i)
+        {
+            plans[i] = MakeCellPlan(static_cast<int16_t>(FIRST_PLANNED_TYPE + i));
+        }
+        return plans;
+    }();
+    const int32_t index = static_cast<int32_t>(sqlType) - FIRST_PLANNED_TYPE;
+    return ((index >= 0) && (index < PLANNED_TYPE_COUNT)) ? s_plans[index] : MakeCellPlan(sqlType);
+}
+
+CassandraValueConverter::CellPlan CassandraValueConverter::MakeCellPlan(int16_t sqlType)
 {
     CellPlan plan;
     plan.m_sqlType = sqlType;

@@ -345,6 +345,8 @@ public:
     static bool TimeToNanoseconds(const Support::TDWTime& time, int64_t& nanoseconds);
 
 private:
+    // PlanCell's work, for a type not planned before.
+    static CellPlan MakeCellPlan(int16_t sqlType);
     // PeekGivenCell's text of a list or set of integers (any other value:
     // false), made in text, at most length characters (<= 0: no limit).
     static bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,

@@ -237,6 +237,49 @@ inline uint16_t DivideMagnitudeBySmall(Magnitude& m, uint32_t divisor)
     return static_cast<uint16_t>(remainder);
 }
 
+// The low 64 bits of m (all of it when it has at most 4 words).
+inline uint64_t GetLowUInt64(const Magnitude& m)
+{
+    uint64_t value = 0;
+    for (int32_t i = (m.m_length < 4 ? m.m_length : 4) - 1; i >= 0; --i)
+    {
+        value = (value << 16) | m.m_words[i];
+    }
+    return value;
+}
+
+// m /= divisor (divisor of at most 64 bits, not 0); returns the remainder.
+// A magnitude of at most 8 words is divided at once, a longer one a word at
+// a time with a remainder below the divisor.
+inline uint64_t DivideMagnitudeByUInt64(Magnitude& m, uint64_t divisor)
+{
+    if (m.m_length <= 8)
+    {
+        unsigned __int128 value = 0;
+        for (int32_t i = m.m_length - 1; i >= 0; --i)
+        {
+            value = (value << 16) | m.m_words[i];
+        }
+        const unsigned __int128 quotient = value / divisor;
+        const uint64_t remainder = static_cast<uint64_t>(value - quotient * divisor);
+        for (int32_t i = 0; i < m.m_length; ++i)
+        {
+            m.m_words[i] = static_cast<uint16_t>(quotient >> (16 * i));
+        }
+        Trim(m);
+        return remainder;
+    }
+    unsigned __int128 remainder = 0;
+    for (int32_t i = m.m_length - 1; i >= 0; --i)
+    {
+        remainder = (remainder << 16) | m.m_words[i];
+        m.m_words[i] = static_cast<uint16_t>(remainder / divisor);
+        remainder %= divisor;
+    }
+    Trim(m);
+    return static_cast<uint64_t>(remainder);
+}
+
 // product = a × b; the operands have at most MAGNITUDE_CAPACITY / 2 words.
 inline void MultiplyMagnitudes(const Magnitude& a, const Magnitude& b, Magnitude& product)
 {

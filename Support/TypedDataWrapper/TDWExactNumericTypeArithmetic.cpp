@@ -1,5 +1,6 @@
 // Arithmetic, comparison, scaling and the word-level routines of
 // TDWExactNumericType.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -295,6 +296,36 @@ void TDWExactNumericType::SetBit(uint16_t n)
     Store(*this, m, negative);
 }
 
+namespace {
+
+// Bit by bit: remainder (a magnitude) keeps what is left, quotient (zero)
+// receives the bits; divisor is a non-zero magnitude, shifted in place.
+void LongDivideBits(TDWExactNumericType& remainder, TDWExactNumericType& divisor, TDWExactNumericType& quotient)
+{
+    const int32_t shift = static_cast<int32_t>(remainder.BitLength()) - divisor.BitLength();
+    if (shift < 0)
+    {
+        return;
+    }
+    divisor.ShiftLeft(static_cast<uint16_t>(shift));
+    for (int32_t bit = shift; bit >= 0; --bit)
+    {
+        Magnitude r;
+        Magnitude d;
+        Load(remainder, r);
+        Load(divisor, d);
+        if (CompareMagnitudes(r, d) >= 0)
+        {
+            SubtractMagnitudes(r, d);
+            Store(remainder, r, false);
+            quotient.SetBit(static_cast<uint16_t>(bit));
+        }
+        divisor.ShiftRight(1);
+    }
+}
+
+} // namespace
+
 void TDWExactNumericType::LongDivide(const TDWExactNumericType& divisor, TDWExactNumericType& quotient)
 {
     quotient = TDWExactNumericType();
@@ -312,24 +343,20 @@ void TDWExactNumericType::LongDivide(const TDWExactNumericType& divisor, TDWExac
         quotient.SetInvalidZero();
         return;
     }
-    const int32_t shift = static_cast<int32_t>(remainder.BitLength()) - shifted.BitLength();
-    if (shift >= 0)
+    Magnitude d;
+    Load(shifted, d);
+    if (d.m_length <= 4)
     {
-        shifted.ShiftLeft(static_cast<uint16_t>(shift));
-        for (int32_t bit = shift; bit >= 0; --bit)
-        {
-            Magnitude r;
-            Magnitude d;
-            Load(remainder, r);
-            Load(shifted, d);
-            if (CompareMagnitudes(r, d) >= 0)
-            {
-                SubtractMagnitudes(r, d);
-                Store(remainder, r, false);
-                quotient.SetBit(static_cast<uint16_t>(bit));
-            }
-            shifted.ShiftRight(1);
-        }
+        // A divisor of at most 64 bits (every integer's) divides in machine words.
+        Magnitude q;
+        Load(remainder, q);
+        SetUInt64(d, DivideMagnitudeByUInt64(q, GetLowUInt64(d)));
+        Store(quotient, q, false);
+        Store(remainder, d, false);
+    }
+    else
+    {
+        LongDivideBits(remainder, shifted, quotient);
     }
     const int16_t exponent = Exponent;
     const int16_t invalid = IsInvalid;
@@ -603,16 +630,9 @@ uint64_t TDWExactNumericType::DivideByInteger(uint64_t divisor)
     }
     Magnitude m;
     const bool negative = Load(*this, m);
-    unsigned __int128 remainder = 0;
-    for (int32_t i = m.m_length - 1; i >= 0; --i)
-    {
-        remainder = (remainder << 16) | m.m_words[i];
-        m.m_words[i] = static_cast<uint16_t>(remainder / divisor);
-        remainder %= divisor;
-    }
-    Trim(m);
+    const uint64_t remainder = DivideMagnitudeByUInt64(m, divisor);
     Store(*this, m, negative && !IsZeroMagnitude(m));
-    return static_cast<uint64_t>(remainder);
+    return remainder;
 }
 
 void TDWExactNumericType::Divide(const TDWExactNumericType& other)
@@ -686,17 +706,46 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
 
 void TDWExactNumericType::DropTrailingZeros(int16_t exponent)
 {
-    while (Exponent < exponent)
+    if (Exponent >= exponent)
     {
-        TDWExactNumericType shorter = *this;
-        uint16_t remainder = 0;
-        shorter.DivideBySmall(10, remainder);
-        if (0 != remainder)
+        return;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    int32_t dropped = 0;
+    const int32_t limit = static_cast<int32_t>(exponent) - Exponent;
+    if (m.m_length <= 4)
+    {
+        // A 64-bit magnitude divides by a constant ten in machine words.
+        uint64_t value = GetLowUInt64(m);
+        while ((dropped < limit) && (0 == value % 10))
         {
-            return;
+            value /= 10;
+            ++dropped;
         }
-        shorter.Exponent = static_cast<int16_t>(Exponent + 1);
-        *this = shorter;
+        SetUInt64(m, value);
+    }
+    else
+    {
+        // Four digits at a time while as many may go, then one at a time.
+        for (int32_t step = 4; step > 0; step = (4 == step) ? 1 : 0)
+        {
+            while (limit - dropped >= step)
+            {
+                Magnitude shorter = m;
+                if (0 != DivideMagnitudeBySmall(shorter, POWERS_OF_TEN_SMALL[step]))
+                {
+                    break;
+                }
+                m = shorter;
+                dropped += step;
+            }
+        }
+    }
+    if (0 != dropped)
+    {
+        Store(*this, m, negative);
+        Exponent = static_cast<int16_t>(Exponent + dropped);
     }
 }
 
@@ -838,8 +887,67 @@ TDWExactNumericType& TDWExactNumericType::operator/=(const TDWExactNumericType& 
 // ---------------------------------------------------------------------------
 // Comparison
 
+namespace {
+
+// Powers of ten up to 10^18: a 64-bit magnitude times one stays in 128 bits.
+constexpr std::array<uint64_t, 19> MakeWidePowersOfTen()
+{
+    std::array<uint64_t, 19> powers{};
+    uint64_t power = 1;
+    for (uint64_t& each : powers)
+    {
+        each = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+constexpr std::array<uint64_t, 19> POWERS_OF_TEN_WIDE = MakeWidePowersOfTen();
+
+// The mantissa of a record of at most five words (a 64-bit magnitude and the
+// sign word); false for a longer one.
+bool GetShortMantissa(const TDWExactNumericType& value, __int128& mantissa)
+{
+    const int32_t count = SafeWordCount(value);
+    if (count > 5)
+    {
+        return false;
+    }
+    // The words below the count alone, whatever lies above them.
+    uint64_t low = 0;
+    std::memcpy(&low, value.Words, sizeof(low));
+    if (count < 4)
+    {
+        low &= (uint64_t(1) << (16 * count)) - 1;
+    }
+    const uint64_t high = (5 == count) ? value.Words[4] : 0;
+    const unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
+    // Sign-extended from the record's top word.
+    const int32_t unused = 128 - 16 * count;
+    mantissa = static_cast<__int128>(bits << unused) >> unused;
+    return true;
+}
+
+} // namespace
+
 int32_t TDWExactNumericType::Compare(const TDWExactNumericType& left, const TDWExactNumericType& right)
 {
+    const int32_t gap = static_cast<int32_t>(left.Exponent) - right.Exponent;
+    __int128 shortLeft = 0;
+    __int128 shortRight = 0;
+    if ((gap >= -18) && (gap <= 18) && GetShortMantissa(left, shortLeft) && GetShortMantissa(right, shortRight))
+    {
+        // Short mantissas a few digits apart align exactly in 128 bits.
+        if (gap > 0)
+        {
+            shortLeft *= POWERS_OF_TEN_WIDE[gap];
+        }
+        else if (gap < 0)
+        {
+            shortRight *= POWERS_OF_TEN_WIDE[-gap];
+        }
+        return (shortLeft < shortRight) ? 1 : ((shortLeft == shortRight) ? 2 : 3);
+    }
     const bool leftNegative = IsNegativeRecord(left);
     const bool rightNegative = IsNegativeRecord(right);
     if (leftNegative != rightNegative)

@@ -72,6 +72,14 @@ template <> int32_t ETCellComparatorT<double>::CompareValues(const double& left,
     return CompareFloating(left, right);
 }
 
+// One three-way comparison where two less-thans would align the exponents twice.
+template <>
+int32_t ETCellComparatorT<TDWExactNumericType>::CompareValues(const TDWExactNumericType& left,
+                                                              const TDWExactNumericType& right)
+{
+    return TDWExactNumericType::Compare(left, right) - 2;
+}
+
 template <> int32_t ETCellComparatorT<TDWDate>::CompareValues(const TDWDate& left, const TDWDate& right)
 {
     int32_t order = CompareFields(left.Year, right.Year);

@@ -28,8 +28,20 @@ template <typename SOURCE, typename TARGET>
 void WriteIntegerRecord(SOURCE value, SqlData& target, IConversionListener& listener)
 {
     target.SetTag(sizeof(TARGET));
-    WriteIntegerInRange(IntegerSourceValueOf(value), sizeof(TARGET), std::is_signed<TARGET>::value,
-                        target.GetBuffer(), listener);
+    // A wider target (an unsigned source's of either sign) holds every value:
+    // no range to test, as an operand widened for arithmetic row after row.
+    constexpr bool isWidening = std::is_integral<SOURCE>::value && (sizeof(TARGET) > sizeof(SOURCE)) &&
+                                (std::is_unsigned<SOURCE>::value || std::is_signed<TARGET>::value);
+    if constexpr (isWidening)
+    {
+        const TARGET widened = static_cast<TARGET>(value);
+        std::memcpy(target.GetBuffer(), &widened, sizeof(widened));
+    }
+    else
+    {
+        WriteIntegerInRange(IntegerSourceValueOf(value), sizeof(TARGET), std::is_signed<TARGET>::value,
+                            target.GetBuffer(), listener);
+    }
 }
 
 void WriteBitRecord(IntegerSourceValue value, SqlData& target, IConversionListener& listener)

@@ -415,6 +415,17 @@ TEST(TDWExactNumericTypeTest, ArithmeticFollowsTheScaleRules)
         {"10", '/', "4", "2.500000000000000000", -18},
         {"-1", '/', "3", "-0.333333333333333333", -18},
         {"1E-20", '/', "3", "0.00000000000000000000", -20},
+        // Divisors of two to four words divide in machine words (dividends
+        // scaled up to at most eight words at once, longer ones a word at a
+        // time); five words and more bit by bit.
+        {"1000000007", '/', "65537", "15258.556342218899247753", -18},
+        {"-98765432109", '/', "1099511627777", "-0.089826637221367648", -18},
+        {"12345678901234567890", '/', "18446744073709551615", "0.669260594276348691", -18},
+        {"7", '/', "18446744073709551615", "0.000000000000000000", -18},
+        {"123456789012345678901234567890123456789", '/', "4294967311",
+         "28744523548795335383458188068.645688649107392473", -18},
+        {"1" + std::string(30, '0'), '/', "18446744073709551616", "54210108624.275221700372640043", -18},
+        {"1" + std::string(35, '0') + "12345", '%', "281474976710663", "244223606874350", 0},
         {"7", '%', "2", "1", 0},
         {"-7", '%', "2", "-1", 0},
         {"7", '%', "-2", "1", 0},
@@ -503,6 +514,40 @@ TEST(TDWExactNumericTypeTest, ComparisonByValue)
     EXPECT_EQ(3, TDWExactNumericType::GetSign(Num("3E-9")));
     // Beyond the arithmetic exponent bound comparison still works.
     EXPECT_TRUE(Num("1E-8190") > Num("2E-8195"));
+    // Mantissas of 64 bits and less, exponents up to 18 apart and beyond:
+    // 1 less, 2 equal, 3 greater.
+    const struct
+    {
+        const char* m_left;
+        const char* m_right;
+        int32_t m_order;
+    } cases[] = {
+        {"12.3", "12.30", 2},
+        {"-12.3", "-12.29", 1},
+        {"18446744073709551615", "18446744073709551614.999999999999999999", 3},
+        {"-18446744073709551615", "-18446744073709551615.000000000000000001", 3},
+        {"-18446744073709551616", "-18446744073709551615", 1},
+        {"18446744073709551616", "18446744073709551615.9", 3},
+        {"1", "0.999999999999999999", 3},
+        {"1", "1.0000000000000000001", 1},
+        {"-1", "-0.9999999999999999999", 1},
+        {"65536", "65535.99", 3},
+        {"-65536", "-65536.00", 2},
+        {"0", "-0.000", 2},
+        {"5E18", "5000000000000000000.000000000000000000", 2},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.m_order, TDWExactNumericType::Compare(Num(c.m_left), Num(c.m_right)))
+            << c.m_left << " " << c.m_right;
+        EXPECT_EQ(4 - c.m_order, TDWExactNumericType::Compare(Num(c.m_right), Num(c.m_left)))
+            << c.m_right << " " << c.m_left;
+    }
+    // Only the words below the count are the value's.
+    TDWExactNumericType stray = Num("-5.0");
+    stray.Words[3] = 0x1234;
+    stray.Words[4] = 0x5678;
+    EXPECT_EQ(2, TDWExactNumericType::Compare(stray, Num("-5")));
 }
 
 TEST(TDWExactNumericTypeTest, RoundingAndRescaling)
@@ -629,6 +674,31 @@ TEST(TDWExactNumericTypeTest, WordLevelRoutines)
     numerator.LongDivide(Num("10000000000000000000000000000001"), quotient);
     EXPECT_EQ("9", Text(quotient));
     EXPECT_EQ("9999999999999999999999999999998", Text(numerator));
+
+    // Trailing zeros go up to the exponent given, the value unchanged.
+    const struct
+    {
+        const char* m_value;
+        int16_t m_exponent;
+        const char* m_text;
+        int16_t m_resultExponent;
+    } zeroCases[] = {
+        {"2.500000000000000000", 0, "2.5", -1},
+        {"-7.000000", -2, "-7.00", -2},
+        {"123.4567000", 0, "123.4567", -4},
+        {"1.00001", 0, "1.00001", -5},
+        {"0.000000000000000000", 0, "0", 0},
+        {"1200", 5, "1200", 2},
+        {"-3.000000000000000000", 0, "-3", 0},
+    };
+    for (const auto& c : zeroCases)
+    {
+        TDWExactNumericType shorter = Num(c.m_value);
+        shorter.DropTrailingZeros(c.m_exponent);
+        EXPECT_EQ(c.m_text, Text(shorter)) << c.m_value;
+        EXPECT_EQ(c.m_resultExponent, shorter.Exponent) << c.m_value;
+        EXPECT_TRUE(Num(c.m_value) == shorter) << c.m_value;
+    }
 
     TDWExactNumericType appended = Num("12");
     appended.AppendDigits(5, "34567");
