@@ -363,6 +363,8 @@ Connection::~Connection()
     {
         DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, "~Connection");
     }
+    // No call may be made on a statement of a freed connection.
+    m_retiredStatements.clear();
     try
     {
         DeleteAllAppDescriptors();
@@ -996,6 +998,8 @@ void Connection::DeleteAllStatements()
     uint64_t count = 0;
     {
         CriticalSectionLock lock(m_statementListLock);
+        // Room first: a disconnect that cannot keep them fails unchanged.
+        m_retiredStatements.reserve(m_retiredStatements.size() + m_statements.size());
         Driver& driver = m_environment.GetDriver();
         for (auto& statement : m_statements)
         {
@@ -1011,6 +1015,11 @@ void Connection::DeleteAllStatements()
         // the removal waits for: the calls that found one are counted now,
         // are refused and end.
         m_use.AwaitCountedCalls();
+        for (auto& statement : m_statements)
+        {
+            statement->Retire();
+            m_retiredStatements.push_back(std::move(statement));
+        }
         m_statements.clear();
     }
     CriticalSectionLock lock(m_statusLock);

@@ -148,9 +148,10 @@ public:
     void AddStatement(std::unique_ptr<Statement> statement);
     void RemoveStatement(Statement& statement);
     bool HasStatement(Statement& statement);
-    // Unregisters each statement's handle, then destroys it.
-    // Waits for the calls that found a statement before it left the handle
-    // table (refused ones while the connection closes).
+    // Unregisters each statement's handle, then retires it (kept until the
+    // connection is destroyed). Waits for the calls that found a statement
+    // before it left the handle table (refused ones while the connection
+    // closes).
     void DeleteAllStatements();
     void CloseActiveCursors();
     // Cancels the calls running on the connection's statements (only on the
@@ -261,6 +262,9 @@ private:
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_statementListLock;
     std::vector<std::unique_ptr<Statement>> m_statements;
+    // Retired by a disconnect: a fetch or SQLGetData that found one uncounted
+    // may still enter its frame, until the connection is freed.
+    std::vector<std::unique_ptr<Statement>> m_retiredStatements;
     Support::CriticalSection m_descriptorListLock;
     std::vector<std::unique_ptr<ExplicitAppDescriptor>> m_appDescriptors;
     std::map<uint16_t, Support::AutoPtr<Support::AttributeData>> m_infoValues;

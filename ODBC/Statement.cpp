@@ -289,6 +289,27 @@ Statement::Statement(uintptr_t handle, Connection& connection)
 
 Statement::~Statement()
 {
+    ReleaseAll();
+}
+
+void Statement::Retire()
+{
+    {
+        // Taking the lock revokes any other thread's bias, once that thread
+        // left its own path: a call that found the statement takes the full
+        // frame from then on, which sees the mark.
+        CriticalSectionLock statementLock(m_statementLock);
+        m_isRetired.store(true, std::memory_order_relaxed);
+    }
+    // Outside the lock, as the destructor: freeing an explicit descriptor
+    // takes the descriptor use lock before the statements' locks. Before
+    // the data store's session closes.
+    m_asyncCallContext.SetCurrentTask(nullptr);
+    ReleaseAll();
+}
+
+void Statement::ReleaseAll() noexcept
+{
     try
     {
         if (m_ird)
@@ -404,6 +425,10 @@ void Statement::ReleaseDescriptors()
 SQLRETURN Statement::RefuseWhileDisconnecting()
 {
     CriticalSectionLock statementLock(m_statementLock);
+    if (m_isRetired.load(std::memory_order_relaxed))
+    {
+        return SQL_INVALID_HANDLE;
+    }
     m_diagnostics.Clear();
     m_diagnostics.PostError(ErrorException(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"StmtCallDuringDisconn")));
     return SQL_ERROR;
@@ -457,6 +482,12 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
     SQLRETURN result = SQL_ERROR;
     {
         CriticalSectionLock statementLock(m_statementLock);
+        // Found before a disconnect freed its handle (a fetch or SQLGetData
+        // off its own path): the Driver Manager has freed the handle too.
+        if (m_isRetired.load(std::memory_order_relaxed))
+        {
+            return SQL_INVALID_HANDLE;
+        }
         try
         {
             EnterCallFrame<KIND>();

@@ -139,8 +139,13 @@ public:
     Support::CriticalSection& GetCancelLock() { return m_cancelLock; }
     Support::CriticalSection& GetStatementLock() { return m_statementLock; }
     // HY010 for a call that starts while its connection is being
-    // disconnected in another thread.
+    // disconnected in another thread; SQL_INVALID_HANDLE once retired.
     SQLRETURN RefuseWhileDisconnecting();
+    // Called by the disconnect once the handle left the table: marks the
+    // statement retired under its lock, then releases what it holds of the
+    // data store. The object stays until its connection is freed, for a
+    // fetch or SQLGetData that found it uncounted: every frame refuses it.
+    void Retire();
     // Whether the current state has a cursor open.
     virtual bool HasCursor();
     StatementState& GetState() { return *m_state; }
@@ -305,6 +310,8 @@ private:
     void CreateImplicitDescriptors();
     void ReplaceAppDescriptor(AppDescriptor*& slot, const AppDescriptor* other, AppDescriptor& descriptor);
     void ReleaseDescriptors();
+    // What the destructor releases; again harmlessly after Retire.
+    void ReleaseAll() noexcept;
     Descriptor& GetCurrentDescriptor(StatementDescriptor descriptor);
 
     // First, on the object's first three cache lines (the object is aligned
@@ -352,6 +359,8 @@ private:
     // The usual call's cancel state (its flag is m_isCancelRequested), made
     // once: the call points its thread at it rather than building one.
     Support::CallDeadline::State m_callState;
+    // Set under the statement's lock by Retire; read under it.
+    std::atomic<bool> m_isRetired{false};
 };
 
 } // namespace ODBC

@@ -13,10 +13,12 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/CInterface.h"
+#include "ODBC/CallDispatch.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Environment.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
+#include "ODBC/Statement.h"
 #include "Support/OrvelSettingReader.h"
 #include "Support/ThreadPool.h"
 #include "tests/DSI/TestDataStore/TestDriver.h"
@@ -296,6 +298,77 @@ TEST_F(DriverExportsTest, DisconnectBesideAStatementCallThatFoundItsStatementIsR
         EXPECT_EQ(SQL_SUCCESS, callResult) << call.m_name << ": " << StateOf(SQL_HANDLE_STMT, statement);
         EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << call.m_name;
     }
+}
+
+// A fetch or SQLGetData of a synchronous application finds its statement
+// without counting itself: a disconnect of another thread between that
+// lookup and the call's entry succeeds, and the call, on the thread its
+// statement's lock is biased to or on another, is refused as made on no
+// statement. The statement outlives the call until the connection is freed.
+TEST_F(DriverExportsTest, UsualCallOnAStatementFoundBeforeADisconnectIsRefusedConcurrent)
+{
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    const struct
+    {
+        const char* m_name;
+        std::function<SQLRETURN(Statement&)> m_call;
+    } calls[] = {
+        {"SQLFetch", [](Statement& statement) { return statement.SQLFetch(); }},
+        {"SQLGetData",
+         [&](Statement& statement) { return statement.SQLGetData(1, SQL_C_SLONG, &value, 0, &indicator); }},
+    };
+    // Tracing takes every call through the full frame.
+    Support::ILogger& log = *Driver::GetInstance().GetDriverLog();
+    const int32_t levelBefore = log.GetLogLevel();
+    log.SetLogLevel(3);
+    for (const auto& call : calls)
+    {
+        for (const bool isCallerBiased : {false, true})
+        {
+            SCOPED_TRACE(std::string(call.m_name) + (isCallerBiased ? " on the biased thread" : " on another"));
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            // The first thread to take the statement's lock holds its bias.
+            const auto allocate = [&] {
+                ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+                SQLULEN rowsetSize = 0;
+                ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, &rowsetSize, 0, nullptr));
+            };
+            if (!isCallerBiased)
+            {
+                ASSERT_NO_FATAL_FAILURE(allocate());
+            }
+            std::atomic<bool> isFound{false};
+            std::atomic<bool> mayGo{false};
+            bool wasBiased = false;
+            SQLRETURN callResult = SQL_SUCCESS;
+            std::thread caller([&] {
+                if (isCallerBiased)
+                {
+                    allocate();
+                }
+                Statement* found = FindSynchronousStatement(statement);
+                wasBiased = (nullptr != found) && found->GetStatementLock().IsBiasedToCaller();
+                isFound = true;
+                while (!mayGo)
+                {
+                    std::this_thread::yield();
+                }
+                callResult = (nullptr == found) ? SQL_NO_DATA : call.m_call(*found);
+            });
+            while (!isFound)
+            {
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
+            mayGo = true;
+            caller.join();
+            EXPECT_EQ(isCallerBiased, wasBiased);
+            EXPECT_EQ(SQL_INVALID_HANDLE, callResult);
+        }
+    }
+    log.SetLogLevel(levelBefore);
 }
 
 } // namespace
