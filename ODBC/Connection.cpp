@@ -998,8 +998,13 @@ void Connection::DeleteAllStatements()
     uint64_t count = 0;
     {
         CriticalSectionLock lock(m_statementListLock);
-        // Room first: a disconnect that cannot keep them fails unchanged.
-        m_retiredStatements.reserve(m_retiredStatements.size() + m_statements.size());
+        // The statements of the disconnect before go: a call that found one
+        // uncounted entered its frame and was refused a whole session ago,
+        // and a connection reconnected many times keeps no more than one
+        // session's statements. Room first: a disconnect that cannot keep
+        // them fails unchanged.
+        m_retiredStatements.clear();
+        m_retiredStatements.reserve(m_statements.size());
         Driver& driver = m_environment.GetDriver();
         for (auto& statement : m_statements)
         {

@@ -262,8 +262,9 @@ private:
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_statementListLock;
     std::vector<std::unique_ptr<Statement>> m_statements;
-    // Retired by a disconnect: a fetch or SQLGetData that found one uncounted
-    // may still enter its frame, until the connection is freed.
+    // Retired by the last disconnect: a fetch or SQLGetData that found one
+    // uncounted may still enter its frame (and is refused there). Destroyed
+    // at the next disconnect or when the connection is freed.
     std::vector<std::unique_ptr<Statement>> m_retiredStatements;
     Support::CriticalSection m_descriptorListLock;
     std::vector<std::unique_ptr<ExplicitAppDescriptor>> m_appDescriptors;
