@@ -19,6 +19,7 @@
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCrossJoin.h"
@@ -31,6 +32,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -47,6 +49,55 @@ using Support::AutoVector;
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETJoinMaterializer.cpp";
+
+// Whether the value is a column of the outer operand's current row, converted
+// or not.
+bool ReadsOuterRowOnly(ETNode* value, ETRelationalExpr* outer)
+{
+    while (ET_NT_CONVERT == value->GetNodeType())
+    {
+        value = value->GetChild(0);
+    }
+    if (ET_NT_COLUMN_REF != value->GetNodeType())
+    {
+        return false;
+    }
+    return ETIndexUtils::IsInTree(outer, static_cast<ETColumnRef*>(value)->GetRelation());
+}
+
+// Each comparison of the condition (outside subqueries) keeps an operand that
+// reads the outer row alone until the relation it reads moves, rather than
+// read it again for every inner row.
+void HoldOuterRowOperands(ETNode* condition, ETRelationalExpr* outer)
+{
+    if ((nullptr == condition) || condition->IsRelationalExpr())
+    {
+        return;
+    }
+    if (ET_NT_COMPARISON != condition->GetNodeType())
+    {
+        for (uint64_t i = 0; i < condition->GetChildCount(); ++i)
+        {
+            HoldOuterRowOperands(condition->GetChild(i), outer);
+        }
+        return;
+    }
+    ETComparison* comparison = static_cast<ETComparison*>(condition);
+    for (const bool isLeft : {true, false})
+    {
+        ETNode* operand = condition->GetChild(isLeft ? 0 : 1);
+        if (!comparison->IsOperandHeld(isLeft) && ReadsOuterRowOnly(operand, outer))
+        {
+            ETNode* column = operand;
+            while (ET_NT_CONVERT == column->GetNodeType())
+            {
+                column = column->GetChild(0);
+            }
+            static_cast<ETColumnRef*>(column)->GetRelation()->AddCacheInvalidationListener(
+                comparison->HoldOperand(isLeft));
+        }
+    }
+}
 
 // Engine property: indexed joins allowed.
 constexpr int32_t INDEXED_JOINS_ALLOWED = 1;
@@ -559,6 +610,11 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
                                             : static_cast<ETIndexedLeftOuterJoin*>(result.Get())->GetProbe();
             probe.SetResidual(conjuncts);
         }
+    }
+    if ((AE_INNER_JOIN == joinType) || (AE_LEFT_OUTER_JOIN == joinType))
+    {
+        ETJoin* join = static_cast<ETJoin*>(result.Get());
+        HoldOuterRowOperands(join->GetCondition(), join->GetLeftOperand());
     }
     node->SetExecutionNode(result.Get());
     return result;
