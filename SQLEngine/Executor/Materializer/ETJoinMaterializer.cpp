@@ -32,6 +32,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -50,9 +51,9 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETJoinMaterializer.cpp";
 
-// Whether the value is a column of the outer operand's current row, converted
-// or not.
-bool ReadsOuterRowOnly(ETNode* value, ETRelationalExpr* outer)
+// The relation whose current row the value reads when it is a column of the
+// outer operand's row, converted or not; null otherwise.
+ETRelationalExpr* OuterRowSource(ETNode* value, ETRelationalExpr* outer)
 {
     while (ET_NT_CONVERT == value->GetNodeType())
     {
@@ -60,42 +61,46 @@ bool ReadsOuterRowOnly(ETNode* value, ETRelationalExpr* outer)
     }
     if (ET_NT_COLUMN_REF != value->GetNodeType())
     {
-        return false;
+        return nullptr;
     }
-    return ETIndexUtils::IsInTree(outer, static_cast<ETColumnRef*>(value)->GetRelation());
+    ETRelationalExpr* relation = static_cast<ETColumnRef*>(value)->GetRelation();
+    return ETIndexUtils::IsInTree(outer, relation) ? relation : nullptr;
 }
 
-// Each comparison of the condition (outside subqueries) keeps an operand that
-// reads the outer row alone until the relation it reads moves, rather than
-// read it again for every inner row.
+// Each comparison and arithmetic of the condition (outside subqueries) keeps
+// an operand that reads the outer row alone until the relation it reads
+// moves, rather than read it again for every inner row.
 void HoldOuterRowOperands(ETNode* condition, ETRelationalExpr* outer)
 {
     if ((nullptr == condition) || condition->IsRelationalExpr())
     {
         return;
     }
-    if (ET_NT_COMPARISON != condition->GetNodeType())
+    ETComparison* comparison =
+        (ET_NT_COMPARISON == condition->GetNodeType()) ? static_cast<ETComparison*>(condition) : nullptr;
+    ETBinaryArithmeticExpr* arithmetic = dynamic_cast<ETBinaryArithmeticExpr*>(condition);
+    if ((nullptr != arithmetic) && !arithmetic->CanHoldOperands())
     {
-        for (uint64_t i = 0; i < condition->GetChildCount(); ++i)
-        {
-            HoldOuterRowOperands(condition->GetChild(i), outer);
-        }
-        return;
+        arithmetic = nullptr;
     }
-    ETComparison* comparison = static_cast<ETComparison*>(condition);
     for (const bool isLeft : {true, false})
     {
-        ETNode* operand = condition->GetChild(isLeft ? 0 : 1);
-        if (!comparison->IsOperandHeld(isLeft) && ReadsOuterRowOnly(operand, outer))
+        if ((nullptr == comparison) && (nullptr == arithmetic))
         {
-            ETNode* column = operand;
-            while (ET_NT_CONVERT == column->GetNodeType())
-            {
-                column = column->GetChild(0);
-            }
-            static_cast<ETColumnRef*>(column)->GetRelation()->AddCacheInvalidationListener(
-                comparison->HoldOperand(isLeft));
+            break;
         }
+        const bool isHeld =
+            (nullptr != comparison) ? comparison->IsOperandHeld(isLeft) : arithmetic->IsOperandHeld(isLeft);
+        ETRelationalExpr* source = isHeld ? nullptr : OuterRowSource(condition->GetChild(isLeft ? 0 : 1), outer);
+        if (nullptr != source)
+        {
+            source->AddCacheInvalidationListener((nullptr != comparison) ? comparison->HoldOperand(isLeft)
+                                                                         : arithmetic->HoldOperand(isLeft));
+        }
+    }
+    for (uint64_t i = 0; i < condition->GetChildCount(); ++i)
+    {
+        HoldOuterRowOperands(condition->GetChild(i), outer);
     }
 }
 

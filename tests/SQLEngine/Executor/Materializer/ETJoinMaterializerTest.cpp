@@ -19,6 +19,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Relational/ETJoin.h"
+#include "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
@@ -649,7 +650,8 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
 
 // A comparison of the join condition keeps an operand that reads nothing but
 // the outer row's columns (converted or not) for the run of inner rows, as it
-// keeps literals: "LR" by comparison in tree order, '1' for a kept operand.
+// keeps literals: "LR" by comparison or arithmetic in tree order, '1' for a
+// kept operand.
 TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperands)
 {
     struct Case
@@ -663,10 +665,11 @@ TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperands)
         {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND (t.a = 1 OR w.y = 12)", true, "10 11 01"},
         {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND NOT (CAST(t.a AS DOUBLE) = w.y)", true,
          "10 10"},
-        // Arithmetic over both sides, or over the outer row and a literal, is
-        // read anew.
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a + w.y > 11", true, "10 01"},
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a - 1 < w.y", true, "10 00"},
+        // Arithmetic keeps its own operands so; arithmetic over the outer row
+        // and a literal is read anew as a whole.
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a + w.y > 11", true, "10 01 10"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y * t.a <= 12", true, "10 01 01"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a - 1 < w.y", true, "10 00 10"},
         {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a < w.y AND w.x <> t.a", false, "10 01"},
         {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND t.b <> u.d", true, "10 10"},
     };
@@ -689,7 +692,11 @@ TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperands)
                 const ETComparison* comparison = static_cast<ETComparison*>(current);
                 held += std::string(held.empty() ? "" : " ") + (comparison->IsOperandHeld(true) ? "1" : "0") +
                         (comparison->IsOperandHeld(false) ? "1" : "0");
-                continue;
+            }
+            if (const ETBinaryArithmeticExpr* arithmetic = dynamic_cast<ETBinaryArithmeticExpr*>(current))
+            {
+                held += std::string(" ") + (arithmetic->IsOperandHeld(true) ? "1" : "0") +
+                        (arithmetic->IsOperandHeld(false) ? "1" : "0");
             }
             for (uint64_t i = current->GetChildCount(); i > 0; --i)
             {
