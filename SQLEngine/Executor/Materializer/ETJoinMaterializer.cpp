@@ -19,6 +19,7 @@
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCrossJoin.h"
@@ -31,6 +32,8 @@
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -47,6 +50,59 @@ using Support::AutoVector;
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETJoinMaterializer.cpp";
+
+// The relation whose current row the value reads when it is a column of the
+// outer operand's row, converted or not; null otherwise.
+ETRelationalExpr* OuterRowSource(ETNode* value, ETRelationalExpr* outer)
+{
+    while (ET_NT_CONVERT == value->GetNodeType())
+    {
+        value = value->GetChild(0);
+    }
+    if (ET_NT_COLUMN_REF != value->GetNodeType())
+    {
+        return nullptr;
+    }
+    ETRelationalExpr* relation = static_cast<ETColumnRef*>(value)->GetRelation();
+    return ETIndexUtils::IsInTree(outer, relation) ? relation : nullptr;
+}
+
+// Each comparison and arithmetic of the condition (outside subqueries) keeps
+// an operand that reads the outer row alone until the relation it reads
+// moves, rather than read it again for every inner row.
+void HoldOuterRowOperands(ETNode* condition, ETRelationalExpr* outer)
+{
+    if ((nullptr == condition) || condition->IsRelationalExpr())
+    {
+        return;
+    }
+    ETComparison* comparison =
+        (ET_NT_COMPARISON == condition->GetNodeType()) ? static_cast<ETComparison*>(condition) : nullptr;
+    ETBinaryArithmeticExpr* arithmetic = dynamic_cast<ETBinaryArithmeticExpr*>(condition);
+    if ((nullptr != arithmetic) && !arithmetic->CanHoldOperands())
+    {
+        arithmetic = nullptr;
+    }
+    for (const bool isLeft : {true, false})
+    {
+        if ((nullptr == comparison) && (nullptr == arithmetic))
+        {
+            break;
+        }
+        const bool isHeld =
+            (nullptr != comparison) ? comparison->IsOperandHeld(isLeft) : arithmetic->IsOperandHeld(isLeft);
+        ETRelationalExpr* source = isHeld ? nullptr : OuterRowSource(condition->GetChild(isLeft ? 0 : 1), outer);
+        if (nullptr != source)
+        {
+            source->AddCacheInvalidationListener((nullptr != comparison) ? comparison->HoldOperand(isLeft)
+                                                                         : arithmetic->HoldOperand(isLeft));
+        }
+    }
+    for (uint64_t i = 0; i < condition->GetChildCount(); ++i)
+    {
+        HoldOuterRowOperands(condition->GetChild(i), outer);
+    }
+}
 
 // Engine property: indexed joins allowed.
 constexpr int32_t INDEXED_JOINS_ALLOWED = 1;
@@ -559,6 +615,11 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
                                             : static_cast<ETIndexedLeftOuterJoin*>(result.Get())->GetProbe();
             probe.SetResidual(conjuncts);
         }
+    }
+    if ((AE_INNER_JOIN == joinType) || (AE_LEFT_OUTER_JOIN == joinType))
+    {
+        ETJoin* join = static_cast<ETJoin*>(result.Get());
+        HoldOuterRowOperands(join->GetCondition(), join->GetLeftOperand());
     }
     node->SetExecutionNode(result.Get());
     return result;

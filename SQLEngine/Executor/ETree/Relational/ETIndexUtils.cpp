@@ -516,6 +516,22 @@ bool ETIndexUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source
     return AEUtils::ConvertsWithoutFailure(source, target);
 }
 
+bool ETIndexUtils::IsInTree(ETNode* node, const ETNode* target)
+{
+    if (node == target)
+    {
+        return true;
+    }
+    for (uint64_t i = 0; (nullptr != node) && (i < node->GetChildCount()); ++i)
+    {
+        if (IsInTree(node->GetChild(i), target))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ETIndexUtils::CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations)
 {
     if (nullptr == node)

@@ -25,6 +25,7 @@ class AEValueExpr;
 class DSIExtCustomBehaviorProvider;
 class ETBooleanExpr;
 class ETIndexedResult;
+class ETNode;
 class ETRelationalExpr;
 class ETValueExpr;
 struct ETIndexRange;
@@ -47,6 +48,9 @@ struct ETCorrelatedRange
 class ETIndexUtils
 {
 public:
+    // Whether the target is the node or one of its descendants.
+    static bool IsInTree(ETNode* node, const ETNode* target);
+
     // The tables, sub-queries, joins and cross joins of the subtree, in
     // pre-order.
     static void CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations);

@@ -4,6 +4,7 @@
 
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"
@@ -72,22 +73,6 @@ Reading ReadsOnly(ETNode* node, const ETRelationalExpr* relation)
     }
 }
 
-bool IsInTree(ETNode* node, const ETNode* target)
-{
-    if (node == target)
-    {
-        return true;
-    }
-    for (uint64_t i = 0; (nullptr != node) && (i < node->GetChildCount()); ++i)
-    {
-        if (IsInTree(node->GetChild(i), target))
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void ETIndexedJoinProbe::SetResidual(const std::vector<ETBooleanExpr*>& conjuncts)
@@ -98,7 +83,7 @@ void ETIndexedJoinProbe::SetResidual(const std::vector<ETBooleanExpr*>& conjunct
     }
     for (const ETBooleanExpr* conjunct : conjuncts)
     {
-        if (!IsInTree(m_condition, conjunct))
+        if (!ETIndexUtils::IsInTree(m_condition, conjunct))
         {
             return;
         }

@@ -79,10 +79,30 @@ Support::orvel_wstring ETBinaryArithmeticExpr::GetLogString() const
     }
 }
 
+ETCacheInvalidationListener* ETBinaryArithmeticExpr::HoldOperand(bool isLeft) noexcept
+{
+    return (isLeft ? m_leftHold : m_rightHold).Hold();
+}
+
+void ETBinaryArithmeticExpr::Open()
+{
+    m_leftHold.Invalidate();
+    m_rightHold.Invalidate();
+    ETBinaryValueExpr::Open();
+}
+
 void ETBinaryArithmeticExpr::RetrieveOperands()
 {
-    RetrieveOperand(*GetLeftOperand(), m_leftRequest);
-    RetrieveOperand(*GetRightOperand(), m_rightRequest);
+    if (!m_leftHold.IsStanding())
+    {
+        RetrieveOperand(*GetLeftOperand(), m_leftRequest);
+        m_leftHold.MarkFetched();
+    }
+    if (!m_rightHold.IsStanding())
+    {
+        RetrieveOperand(*GetRightOperand(), m_rightRequest);
+        m_rightHold.MarkFetched();
+    }
 }
 
 bool ETBinaryArithmeticExpr::RetrieveData(ETDataRequest& request)

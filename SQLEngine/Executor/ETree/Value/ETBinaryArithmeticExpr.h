@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/ETHeldOperand.h"
 #include "SQLEngine/Executor/ETree/Value/ETBinaryValueExpr.h"
 #include "SQLEngine/Executor/ETree/Value/IBinaryArithmeticFunctor.h"
 #include "Support/AutoPtr.h"
@@ -33,10 +34,20 @@ public:
     bool RetrieveData(ETDataRequest& request) override;
 
     int32_t GetOperator() const noexcept { return m_op; }
+    // Whether the functor only reads the operand holders, never writes them.
+    virtual bool CanHoldOperands() const noexcept { return false; }
+    // Holds the left (or right) operand's value across rows (see
+    // ETHeldOperand); the listener is the one to register. Only where
+    // CanHoldOperands.
+    ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
+    bool IsOperandHeld(bool isLeft) const noexcept { return (isLeft ? m_leftHold : m_rightHold).IsHeld(); }
+    // Fetches held operands again.
+    void Open() override;
 
 protected:
     // Clears both operand holders and evaluates the left, then the right
-    // operand into them (whole values; more-data answers are ignored).
+    // operand into them (whole values; more-data answers are ignored); a
+    // held operand's standing value stays.
     void RetrieveOperands();
 
     ETDataRequest& GetLeftRequest() noexcept { return m_leftRequest; }
@@ -45,6 +56,8 @@ protected:
 private:
     ETDataRequest m_leftRequest;
     ETDataRequest m_rightRequest;
+    ETHeldOperand m_leftHold;
+    ETHeldOperand m_rightHold;
     Support::AutoPtr<IBinaryArithmeticFunctor> m_functor;
     int32_t m_op;
 };

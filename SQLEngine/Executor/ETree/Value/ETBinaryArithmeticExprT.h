@@ -27,6 +27,8 @@ public:
         RetrieveOperands();
         return m_functor(request);
     }
+    // The functors read their operands' holders and never write them.
+    bool CanHoldOperands() const noexcept override { return true; }
 
 private:
     F m_functor;

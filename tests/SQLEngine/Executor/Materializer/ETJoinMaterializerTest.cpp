@@ -14,9 +14,12 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Relational/ETJoin.h"
+#include "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
@@ -641,6 +644,66 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
         ASSERT_NE(nullptr, probe);
         const std::vector<ETBooleanExpr*>* residual = probe->GetResidual();
         EXPECT_EQ(test.m_residualSize, (nullptr == residual) ? -1 : static_cast<int>(residual->size()));
+        EXPECT_EQ(m_oracle.QuerySorted(test.m_sql), ReadRows(join, node.Get()));
+    }
+}
+
+// A comparison of the join condition keeps an operand that reads nothing but
+// the outer row's columns (converted or not) for the run of inner rows, as it
+// keeps literals: "LR" by comparison or arithmetic in tree order, '1' for a
+// kept operand.
+TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperands)
+{
+    struct Case
+    {
+        const char* m_sql;
+        bool m_isIndexed;
+        const char* m_held;
+    };
+    const Case cases[] = {
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y <> t.a", true, "10 01"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND (t.a = 1 OR w.y = 12)", true, "10 11 01"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND NOT (CAST(t.a AS DOUBLE) = w.y)", true,
+         "10 10"},
+        // Arithmetic keeps its own operands so; arithmetic over the outer row
+        // and a literal is read anew as a whole.
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a + w.y > 11", true, "10 01 10"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y * t.a <= 12", true, "10 01 01"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a - 1 < w.y", true, "10 00 10"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a < w.y AND w.x <> t.a", false, "10 01"},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND t.b <> u.d", true, "10 10"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_sql);
+        SetIndexedJoins(test.m_isIndexed);
+        Prepare(test.m_sql);
+        m_statement->GetReferencedTables();
+        AERelationalExpr* join = TopJoin();
+        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(join, nullptr);
+        std::string held;
+        std::vector<ETNode*> pending{static_cast<ETJoin*>(node.Get())->GetCondition()};
+        while (!pending.empty())
+        {
+            ETNode* current = pending.back();
+            pending.pop_back();
+            if (ET_NT_COMPARISON == current->GetNodeType())
+            {
+                const ETComparison* comparison = static_cast<ETComparison*>(current);
+                held += std::string(held.empty() ? "" : " ") + (comparison->IsOperandHeld(true) ? "1" : "0") +
+                        (comparison->IsOperandHeld(false) ? "1" : "0");
+            }
+            if (const ETBinaryArithmeticExpr* arithmetic = dynamic_cast<ETBinaryArithmeticExpr*>(current))
+            {
+                held += std::string(" ") + (arithmetic->IsOperandHeld(true) ? "1" : "0") +
+                        (arithmetic->IsOperandHeld(false) ? "1" : "0");
+            }
+            for (uint64_t i = current->GetChildCount(); i > 0; --i)
+            {
+                pending.push_back(current->GetChild(i - 1));
+            }
+        }
+        EXPECT_EQ(test.m_held, held);
         EXPECT_EQ(m_oracle.QuerySorted(test.m_sql), ReadRows(join, node.Get()));
     }
 }
