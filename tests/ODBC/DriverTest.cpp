@@ -304,7 +304,7 @@ TEST_F(DriverExportsTest, DisconnectBesideAStatementCallThatFoundItsStatementIsR
 // without counting itself: a disconnect of another thread between that
 // lookup and the call's entry succeeds, and the call, on the thread its
 // statement's lock is biased to or on another, is refused as made on no
-// statement. The statement outlives the call until the connection is freed.
+// statement. The statement outlives the call until the next disconnect or the connection's free.
 TEST_F(DriverExportsTest, UsualCallOnAStatementFoundBeforeADisconnectIsRefusedConcurrent)
 {
     SQLINTEGER value = 0;

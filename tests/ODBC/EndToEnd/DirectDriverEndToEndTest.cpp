@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ODBC/EndToEnd/DirectDriverEntries.h"
 #include "tests/ODBC/EndToEnd/EndToEndFixture.h"
 #include "tests/TestPaths/TestPaths.h"
 
@@ -22,25 +23,14 @@ namespace Test {
 namespace {
 
 // The driver's own entry points, looked up in the library.
-class DirectDriverEndToEndTest : public ::testing::Test
+class DirectDriverEndToEndTest : public ::testing::Test, protected DirectDriverEntries
 {
 protected:
     void SetUp() override
     {
         m_library = dlopen(Orvel::Test::TestDriverPath().c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, m_library) << dlerror();
-        Find(m_allocate, "SQLAllocHandle");
-        Find(m_free, "SQLFreeHandle");
-        Find(m_setEnvironment, "SQLSetEnvAttr");
-        Find(m_connect, "SQLDriverConnect");
-        Find(m_disconnect, "SQLDisconnect");
-        Find(m_setStatement, "SQLSetStmtAttr");
-        Find(m_execute, "SQLExecDirect");
-        Find(m_setConnection, "SQLSetConnectAttr");
-        Find(m_fetch, "SQLFetch");
-        Find(m_getData, "SQLGetData");
-        Find(m_cancel, "SQLCancel");
-        Find(m_getDiagnostic, "SQLGetDiagRec");
+        ASSERT_TRUE(Load(m_library));
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS, m_setEnvironment(m_environment, SQL_ATTR_ODBC_VERSION,
                                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
@@ -67,20 +57,6 @@ protected:
     }
 
     void* m_library = nullptr;
-    SQLRETURN (*m_allocate)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
-    SQLRETURN (*m_free)(SQLSMALLINT, SQLHANDLE) = nullptr;
-    SQLRETURN (*m_setEnvironment)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_connect)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                           SQLUSMALLINT) = nullptr;
-    SQLRETURN (*m_disconnect)(SQLHDBC) = nullptr;
-    SQLRETURN (*m_setStatement)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_execute)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_setConnection)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_fetch)(SQLHSTMT) = nullptr;
-    SQLRETURN (*m_getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*m_cancel)(SQLHSTMT) = nullptr;
-    SQLRETURN (*m_getDiagnostic)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                                 SQLSMALLINT*) = nullptr;
     SQLHENV m_environment = SQL_NULL_HANDLE;
     SQLHDBC m_connection = SQL_NULL_HANDLE;
 };
@@ -108,7 +84,7 @@ TEST_F(DirectDriverEndToEndTest, FetchAndGetDataRefuseOtherValuesAndRunAsTasks)
     {
         SQLHSTMT statement = SQL_NULL_HANDLE;
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
-        ASSERT_EQ(SQL_SUCCESS, m_execute(statement, (SQLCHAR*)"SELECT * FROM bench LIMIT 3", SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, m_execDirect(statement, (SQLCHAR*)"SELECT * FROM bench LIMIT 3", SQL_NTS));
         ASSERT_EQ(SQL_SUCCESS,
                   m_setStatement(
                       statement, SQL_ATTR_ASYNC_ENABLE,
@@ -145,7 +121,7 @@ TEST_F(DirectDriverEndToEndTest, FreeingAStatementWaitsForItsRunningTask)
     ASSERT_EQ(SQL_SUCCESS, m_setStatement(statement, SQL_ATTR_ASYNC_ENABLE,
                                           reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(SQL_STILL_EXECUTING, m_execute(statement, (SQLCHAR*)"SLEEP 300", SQL_NTS));
+    ASSERT_EQ(SQL_STILL_EXECUTING, m_execDirect(statement, (SQLCHAR*)"SLEEP 300", SQL_NTS));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, statement));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
@@ -163,7 +139,7 @@ TEST_F(DirectDriverEndToEndTest, DisconnectingWhileATaskRunsNeitherHangsNorFrees
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
         ASSERT_EQ(SQL_SUCCESS, m_setStatement(statement, SQL_ATTR_ASYNC_ENABLE,
                                               reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
-        ASSERT_EQ(SQL_STILL_EXECUTING, m_execute(statement, (SQLCHAR*)text, SQL_NTS));
+        ASSERT_EQ(SQL_STILL_EXECUTING, m_execDirect(statement, (SQLCHAR*)text, SQL_NTS));
         auto disconnected = std::async(std::launch::async, [this] { return m_disconnect(m_connection); });
         if (std::future_status::ready != disconnected.wait_for(std::chrono::seconds(10)))
         {
@@ -191,7 +167,7 @@ TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeCancelACallThatWaits)
         SQLHSTMT statement = SQL_NULL_HANDLE;
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
         auto executed = std::async(std::launch::async,
-                                   [this, statement] { return m_execute(statement, (SQLCHAR*)"SLEEP 8000", SQL_NTS); });
+                                   [this, statement] { return m_execDirect(statement, (SQLCHAR*)"SLEEP 8000", SQL_NTS); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto start = std::chrono::steady_clock::now();
         if (isDisconnect)
@@ -247,7 +223,7 @@ TEST_F(DirectDriverEndToEndTest, AsyncSwitchOnTheConnectionNeverWaitsForAStateme
     std::thread executor([&] {
         while (!isStopping)
         {
-            m_execute(statement, (SQLCHAR*)"UPDATE canned SET x = 1", SQL_NTS);
+            m_execDirect(statement, (SQLCHAR*)"UPDATE canned SET x = 1", SQL_NTS);
             ++executions;
         }
     });

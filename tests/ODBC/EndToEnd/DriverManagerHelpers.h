@@ -11,8 +11,10 @@ namespace Orvel {
 namespace ODBC {
 namespace Test {
 
-// "SQLSTATE:message" of every record, one per line, read with SQLGetDiagRec.
-inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+// "SQLSTATE:message" of every record, one per line, read with getDiagRec
+// (SQLGetDiagRec's signature).
+template <typename GetDiagRec>
+std::string DiagnosticsThrough(GetDiagRec getDiagRec, SQLSMALLINT handleType, SQLHANDLE handle)
 {
     std::string text;
     for (SQLSMALLINT record = 1;; ++record)
@@ -22,12 +24,18 @@ inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
         if (!SQL_SUCCEEDED(
-                SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof(message), &length)))
+                getDiagRec(handleType, handle, record, state, &native, message, sizeof(message), &length)))
         {
             return text;
         }
         text += std::string(reinterpret_cast<char*>(state)) + ":" + reinterpret_cast<char*>(message) + "\n";
     }
+}
+
+// The same through the Driver Manager.
+inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    return DiagnosticsThrough(&SQLGetDiagRec, handleType, handle);
 }
 
 // An environment that declared ODBC 3.80 and a connection handle on it.

@@ -17,39 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ODBC/EndToEnd/DirectDriverEntries.h"
 #include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace CassandraODBC {
 namespace Test {
 namespace {
-
-// The driver's entry points, looked up in the library.
-struct DriverEntries
-{
-    SQLRETURN (*m_allocate)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
-    SQLRETURN (*m_free)(SQLSMALLINT, SQLHANDLE) = nullptr;
-    SQLRETURN (*m_setEnvironment)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_connect)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                           SQLUSMALLINT) = nullptr;
-    SQLRETURN (*m_disconnect)(SQLHDBC) = nullptr;
-    SQLRETURN (*m_setConnection)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_getConnection)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) = nullptr;
-    SQLRETURN (*m_getInfo)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*) = nullptr;
-    SQLRETURN (*m_nativeSql)(SQLHDBC, SQLCHAR*, SQLINTEGER, SQLCHAR*, SQLINTEGER, SQLINTEGER*) = nullptr;
-    SQLRETURN (*m_getDiagnostic)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
-                                 SQLSMALLINT, SQLSMALLINT*) = nullptr;
-    SQLRETURN (*m_execDirect)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_prepare)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_bindParameter)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
-                                 SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*m_execute)(SQLHSTMT) = nullptr;
-    SQLRETURN (*m_fetch)(SQLHSTMT) = nullptr;
-    SQLRETURN (*m_getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*m_freeStatement)(SQLHSTMT, SQLUSMALLINT) = nullptr;
-    SQLRETURN (*m_tables)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
-                          SQLSMALLINT) = nullptr;
-};
 
 class DirectConnectionThreadsTest : public ::testing::Test
 {
@@ -66,24 +40,7 @@ protected:
                      ";Port=" + ((std::string::npos == colon) ? std::string("9042") : node.substr(colon + 1)) + ";";
         m_library = dlopen(Orvel::Test::CassandraDriverPath().c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, m_library) << dlerror();
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_allocate, "SQLAllocHandle"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_free, "SQLFreeHandle"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_setEnvironment, "SQLSetEnvAttr"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_connect, "SQLDriverConnect"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_disconnect, "SQLDisconnect"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_setConnection, "SQLSetConnectAttr"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_getConnection, "SQLGetConnectAttr"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_getInfo, "SQLGetInfo"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_nativeSql, "SQLNativeSql"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_getDiagnostic, "SQLGetDiagRec"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_execDirect, "SQLExecDirect"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_prepare, "SQLPrepare"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_bindParameter, "SQLBindParameter"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_execute, "SQLExecute"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_fetch, "SQLFetch"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_getData, "SQLGetData"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_freeStatement, "SQLFreeStmt"));
-        ASSERT_NO_FATAL_FAILURE(Find(m_entries.m_tables, "SQLTables"));
+        ASSERT_TRUE(m_entries.Load(m_library));
         ASSERT_EQ(SQL_SUCCESS, m_entries.m_allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS, m_entries.m_setEnvironment(m_environment, SQL_ATTR_ODBC_VERSION,
                                                           reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
@@ -103,12 +60,6 @@ protected:
         m_entries.m_free(SQL_HANDLE_ENV, m_environment);
         // The library stays loaded: its worker threads live as long as the
         // process.
-    }
-
-    template <typename Function> void Find(Function& function, const char* name)
-    {
-        function = reinterpret_cast<Function>(dlsym(m_library, name));
-        ASSERT_NE(nullptr, function) << name;
     }
 
     // A connection in the query mode (1 CQL, 2 SQL), freed by TearDown.
@@ -131,23 +82,9 @@ protected:
         return statement;
     }
 
-    // "SQLSTATE:message" of every record, one per line.
-    std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+    std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) const
     {
-        std::string text;
-        for (SQLSMALLINT record = 1;; ++record)
-        {
-            SQLCHAR state[6] = {};
-            SQLCHAR message[1024] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            if (!SQL_SUCCEEDED(m_entries.m_getDiagnostic(handleType, handle, record, state, &native, message,
-                                                         sizeof(message), &length)))
-            {
-                return text;
-            }
-            text += std::string(reinterpret_cast<char*>(state)) + ":" + reinterpret_cast<char*>(message) + "\n";
-        }
+        return m_entries.Diagnostics(handleType, handle);
     }
 
     // Runs the text on the statement; "" when it succeeded, else why.
@@ -174,7 +111,7 @@ protected:
     }
 
     void* m_library = nullptr;
-    DriverEntries m_entries;
+    Orvel::ODBC::Test::DirectDriverEntries m_entries;
     SQLHENV m_environment = SQL_NULL_HENV;
     std::vector<SQLHDBC> m_connections;
     std::string m_nodeKeys;
