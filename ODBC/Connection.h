@@ -149,9 +149,9 @@ public:
     void RemoveStatement(Statement& statement);
     bool HasStatement(Statement& statement);
     // Unregisters each statement's handle, then retires it (kept until the
-    // connection is destroyed). Waits for the calls that found a statement
-    // before it left the handle table (refused ones while the connection
-    // closes).
+    // next disconnect or the connection's destruction). Waits for the calls
+    // that found a statement before it left the handle table (refused ones
+    // while the connection closes).
     void DeleteAllStatements();
     void CloseActiveCursors();
     // Cancels the calls running on the connection's statements (only on the

@@ -143,8 +143,9 @@ public:
     SQLRETURN RefuseWhileDisconnecting();
     // Called by the disconnect once the handle left the table: marks the
     // statement retired under its lock, then releases what it holds of the
-    // data store. The object stays until its connection is freed, for a
-    // fetch or SQLGetData that found it uncounted: every frame refuses it.
+    // data store. The object stays until the next disconnect or its
+    // connection's free, for a fetch or SQLGetData that found it uncounted:
+    // every frame refuses it.
     void Retire();
     // Whether the current state has a cursor open.
     virtual bool HasCursor();
