@@ -176,6 +176,12 @@ CODataEngine::CODataEngine(DSI::IStatement* statement)
     {
         m_requestControl = &owner->GetRequestControl();
     }
+    // A parameter that no column sizes takes any value a text or blob column
+    // holds.
+    SetProperty(SQLEngine::DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH,
+                Support::AttributeData::MakeNewUInt32AttributeData(m_settings->m_stringColumnLength));
+    SetProperty(SQLEngine::DSIEXT_DATAENGINE_BINARY_PARAMETER_LENGTH,
+                Support::AttributeData::MakeNewUInt32AttributeData(m_settings->m_binaryColumnLength));
 }
 
 CODataEngine::~CODataEngine() = default;

@@ -81,9 +81,10 @@ DSIExtSqlDataEngine::DSIExtSqlDataEngine(IStatement* statement, bool storeDefaul
     {
         return;
     }
-    // Every value but the log mask is "Y" or "N".
-    static const char16_t* const s_defaults[] = {u"N", u"Y", u"N", u"Y", nullptr, u"Y",
-                                                 u"N", u"N", u"N", u"N", u"Y",    u"Y"};
+    // Every value but the log mask and the parameter lengths (0) is
+    // "Y" or "N".
+    static const char16_t* const s_defaults[] = {u"N", u"Y", u"N", u"Y", nullptr, u"Y",    u"N",
+                                                 u"N", u"N", u"N", u"Y", u"Y",    nullptr, nullptr};
     for (int32_t id = 0; id < static_cast<int32_t>(sizeof(s_defaults) / sizeof(s_defaults[0])); ++id)
     {
         SetProperty(id, (nullptr == s_defaults[id])

@@ -49,6 +49,12 @@ enum DSIExtEngineProperty : int32_t
     DSIEXT_DATAENGINE_USE_INDEXES = 9,
     DSIEXT_DATAENGINE_INDEX_CANDIDATES = 10,
     DSIEXT_DATAENGINE_MINIMUM_PARAMETER_LENGTH = 11,
+    // The length of a text (binary) parameter that no column sizes, one that
+    // only literals type or a string function's operand: that of the data
+    // store's text (binary) columns; 0 keeps the engine's own (the literal's
+    // length, 255 for an operand).
+    DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH = 12,
+    DSIEXT_DATAENGINE_BINARY_PARAMETER_LENGTH = 13,
 };
 
 // The open type of OpenTable: 0 reads the table.
@@ -67,7 +73,7 @@ class DSIExtSqlDataEngine : public DSI::DSIDataEngine
 {
 public:
     // SEInvalidArgumentException for a null statement. With storeDefaults the
-    // twelve default engine properties are stored.
+    // fourteen default engine properties are stored.
     DSIExtSqlDataEngine(DSI::IStatement* statement, bool storeDefaults);
     ~DSIExtSqlDataEngine() override;
 

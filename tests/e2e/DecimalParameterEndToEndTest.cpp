@@ -342,6 +342,69 @@ TEST_F(DecimalParameterEndToEndTest, DeclaredHundredDigitDecimalIsOutOfRangeNami
     EXPECT_EQ(TextRows(), Query("SELECT v FROM " + table + " WHERE k = 1"));
 }
 
+// A parameter that only text literals type, or a string function's operand,
+// takes any text a text column holds: it is described VARCHAR of the
+// connection's StringColumnLength, and a value longer than the literals,
+// bound as described, compares (false) instead of being refused or cut.
+// Beside a column it keeps the column's description (an inet's 65). Rows as
+// SQLite answers them.
+TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyText)
+{
+    const std::string table = Table("literal_typed");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("literal_typed", "(k int PRIMARY KEY, s text, ip inet)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE t (k INTEGER, s TEXT)");
+    for (const char* row : {"1, 'a'", "2, 'bc'", "3, 'abc'"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, s) VALUES (" + row + ")"));
+        oracle.Execute(std::string("INSERT INTO t VALUES (") + row + ")");
+    }
+    const auto described = [this](const std::string& sql) {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, &size, &digits, nullptr))
+            << StatementDiagnostics();
+        return std::to_string(type) + "/" + std::to_string(size);
+    };
+    // Literals are wide text here.
+    const std::string wide = std::to_string(SQL_WVARCHAR) + "/";
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;StringColumnLength=300;"));
+    EXPECT_EQ(wide + "300", described("SELECT k FROM " + table + " WHERE ? = 'a'"));
+    EXPECT_EQ(wide + "300", described("SELECT k FROM " + table + " WHERE ? IN ('a', 'bc')"));
+    EXPECT_EQ(std::to_string(SQL_VARCHAR) + "/65", described("SELECT k FROM " + table + " WHERE ? = ip"));
+    EXPECT_EQ(std::to_string(SQL_VARCHAR) + "/300",
+              described("SELECT k FROM " + table + " WHERE UPPER(?) = s"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    EXPECT_EQ(wide + "4000", described("SELECT k FROM " + table + " WHERE 'a' = ?"));
+    const char* const conditions[] = {
+        "? = 'a'",
+        "'a' = ?",
+        "? IN ('a', 'bc')",
+        "? <> 'x'",
+        "s = COALESCE(?, 'x')",
+        "s = NULLIF(?, 'x')",
+        "CASE ? WHEN 'a' THEN 1 ELSE 0 END = 1",
+        "CASE WHEN k = 1 THEN ? ELSE 'b' END = s",
+        "UPPER(?) = UPPER(s)",
+        "LENGTH(LTRIM(?)) = 3",
+    };
+    for (const char* condition : conditions)
+    {
+        for (const std::string& value :
+             {std::string("a"), std::string("abc"), std::string("bc"), std::string(3000, 'z')})
+        {
+            SCOPED_TRACE(std::string(condition) + " with " + value.substr(0, 8));
+            std::string literal = condition;
+            literal.replace(literal.find('?'), 1, "'" + value + "'");
+            EXPECT_EQ(oracle.QuerySorted("SELECT k FROM t WHERE " + literal),
+                      Sorted(QueryAsDescribed("SELECT k FROM " + table + " WHERE " + condition, value)));
+        }
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
@@ -163,7 +164,8 @@ bool IsParameter(const AEValueExpr* argument)
     return AE_NT_PARAMETER == argument->GetNodeType();
 }
 
-// The operand of a string function: a dynamic parameter counts as CHAR(255).
+// The operand of a string function: a dynamic parameter counts as text of
+// the data store's text columns (CHAR(255) when it gives no length).
 struct StringOperand
 {
     int16_t m_type;
@@ -174,7 +176,8 @@ StringOperand GetStringOperand(AEValueExpr* argument)
 {
     if (IsParameter(argument))
     {
-        return StringOperand{SQL_CHAR, 255};
+        const uint32_t length = argument->GetAsParameter()->GetTextParameterLength();
+        return (0 == length) ? StringOperand{SQL_CHAR, 255} : StringOperand{SQL_VARCHAR, length};
     }
     const SqlTypeMetadata* metadata = Factory::GetValueMetadata(argument);
     return StringOperand{metadata->GetSqlType(),

@@ -35,6 +35,8 @@ const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AEParameter.cpp";
 constexpr int32_t CONNECTION_PROPERTY_MAX_BINARY_LITERAL_LEN = 65;
 constexpr int32_t CONNECTION_PROPERTY_MAX_CHAR_LITERAL_LEN = 67;
 constexpr int32_t ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH = 11;
+constexpr int32_t ENGINE_PROPERTY_TEXT_PARAMETER_LENGTH = 12;
+constexpr int32_t ENGINE_PROPERTY_BINARY_PARAMETER_LENGTH = 13;
 
 [[noreturn]] void RaiseInvalidAet(int32_t line)
 {
@@ -56,99 +58,12 @@ SqlTypeMetadata* AnyExactNumber()
     return s_type.Get();
 }
 
-// The type a parameter takes from a value it meets. A number literal's type
-// fits only the literal (3 is SMALLINT): an exact one gives a decimal that
-// holds any exact number, an approximate one its own floating type.
-SqlTypeMetadata* ModelOf(AENode* value)
-{
-    AEValueExpr* expression = value->GetAsValueExpr();
-    SqlTypeMetadata* type = expression->GetMetadata();
-    const bool isExactLiteral = (nullptr != AELiteral::GetNumberLiteral(expression)) &&
-                                (type->m_isExactNumeric || type->m_isInteger);
-    return isExactLiteral ? AnyExactNumber() : type;
-}
-
-// The type a value tested by an IN list takes: that of the list's widest
-// comparable value (a number literal as in ModelOf), as "? = column" takes
-// the column's, wherever the literals stand. NULL and parameters type
-// nothing; another literal (text, a date) only a list of such literals, as
-// its type fits only itself ('x' is one character). Null when nothing in
-// the list types it.
-SqlTypeMetadata* WidestOfList(AENode* list)
-{
-    SqlTypeMetadata* widest = nullptr;
-    AENode* firstOtherLiteral = nullptr;
-    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
-    {
-        AENode* element = list->GetChild(i);
-        if (AEUtils::IsParameterOrNegatedParameter(element) || (AE_NT_NULL == element->GetNodeType()))
-        {
-            continue;
-        }
-        if ((AE_NT_LITERAL == element->GetNodeType()) &&
-            (nullptr == AELiteral::GetNumberLiteral(element->GetAsValueExpr())))
-        {
-            firstOtherLiteral = (nullptr == firstOtherLiteral) ? element : firstOtherLiteral;
-            continue;
-        }
-        SqlTypeMetadata* type = ModelOf(element);
-        if (nullptr == widest)
-        {
-            widest = type;
-            continue;
-        }
-        const int16_t compared =
-            AESqlTypesLookupTable::GetResultType(AESqlTypesLookupTable::BOOLEAN_OPERATION, widest, type);
-        const bool isWider =
-            (compared == type->GetSqlType()) &&
-            ((compared != widest->GetSqlType()) || (type->m_precision > widest->m_precision) ||
-             (type->m_lengthOrIntervalPrecision > widest->m_lengthOrIntervalPrecision));
-        if (isWider)
-        {
-            widest = type;
-        }
-    }
-    if ((nullptr == widest) && (nullptr != firstOtherLiteral))
-    {
-        return firstOtherLiteral->GetAsValueExpr()->GetMetadata();
-    }
-    return widest;
-}
-
 // A branch of a searched CASE that has a type of its own: no parameter and
 // no NULL.
 bool IsTypedBranch(AENode* branch)
 {
     return (nullptr != branch) && !AEUtils::IsParameterOrNegatedParameter(branch) &&
            (AE_NT_NULL != branch->GetNodeType());
-}
-
-// The type a branch of a searched CASE takes from the other branches: the
-// first typed THEN value, else the ELSE; null when none is typed.
-SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
-{
-    if (nullptr == whenList)
-    {
-        return nullptr;
-    }
-    for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
-    {
-        AENode* thenValue = whenList->GetChild(i)->GetChild(1);
-        if ((thenValue != branch) && IsTypedBranch(thenValue))
-        {
-            return ModelOf(thenValue);
-        }
-    }
-    AENode* searchedCase = whenList->GetParent();
-    if ((nullptr != searchedCase) && (searchedCase->GetNumChildren() > 1))
-    {
-        AENode* elseValue = searchedCase->GetChild(1);
-        if ((elseValue != branch) && IsTypedBranch(elseValue))
-        {
-            return ModelOf(elseValue);
-        }
-    }
-    return nullptr;
 }
 
 // The position of the node among the parent's children, by identity.
@@ -170,7 +85,8 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
     : m_parameterType(PARAM_INPUT), m_inputData(nullptr), m_outputData(nullptr),
       m_parameterNumber(parameterNumber), m_inputDataLength(0), m_maxCharLiteralLength(0),
       m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
-      m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_isInferring(false)
+      m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_textParameterLength(0),
+      m_binaryParameterLength(0), m_isInferring(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
@@ -186,6 +102,10 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
             context->GetEngineProperty(ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH)->GetWStringValue();
         m_useMaxLiteralLengths =
             (nullptr != minimum) && !minimum->IsNull() && (orvel_wstring(u"Y") == *minimum);
+        m_textParameterLength =
+            context->GetEngineProperty(ENGINE_PROPERTY_TEXT_PARAMETER_LENGTH)->GetUInt32Value();
+        m_binaryParameterLength =
+            context->GetEngineProperty(ENGINE_PROPERTY_BINARY_PARAMETER_LENGTH)->GetUInt32Value();
     }
     SetContainsParameter(true);
     GetOwnColumnMetadata()->m_collatingCoercibility = 0;
@@ -199,7 +119,9 @@ AEParameter::AEParameter(const AEParameter& other)
       m_maxBinaryLiteralLength(other.m_maxBinaryLiteralLength), m_nullable(other.m_nullable),
       m_hasDefault(other.m_hasDefault), m_isDefault(other.m_isDefault),
       m_isPassdownInProgress(other.m_isPassdownInProgress),
-      m_useMaxLiteralLengths(other.m_useMaxLiteralLengths), m_isInferring(false)
+      m_useMaxLiteralLengths(other.m_useMaxLiteralLengths),
+      m_textParameterLength(other.m_textParameterLength),
+      m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false)
 {
     if (!other.m_describedMetadata.IsNull())
     {
@@ -500,6 +422,94 @@ void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
             break;
         }
     }
+}
+
+SqlTypeMetadata* AEParameter::ModelOf(AENode* value)
+{
+    AEValueExpr* expression = value->GetAsValueExpr();
+    SqlTypeMetadata* type = expression->GetMetadata();
+    if (nullptr != AELiteral::GetNumberLiteral(expression))
+    {
+        return (type->m_isExactNumeric || type->m_isInteger) ? AnyExactNumber() : type;
+    }
+    const bool isText = type->IsCharacterOrWide();
+    const uint32_t length = isText ? m_textParameterLength : (type->m_isBinary ? m_binaryParameterLength : 0);
+    if ((AE_NT_LITERAL != value->GetNodeType()) || (0 == length))
+    {
+        return type;
+    }
+    const int16_t sqlType = !isText ? SQL_VARBINARY : (type->m_isWideCharacter ? SQL_WVARCHAR : SQL_VARCHAR);
+    m_literalModel = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    m_literalModel->SetLengthOrIntervalPrecision(length);
+    m_literalModel->m_octetLength = length;
+    return m_literalModel.Get();
+}
+
+SqlTypeMetadata* AEParameter::WidestOfList(AENode* list)
+{
+    SqlTypeMetadata* widest = nullptr;
+    AENode* firstOtherLiteral = nullptr;
+    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    {
+        AENode* element = list->GetChild(i);
+        if (AEUtils::IsParameterOrNegatedParameter(element) || (AE_NT_NULL == element->GetNodeType()))
+        {
+            continue;
+        }
+        if ((AE_NT_LITERAL == element->GetNodeType()) &&
+            (nullptr == AELiteral::GetNumberLiteral(element->GetAsValueExpr())))
+        {
+            firstOtherLiteral = (nullptr == firstOtherLiteral) ? element : firstOtherLiteral;
+            continue;
+        }
+        SqlTypeMetadata* type = ModelOf(element);
+        if (nullptr == widest)
+        {
+            widest = type;
+            continue;
+        }
+        const int16_t compared =
+            AESqlTypesLookupTable::GetResultType(AESqlTypesLookupTable::BOOLEAN_OPERATION, widest, type);
+        const bool isWider =
+            (compared == type->GetSqlType()) &&
+            ((compared != widest->GetSqlType()) || (type->m_precision > widest->m_precision) ||
+             (type->m_lengthOrIntervalPrecision > widest->m_lengthOrIntervalPrecision));
+        if (isWider)
+        {
+            widest = type;
+        }
+    }
+    if ((nullptr == widest) && (nullptr != firstOtherLiteral))
+    {
+        return ModelOf(firstOtherLiteral);
+    }
+    return widest;
+}
+
+SqlTypeMetadata* AEParameter::GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
+{
+    if (nullptr == whenList)
+    {
+        return nullptr;
+    }
+    for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
+    {
+        AENode* thenValue = whenList->GetChild(i)->GetChild(1);
+        if ((thenValue != branch) && IsTypedBranch(thenValue))
+        {
+            return ModelOf(thenValue);
+        }
+    }
+    AENode* searchedCase = whenList->GetParent();
+    if ((nullptr != searchedCase) && (searchedCase->GetNumChildren() > 1))
+    {
+        AENode* elseValue = searchedCase->GetChild(1);
+        if ((elseValue != branch) && IsTypedBranch(elseValue))
+        {
+            return ModelOf(elseValue);
+        }
+    }
+    return nullptr;
 }
 
 void AEParameter::NameTypingColumn(AENode* parent)

@@ -30,8 +30,9 @@ public:
     static constexpr int32_t PARAM_RETURN_VALUE = 5;
 
     // Number 0 is refused, and 65535 unless the node stands for DEFAULT.
-    // Reads connection properties 65 and 67 and engine property 11 through
-    // the context; without a context no minimum literal lengths apply.
+    // Reads connection properties 65 and 67 and engine properties 11 to 13
+    // through the context; without a context no minimum literal lengths
+    // apply.
     AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEngineContext* context);
 
     void Accept(AENodeVisitor* visitor) override;
@@ -84,6 +85,9 @@ public:
     // other side of a comparison, a SET clause's column); empty for none.
     // Known once the type is.
     const Support::orvel_wstring& GetColumnName() const noexcept { return m_columnName; }
+    // The length of text that no column sizes (the data store's text
+    // columns'); 0 when the data store gives none.
+    uint32_t GetTextParameterLength() const noexcept { return m_textParameterLength; }
 
 protected:
     AEParameter(const AEParameter& other);
@@ -99,6 +103,20 @@ private:
     void InferFromProcedure(AENode* arguments, AENode* procedure);
     // The type the node offers to a parameter arriving from the child.
     Support::SqlTypeMetadata* InferMetadataFromContext(AENode* node, AENode* from);
+    // The type a parameter takes from a value it meets. A literal's type fits
+    // only the literal (3 is SMALLINT, 'x' one character): an exact number
+    // gives a decimal that holds any exact number, a text or binary one the
+    // data store's text or binary column length (kept until the next call),
+    // an approximate one its own floating type.
+    Support::SqlTypeMetadata* ModelOf(AENode* value);
+    // The type a value tested by an IN list takes: that of the list's widest
+    // comparable value, as "? = column" takes the column's, wherever the
+    // literals stand. NULL and parameters type nothing; another literal
+    // (text, a date) only a list of such literals. Null when nothing types it.
+    Support::SqlTypeMetadata* WidestOfList(AENode* list);
+    // The type a branch of a searched CASE takes from the other branches: the
+    // first typed THEN value, else the ELSE; null when none is typed.
+    Support::SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch);
     // Keeps the name of the column the parent compares or sets the parameter
     // with.
     void NameTypingColumn(AENode* parent);
@@ -116,6 +134,10 @@ private:
     bool m_isDefault;
     bool m_isPassdownInProgress;
     bool m_useMaxLiteralLengths;
+    // The lengths of a text or binary parameter that no column sizes (engine
+    // properties 12 and 13; 0: the engine's own).
+    uint32_t m_textParameterLength;
+    uint32_t m_binaryParameterLength;
     // Set while this parameter infers its type: a search that comes back to
     // it (two parameters typing each other) ends with "InvalidAET".
     bool m_isInferring;
@@ -123,6 +145,8 @@ private:
     Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
     // The bound text's type when the value is read from it; null otherwise.
     Support::AutoPtr<Support::SqlTypeMetadata> m_boundMetadata;
+    // The type ModelOf made of a text or binary literal last.
+    Support::AutoPtr<Support::SqlTypeMetadata> m_literalModel;
 };
 
 } // namespace SQLEngine

@@ -124,12 +124,12 @@ TEST_F(DSIExtDataEngineContextTest, PropertiesAndTypeNames)
     EXPECT_TRUE(context->IsUnicodeApplication());
     try
     {
-        context->GetEngineProperty(12);
+        context->GetEngineProperty(14);
         FAIL();
     }
     catch (const SESqlErrorException& error)
     {
-        EXPECT_EQ(orvel_wstring(u"12"), error.GetMessageParameters()[0]);
+        EXPECT_EQ(orvel_wstring(u"14"), error.GetMessageParameters()[0]);
     }
     EXPECT_EQ(SQL_VARCHAR, context->GetSqlTypeFromTypeName(orvel_wstring(u"varchar")));
     EXPECT_EQ(0, context->GetSqlTypeFromTypeName(orvel_wstring(u"nosuchtype")));

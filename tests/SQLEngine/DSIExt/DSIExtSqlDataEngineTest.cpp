@@ -162,8 +162,9 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, TreeLogsFollowTheEngineProperties)
 
 TEST_F(DSIExtSqlDataEngineTest, EnginePropertiesStartWithTheirDefaults)
 {
-    const char* defaults[] = {"N", "Y", "N", "Y", nullptr, "Y", "N", "N", "N", "N", "Y", "Y"};
-    for (int32_t id = 0; id < 12; ++id)
+    const char* defaults[] = {"N", "Y", "N", "Y", nullptr, "Y", "N",
+                              "N", "N", "N", "Y", "Y", nullptr, nullptr};
+    for (int32_t id = 0; id < 14; ++id)
     {
         Support::AttributeData* value = m_engine->GetProperty(id);
         if (nullptr == defaults[id])
@@ -175,10 +176,10 @@ TEST_F(DSIExtSqlDataEngineTest, EnginePropertiesStartWithTheirDefaults)
             EXPECT_EQ(defaults[id], value->GetWStringValue()->ToUtf8String()) << id;
         }
     }
-    EXPECT_EQ(12u, m_engine->GetProperties().size());
+    EXPECT_EQ(14u, m_engine->GetProperties().size());
     m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Y")));
     EXPECT_EQ("Y", m_engine->GetProperty(7)->GetWStringValue()->ToUtf8String());
-    for (int32_t id : {12, -1})
+    for (int32_t id : {14, -1})
     {
         try
         {

@@ -1,6 +1,9 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -40,6 +43,58 @@ TEST_F(AEParameterTest, TakesTheOtherSideOfAComparisonWidenedByTheLiteralMaximum
         const int64_t expected = (orvel_wstring(u"Y") == orvel_wstring(property)) ? 8000 : 20;
         EXPECT_EQ(expected, type->m_lengthOrIntervalPrecision);
         EXPECT_EQ(type, parameter->GetMetadata());
+        m_context.Reset();
+    }
+}
+
+// A parameter that only text or binary literals type takes the data store's
+// text or binary column length (engine properties 12 and 13), wide or narrow
+// as the literal; at 0 it keeps the literal's own. Beside a column it keeps
+// the column's.
+TEST_F(AEParameterTest, ParameterTypedOnlyByLiteralsTakesTheDataStoresColumnLength)
+{
+    AutoPtr<TestTable> table = MakeTable({{u"a", SQL_VARCHAR, 20, 1}});
+    const auto literal = [](PSLiteralType type, const char16_t* text, bool isWide) {
+        return SharedPtr<AEValueExpr>(new AELiteral(type, orvel_wstring(text), isWide, false));
+    };
+    for (uint32_t length : {0u, 300u})
+    {
+        SCOPED_TRACE(length);
+        m_engine->SetProperty(12, Support::AttributeData::MakeNewUInt32AttributeData(length));
+        m_engine->SetProperty(13,
+                              Support::AttributeData::MakeNewUInt32AttributeData((0 == length) ? 0 : 500));
+        DSIExtDataEngineContext* context = MakeContext(u"N");
+        SharedPtr<AEValueExpr> narrow = Parameter(1, context);
+        AEComparison narrowComparison(context, SE_COMP_EQ, List({narrow}), List({Text(u"ab")}));
+        SharedPtr<AEValueExpr> wide = Parameter(2, context);
+        AEComparison wideComparison(context, SE_COMP_NE, List({literal(PS_LT_CHARSTR, u"ab", true)}),
+                                    List({wide}));
+        SharedPtr<AEValueExpr> tested = Parameter(3, context);
+        AEInPredicate in(context, List({tested}), AutoPtr<AENode>(List({Text(u"a"), Text(u"bcd")}).Detach()));
+        SharedPtr<AEValueExpr> bytes = Parameter(4, context);
+        AEComparison binaryComparison(context, SE_COMP_EQ, List({literal(PS_LT_BINARY, u"0x0A1B", false)}),
+                                      List({bytes}));
+        SharedPtr<AEValueExpr> column = Parameter(5, context);
+        AEComparison columnComparison(context, SE_COMP_EQ, List({column}),
+                                      List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))}));
+        const struct
+        {
+            AEValueExpr* m_parameter;
+            int m_type;
+            int64_t m_length;
+        } expected[] = {
+            {narrow.Get(), (0 == length) ? SQL_CHAR : SQL_VARCHAR, (0 == length) ? 2 : 300},
+            {wide.Get(), (0 == length) ? SQL_WCHAR : SQL_WVARCHAR, (0 == length) ? 2 : 300},
+            {tested.Get(), (0 == length) ? SQL_CHAR : SQL_VARCHAR, (0 == length) ? 1 : 300},
+            {bytes.Get(), SQL_VARBINARY, (0 == length) ? 2 : 500},
+            {column.Get(), SQL_VARCHAR, 20},
+        };
+        for (const auto& parameter : expected)
+        {
+            SCOPED_TRACE(parameter.m_parameter->GetAsParameter()->GetParameterNumber());
+            EXPECT_EQ(parameter.m_type, parameter.m_parameter->GetMetadata()->GetSqlType());
+            EXPECT_EQ(parameter.m_length, parameter.m_parameter->GetMetadata()->m_lengthOrIntervalPrecision);
+        }
         m_context.Reset();
     }
 }
@@ -180,7 +235,7 @@ TEST_F(AEParameterTest, TheContextCountsEachNumberOnce)
     EXPECT_EQ(&first, context->GetInputParameters()[0]);
     EXPECT_EQ(&second, context->GetInputParameters()[1]);
     EXPECT_EQ(1u, context->GetDefaultParameters().size());
-    EXPECT_THROW(context->GetEngineProperty(12), SESqlErrorException);
+    EXPECT_THROW(context->GetEngineProperty(14), SESqlErrorException);
 }
 
 } // namespace
