@@ -48,6 +48,10 @@ public:
     // The column whose type the parameter takes (an INSERT's target, the
     // other side of a comparison), for messages that name it.
     virtual void SetColumnName(const Support::orvel_wstring&) {}
+    // Whether each value keeps its own number of digits (a varint): one bound
+    // with the described precision is then taken whole, however many digits
+    // it has.
+    virtual void SetPrecisionOfValue(bool) {}
     virtual int64_t GetOctetLength() = 0;
     // Whether the description changed since the previous source of this
     // parameter was made.

@@ -68,8 +68,14 @@ public:
     // Whether the record holds the data store's description: set when the
     // data store describes it, cleared when the application changes the
     // description (binding exactly as described keeps it the data store's).
+    // Either way the values lose a precision of their own until the data
+    // store gives it (ParameterSource::SetPrecisionOfValue).
     bool IsDescribedByDataStore() const { return m_isDescribedByDataStore; }
-    void SetDescribedByDataStore(bool isDescribed) { m_isDescribedByDataStore = isDescribed; }
+    void SetDescribedByDataStore(bool isDescribed)
+    {
+        m_isDescribedByDataStore = isDescribed;
+        m_metadata->m_isPrecisionOfValue = false;
+    }
 
 protected:
     bool IsAcceptedConciseType(int16_t conciseType) const override;

@@ -188,6 +188,12 @@ void ParameterSource::SetColumnName(const orvel_wstring& name)
     m_record.SetColumnName(name);
 }
 
+void ParameterSource::SetPrecisionOfValue(bool isPrecisionOfValue)
+{
+    CheckWritable();
+    m_record.GetMetadata().m_isPrecisionOfValue = isPrecisionOfValue;
+}
+
 void ParameterSource::SetParameterType(int parameterType)
 {
     CheckWritable();

@@ -35,6 +35,7 @@ public:
     void SetLength(uint32_t length) override;
     void SetName(const Support::orvel_wstring& name) override;
     void SetColumnName(const Support::orvel_wstring& name) override;
+    void SetPrecisionOfValue(bool isPrecisionOfValue) override;
     void SetParameterType(int parameterType) override;
     void SetPrecision(int16_t precision) override;
     void SetScale(int16_t scale) override;

@@ -274,6 +274,7 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
         description->SetLength(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
         description->SetPrecision(type->m_precision);
         description->SetScale(type->m_scale);
+        description->SetPrecisionOfValue(type->m_isPrecisionOfValue);
     }
 }
 

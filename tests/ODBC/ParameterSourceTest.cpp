@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,18 @@ template <typename Call> std::u16string FailureKey(const Call& call)
         return exception.GetMessageKey().ToStdWString();
     }
     return u"";
+}
+
+// Has the executor's data store describe parameters 1 to count alike.
+void DescribeEach(FakeQueryExecutor& executor, uint16_t count,
+                  const std::function<void(DSI::IParameterSource&)>& describe)
+{
+    executor.m_populate = [count, describe](DSI::IParameterRegistrar& registrar) {
+        for (uint16_t number = 1; number <= count; ++number)
+        {
+            describe(*registrar.RegisterParameter(number));
+        }
+    };
 }
 
 // The data store describes two parameters through the registrar; the IPD
@@ -90,14 +103,10 @@ TEST_F(ParameterSourceTest, DescribedAgainTheApplicationsOwnRecordsStay)
 {
     FakeQueryExecutor executor;
     int16_t type = SQL_VARCHAR;
-    executor.m_populate = [&](DSI::IParameterRegistrar& registrar) {
-        for (uint16_t number = 1; number <= 4; ++number)
-        {
-            DSI::IParameterSource* source = registrar.RegisterParameter(number);
-            source->SetSqlType(type);
-            source->SetLength(40);
-        }
-    };
+    DescribeEach(executor, 4, [&](DSI::IParameterSource& source) {
+        source.SetSqlType(type);
+        source.SetLength(40);
+    });
     m_ipd.PopulateParameters(executor);
     ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_CONCISE_TYPE, SQL_VARCHAR));
     ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_LENGTH, 40));
@@ -118,6 +127,34 @@ TEST_F(ParameterSourceTest, DescribedAgainTheApplicationsOwnRecordsStay)
     m_ipd.ResetRecords();
     m_ipd.PopulateParameters(executor);
     EXPECT_EQ(SQL_INTEGER, Get<int16_t>(m_ipd, 3, SQL_DESC_CONCISE_TYPE));
+}
+
+// A parameter whose values have their own precision (a varint) keeps it
+// while the application binds exactly as described; a changed description,
+// or a new one that does not give it, drops it.
+TEST_F(ParameterSourceTest, APrecisionOfValueLastsWhileTheDescriptionIsTheDataStores)
+{
+    FakeQueryExecutor executor;
+    bool isPrecisionOfValue = true;
+    DescribeEach(executor, 2, [&](DSI::IParameterSource& source) {
+        source.SetSqlType(SQL_NUMERIC);
+        source.SetPrecision(38);
+        source.SetScale(0);
+        if (isPrecisionOfValue)
+        {
+            source.SetPrecisionOfValue(true);
+        }
+    });
+    m_ipd.PopulateParameters(executor);
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 1, SQL_DESC_CONCISE_TYPE, SQL_NUMERIC));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 1, SQL_DESC_PRECISION, 38));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_PRECISION, 20));
+    EXPECT_TRUE(m_ipd.GetRecord(1)->GetMetadata().m_isPrecisionOfValue);
+    EXPECT_FALSE(m_ipd.GetRecord(2)->GetMetadata().m_isPrecisionOfValue);
+    isPrecisionOfValue = false;
+    m_ipd.PopulateParameters(executor);
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 1, SQL_DESC_PRECISION, 38));
+    EXPECT_FALSE(m_ipd.GetRecord(1)->GetMetadata().m_isPrecisionOfValue);
 }
 
 TEST_F(ParameterSourceTest, AFailedDescriptionEndsTheRegistrations)

@@ -7,6 +7,8 @@
 // it. An application that declares DECIMAL(p,s) itself still gets its
 // rounding.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,104 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
                       Sorted(QueryAsDescribed("SELECT k FROM " + table + " WHERE " + condition, value)));
         }
     }
+}
+
+// A varint parameter is described as its column, NUMERIC(38); a value bound
+// as described (text, C NUMERIC, C SBIGINT) or as text keeps every digit
+// (up to the 72 a number record holds), and is found by "v = ?" as written.
+// More digits are out of range (22003) and write nothing. Values read back
+// through CQL.
+TEST_F(DecimalParameterEndToEndTest, VarintBoundAsDescribedKeepsEveryDigit)
+{
+    const std::string table = Table("varint_digits");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("varint_digits", "(k int PRIMARY KEY, v varint)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    // 2^239 - 1 and -2^239: the ends of 30 bytes.
+    const std::string largest = "883423532389192164791648750371459257913741948437809479060803100646309887";
+    const std::string smallest = "-883423532389192164791648750371459257913741948437809479060803100646309888";
+    const std::string digits45 = "123456789012345678901234567890123456789012345";
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
+    const std::vector<std::string> written = {digits45, "-" + digits45, largest, smallest};
+    TextRows expected;
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        SCOPED_TRACE(written[i]);
+        const std::string k = std::to_string(i + 1);
+        EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed(insert, {k, written[i]})) << StatementDiagnostics();
+        EXPECT_EQ((TextRows{{k}}), QueryAsDescribed("SELECT k FROM " + table + " WHERE v = ?", written[i]));
+        expected.push_back({k, written[i]});
+    }
+    // 2^239 takes 31 bytes: written whole all the same, as text or a literal
+    // writes it (SQL computes with no such number: "v = ?" would be 22003).
+    const std::string past30Bytes =
+        "883423532389192164791648750371459257913741948437809479060803100646309888";
+    EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed(insert, {"5", past30Bytes})) << StatementDiagnostics();
+    expected.push_back({"5", past30Bytes});
+    const std::string digits60 = "-" + std::string(60, '7');
+    EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed("UPDATE " + table + " SET v = ? WHERE k = ?", {digits60, "1"}))
+        << StatementDiagnostics();
+    expected[0][1] = digits60;
+    // More significant digits than a number record holds: out of range. A
+    // fraction: no varint.
+    const struct
+    {
+        std::string m_value;
+        const char* m_diagnostic;
+    } refusals[] = {
+        {"1" + std::string(72, '2'), "22003"},
+        {"1" + std::string(100, '0'), "22003"},
+        {"-0.5", "HY000:[Orvel][Cassandra] (101031)"},
+    };
+    for (const auto& refused : refusals)
+    {
+        SCOPED_TRACE(refused.m_value);
+        EXPECT_EQ(SQL_ERROR, ExecuteAsDescribed(insert, {"9", refused.m_value}));
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(refused.m_diagnostic, diagnostics.substr(0, strlen(refused.m_diagnostic))) << diagnostics;
+    }
+    // Bound as text (SQL_VARCHAR) a value is read as the varint it writes.
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLINTEGER k = 12;
+    SQLLEN indicators[2] = {0, SQL_NTS};
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &k, 0, &indicators[0]));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 100, 0,
+                                            (SQLPOINTER)largest.c_str(), 0, &indicators[1]));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    expected.push_back({"12", largest});
+    // C NUMERIC (38 digits at most) and C SBIGINT, bound as described.
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 2, &type, &size, &digits, nullptr));
+    EXPECT_EQ(SQL_NUMERIC, type);
+    EXPECT_EQ(38u, size);
+    k = 10;
+    SQL_NUMERIC_STRUCT numeric = {};
+    numeric.precision = static_cast<SQLCHAR>(size);
+    numeric.sign = 1;
+    // 10^38 - 1, little-endian.
+    const unsigned char nines[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 0x22, 0x8A, 0x09,
+                                     0x7A, 0xC4, 0x86, 0x5A, 0xA8, 0x4C, 0x3B, 0x4B};
+    std::memcpy(numeric.val, nines, sizeof(nines));
+    indicators[1] = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &k, 0, &indicators[0]));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, type, size,
+                                            digits, &numeric, sizeof(numeric), &indicators[1]));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    expected.push_back({"10", std::string(38, '9')});
+    k = 11;
+    SQLBIGINT big = INT64_MIN;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, type, size,
+                                            digits, &big, 0, &indicators[1]));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    expected.push_back({"11", "-9223372036854775808"});
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, v FROM " + table)));
 }
 
 } // namespace

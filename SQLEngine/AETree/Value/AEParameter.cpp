@@ -221,14 +221,22 @@ void AEParameter::TakeBoundType(AutoPtr<SqlTypeMetadata> bound)
     {
         m_describedMetadata = AEUtils::CloneSqlTypeMetadata(GetMetadata());
     }
-    if (m_describedMetadata->m_isScaleOfValue && bound->IsCharacterOrWide())
+    const SqlTypeMetadata& described = *m_describedMetadata;
+    const bool isOfValue = described.m_isScaleOfValue || described.m_isPrecisionOfValue;
+    if (isOfValue && bound->IsCharacterOrWide())
     {
         SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
         m_boundMetadata = std::move(bound);
         return;
     }
     m_boundMetadata.Reset();
-    SetMetadata(bound.Detach());
+    // Bound as described, a value with digits of its own keeps them all.
+    const bool isAsDescribed = described.m_isPrecisionOfValue &&
+                               (bound->GetSqlType() == described.GetSqlType()) &&
+                               (bound->m_precision == described.m_precision) &&
+                               (bound->m_scale == described.m_scale);
+    SetMetadata(isAsDescribed ? AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach()
+                              : bound.Detach());
 }
 
 SqlTypeMetadata* AEParameter::GetValueMetadata()

@@ -48,8 +48,10 @@ public:
     // Takes the record (the bound value's type); null is refused.
     void SetMetadata(Support::SqlTypeMetadata* metadata);
     // Takes the type an application bound its value with. Text bound for a
-    // number with a scale of its own (described as text) stays that number:
-    // the parameter keeps its type and its value is read from the text.
+    // number with a scale or precision of its own stays that number: the
+    // parameter keeps its type and its value is read from the text. So does
+    // one of a precision of its own bound with its described type, precision
+    // and scale.
     void TakeBoundType(Support::AutoPtr<Support::SqlTypeMetadata> bound);
     // The type the bound value's bytes have: the bound text's, else the
     // parameter's own.

@@ -526,7 +526,8 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecima
 // pyodbc's fast_executemany with Python Decimals (SQL_C_NUMERIC whose
 // precision byte is the described size, 255): whole ones are written and
 // found as given; fractional ones go as text, as the README's pandas section
-// says.
+// says. A varint key takes what fits its description (NUMERIC(38)) as
+// described, and longer integers as text declared VARCHAR.
 TEST(DriverToolsEndToEndTest, PyodbcFastExecutemanyWritesDecimals)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -541,6 +542,10 @@ TEST(DriverToolsEndToEndTest, PyodbcFastExecutemanyWritesDecimals)
                             "fraction at scale 0: refused by pyodbc",
                             "declared scale 10: written",
                             "declared scale 10 stored: ok",
+                            "varints as described: written",
+                            "long varint as described: refused by pyodbc",
+                            "long varints as varchar: written",
+                            "varints stored: ok",
                             "done",
                         });
 }

@@ -5,6 +5,8 @@ gives (0 for a decimal, described as VARCHAR(255)) with the described size
 (255) as the record's precision. The Python Cassandra driver reads the rows
 back: whole Decimals and fractional ones sent as text keep their digits and
 scale; with setinputsizes (SQL_DECIMAL, 38, 10) pyodbc pads to 10 digits.
+A varint key (described NUMERIC(38)) takes Decimals and text bound as
+described, and longer integers as text declared VARCHAR, whole.
 Prints one "name: ok" line per group (or what differs), then "done".
 
 Usage: pyodbc_fast_decimal.py DSN KEYSPACE
@@ -75,6 +77,25 @@ print("fraction at scale 0: %s" % ("refused by pyodbc" if error and "loses preci
 error = write(cursor, table, [(D("2.5"), 30), (D("7"), 31)], [(pyodbc.SQL_DECIMAL, 38, 10), None])
 print("declared scale 10: %s" % ("error %s" % error if error else "written"))
 check("declared scale 10 stored", session, table, {30: D("2.5000000000"), 31: D("7.0000000000")})
+
+# A varint key (described NUMERIC(38)): Decimals and text of up to 38
+# characters bound as described. pyodbc sizes a text buffer by the described
+# size and refuses longer text itself; declared VARCHAR, every digit goes.
+varints = keyspace + ".fast_varint"
+session.execute("DROP TABLE IF EXISTS " + varints)
+session.execute("CREATE TABLE %s (k varint PRIMARY KEY, n int)" % varints)
+AS_DESCRIBED = [D("7"), D("-" + "9" * 28), "1" + "2" * 37, str(-2 ** 120)]
+LONG = ["1" + "2" * 44, str(2 ** 239 - 1), str(-2 ** 239)]
+error = write(cursor, varints, [(value, n) for n, value in enumerate(AS_DESCRIBED)])
+print("varints as described: %s" % ("error %s" % error if error else "written"))
+error = write(cursor, varints, [(LONG[0], 99)])
+print("long varint as described: %s" % ("refused by pyodbc" if error and "truncation" in str(error) else error))
+error = write(cursor, varints, [(value, 10 + n) for n, value in enumerate(LONG)], [(pyodbc.SQL_VARCHAR, 80, 0), None])
+print("long varints as varchar: %s" % ("error %s" % error if error else "written"))
+expected = dict([(n, int(value)) for n, value in enumerate(AS_DESCRIBED)] +
+                [(10 + n, int(value)) for n, value in enumerate(LONG)])
+stored = {row.n: row.k for row in session.execute("SELECT n, k FROM " + varints)}
+print("varints stored: %s" % ("ok" if stored == expected else stored))
 connection.close()
 cluster.shutdown()
 print("done")

@@ -41,7 +41,8 @@ bool IsPieceWise(const Support::SqlTypeMetadata& type) noexcept
 }
 
 // An exact number brought to the type of value: to its scale, digits below
-// it rounded half away from zero, and checked against its precision.
+// it rounded half away from zero, and checked against its precision (none
+// for a type whose values have their own).
 Support::ConversionResult* FitExactNumber(const Support::SqlData& source, Support::SqlData& value)
 {
     const Support::SqlTypeMetadata& type = *value.GetMetadata();
@@ -54,8 +55,7 @@ Support::ConversionResult* FitExactNumber(const Support::SqlData& source, Suppor
     Support::TDWExactNumericType fitted;
     Support::ConversionResultCollector fitting;
     // Any source precision: the digits are always counted.
-    Support::ConversionUtilities::ExactNumericToExactNumeric(number, INT32_MAX, &fitted, type.m_precision,
-                                                             type.m_scale, fitting);
+    Support::ConversionUtilities::ExactNumericToType(number, INT32_MAX, &fitted, type, fitting);
     Support::AutoPtr<Support::ConversionResult> result(fitting.TakeResult());
     if (result.IsNull() || result->IsWarning())
     {

@@ -179,40 +179,63 @@ TEST_F(AEParameterTest, ValueGuardAndIdentity)
     EXPECT_THROW(parameter.SetMetadata(nullptr), SEInvalidArgumentException);
 }
 
-// A number with a scale of its own is described as text: text bound for it
-// (as described) is still that number, read from the text; any other bound
+// A number with a scale of its own (a Cassandra decimal, described as text)
+// stays that number when text is bound for it, read from the text; so does
+// one with a precision of its own (a varint, described NUMERIC(38)), and also
+// when bound with the described type, precision and scale. Any other bound
 // type, or text for another parameter, becomes the parameter's type.
-TEST_F(AEParameterTest, TextBoundForANumberOfItsOwnScaleStaysThatNumber)
+TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
 {
     DSIExtDataEngineContext* context = MakeContext();
-    const auto type = [](int16_t sqlType) {
-        return Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    const auto type = [](int16_t sqlType, int16_t precision = 0, int16_t scale = 0) {
+        AutoPtr<Support::SqlTypeMetadata> made =
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+        made->SetPrecision(precision);
+        made->SetScale(scale);
+        return made;
     };
     AEParameter decimal(1, false, context);
-    AutoPtr<Support::SqlTypeMetadata> own = type(SQL_DECIMAL);
-    own->m_isScaleOfValue = true;
-    decimal.SetMetadata(own.Detach());
+    AutoPtr<Support::SqlTypeMetadata> ownScale = type(SQL_DECIMAL);
+    ownScale->m_isScaleOfValue = true;
+    decimal.SetMetadata(ownScale.Detach());
+    AEParameter varint(2, false, context);
+    AutoPtr<Support::SqlTypeMetadata> ownPrecision = type(SQL_NUMERIC, 38);
+    ownPrecision->m_isPrecisionOfValue = true;
+    varint.SetMetadata(ownPrecision.Detach());
     const struct
     {
+        AEParameter* m_parameter;
         int16_t m_bound;
+        int16_t m_precision;
+        int16_t m_scale;
         int16_t m_type;
+        bool m_isOwn; // the type keeps its own scale or precision
         bool m_isReadFromText;
-    } steps[] = {{SQL_VARCHAR, SQL_DECIMAL, true},
-                 {SQL_INTEGER, SQL_INTEGER, false},
-                 {SQL_WVARCHAR, SQL_DECIMAL, true},
-                 {SQL_DECIMAL, SQL_DECIMAL, false}};
+    } steps[] = {
+        {&decimal, SQL_VARCHAR, 0, 0, SQL_DECIMAL, true, true},
+        {&decimal, SQL_INTEGER, 0, 0, SQL_INTEGER, false, false},
+        {&decimal, SQL_WVARCHAR, 0, 0, SQL_DECIMAL, true, true},
+        {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, false, false},
+        {&varint, SQL_NUMERIC, 38, 0, SQL_NUMERIC, true, false},
+        {&varint, SQL_NUMERIC, 20, 0, SQL_NUMERIC, false, false},
+        {&varint, SQL_VARCHAR, 0, 0, SQL_NUMERIC, true, true},
+        {&varint, SQL_NUMERIC, 38, 2, SQL_NUMERIC, false, false},
+        {&varint, SQL_DECIMAL, 38, 0, SQL_DECIMAL, false, false},
+    };
     for (const auto& step : steps)
     {
-        SCOPED_TRACE(step.m_bound);
-        decimal.TakeBoundType(type(step.m_bound));
-        EXPECT_EQ(step.m_type, decimal.GetMetadata()->GetSqlType());
-        EXPECT_EQ(step.m_isReadFromText, decimal.GetMetadata()->m_isScaleOfValue);
-        EXPECT_EQ(step.m_isReadFromText, decimal.IsReadFromOtherType());
-        EXPECT_EQ(step.m_bound, decimal.GetValueMetadata()->GetSqlType());
-        AutoPtr<AENode> clone(decimal.Clone());
+        SCOPED_TRACE(std::to_string(step.m_parameter->GetParameterNumber()) + ": " + std::to_string(step.m_bound) +
+                     "(" + std::to_string(step.m_precision) + ", " + std::to_string(step.m_scale) + ")");
+        step.m_parameter->TakeBoundType(type(step.m_bound, step.m_precision, step.m_scale));
+        const Support::SqlTypeMetadata* taken = step.m_parameter->GetMetadata();
+        EXPECT_EQ(step.m_type, taken->GetSqlType());
+        EXPECT_EQ(step.m_isOwn, taken->m_isScaleOfValue || taken->m_isPrecisionOfValue);
+        EXPECT_EQ(step.m_isReadFromText, step.m_parameter->IsReadFromOtherType());
+        EXPECT_EQ(step.m_bound, step.m_parameter->GetValueMetadata()->GetSqlType());
+        AutoPtr<AENode> clone(step.m_parameter->Clone());
         EXPECT_EQ(step.m_isReadFromText, clone->GetAsValueExpr()->GetAsParameter()->IsReadFromOtherType());
     }
-    AEParameter integer(2, false, context);
+    AEParameter integer(3, false, context);
     integer.SetMetadata(type(SQL_INTEGER).Detach());
     integer.TakeBoundType(type(SQL_VARCHAR));
     EXPECT_EQ(SQL_VARCHAR, integer.GetMetadata()->GetSqlType());

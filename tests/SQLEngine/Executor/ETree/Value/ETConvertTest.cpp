@@ -201,6 +201,30 @@ TEST_F(ConvertTest, ACastCutsTextWithoutAWarning)
         }
 }
 
+// A cast to an exact type counts the digits against its precision, unless its
+// values have a precision of their own (a varint read from bound text).
+TEST_F(ConvertTest, ACastToANumberOfItsOwnPrecisionKeepsEveryDigit)
+{
+    const std::string digits45(45, '7');
+    for (const bool isPrecisionOfValue : {false, true})
+    {
+        SCOPED_TRACE(isPrecisionOfValue);
+        AutoPtr<SqlTypeMetadata> castType = MakeType("NUMERIC(38,0)");
+        castType->m_isPrecisionOfValue = isPrecisionOfValue;
+        m_sourceType = MakeType("VARCHAR");
+        m_operand = new TypedTestValue(*m_sourceType, digits45.c_str());
+        ETConvert node(m_sourceType.Get(), SharedPtr<ETValueExpr>(m_operand), &m_warnings, castType.Get());
+        ETDataRequest request(castType.Get(), false);
+        if (!isPrecisionOfValue)
+        {
+            EXPECT_THROW(node.RetrieveData(request), Support::ErrorException);
+            continue;
+        }
+        EXPECT_FALSE(node.RetrieveData(request));
+        EXPECT_EQ(digits45, ValueText(*request.GetData()));
+    }
+}
+
 // Text that the operand writes cut to the length of the holder it is given,
 // as a collection's text is written.
 class HolderBoundText : public TypedTestValue
