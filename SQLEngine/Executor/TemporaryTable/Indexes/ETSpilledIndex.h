@@ -163,10 +163,15 @@ private:
     void SortRecordRange(unsigned char* records, uint64_t count) const;
     // Sorted record i of those in memory.
     const unsigned char* GetOrderedRecord(uint64_t i) const;
-    // The range of the hash among so many, by its leading bits.
-    static uint64_t GetHashRange(uint64_t hash, uint64_t ranges) noexcept;
+    // Spreads the ranges of hashes over the records' hashes, lowest to
+    // highest (those of one partition of a join share their leading bits).
+    void FitHashRanges() noexcept;
+    // The hash's place in that span as a 32-bit number, in hash order.
+    uint64_t GetHashSpot(uint64_t hash) const noexcept;
+    // The range of the hash among so many, by its place in the span.
+    uint64_t GetHashRange(uint64_t hash, uint64_t ranges) const noexcept;
     // Where the hash falls within its range, as a 32-bit fraction.
-    static uint64_t GetHashPlace(uint64_t hash, uint64_t ranges) noexcept;
+    uint64_t GetHashPlace(uint64_t hash, uint64_t ranges) const noexcept;
     // The first entry of each of the ranges of hashes and of none (the
     // count); null where entries are found otherwise.
     const uint32_t* GetHashFirsts(uint64_t& ranges) const noexcept;
@@ -278,6 +283,12 @@ private:
     std::vector<uint32_t> m_order;
     uint64_t m_orderedCount;
     uint64_t m_orderRanges;
+    // Of hashed keys: the lowest and highest hash appended, and the span the
+    // ranges cover (FitHashRanges): from the base, shifted right so many bits.
+    uint64_t m_lowestHash = UINT64_MAX;
+    uint64_t m_highestHash = 0;
+    uint64_t m_spanBase = 0;
+    uint32_t m_spanShift = 32;
     uint64_t m_recordsCharged;
     // Runs and the merged blocks lie in the swap file.
     struct RecordRun

@@ -45,6 +45,36 @@ std::vector<int64_t> RowsWithinKey(ETSpilledIndex& index, const ETIndexKey& key)
     return rows;
 }
 
+// The hash (big-endian), then a byte, NULL where isNull.
+ETIndexKey HashAndByteKey(uint64_t hash, bool isNull, unsigned char byte)
+{
+    ETIndexKey key(2);
+    key[0].m_isNull = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        key[0].m_bytes.push_back(static_cast<unsigned char>(hash >> (56 - 8 * i)));
+    }
+    key[1].m_isNull = isNull;
+    if (!isNull)
+    {
+        key[1].m_bytes.push_back(byte);
+    }
+    return key;
+}
+
+// The rows of every entry of the hash, of a hash-keyed index.
+std::vector<int64_t> RowsOfHash(ETSpilledIndex& index, uint64_t hash)
+{
+    std::vector<int64_t> rows;
+    int64_t row = -1;
+    for (bool isFound = index.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
+         isFound; isFound = index.MoveNextInHash(row))
+    {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // A join's hashed key of the value: a hash of the value modulo 5003 (8
 // bytes), then the value's low two bytes, NULL for multiples of 7.
 ETIndexKey HashedKey(int64_t value)
@@ -332,16 +362,6 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
         }
         return hash;
     };
-    const auto rowsOf = [](ETSpilledIndex& of, uint64_t hash) {
-        std::vector<int64_t> rows;
-        int64_t row = -1;
-        for (bool isFound = of.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
-             isFound; isFound = of.MoveNextInHash(row))
-        {
-            rows.push_back(row);
-        }
-        return rows;
-    };
     for (const bool isRoomKept : {false, true})
     {
         SCOPED_TRACE(isRoomKept);
@@ -382,7 +402,7 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
                 const uint64_t hash = hashOf(HashedKey(i * 2039 % 5003));
                 for (uint64_t sought : {hash, hash ^ 1})
                 {
-                    EXPECT_EQ(rowsOf(plain, sought), rowsOf(*index, sought)) << sought;
+                    EXPECT_EQ(RowsOfHash(plain, sought), RowsOfHash(*index, sought)) << sought;
                 }
             }
             return index->GetFileReadCount() - readsBefore;
@@ -416,6 +436,68 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
     }
 }
 
+// Hashes that share their leading bits (a partition of a join's rows) or
+// differ only in their low 32 bits spread over all the ranges: past the limit
+// a probe reads its hash's range alone, once, and every probe (present,
+// absent, below the lowest hash and above the highest) finds the rows the
+// same entries in memory give, duplicates and NULL second cells included.
+TEST(ETSpilledIndexTest, HashesOfANarrowSpanReadOneRangePerProbe)
+{
+    struct Span
+    {
+        const char* m_name;
+        uint64_t m_base;
+        uint32_t m_bits;
+    };
+    const Span spans[] = {
+        {"every hash", 0, 64},
+        {"a partition of eight", uint64_t(3) << 61, 61},
+        {"low bits", uint64_t(0x1234567) << 32, 32},
+    };
+    for (const Span& span : spans)
+    {
+        SCOPED_TRACE(span.m_name);
+        // 20,000 values on 60,000 rows: three rows a hash.
+        const auto hashOf = [&](int64_t value) {
+            const uint64_t mixed = static_cast<uint64_t>(value % 20000) * 0x9E3779B97F4A7C15ull;
+            return span.m_base + ((64 == span.m_bits) ? mixed : (mixed >> (64 - span.m_bits)));
+        };
+        const auto keyOf = [&](int64_t row) {
+            return HashAndByteKey(hashOf(row), 0 == row % 7, static_cast<unsigned char>(row % 3));
+        };
+        DSI::MemoryManager plainManager(uint64_t(64) << 20, 100);
+        DSI::MemoryManager manager(256 << 10, 100);
+        ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+        ETSpilledIndex plain({8, 1}, comparator, plainManager);
+        ETSpilledIndex index({8, 1}, comparator, manager);
+        plain.SetHashKeyed();
+        index.SetHashKeyed();
+        for (int64_t row = 0; row < 60000; ++row)
+        {
+            plain.Append(keyOf(row), row);
+            index.Append(keyOf(row), row);
+        }
+        std::vector<uint64_t> sought{0, span.m_base - 1, span.m_base, UINT64_MAX};
+        for (int64_t value = 0; value < 20000; ++value)
+        {
+            // Far apart, so that no probe finds the range of the one before read.
+            sought.push_back(hashOf(value * 7919 % 20000));
+        }
+        sought.push_back(hashOf(5) + 1);
+        uint64_t reads = index.GetFileReadCount();
+        for (uint64_t hash : sought)
+        {
+            EXPECT_EQ(RowsOfHash(plain, hash), RowsOfHash(index, hash)) << hash;
+        }
+        reads = index.GetFileReadCount() - reads;
+        EXPECT_NE(0u, index.GetSwapBytesWritten());
+        EXPECT_EQ(0u, plain.GetSwapBytesWritten());
+        EXPECT_EQ(3u, RowsOfHash(index, hashOf(11)).size());
+        EXPECT_LE(reads, sought.size() * 21 / 20) << reads;
+        EXPECT_GT(reads, sought.size() / 2) << reads;
+    }
+}
+
 // Entries whose first cell is a hash (SetHashKeyed) are sorted in place and
 // found by the hash's leading bits: seeks, moves and scans answer as those of
 // the same entries ordered by the comparator alone, in memory and past the
@@ -430,18 +512,7 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
     };
     // The hash (big-endian), then a byte of the value, NULL for multiples of 7.
     const auto keyOf = [&](int64_t value) {
-        ETIndexKey key(2);
-        key[0].m_isNull = false;
-        for (uint64_t hash = hashOf(value), i = 0; i < 8; ++i)
-        {
-            key[0].m_bytes.push_back(static_cast<unsigned char>(hash >> (56 - 8 * i)));
-        }
-        key[1].m_isNull = (0 == value % 7);
-        if (!key[1].m_isNull)
-        {
-            key[1].m_bytes.push_back(static_cast<unsigned char>(value / 8 % 5));
-        }
-        return key;
+        return HashAndByteKey(hashOf(value), 0 == value % 7, static_cast<unsigned char>(value / 8 % 5));
     };
     const auto valueOf = [](int64_t row) { return (row * 7919) % 20000; };
     for (uint64_t limit : {uint64_t(64) << 20, uint64_t(256) << 10})
