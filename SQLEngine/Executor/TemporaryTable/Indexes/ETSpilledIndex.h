@@ -33,8 +33,9 @@ class SwapFile;
 // A seek finds its entry by binary search: beyond memory first among the
 // first keys of the blocks (for records, the first records of small pages),
 // so that a probe reads one block or page. Records whose first cell is a
-// hash are found through the first record of each range of the hash's
-// leading bits, in memory and beyond, and a probe reads its range alone.
+// hash are found through the first record of each range of hashes (equal
+// spans between the lowest and the highest), in memory and beyond, and a
+// probe reads its range alone.
 // Scans and seeks behave as those of ETBPlusTreeIndex. With a donor, the
 // entries take its memory before they go to runs or the swap file. With a
 // source that makes a row's entry again, records past memory are dropped
@@ -81,7 +82,7 @@ public:
     // Every entry's first cell is a 64-bit hash: 8 bytes, ordered as the
     // big-endian number they spell (the comparator's first cell orders
     // bytes). Records in memory are then sorted in place and found through
-    // the first record of each range of the hash's leading bits; hashes are
+    // the first record of each range of hashes (FitHashRanges); hashes are
     // compared as numbers. Before the first entry, with a first cell of
     // capacity 8; else SEInvalidOperationException. Append then raises
     // SEInvalidArgumentException for a first cell of another length or NULL.
@@ -277,7 +278,7 @@ private:
     // Records in memory, in the order appended, and (sorted) the order of
     // their positions; the bytes charged for both. Records of hashed keys
     // are sorted in place: m_order then holds the first record of each
-    // range of the hash's leading bits, and of none (the count).
+    // range of hashes, and of none (the count).
     // m_orderedCount records are sorted, in m_orderRanges ranges of hashes.
     std::vector<unsigned char> m_records;
     std::vector<uint32_t> m_order;
