@@ -173,6 +173,9 @@ private:
     uint64_t GetHashRange(uint64_t hash, uint64_t ranges) const noexcept;
     // Where the hash falls within its range, as a 32-bit fraction.
     uint64_t GetHashPlace(uint64_t hash, uint64_t ranges) const noexcept;
+    // Whether the entry lies past the range of the hash, of records found
+    // through ranges (false otherwise).
+    bool IsPastHashRange(uint64_t entry, uint64_t hash) const noexcept;
     // The first entry of each of the ranges of hashes and of none (the
     // count); null where entries are found otherwise.
     const uint32_t* GetHashFirsts(uint64_t& ranges) const noexcept;

@@ -109,6 +109,14 @@ const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
     return m_isMerged ? m_hashFirsts.data() : m_order.data();
 }
 
+bool ETSpilledIndex::IsPastHashRange(uint64_t entry, uint64_t hash) const noexcept
+{
+    // The hash's range ends where the next one starts.
+    uint64_t ranges = 0;
+    const uint32_t* firsts = GetHashFirsts(ranges);
+    return (nullptr != firsts) && (entry >= firsts[GetHashRange(hash, ranges) + 1]);
+}
+
 bool ETSpilledIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept
 {
     uint64_t ranges = 0;

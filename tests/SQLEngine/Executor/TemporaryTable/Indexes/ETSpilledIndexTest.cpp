@@ -438,9 +438,10 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
 
 // Hashes that share their leading bits (a partition of a join's rows) or
 // differ only in their low 32 bits spread over all the ranges: past the limit
-// a probe reads its hash's range alone, once, and every probe (present,
-// absent, below the lowest hash and above the highest) finds the rows the
-// same entries in memory give, duplicates and NULL second cells included.
+// a probe reads its hash's range alone, once (a walk to its key's end reads
+// no further), and every probe (present, absent, below the lowest hash and
+// above the highest) finds the rows the same entries in memory give,
+// duplicates and NULL second cells included.
 TEST(ETSpilledIndexTest, HashesOfANarrowSpanReadOneRangePerProbe)
 {
     struct Span
@@ -490,6 +491,15 @@ TEST(ETSpilledIndexTest, HashesOfANarrowSpanReadOneRangePerProbe)
             EXPECT_EQ(RowsOfHash(plain, hash), RowsOfHash(index, hash)) << hash;
         }
         reads = index.GetFileReadCount() - reads;
+        // Equality seeks of whole keys, walked to their key's end.
+        uint64_t keyReads = index.GetFileReadCount();
+        for (int64_t row = 0; row < 20000; ++row)
+        {
+            const ETIndexKey key = keyOf(row * 7919 % 20000);
+            EXPECT_EQ(RowsWithinKey(plain, key), RowsWithinKey(index, key)) << row;
+        }
+        keyReads = index.GetFileReadCount() - keyReads;
+        EXPECT_LE(keyReads, 20000u * 101 / 100) << keyReads;
         EXPECT_NE(0u, index.GetSwapBytesWritten());
         EXPECT_EQ(0u, plain.GetSwapBytesWritten());
         EXPECT_EQ(3u, RowsOfHash(index, hashOf(11)).size());
