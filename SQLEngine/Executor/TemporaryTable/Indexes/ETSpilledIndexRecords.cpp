@@ -245,9 +245,9 @@ void ETSpilledIndex::OrderRecords()
 
 void ETSpilledIndex::SortHashedRecords(uint64_t count)
 {
-    // Ranges of hashes, a few records each: their first
-    // records and, while records move to their ranges, the next place in
-    // each, within the room of the order of positions (charged).
+    // Ranges of hashes, a few records each: their first records and, while
+    // records move to their ranges, the next place in each, within the room
+    // of the order of positions (charged).
     FitHashRanges();
     m_orderRanges = std::max<uint64_t>(count / RECORDS_PER_RANGE, 1);
     const uint64_t buckets = m_orderRanges;
