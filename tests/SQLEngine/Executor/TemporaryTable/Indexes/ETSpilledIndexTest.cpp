@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -444,24 +445,18 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
 // duplicates and NULL second cells included.
 TEST(ETSpilledIndexTest, HashesOfANarrowSpanReadOneRangePerProbe)
 {
-    struct Span
+    // Every hash; a partition of eight; hashes of one value of their high 32 bits.
+    const std::pair<uint64_t, uint32_t> spans[] = {
+        {0, 64}, {uint64_t(3) << 61, 61}, {uint64_t(0x1234567) << 32, 32}};
+    for (const auto& span : spans)
     {
-        const char* m_name;
-        uint64_t m_base;
-        uint32_t m_bits;
-    };
-    const Span spans[] = {
-        {"every hash", 0, 64},
-        {"a partition of eight", uint64_t(3) << 61, 61},
-        {"low bits", uint64_t(0x1234567) << 32, 32},
-    };
-    for (const Span& span : spans)
-    {
-        SCOPED_TRACE(span.m_name);
+        const uint64_t base = span.first;
+        const uint32_t bits = span.second;
+        SCOPED_TRACE(bits);
         // 20,000 values on 60,000 rows: three rows a hash.
         const auto hashOf = [&](int64_t value) {
             const uint64_t mixed = static_cast<uint64_t>(value % 20000) * 0x9E3779B97F4A7C15ull;
-            return span.m_base + ((64 == span.m_bits) ? mixed : (mixed >> (64 - span.m_bits)));
+            return base + ((64 == bits) ? mixed : (mixed >> (64 - bits)));
         };
         const auto keyOf = [&](int64_t row) {
             return HashAndByteKey(hashOf(row), 0 == row % 7, static_cast<unsigned char>(row % 3));
@@ -478,7 +473,7 @@ TEST(ETSpilledIndexTest, HashesOfANarrowSpanReadOneRangePerProbe)
             plain.Append(keyOf(row), row);
             index.Append(keyOf(row), row);
         }
-        std::vector<uint64_t> sought{0, span.m_base - 1, span.m_base, UINT64_MAX};
+        std::vector<uint64_t> sought{0, base - 1, base, UINT64_MAX};
         for (int64_t value = 0; value < 20000; ++value)
         {
             // Far apart, so that no probe finds the range of the one before read.
