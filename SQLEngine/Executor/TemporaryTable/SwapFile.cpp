@@ -65,6 +65,13 @@ SwapFile::CreatedFile SwapFile::CreateFile(const std::string& directory)
     {
         RaiseCannotGenerateName();
     }
+    // Probes read the file in small pieces: none of them stops to stamp the
+    // access time (the owner may ask; a refusal changes nothing else).
+    const int flags = fcntl(handle, F_GETFL);
+    if (-1 != flags)
+    {
+        fcntl(handle, F_SETFL, flags | O_NOATIME);
+    }
     // Unlinked at once: the data lives as long as the descriptor, and no
     // file outlives the store even when the process is killed.
     unlink(name.data());

@@ -404,7 +404,9 @@ bool ETSpilledIndex::MoveNextInKey(int64_t& rowNumber)
     }
     if (0 != m_recordSize)
     {
-        if (0 != CompareRecordKeys(GetRecord(m_nextEntry), m_currentRecord.data()))
+        // A key's entries lie in its hash's range: none past it is read.
+        if ((m_isHashKeyed && IsPastHashRange(m_nextEntry, ReadRecordHash(m_currentRecord.data()))) ||
+            (0 != CompareRecordKeys(GetRecord(m_nextEntry), m_currentRecord.data())))
         {
             return false;
         }
@@ -434,11 +436,7 @@ bool ETSpilledIndex::MoveNextInHash(int64_t& rowNumber)
     bool isInHash = false;
     if (0 != m_recordSize)
     {
-        // The hash's range ends where the next one starts.
-        uint64_t ranges = 0;
-        const uint32_t* firsts = GetHashFirsts(ranges);
-        isInHash = ((nullptr == firsts) || (m_nextEntry < firsts[GetHashRange(hash, ranges) + 1])) &&
-                   (hash == ReadRecordHash(GetRecord(m_nextEntry)));
+        isInHash = !IsPastHashRange(m_nextEntry, hash) && (hash == ReadRecordHash(GetRecord(m_nextEntry)));
     }
     else
     {

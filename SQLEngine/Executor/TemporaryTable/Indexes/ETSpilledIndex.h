@@ -33,8 +33,9 @@ class SwapFile;
 // A seek finds its entry by binary search: beyond memory first among the
 // first keys of the blocks (for records, the first records of small pages),
 // so that a probe reads one block or page. Records whose first cell is a
-// hash are found through the first record of each range of the hash's
-// leading bits, in memory and beyond, and a probe reads its range alone.
+// hash are found through the first record of each range of hashes (equal
+// spans between the lowest and the highest), in memory and beyond, and a
+// probe reads its range alone.
 // Scans and seeks behave as those of ETBPlusTreeIndex. With a donor, the
 // entries take its memory before they go to runs or the swap file. With a
 // source that makes a row's entry again, records past memory are dropped
@@ -81,7 +82,7 @@ public:
     // Every entry's first cell is a 64-bit hash: 8 bytes, ordered as the
     // big-endian number they spell (the comparator's first cell orders
     // bytes). Records in memory are then sorted in place and found through
-    // the first record of each range of the hash's leading bits; hashes are
+    // the first record of each range of hashes (FitHashRanges); hashes are
     // compared as numbers. Before the first entry, with a first cell of
     // capacity 8; else SEInvalidOperationException. Append then raises
     // SEInvalidArgumentException for a first cell of another length or NULL.
@@ -163,10 +164,18 @@ private:
     void SortRecordRange(unsigned char* records, uint64_t count) const;
     // Sorted record i of those in memory.
     const unsigned char* GetOrderedRecord(uint64_t i) const;
-    // The range of the hash among so many, by its leading bits.
-    static uint64_t GetHashRange(uint64_t hash, uint64_t ranges) noexcept;
+    // Spreads the ranges of hashes over the records' hashes, lowest to
+    // highest (those of one partition of a join share their leading bits).
+    void FitHashRanges() noexcept;
+    // The hash's place in that span as a 32-bit number, in hash order.
+    uint64_t GetHashSpot(uint64_t hash) const noexcept;
+    // The range of the hash among so many, by its place in the span.
+    uint64_t GetHashRange(uint64_t hash, uint64_t ranges) const noexcept;
     // Where the hash falls within its range, as a 32-bit fraction.
-    static uint64_t GetHashPlace(uint64_t hash, uint64_t ranges) noexcept;
+    uint64_t GetHashPlace(uint64_t hash, uint64_t ranges) const noexcept;
+    // Whether the entry lies past the range of the hash, of records found
+    // through ranges (false otherwise).
+    bool IsPastHashRange(uint64_t entry, uint64_t hash) const noexcept;
     // The first entry of each of the ranges of hashes and of none (the
     // count); null where entries are found otherwise.
     const uint32_t* GetHashFirsts(uint64_t& ranges) const noexcept;
@@ -272,12 +281,18 @@ private:
     // Records in memory, in the order appended, and (sorted) the order of
     // their positions; the bytes charged for both. Records of hashed keys
     // are sorted in place: m_order then holds the first record of each
-    // range of the hash's leading bits, and of none (the count).
+    // range of hashes, and of none (the count).
     // m_orderedCount records are sorted, in m_orderRanges ranges of hashes.
     std::vector<unsigned char> m_records;
     std::vector<uint32_t> m_order;
     uint64_t m_orderedCount;
     uint64_t m_orderRanges;
+    // Of hashed keys: the lowest and highest hash appended, and the span the
+    // ranges cover (FitHashRanges): from the base, shifted right so many bits.
+    uint64_t m_lowestHash = UINT64_MAX;
+    uint64_t m_highestHash = 0;
+    uint64_t m_spanBase = 0;
+    uint32_t m_spanShift = 32;
     uint64_t m_recordsCharged;
     // Runs and the merged blocks lie in the swap file.
     struct RecordRun

@@ -108,6 +108,12 @@ void ETSpilledIndex::AppendRecord(const ETIndexKey& key, int64_t rowNumber)
     const size_t start = m_records.size();
     m_records.resize(start + m_recordSize, 0);
     EncodeRecord(key, rowNumber, m_records.data() + start);
+    if (m_isHashKeyed)
+    {
+        const uint64_t hash = ReadRecordHash(m_records.data() + start);
+        m_lowestHash = std::min(m_lowestHash, hash);
+        m_highestHash = std::max(m_highestHash, hash);
+    }
     if (m_source)
     {
         ++m_appendedCount;
@@ -239,9 +245,10 @@ void ETSpilledIndex::OrderRecords()
 
 void ETSpilledIndex::SortHashedRecords(uint64_t count)
 {
-    // Ranges of the hash's leading bits, a few records each: their first
-    // records and, while records move to their ranges, the next place in
-    // each, within the room of the order of positions (charged).
+    // Ranges of hashes, a few records each: their first records and, while
+    // records move to their ranges, the next place in each, within the room
+    // of the order of positions (charged).
+    FitHashRanges();
     m_orderRanges = std::max<uint64_t>(count / RECORDS_PER_RANGE, 1);
     const uint64_t buckets = m_orderRanges;
     m_order.assign(2 * buckets + 1, 0);

@@ -113,6 +113,7 @@ void ETSpilledIndex::ChoosePageRecords(uint64_t recordCount)
     m_mergedRanges = 0;
     if (HasHashedRecords() && (recordCount < UINT32_MAX))
     {
+        FitHashRanges();
         // As many ranges as their first entries take the bytes of the pages' first records.
         const uint64_t pages = (recordCount + m_pageRecords - 1) / m_pageRecords;
         m_mergedRanges =

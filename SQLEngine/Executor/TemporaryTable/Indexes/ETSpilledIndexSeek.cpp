@@ -68,15 +68,35 @@ int32_t ETSpilledIndex::CompareRecordToKey(const unsigned char* record, const So
     return 0;
 }
 
-uint64_t ETSpilledIndex::GetHashRange(uint64_t hash, uint64_t ranges) noexcept
+void ETSpilledIndex::FitHashRanges() noexcept
 {
-    // The leading 32 bits scaled to the ranges: in hash order.
-    return ((hash >> 32) * ranges) >> 32;
+    m_spanBase = 0;
+    m_spanShift = 32;
+    if (m_lowestHash > m_highestHash)
+    {
+        return;
+    }
+    const uint64_t span = m_highestHash - m_lowestHash;
+    m_spanBase = m_lowestHash;
+    m_spanShift = (span > UINT32_MAX) ? static_cast<uint32_t>(32 - __builtin_clzll(span)) : 0;
 }
 
-uint64_t ETSpilledIndex::GetHashPlace(uint64_t hash, uint64_t ranges) noexcept
+uint64_t ETSpilledIndex::GetHashSpot(uint64_t hash) const noexcept
 {
-    return ((hash >> 32) * ranges) & UINT32_MAX;
+    // Hashes outside the span go to its ends, so that the order holds.
+    const uint64_t offset = (hash > m_spanBase) ? hash - m_spanBase : 0;
+    return std::min<uint64_t>(offset >> m_spanShift, UINT32_MAX);
+}
+
+uint64_t ETSpilledIndex::GetHashRange(uint64_t hash, uint64_t ranges) const noexcept
+{
+    // The place scaled to the ranges: in hash order.
+    return (GetHashSpot(hash) * ranges) >> 32;
+}
+
+uint64_t ETSpilledIndex::GetHashPlace(uint64_t hash, uint64_t ranges) const noexcept
+{
+    return (GetHashSpot(hash) * ranges) & UINT32_MAX;
 }
 
 const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
@@ -87,6 +107,14 @@ const uint32_t* ETSpilledIndex::GetHashFirsts(uint64_t& ranges) const noexcept
         return nullptr;
     }
     return m_isMerged ? m_hashFirsts.data() : m_order.data();
+}
+
+bool ETSpilledIndex::IsPastHashRange(uint64_t entry, uint64_t hash) const noexcept
+{
+    // The hash's range ends where the next one starts.
+    uint64_t ranges = 0;
+    const uint32_t* firsts = GetHashFirsts(ranges);
+    return (nullptr != firsts) && (entry >= firsts[GetHashRange(hash, ranges) + 1]);
 }
 
 bool ETSpilledIndex::PrefetchHash(uint64_t hash, bool isEntryStep) const noexcept

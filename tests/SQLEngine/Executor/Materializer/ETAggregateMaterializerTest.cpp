@@ -16,9 +16,11 @@
 #include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
 
 namespace Orvel {
@@ -737,6 +739,47 @@ TEST_F(ETAggregateMaterializerTest, GroupsOverJoinedPartitionsWriteNoMoreWithMor
         }
         shared.ReleaseHeld(others);
     }
+}
+
+// Groups over a join past memory: each partition's index of the inner side
+// spills to the swap file, its hashes sharing the partition's leading bits,
+// and a probe reads its hash's range alone, once. The rows (NULL keys, which
+// join nothing, and keys of four rows) are SQLite's.
+TEST_F(ETAggregateMaterializerTest, GroupsOverAJoinWhoseIndexSpilledMatchSqlite)
+{
+    FillW(80000, 20000, Arrival::JOINED);
+    const std::string sql = "SELECT a.x, COUNT(*), MAX(b.y), MIN(a.y) FROM w a JOIN w b ON a.x = b.x GROUP BY a.x";
+    const Rows expected = Normalized(m_oracle.Query(sql));
+    // Room below the threshold for partitions, and for the index below the limit.
+    HeldByOthers joinRoom(uint64_t(1) << 20);
+    DSI::MemoryManager& process = *DSI::MemoryManager::GetInstance();
+    const uint64_t pastThreshold = process.GetLimit() - process.GetThreshold();
+    process.ChargeHeld(pastThreshold);
+    AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+    ETNode* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetExecutionNode();
+    ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, join->GetNodeType());
+    ETIndexedInnerJoin* indexed = static_cast<ETIndexedInnerJoin*>(join);
+    ASSERT_EQ(ET_NT_INDEXED_RESULT, indexed->GetChild(1)->GetNodeType());
+    ETIndexedResult* inner = static_cast<ETIndexedResult*>(indexed->GetChild(1));
+    bool isPartitioned = false;
+    const ETSpilledIndex* spilled = nullptr;
+    uint64_t reads = 0;
+    uint64_t probes = 0;
+    EXPECT_EQ(expected, Normalized(ReadRows(statement.Get(), [&]() {
+                  isPartitioned = indexed->IsPartitioned();
+                  // The partition loaded last, and its rows, each sought once.
+                  const ITemporaryIndex* index = inner->GetCompleteIndex();
+                  spilled = (nullptr == index) ? nullptr
+                                               : static_cast<const ETBPlusTreeIndex*>(index)->GetSpilledIndex();
+                  reads = (nullptr == spilled) ? 0 : spilled->GetFileReadCount();
+                  probes = (nullptr == spilled) ? 0 : spilled->GetEntryCount();
+              })));
+    process.ReleaseHeld(pastThreshold);
+    EXPECT_TRUE(isPartitioned);
+    ASSERT_NE(nullptr, spilled);
+    EXPECT_NE(0u, spilled->GetSwapBytesWritten());
+    EXPECT_LT(probes / 2, reads);
+    EXPECT_LE(reads, probes * 21 / 20);
 }
 
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,36 @@ std::vector<int64_t> RowsWithinKey(ETSpilledIndex& index, const ETIndexKey& key)
     int64_t row = -1;
     for (bool isOnRow = index.Seek(key, ITemporaryIndex::SEEK_EQUAL, row); isOnRow;
          isOnRow = index.MoveNextInKey(row))
+    {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The hash (big-endian), then a byte, NULL where isNull.
+ETIndexKey HashAndByteKey(uint64_t hash, bool isNull, unsigned char byte)
+{
+    ETIndexKey key(2);
+    key[0].m_isNull = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        key[0].m_bytes.push_back(static_cast<unsigned char>(hash >> (56 - 8 * i)));
+    }
+    key[1].m_isNull = isNull;
+    if (!isNull)
+    {
+        key[1].m_bytes.push_back(byte);
+    }
+    return key;
+}
+
+// The rows of every entry of the hash, of a hash-keyed index.
+std::vector<int64_t> RowsOfHash(ETSpilledIndex& index, uint64_t hash)
+{
+    std::vector<int64_t> rows;
+    int64_t row = -1;
+    for (bool isFound = index.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
+         isFound; isFound = index.MoveNextInHash(row))
     {
         rows.push_back(row);
     }
@@ -332,16 +363,6 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
         }
         return hash;
     };
-    const auto rowsOf = [](ETSpilledIndex& of, uint64_t hash) {
-        std::vector<int64_t> rows;
-        int64_t row = -1;
-        for (bool isFound = of.SeekHash(hash, ETIndexKey(), 0, ITemporaryIndex::SEEK_GREATER_OR_EQUAL, row);
-             isFound; isFound = of.MoveNextInHash(row))
-        {
-            rows.push_back(row);
-        }
-        return rows;
-    };
     for (const bool isRoomKept : {false, true})
     {
         SCOPED_TRACE(isRoomKept);
@@ -382,7 +403,7 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
                 const uint64_t hash = hashOf(HashedKey(i * 2039 % 5003));
                 for (uint64_t sought : {hash, hash ^ 1})
                 {
-                    EXPECT_EQ(rowsOf(plain, sought), rowsOf(*index, sought)) << sought;
+                    EXPECT_EQ(RowsOfHash(plain, sought), RowsOfHash(*index, sought)) << sought;
                 }
             }
             return index->GetFileReadCount() - readsBefore;
@@ -416,6 +437,72 @@ TEST(ETSpilledIndexTest, PassesKeepTheLastInMemoryForSeeks)
     }
 }
 
+// Hashes that share their leading bits (a partition of a join's rows) or
+// differ only in their low 32 bits spread over all the ranges: past the limit
+// a probe reads its hash's range alone, once (a walk to its key's end reads
+// no further), and every probe (present, absent, below the lowest hash and
+// above the highest) finds the rows the same entries in memory give,
+// duplicates and NULL second cells included.
+TEST(ETSpilledIndexTest, HashesOfANarrowSpanReadOneRangePerProbe)
+{
+    // Every hash; a partition of eight; hashes of one value of their high 32 bits.
+    const std::pair<uint64_t, uint32_t> spans[] = {
+        {0, 64}, {uint64_t(3) << 61, 61}, {uint64_t(0x1234567) << 32, 32}};
+    for (const auto& span : spans)
+    {
+        const uint64_t base = span.first;
+        const uint32_t bits = span.second;
+        SCOPED_TRACE(bits);
+        // 20,000 values on 60,000 rows: three rows a hash.
+        const auto hashOf = [&](int64_t value) {
+            const uint64_t mixed = static_cast<uint64_t>(value % 20000) * 0x9E3779B97F4A7C15ull;
+            return base + ((64 == bits) ? mixed : (mixed >> (64 - bits)));
+        };
+        const auto keyOf = [&](int64_t row) {
+            return HashAndByteKey(hashOf(row), 0 == row % 7, static_cast<unsigned char>(row % 3));
+        };
+        DSI::MemoryManager plainManager(uint64_t(64) << 20, 100);
+        DSI::MemoryManager manager(256 << 10, 100);
+        ETIndexKeyComparator comparator({new ETBinaryCellComparator(), new ETBinaryCellComparator()});
+        ETSpilledIndex plain({8, 1}, comparator, plainManager);
+        ETSpilledIndex index({8, 1}, comparator, manager);
+        plain.SetHashKeyed();
+        index.SetHashKeyed();
+        for (int64_t row = 0; row < 60000; ++row)
+        {
+            plain.Append(keyOf(row), row);
+            index.Append(keyOf(row), row);
+        }
+        std::vector<uint64_t> sought{0, base - 1, base, UINT64_MAX};
+        for (int64_t value = 0; value < 20000; ++value)
+        {
+            // Far apart, so that no probe finds the range of the one before read.
+            sought.push_back(hashOf(value * 7919 % 20000));
+        }
+        sought.push_back(hashOf(5) + 1);
+        uint64_t reads = index.GetFileReadCount();
+        for (uint64_t hash : sought)
+        {
+            EXPECT_EQ(RowsOfHash(plain, hash), RowsOfHash(index, hash)) << hash;
+        }
+        reads = index.GetFileReadCount() - reads;
+        // Equality seeks of whole keys, walked to their key's end.
+        uint64_t keyReads = index.GetFileReadCount();
+        for (int64_t row = 0; row < 20000; ++row)
+        {
+            const ETIndexKey key = keyOf(row * 7919 % 20000);
+            EXPECT_EQ(RowsWithinKey(plain, key), RowsWithinKey(index, key)) << row;
+        }
+        keyReads = index.GetFileReadCount() - keyReads;
+        EXPECT_LE(keyReads, 20000u * 101 / 100) << keyReads;
+        EXPECT_NE(0u, index.GetSwapBytesWritten());
+        EXPECT_EQ(0u, plain.GetSwapBytesWritten());
+        EXPECT_EQ(3u, RowsOfHash(index, hashOf(11)).size());
+        EXPECT_LE(reads, sought.size() * 21 / 20) << reads;
+        EXPECT_GT(reads, sought.size() / 2) << reads;
+    }
+}
+
 // Entries whose first cell is a hash (SetHashKeyed) are sorted in place and
 // found by the hash's leading bits: seeks, moves and scans answer as those of
 // the same entries ordered by the comparator alone, in memory and past the
@@ -430,18 +517,7 @@ TEST(ETSpilledIndexTest, HashedKeysSeekAsTheComparatorOrders)
     };
     // The hash (big-endian), then a byte of the value, NULL for multiples of 7.
     const auto keyOf = [&](int64_t value) {
-        ETIndexKey key(2);
-        key[0].m_isNull = false;
-        for (uint64_t hash = hashOf(value), i = 0; i < 8; ++i)
-        {
-            key[0].m_bytes.push_back(static_cast<unsigned char>(hash >> (56 - 8 * i)));
-        }
-        key[1].m_isNull = (0 == value % 7);
-        if (!key[1].m_isNull)
-        {
-            key[1].m_bytes.push_back(static_cast<unsigned char>(value / 8 % 5));
-        }
-        return key;
+        return HashAndByteKey(hashOf(value), 0 == value % 7, static_cast<unsigned char>(value / 8 % 5));
     };
     const auto valueOf = [](int64_t row) { return (row * 7919) % 20000; };
     for (uint64_t limit : {uint64_t(64) << 20, uint64_t(256) << 10})
