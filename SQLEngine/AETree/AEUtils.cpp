@@ -430,24 +430,6 @@ AutoPtr<SqlTypeMetadata> AEUtils::CloneSqlTypeMetadata(const SqlTypeMetadata* so
 
 namespace {
 
-// The width order of the signed integer types; 0 for every other type.
-int32_t SignedIntegerRank(Support::TDWType type)
-{
-    switch (type)
-    {
-    case Support::TDW_SQL_STINYINT:
-        return 1;
-    case Support::TDW_SQL_SSMALLINT:
-        return 2;
-    case Support::TDW_SQL_SINTEGER:
-        return 3;
-    case Support::TDW_SQL_SBIGINT:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Functions that give a value (or NULL) for any argument: case, trimming,
 // length and sound of text, the clock, the session's names, PI, SIGN and
 // RAND.
@@ -525,6 +507,23 @@ bool ConvertsRowWithPossibleFailure(AEComparison* comparison)
 
 } // namespace
 
+int32_t AEUtils::GetSignedIntegerRank(Support::TDWType type)
+{
+    switch (type)
+    {
+    case Support::TDW_SQL_STINYINT:
+        return 1;
+    case Support::TDW_SQL_SSMALLINT:
+        return 2;
+    case Support::TDW_SQL_SINTEGER:
+        return 3;
+    case Support::TDW_SQL_SBIGINT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 bool AEUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source, const Support::SqlTypeMetadata& target)
 {
     const Support::TDWType from = source.GetTDWType();
@@ -535,12 +534,12 @@ bool AEUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source, con
     {
         return true;
     }
-    const int32_t rank = SignedIntegerRank(from);
+    const int32_t rank = GetSignedIntegerRank(from);
     if (0 != rank)
     {
         // The decimal digits of the widest value of each rank.
         static const int32_t DIGITS[] = {0, 3, 5, 10, 19};
-        return (rank <= SignedIntegerRank(to)) || target.m_isApproximateNumeric ||
+        return (rank <= GetSignedIntegerRank(to)) || target.m_isApproximateNumeric ||
                (target.m_isExactNumeric && (target.m_precision - target.m_scale >= DIGITS[rank]));
     }
     if (source.m_isApproximateNumeric)

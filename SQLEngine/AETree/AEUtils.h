@@ -32,6 +32,9 @@ public:
     static int16_t GetDominantType(int16_t typeA, int16_t typeB);
     // True unless the type is an integer type and one side is signed.
     static bool IsResultUnsigned(int16_t sqlType, bool leftUnsigned, bool rightUnsigned);
+    // The width order of the signed integer types, TINYINT 1 to BIGINT 4; 0
+    // for every other type.
+    static int32_t GetSignedIntegerRank(Support::TDWType type);
 
     // PS_NT_EQUALS_OP ... PS_NT_LESS_THAN_OR_EQUALS_OP; "InvalidArgument" otherwise.
     static SEComparisonType GetComparisonOperator(int32_t nonTerminalType);

@@ -282,6 +282,14 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     return m_currentBlock->GetData(column, data, offset, maxSize);
 }
 
+bool TemporaryTable::ReadCurrentValue(uint16_t column, const unsigned char*& bytes, uint32_t& length) const
+{
+    CheckCellAccess(column);
+    return !m_info->IsLongDataColumn(column) &&
+           RowBlockStore::GetValueInRow(*m_currentBlock, m_currentBlock->GetCurrentRowOffset(), column, bytes,
+                                        length);
+}
+
 bool TemporaryTable::RetrieveLongValue(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
 {
     // The prefix keeps whole characters, so it may end short of its room: a

@@ -68,6 +68,11 @@ public:
     // that accepts it (SqlData::SetLongNumber); into another it is 22003
     // naming the number.
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The current row's value of the column read in place (bytes null for
+    // NULL), as RetrieveData would deliver it whole; false where RetrieveData
+    // must read it (a long-data column, a value kept beyond its cell). Errors
+    // as RetrieveData's.
+    bool ReadCurrentValue(uint16_t column, const unsigned char*& bytes, uint32_t& length) const;
     void MarkCell(uint16_t) override {}
     int32_t GetResultType() override { return DSI::RESULT_TYPE_RESULT_SET; }
     bool HasRowCount() override { return true; }

@@ -124,31 +124,35 @@ bool ETComparison::IsOpen() const
 }
 
 void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, ETHeldOperand& hold,
-                         ETValueExpr* other)
+                         ETInPlaceOperand& inPlace, ETValueExpr* other)
 {
     if (hold.IsStanding())
     {
         return;
     }
-    RetrieveComparedValue(*operand, request, *other);
+    if (!inPlace.Read(*request.GetData()))
+    {
+        RetrieveComparedValue(*operand, request, *other);
+        inPlace.Decide(*operand, *request.GetData());
+    }
     hold.MarkFetched();
 }
 
 bool ETComparison::FetchOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_leftHold, GetRightOperand());
+    Fetch(GetLeftOperand(), m_leftRequest, m_leftHold, m_leftInPlace, GetRightOperand());
     if (m_leftRequest.GetData()->IsNull())
     {
         return false;
     }
-    Fetch(GetRightOperand(), m_rightRequest, m_rightHold, GetLeftOperand());
+    Fetch(GetRightOperand(), m_rightRequest, m_rightHold, m_rightInPlace, GetLeftOperand());
     return !m_rightRequest.GetData()->IsNull();
 }
 
 void ETComparison::FetchBothOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_leftHold, GetRightOperand());
-    Fetch(GetRightOperand(), m_rightRequest, m_rightHold, GetLeftOperand());
+    Fetch(GetLeftOperand(), m_leftRequest, m_leftHold, m_leftInPlace, GetRightOperand());
+    Fetch(GetRightOperand(), m_rightRequest, m_rightHold, m_rightInPlace, GetLeftOperand());
 }
 
 ETBoolean ETComparison::Evaluate()

@@ -7,6 +7,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/IComparisonFunctor.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
 #include "SQLEngine/Executor/ETree/ETHeldOperand.h"
+#include "SQLEngine/Executor/ETree/ETInPlaceOperand.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedPtr.h"
@@ -57,6 +58,12 @@ public:
     // returned is to be registered with whatever the value depends on.
     ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
     bool IsOperandHeld(bool isLeft) const noexcept { return (isLeft ? m_leftHold : m_rightHold).IsHeld(); }
+    // Whether the left (or right) operand, a column of a join's inner rows,
+    // is read straight from the row (see ETInPlaceOperand).
+    bool IsOperandReadInPlace(bool isLeft) const noexcept
+    {
+        return (isLeft ? m_leftInPlace : m_rightInPlace).IsInPlace();
+    }
 
 protected:
     // Clears both holders, then fetches the left operand and, when it is not
@@ -70,14 +77,17 @@ protected:
 
 private:
     // Clears the holder and fetches the operand, unless it is held and its
-    // value still stands. A value that cannot be read as the comparison's
+    // value still stands; in place once it can be. A value that cannot be read as the comparison's
     // type is reported naming the column it is compared with, when the other
     // operand is one.
-    static void Fetch(ETValueExpr* operand, ETDataRequest& request, ETHeldOperand& hold, ETValueExpr* other);
+    static void Fetch(ETValueExpr* operand, ETDataRequest& request, ETHeldOperand& hold, ETInPlaceOperand& inPlace,
+                      ETValueExpr* other);
 
     int32_t m_operator;
     ETHeldOperand m_leftHold;
     ETHeldOperand m_rightHold;
+    ETInPlaceOperand m_leftInPlace;
+    ETInPlaceOperand m_rightInPlace;
     // Declared after the requests it points into, so it goes first.
     Support::AutoPtr<IComparisonFunctor> m_customComparator;
 };

@@ -111,6 +111,19 @@ public:
     // The table column holding an operand column; false for a column whose
     // data is not copied, or whose cells may reference long numbers.
     bool GetTableColumn(uint16_t column, uint16_t& tableColumn) const;
+    // The current row's cell of a table column (GetTableColumn) read in
+    // place: bytes null for NULL (an outer join's operand off its row too);
+    // false where RetrieveData must read it (the operand's row is current,
+    // or the table keeps the value beyond its cell).
+    bool ReadCurrentValue(uint16_t tableColumn, const unsigned char*& bytes, uint32_t& length) const
+    {
+        if (m_isOuterJoinOperand && !m_isOnRow)
+        {
+            bytes = nullptr;
+            return true;
+        }
+        return !m_isReadingOperand && !m_table.IsNull() && m_table->ReadCurrentValue(tableColumn, bytes, length);
+    }
     // For an operand whose rows do not depend on the outer rows: once its
     // caches are retained (it is closed and opened again for every outer
     // row of a correlated sub-query), the first seek reads the whole

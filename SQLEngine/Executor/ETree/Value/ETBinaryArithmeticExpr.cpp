@@ -12,12 +12,18 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.cpp";
 
-// Clears the holder and evaluates the operand into it whole.
-void RetrieveOperand(ETValueExpr& operand, ETDataRequest& request)
+// Clears the holder and evaluates the operand into it whole, unless it is
+// read in place.
+void RetrieveOperand(ETValueExpr& operand, ETDataRequest& request, ETInPlaceOperand& inPlace)
 {
+    if (inPlace.Read(*request.GetData()))
+    {
+        return;
+    }
     request.GetData()->SetNull(false);
     request.GetData()->SetLength(0);
     operand.RetrieveData(request);
+    inPlace.Decide(operand, *request.GetData());
 }
 
 } // namespace
@@ -95,12 +101,12 @@ void ETBinaryArithmeticExpr::RetrieveOperands()
 {
     if (!m_leftHold.IsStanding())
     {
-        RetrieveOperand(*GetLeftOperand(), m_leftRequest);
+        RetrieveOperand(*GetLeftOperand(), m_leftRequest, m_leftInPlace);
         m_leftHold.MarkFetched();
     }
     if (!m_rightHold.IsStanding())
     {
-        RetrieveOperand(*GetRightOperand(), m_rightRequest);
+        RetrieveOperand(*GetRightOperand(), m_rightRequest, m_rightInPlace);
         m_rightHold.MarkFetched();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/ETHeldOperand.h"
+#include "SQLEngine/Executor/ETree/ETInPlaceOperand.h"
 #include "SQLEngine/Executor/ETree/Value/ETBinaryValueExpr.h"
 #include "SQLEngine/Executor/ETree/Value/IBinaryArithmeticFunctor.h"
 #include "Support/AutoPtr.h"
@@ -41,13 +42,20 @@ public:
     // CanHoldOperands.
     ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
     bool IsOperandHeld(bool isLeft) const noexcept { return (isLeft ? m_leftHold : m_rightHold).IsHeld(); }
+    // Whether the left (or right) operand, a column of a join's inner rows,
+    // is read straight from the row (see ETInPlaceOperand).
+    bool IsOperandReadInPlace(bool isLeft) const noexcept
+    {
+        return (isLeft ? m_leftInPlace : m_rightInPlace).IsInPlace();
+    }
     // Fetches held operands again.
     void Open() override;
 
 protected:
     // Clears both operand holders and evaluates the left, then the right
     // operand into them (whole values; more-data answers are ignored); a
-    // held operand's standing value stays.
+    // held operand's standing value stays; an operand read in place once it
+    // can be.
     void RetrieveOperands();
 
     ETDataRequest& GetLeftRequest() noexcept { return m_leftRequest; }
@@ -58,6 +66,8 @@ private:
     ETDataRequest m_rightRequest;
     ETHeldOperand m_leftHold;
     ETHeldOperand m_rightHold;
+    ETInPlaceOperand m_leftInPlace;
+    ETInPlaceOperand m_rightInPlace;
     Support::AutoPtr<IBinaryArithmeticFunctor> m_functor;
     int32_t m_op;
 };

@@ -67,6 +67,9 @@ public:
     // whole retrieval (IsPassingDecided), false before.
     bool IsPassingDecided() const noexcept { return Passing::UNKNOWN != m_passing; }
     bool PassesValueUnchanged() const noexcept { return Passing::YES == m_passing; }
+    // The operand's own type; whether the node is a CAST (or CONVERT).
+    const Support::SqlTypeMetadata* GetSourceMetadata() const noexcept { return m_request.GetMetadata(); }
+    bool IsCast() const noexcept { return m_isCast; }
 
 private:
     // Raises or posts the result; a character value that is no value of the

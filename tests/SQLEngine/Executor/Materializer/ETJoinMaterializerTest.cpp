@@ -161,6 +161,40 @@ protected:
         return ReadRows(join, node.Get());
     }
 
+    // Per comparison or arithmetic of the join's condition, in tree order,
+    // "LR" with '1' for an operand held across rows (or, with isInPlace, one
+    // read straight from the inner row).
+    static std::string OperandMarks(ETRelationalExpr* join, bool isInPlace)
+    {
+        std::string marks;
+        std::vector<ETNode*> pending{static_cast<ETJoin*>(join)->GetCondition()};
+        while (!pending.empty())
+        {
+            ETNode* current = pending.back();
+            pending.pop_back();
+            const ETComparison* comparison =
+                (ET_NT_COMPARISON == current->GetNodeType()) ? static_cast<ETComparison*>(current) : nullptr;
+            const ETBinaryArithmeticExpr* arithmetic = dynamic_cast<ETBinaryArithmeticExpr*>(current);
+            for (const bool isLeft : {true, false})
+            {
+                if ((nullptr == comparison) && (nullptr == arithmetic))
+                {
+                    break;
+                }
+                const bool isMarked =
+                    (nullptr != comparison)
+                        ? (isInPlace ? comparison->IsOperandReadInPlace(isLeft) : comparison->IsOperandHeld(isLeft))
+                        : (isInPlace ? arithmetic->IsOperandReadInPlace(isLeft) : arithmetic->IsOperandHeld(isLeft));
+                marks += std::string((isLeft && !marks.empty()) ? " " : "") + (isMarked ? "1" : "0");
+            }
+            for (uint64_t i = current->GetChildCount(); i > 0; --i)
+            {
+                pending.push_back(current->GetChild(i - 1));
+            }
+        }
+        return marks;
+    }
+
     static Rows ReadRows(AERelationalExpr* join, ETRelationalExpr* node)
     {
         std::vector<uint16_t> columns;
@@ -650,28 +684,54 @@ TEST_F(ETJoinMaterializerTest, SeeksTestOnlyTheResidual)
 
 // A comparison of the join condition keeps an operand that reads nothing but
 // the outer row's columns (converted or not) for the run of inner rows, as it
-// keeps literals: "LR" by comparison or arithmetic in tree order, '1' for a
-// kept operand.
-TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperands)
+// keeps literals; once the first candidate was read, an operand that is a
+// column of the inner rows (as it is, through a conversion that passes it
+// unchanged, or a smaller integer widened to BIGINT) is read straight from
+// the row's cell. "LR" by comparison or arithmetic in tree order, '1' for a
+// kept operand, then for one read in place. An equality seek decides its
+// comparison, whose operands are then never read; a range seek tests the
+// whole condition. NULL cells, NULL-extended rows, text, and the types the
+// read leaves to the nodes (a cast, a widening to DOUBLE) give SQLite's rows.
+TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperandsAndReadInnerRowsInPlace)
 {
     struct Case
     {
         const char* m_sql;
         bool m_isIndexed;
         const char* m_held;
+        const char* m_inPlace;
     };
     const Case cases[] = {
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y <> t.a", true, "10 01"},
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND (t.a = 1 OR w.y = 12)", true, "10 11 01"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y <> t.a", true, "10 01", "00 10"},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND w.y <> t.a", true, "10 01", "00 10"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND (t.a = 1 OR w.y = 12)", true, "10 11 01",
+         "00 00 10"},
         {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND NOT (CAST(t.a AS DOUBLE) = w.y)", true,
-         "10 10"},
+         "10 10", "00 00"},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND NOT (t.a = w.y)", true, "10 10", "00 01"},
         // Arithmetic keeps its own operands so; arithmetic over the outer row
         // and a literal is read anew as a whole.
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a + w.y > 11", true, "10 01 10"},
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y * t.a <= 12", true, "10 01 01"},
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a - 1 < w.y", true, "10 00 10"},
-        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a < w.y AND w.x <> t.a", false, "10 01"},
-        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND t.b <> u.d", true, "10 10"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a + w.y > 11", true, "10 01 10", "00 00 01"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND w.y * t.a <= 12", true, "10 01 01", "00 00 10"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND t.a - 1 < w.y", true, "10 00 10", "01 01 00"},
+        {"SELECT t.a, w.x, w.y FROM t JOIN w ON t.a = w.x AND w.y * w.x <= 12 - t.a", true, "10 00 00 01",
+         "00 00 11 00"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a = w.x AND CAST(w.y AS BIGINT) >= t.a", true, "10 01",
+         "01 00"},
+        {"SELECT t.a, t.c, w.x, w.y FROM t JOIN w ON t.a = w.x AND t.c < w.y", true, "10 10", "01 00"},
+        {"SELECT t.a, w.x, w.y FROM t LEFT JOIN w ON t.a < w.y AND w.x <> t.a", false, "10 01", "00 00"},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND t.b <> u.d", true, "10 10", "00 01"},
+        {"SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON t.a = u.a AND t.b <> u.d", true, "10 10", "00 01"},
+        {"SELECT t.a, t.b, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.d > t.b", true, "10 01", "01 10"},
+        {"SELECT t.a, u.a, u.d FROM t LEFT JOIN u ON t.a = u.a AND u.d <> 'uno'", true, "10 01", "00 10"},
+    };
+    // SQLite writes a whole double with its ".0".
+    auto normalized = [](Rows rows) {
+        for (std::vector<std::string>& row : rows)
+        {
+            std::transform(row.begin(), row.end(), row.begin(), NormalizedCell);
+        }
+        return rows;
     };
     for (const Case& test : cases)
     {
@@ -681,30 +741,9 @@ TEST_F(ETJoinMaterializerTest, ConditionsKeepOuterRowOperands)
         m_statement->GetReferencedTables();
         AERelationalExpr* join = TopJoin();
         AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(join, nullptr);
-        std::string held;
-        std::vector<ETNode*> pending{static_cast<ETJoin*>(node.Get())->GetCondition()};
-        while (!pending.empty())
-        {
-            ETNode* current = pending.back();
-            pending.pop_back();
-            if (ET_NT_COMPARISON == current->GetNodeType())
-            {
-                const ETComparison* comparison = static_cast<ETComparison*>(current);
-                held += std::string(held.empty() ? "" : " ") + (comparison->IsOperandHeld(true) ? "1" : "0") +
-                        (comparison->IsOperandHeld(false) ? "1" : "0");
-            }
-            if (const ETBinaryArithmeticExpr* arithmetic = dynamic_cast<ETBinaryArithmeticExpr*>(current))
-            {
-                held += std::string(" ") + (arithmetic->IsOperandHeld(true) ? "1" : "0") +
-                        (arithmetic->IsOperandHeld(false) ? "1" : "0");
-            }
-            for (uint64_t i = current->GetChildCount(); i > 0; --i)
-            {
-                pending.push_back(current->GetChild(i - 1));
-            }
-        }
-        EXPECT_EQ(test.m_held, held);
-        EXPECT_EQ(m_oracle.QuerySorted(test.m_sql), ReadRows(join, node.Get()));
+        EXPECT_EQ(test.m_held, OperandMarks(node.Get(), false));
+        EXPECT_EQ(normalized(m_oracle.QuerySorted(test.m_sql)), normalized(ReadRows(join, node.Get())));
+        EXPECT_EQ(test.m_inPlace, OperandMarks(node.Get(), true));
     }
 }
 
