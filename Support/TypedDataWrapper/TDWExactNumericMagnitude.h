@@ -38,15 +38,20 @@ inline bool IsZeroMagnitude(const Magnitude& m)
     return 0 == m.m_length;
 }
 
-inline void SetUInt64(Magnitude& m, uint64_t value)
+inline void SetUInt128(Magnitude& m, unsigned __int128 value)
 {
-    std::memset(m.m_words, 0, sizeof(uint16_t) * 4);
     m.m_length = 0;
     while (0 != value)
     {
         m.m_words[m.m_length++] = static_cast<uint16_t>(value & 0xFFFF);
         value >>= 16;
     }
+}
+
+inline void SetUInt64(Magnitude& m, uint64_t value)
+{
+    std::memset(m.m_words, 0, sizeof(uint16_t) * 4);
+    SetUInt128(m, value);
 }
 
 // Word count clamped to the record's bounds, so a damaged count never
@@ -242,6 +247,17 @@ inline uint64_t GetLowUInt64(const Magnitude& m)
 {
     uint64_t value = 0;
     for (int32_t i = (m.m_length < 4 ? m.m_length : 4) - 1; i >= 0; --i)
+    {
+        value = (value << 16) | m.m_words[i];
+    }
+    return value;
+}
+
+// All of m when it has at most 8 words, else its low 128 bits.
+inline unsigned __int128 GetLowUInt128(const Magnitude& m)
+{
+    unsigned __int128 value = 0;
+    for (int32_t i = (m.m_length < 8 ? m.m_length : 8) - 1; i >= 0; --i)
     {
         value = (value << 16) | m.m_words[i];
     }

@@ -143,6 +143,11 @@ public:
     // values that differ only beyond what 16 words hold at the common exponent
     // compare equal. Ignores the invalid flag and raises nothing.
     static int32_t Compare(const TDWExactNumericType& left, const TDWExactNumericType& right);
+    // A number that orders as the values do, though not strictly: values
+    // alike in their first 16 significant digits, or beyond 10^254 or below
+    // 10^-255 in magnitude on one side of zero, may share one. Zero at any
+    // scale is 2^63; the invalid flag is ignored.
+    static uint64_t GetOrderPrefix(const TDWExactNumericType& value);
     // 1 negative, 2 zero, 3 positive.
     static int32_t GetSign(const TDWExactNumericType& value);
     // The value against a double by their exact values (a finite double is

@@ -1,5 +1,6 @@
 // Arithmetic, comparison, scaling and the word-level routines of
 // TDWExactNumericType.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,76 @@ bool AlignExactly(Magnitude& a, int32_t& ea, Magnitude& b, int32_t& eb)
     coarse = scaled;
     coarseExponent = fineExponent;
     return coarseExponent >= -TDWExactNumericType::MAX_SCALED_EXPONENT;
+}
+
+// Powers of ten up to 10^18: a 64-bit magnitude times one stays in 128 bits.
+constexpr std::array<uint64_t, 19> MakeWidePowersOfTen()
+{
+    std::array<uint64_t, 19> powers{};
+    uint64_t power = 1;
+    for (uint64_t& each : powers)
+    {
+        each = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+constexpr std::array<uint64_t, 19> POWERS_OF_TEN_WIDE = MakeWidePowersOfTen();
+
+// The mantissa of a record of at most five words (a 64-bit magnitude and the
+// sign word); false for a longer one.
+bool GetShortMantissa(const TDWExactNumericType& value, __int128& mantissa)
+{
+    const int32_t count = SafeWordCount(value);
+    if (count > 5)
+    {
+        return false;
+    }
+    // The words below the count alone, whatever lies above them.
+    uint64_t low = 0;
+    std::memcpy(&low, value.Words, sizeof(low));
+    if (count < 4)
+    {
+        low &= (uint64_t(1) << (16 * count)) - 1;
+    }
+    const uint64_t high = (5 == count) ? value.Words[4] : 0;
+    const unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
+    // Sign-extended from the record's top word.
+    const int32_t unused = 128 - 16 * count;
+    mantissa = static_cast<__int128>(bits << unused) >> unused;
+    return true;
+}
+
+// Drops up to limit trailing zero digits of a non-zero magnitude; returns how
+// many went. Eighteen low digits at a time by one wide division each.
+int32_t DropWideZeros(unsigned __int128& magnitude, int32_t limit)
+{
+    int32_t dropped = 0;
+    while ((dropped < limit) && (magnitude > UINT64_MAX))
+    {
+        const uint64_t low = static_cast<uint64_t>(magnitude % POWERS_OF_TEN_WIDE[18]);
+        int32_t zeros = (0 == low) ? 18 : 0;
+        for (uint64_t rest = low; (0 != rest) && (0 == rest % 10); rest /= 10)
+        {
+            ++zeros;
+        }
+        zeros = std::min(zeros, limit - dropped);
+        magnitude /= POWERS_OF_TEN_WIDE[zeros];
+        dropped += zeros;
+        if (zeros < 18)
+        {
+            return dropped;
+        }
+    }
+    uint64_t value = static_cast<uint64_t>(magnitude);
+    while ((dropped < limit) && (0 == value % 10))
+    {
+        value /= 10;
+        ++dropped;
+    }
+    magnitude = value;
+    return dropped;
 }
 
 } // namespace
@@ -638,8 +709,24 @@ uint64_t TDWExactNumericType::DivideByInteger(uint64_t divisor)
 void TDWExactNumericType::Divide(const TDWExactNumericType& other)
 {
     const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
+    const int32_t difference = static_cast<int32_t>(Exponent) - other.Exponent;
+    __int128 shortDividend = 0;
+    __int128 shortDivisor = 0;
+    if ((difference >= -17) && (difference <= 0) &&
+        (static_cast<int32_t>(other.Exponent) - 18 >= -MAX_SCALED_EXPONENT) &&
+        GetShortMantissa(*this, shortDividend) && GetShortMantissa(other, shortDivisor) && (0 != shortDivisor))
+    {
+        // Mantissas of at most 64 bits: the dividend scaled to 18 fraction
+        // digits of the quotient stays below 2^125.
+        const __int128 quotient = (shortDividend * POWERS_OF_TEN_WIDE[difference + 18]) / shortDivisor;
+        Magnitude m;
+        SetUInt128(m, static_cast<unsigned __int128>((quotient < 0) ? -quotient : quotient));
+        Store(*this, m, quotient < 0);
+        Exponent = -18;
+        IsInvalid = invalid;
+        return;
+    }
     TDWExactNumericType divisor = other;
-    const int32_t difference = static_cast<int32_t>(Exponent) - divisor.Exponent;
     if (difference >= -17)
     {
         // Aim for 18 fraction digits in the quotient.
@@ -706,7 +793,8 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
 
 void TDWExactNumericType::DropTrailingZeros(int16_t exponent)
 {
-    if (Exponent >= exponent)
+    // An odd mantissa (in either sign) ends in a digit other than 0.
+    if ((Exponent >= exponent) || (0 != (Words[0] & 1)))
     {
         return;
     }
@@ -714,16 +802,15 @@ void TDWExactNumericType::DropTrailingZeros(int16_t exponent)
     const bool negative = Load(*this, m);
     int32_t dropped = 0;
     const int32_t limit = static_cast<int32_t>(exponent) - Exponent;
-    if (m.m_length <= 4)
+    if (IsZeroMagnitude(m))
     {
-        // A 64-bit magnitude divides by a constant ten in machine words.
-        uint64_t value = GetLowUInt64(m);
-        while ((dropped < limit) && (0 == value % 10))
-        {
-            value /= 10;
-            ++dropped;
-        }
-        SetUInt64(m, value);
+        dropped = limit;
+    }
+    else if (m.m_length <= 8)
+    {
+        unsigned __int128 value = GetLowUInt128(m);
+        dropped = DropWideZeros(value, limit);
+        SetUInt128(m, value);
     }
     else
     {
@@ -887,49 +974,6 @@ TDWExactNumericType& TDWExactNumericType::operator/=(const TDWExactNumericType& 
 // ---------------------------------------------------------------------------
 // Comparison
 
-namespace {
-
-// Powers of ten up to 10^18: a 64-bit magnitude times one stays in 128 bits.
-constexpr std::array<uint64_t, 19> MakeWidePowersOfTen()
-{
-    std::array<uint64_t, 19> powers{};
-    uint64_t power = 1;
-    for (uint64_t& each : powers)
-    {
-        each = power;
-        power *= 10;
-    }
-    return powers;
-}
-
-constexpr std::array<uint64_t, 19> POWERS_OF_TEN_WIDE = MakeWidePowersOfTen();
-
-// The mantissa of a record of at most five words (a 64-bit magnitude and the
-// sign word); false for a longer one.
-bool GetShortMantissa(const TDWExactNumericType& value, __int128& mantissa)
-{
-    const int32_t count = SafeWordCount(value);
-    if (count > 5)
-    {
-        return false;
-    }
-    // The words below the count alone, whatever lies above them.
-    uint64_t low = 0;
-    std::memcpy(&low, value.Words, sizeof(low));
-    if (count < 4)
-    {
-        low &= (uint64_t(1) << (16 * count)) - 1;
-    }
-    const uint64_t high = (5 == count) ? value.Words[4] : 0;
-    const unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
-    // Sign-extended from the record's top word.
-    const int32_t unused = 128 - 16 * count;
-    mantissa = static_cast<__int128>(bits << unused) >> unused;
-    return true;
-}
-
-} // namespace
-
 int32_t TDWExactNumericType::Compare(const TDWExactNumericType& left, const TDWExactNumericType& right)
 {
     const int32_t gap = static_cast<int32_t>(left.Exponent) - right.Exponent;
@@ -979,6 +1023,97 @@ int32_t TDWExactNumericType::Compare(const TDWExactNumericType& left, const TDWE
         }
     }
     return 2;
+}
+
+namespace {
+
+// The order prefix: the value's order of magnitude (the power of ten just
+// above it), then its leading significant digits truncated.
+constexpr int32_t PREFIX_DIGITS = 16;
+constexpr uint64_t PREFIX_LEADING_LOW = 1000000000000000; // 10^(PREFIX_DIGITS - 1)
+constexpr int32_t PREFIX_DIGIT_BITS = 54;                 // PREFIX_LEADING_LOW × 9 fits
+// Orders of magnitude told apart; those outside share the code of their end.
+constexpr int32_t PREFIX_LOWEST_ORDER = -254;
+constexpr int32_t PREFIX_HIGHEST_ORDER = 254;
+constexpr uint64_t PREFIX_ZERO = uint64_t(1) << 63;
+
+// Digits of a 128-bit magnitude (0 for 0).
+int32_t WideDigitCount(unsigned __int128 magnitude)
+{
+    int32_t count = 0;
+    while (magnitude > UINT64_MAX)
+    {
+        magnitude /= POWERS_OF_TEN_WIDE[18];
+        count += 18;
+    }
+    // 10^19 still fits 64 bits, the table's last power is 10^18.
+    const uint64_t low = static_cast<uint64_t>(magnitude);
+    if (low >= 10 * POWERS_OF_TEN_WIDE[18])
+    {
+        return count + 20;
+    }
+    int32_t digits = 0;
+    while ((digits < 19) && (low >= POWERS_OF_TEN_WIDE[digits]))
+    {
+        ++digits;
+    }
+    return count + digits;
+}
+
+// The code of a non-zero magnitude below 2^63 - 1, in its order: the order
+// of magnitude above the first PREFIX_DIGITS digits (leading, from
+// 10^(PREFIX_DIGITS - 1) up).
+uint64_t MagnitudeOrderCode(int32_t order, uint64_t leading)
+{
+    if (order < PREFIX_LOWEST_ORDER)
+    {
+        return 0;
+    }
+    if (order > PREFIX_HIGHEST_ORDER)
+    {
+        return static_cast<uint64_t>(PREFIX_HIGHEST_ORDER - PREFIX_LOWEST_ORDER + 2) << PREFIX_DIGIT_BITS;
+    }
+    return (static_cast<uint64_t>(order - PREFIX_LOWEST_ORDER + 1) << PREFIX_DIGIT_BITS) |
+           (leading - PREFIX_LEADING_LOW);
+}
+
+} // namespace
+
+uint64_t TDWExactNumericType::GetOrderPrefix(const TDWExactNumericType& value)
+{
+    Magnitude m;
+    const bool negative = Load(value, m);
+    if (IsZeroMagnitude(m))
+    {
+        return PREFIX_ZERO;
+    }
+    int32_t digits = 0;
+    uint64_t leading = 0;
+    if (m.m_length <= 8)
+    {
+        unsigned __int128 magnitude = GetLowUInt128(m);
+        digits = WideDigitCount(magnitude);
+        for (int32_t surplus = digits - PREFIX_DIGITS; surplus > 0; surplus -= 18)
+        {
+            magnitude /= POWERS_OF_TEN_WIDE[std::min(surplus, 18)];
+        }
+        leading = static_cast<uint64_t>(magnitude);
+    }
+    else
+    {
+        char text[5 * MAGNITUDE_CAPACITY];
+        digits = MagnitudeToDigits(m, text);
+        for (int32_t i = 0; i < std::min(digits, PREFIX_DIGITS); ++i)
+        {
+            leading = 10 * leading + static_cast<uint64_t>(text[i] - '0');
+        }
+    }
+    if (digits < PREFIX_DIGITS)
+    {
+        leading *= POWERS_OF_TEN_WIDE[PREFIX_DIGITS - digits];
+    }
+    const uint64_t code = MagnitudeOrderCode(digits + value.Exponent, leading);
+    return negative ? (PREFIX_ZERO - 1 - code) : (PREFIX_ZERO + 1 + code);
 }
 
 int32_t TDWExactNumericType::GetSign(const TDWExactNumericType& value)

@@ -9,6 +9,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
 #include "Support/EncodingRegistry.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -99,7 +100,8 @@ ETKeyValueKind Classify(const ICellComparator& comparator, bool isVariableLength
             return entry.m_kind;
         }
     }
-    return ETKeyValueKind::CALL_COMPARATOR;
+    return IsBuiltIn<Support::TDWExactNumericType>(comparator) ? ETKeyValueKind::EXACT
+                                                                : ETKeyValueKind::CALL_COMPARATOR;
 }
 
 } // namespace

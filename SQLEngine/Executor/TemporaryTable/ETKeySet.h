@@ -39,6 +39,7 @@ enum class ETKeyValueKind : uint8_t
     FLOATING,   // a float (4) or double (8): NaN equals NaN and follows every number
     BYTES,      // bytes, then the shorter first (binary)
     BYTE_TEXT,  // the same after dropping trailing blanks and tabs (default collation, byte encodings)
+    EXACT,      // an exact numeric record (m_valueWidth 0: equal values may differ in bytes)
 };
 
 // One key column as the comparisons use it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DSI/RowBlockLayout.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -49,6 +50,13 @@ uint64_t ReadUnsigned(const unsigned char* bytes, uint8_t width)
         default:
             return Read<uint64_t>(bytes);
     }
+}
+
+Support::TDWExactNumericType ReadExact(const unsigned char* cell)
+{
+    Support::TDWExactNumericType value;
+    std::memcpy(static_cast<void*>(&value), cell + FIXED_VALUE_START, sizeof(value));
+    return value;
 }
 
 // A float widens to a double exactly, in the same order.
@@ -197,6 +205,8 @@ int32_t CompareCells(const ETKeyColumn& key, const unsigned char* left, const un
         case ETKeyValueKind::BYTES:
         case ETKeyValueKind::BYTE_TEXT:
             return OrderBytes(key, left, right);
+        case ETKeyValueKind::EXACT:
+            return Support::TDWExactNumericType::Compare(ReadExact(left), ReadExact(right)) - 2;
         default:
             break;
     }
@@ -246,6 +256,8 @@ uint64_t PrefixValue(const ETKeyColumn& key, const unsigned char* cell)
             }
             return LeadingBytes(data, length);
         }
+        case ETKeyValueKind::EXACT:
+            return Support::TDWExactNumericType::GetOrderPrefix(ReadExact(cell));
         default:
             return 0; // every value alike: the rows decide
     }

@@ -21,7 +21,8 @@ public:
     struct Prefix
     {
         // The value as an unsigned number in key order (descending keys
-        // inverted); text and bytes by their first eight bytes.
+        // inverted); text and bytes by their first eight bytes, exact
+        // numerics by their order prefix.
         uint64_t m_value;
         // 0: a NULL that sorts first, 1: a value, 2: a NULL that sorts last.
         uint32_t m_rank;

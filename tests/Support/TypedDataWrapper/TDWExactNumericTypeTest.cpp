@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,54 @@ TEST(TDWExactNumericTypeTest, ArithmeticFollowsTheScaleRules)
     EXPECT_EQ("3.5", Text(Num("1.5") + int32_t{2}));
 }
 
+// Quotients of mantissas of at most 64 bits (made in 128 bits) against the
+// long division of the scaled dividend by the word routines: both signs, the
+// ends of 64 bits, dividends from the divisor's exponent to 17 below it.
+TEST(TDWExactNumericTypeTest, ShortQuotientsAgreeWithLongDivision)
+{
+    std::vector<std::string> mantissas = {"0", "1", "-1", "7", "-10", "4294967311", "1000000000000000000",
+                                          "9999999999999999999", "18446744073709551615", "-18446744073709551615",
+                                          "-18446744073709551616"};
+    std::mt19937_64 generator(20261216);
+    for (int i = 0; i < 24; ++i)
+    {
+        const uint64_t magnitude = generator() >> (generator() % 64);
+        mantissas.push_back(((0 == i % 2) ? "-" : "") + std::to_string(magnitude));
+    }
+    for (const std::string& dividendText : mantissas)
+    {
+        for (const std::string& divisorText : mantissas)
+        {
+            for (const int32_t divisorExponent : {0, -4, 3})
+            {
+                for (const int32_t gap : {0, 1, 9, 17})
+                {
+                    const TDWExactNumericType left =
+                        Num(dividendText + "E" + std::to_string(divisorExponent - gap));
+                    const TDWExactNumericType right = Num(divisorText + "E" + std::to_string(divisorExponent));
+                    if (right.IsZero())
+                    {
+                        continue;
+                    }
+                    TDWExactNumericType expected = left;
+                    expected.ScaleUp(18 - gap);
+                    TDWExactNumericType quotient;
+                    expected.LongDivide(right, quotient);
+                    if (left.IsNegative() != right.IsNegative())
+                    {
+                        quotient.NegateWords();
+                    }
+                    quotient.Exponent = -18;
+                    const TDWExactNumericType actual = left / right;
+                    EXPECT_TRUE(SameRecord(quotient, actual))
+                        << dividendText << "E" << (divisorExponent - gap) << " / " << divisorText << "E"
+                        << divisorExponent << ": " << Text(actual) << " not " << Text(quotient);
+                }
+            }
+        }
+    }
+}
+
 TEST(TDWExactNumericTypeTest, ArithmeticFailuresRaiseTheOperator)
 {
     ExpectError([] { Num("1") / Num("0"); }, u"TDWNumericArithmeticError", {u"/"});
@@ -690,6 +739,11 @@ TEST(TDWExactNumericTypeTest, WordLevelRoutines)
         {"0.000000000000000000", 0, "0", 0},
         {"1200", 5, "1200", 2},
         {"-3.000000000000000000", 0, "-3", 0},
+        // Mantissas of 65 to 128 bits, eighteen zeros at a time.
+        {"12345000000000000.00000000000000000000", 0, "12345000000000000", 0},
+        {"12345000000000000.00000000000000000000", 5, "12345000000000000", 5},
+        {"-1000000000000000000000000000000000000.0", 40, "-1000000000000000000000000000000000000", 36},
+        {"340282366920938463463374607431768211.450", 0, "340282366920938463463374607431768211.45", -2},
     };
     for (const auto& c : zeroCases)
     {

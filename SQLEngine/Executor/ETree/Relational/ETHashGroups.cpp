@@ -108,18 +108,7 @@ Support::TDWExactNumericType WithoutTrailingZeros(const Support::TDWExactNumeric
     {
         return Support::TDWExactNumericType();
     }
-    while (normal.Exponent < std::numeric_limits<int16_t>::max())
-    {
-        Support::TDWExactNumericType divided = normal;
-        uint16_t remainder = 0;
-        divided.DivideBySmall(10, remainder);
-        if (0 != remainder)
-        {
-            break;
-        }
-        normal = divided;
-        ++normal.Exponent;
-    }
+    normal.DropTrailingZeros(std::numeric_limits<int16_t>::max());
     return normal;
 }
 

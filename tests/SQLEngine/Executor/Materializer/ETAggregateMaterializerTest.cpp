@@ -374,6 +374,43 @@ TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
     }
 }
 
+// Integer quotients (exact, each with its own scale) as keys: equal values
+// from different rows meet whether the groups are held or sorted, and sorts
+// and DISTINCT order and merge them by value, NULLs and both signs included.
+TEST_F(ETAggregateMaterializerTest, QuotientKeysMatchSqlite)
+{
+    FillW(20000, 3000);
+    const struct
+    {
+        const char* m_sql;
+        const char* m_sqliteSql;
+    } groupings[] = {
+        {"SELECT y / 7, COUNT(*), SUM(x) FROM w GROUP BY y / 7",
+         "SELECT y / 7.0, COUNT(*), SUM(x) FROM w GROUP BY y / 7.0"},
+        {"SELECT (x - MOD(x, 3)) / 6, COUNT(*), MIN(y) FROM w GROUP BY (x - MOD(x, 3)) / 6",
+         "SELECT (x - x % 3) / 6.0, COUNT(*), MIN(y) FROM w GROUP BY (x - x % 3) / 6.0"},
+        {"SELECT y / 4, x / 3, COUNT(*) FROM w GROUP BY x / 3, y / 4",
+         "SELECT y / 4.0, x / 3.0, COUNT(*) FROM w GROUP BY x / 3.0, y / 4.0"},
+    };
+    for (const auto& item : groupings)
+    {
+        const Rows expected = Normalized(m_oracle.Query(item.m_sqliteSql));
+        for (uint64_t limit : {uint64_t(1024), uint64_t(0)})
+        {
+            std::unique_ptr<DSI::MemoryManager> manager((0 == limit) ? nullptr : new DSI::MemoryManager(limit, 100));
+            uint64_t held = 0;
+            int64_t sorted = 0;
+            EXPECT_EQ(expected, ReadGroups(item.m_sql, manager.get(), held, sorted)) << limit << item.m_sql;
+            EXPECT_EQ(0 != limit, 0 < sorted) << limit << item.m_sql;
+        }
+    }
+    ExpectSameRows("SELECT DISTINCT (y - MOD(y, 3)) / 6 FROM w", false, "SELECT DISTINCT (y - y % 3) / 6.0 FROM w");
+    ExpectSameRows("SELECT x, y / 7 FROM w ORDER BY y / 7 DESC, x", true,
+                   "SELECT x, y / 7.0 FROM w ORDER BY y / 7.0 DESC, x");
+    ExpectSameRows("SELECT TOP 300 (y - MOD(y, 3)) / 6, x FROM w ORDER BY 1, 2", true,
+                   "SELECT (y - y % 3) / 6.0, x FROM w ORDER BY 1, 2 LIMIT 300");
+}
+
 // A manager whose other tables hold memory for a moment: it refuses one
 // buffer request, then grants every later one.
 class OnceRefusingManager : public DSI::MemoryManager

@@ -13,6 +13,7 @@
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -30,11 +31,18 @@ template <typename Value> std::string Bytes(Value value)
     return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
+std::string Exact(const std::string& text)
+{
+    Support::TDWExactNumericType value;
+    value.Parse(text.data(), text.size(), true);
+    return Bytes(value);
+}
+
 // A row of one key cell at offset 0 holding the value bytes (fixed cell:
 // flag, value at 4; variable cell: flag, length at 4, data at 8), or NULL.
 std::vector<unsigned char> Row(const std::string* value, bool isVariable)
 {
-    std::vector<unsigned char> row(40, 0);
+    std::vector<unsigned char> row(48, 0);
     if (nullptr != value)
     {
         row[0] = 1;
@@ -162,6 +170,27 @@ TEST(ETRowComparatorTest, InPlaceOrdersAndPrefixesAgreeWithTheComparators)
          {std::string(), std::string(1, '\0'), std::string(2, '\0'), "a", "a ", "abcdefgh", std::string("abcdefgh\0", 9),
           "abcdefghi", "\xff"}},
         {-2, false, ETKeyValueKind::BYTES, {"b", "b "}},
+        // Exact numerics by value (0.50 equals 0.5, zero at any scale is one
+        // value): both signs, values alike in their first 16 digits, at
+        // the ends of 64 and 128 bits, longer ones, and orders of magnitude
+        // beyond those the prefix tells apart.
+        {3, false, ETKeyValueKind::EXACT,
+         {Exact("-1E300"), Exact("-9E254"), Exact("-1E254"), Exact("-123456789012345678901234567890123456789012"),
+          Exact("-123456789012345678901234567890123456789011"), Exact("-340282366920938463463374607431768211456"),
+          Exact("-340282366920938463463374607431768211455"), Exact("-18446744073709551616"),
+          Exact("-18446744073709551615"), Exact("-1.50"), Exact("-1.5"), Exact("-1.0000000000000001"),
+          Exact("-1"), Exact("-1E-254"), Exact("-1E-255"), Exact("-1E-300"), Exact("0"), Exact("0.000"),
+          Exact("-0.00"), Exact("1E-300"), Exact("2E-300"), Exact("1E-255"), Exact("1E-254"),
+          Exact("0.333333333333333333"), Exact("0.3333333333333333"), Exact("0.33333333333333334"),
+          Exact("0.5"), Exact("0.50"), Exact("1"), Exact("1.0000000000000001"), Exact("1.00000000000000011"),
+          Exact("1.0000000000000002"), Exact("3.5"), Exact("35E-1"), Exact("18"), Exact("18.428571428571428571"), Exact("9999999999999999.5"),
+          Exact("10000000000000000"), Exact("9999999999999999999"), Exact("10000000000000000000"),
+          Exact("12345678901234567890"), Exact("18446744073709551615"), Exact("18446744073709551616"),
+          Exact("18446744073709551617"), Exact("340282366920938463463374607431768211455"),
+          Exact("340282366920938463463374607431768211456"), Exact("340282366920938463463374607431768211457"),
+          Exact("123456789012345678901234567890123456789011"), Exact("123456789012345678901234567890123456789012"),
+          Exact("1234567890123456789012345678901234567890120E-1"), Exact("1E253"), Exact("1E254"),
+          Exact("9E254"), Exact("1E300"), Exact("2E300")}},
     };
     for (const TypeCase& test : cases)
     {
@@ -179,7 +208,7 @@ TEST(ETRowComparatorTest, InPlaceOrdersAndPrefixesAgreeWithTheComparators)
                                           (test.m_isUnsigned ? " unsigned" : "") + (isAscending ? " ASC" : " DESC") +
                                           " nulls " + std::to_string(nullCollation);
                 EXPECT_EQ(test.m_kind, keys.GetKeyColumns().front().m_kind) << label;
-                EXPECT_EQ(!isVariable, keys.IsPrefixExact()) << label;
+                EXPECT_EQ(!isVariable && (ETKeyValueKind::EXACT != test.m_kind), keys.IsPrefixExact()) << label;
                 ExpectAgreement(keys, *reference, test.m_values, isVariable, label);
             }
         }
