@@ -799,22 +799,26 @@ TEST_F(ETAggregateMaterializerTest, GroupsOverAJoinWhoseIndexSpilledMatchSqlite)
     ASSERT_EQ(ET_NT_INDEXED_RESULT, indexed->GetChild(1)->GetNodeType());
     ETIndexedResult* inner = static_cast<ETIndexedResult*>(indexed->GetChild(1));
     bool isPartitioned = false;
-    const ETSpilledIndex* spilled = nullptr;
+    bool hasSpilled = false;
+    uint64_t written = 0;
     uint64_t reads = 0;
     uint64_t probes = 0;
     EXPECT_EQ(expected, Normalized(ReadRows(statement.Get(), [&]() {
                   isPartitioned = indexed->IsPartitioned();
                   // The partition loaded last, and its rows, each sought once.
+                  // Read while the index stands: the join frees it when it ends.
                   const ITemporaryIndex* index = inner->GetCompleteIndex();
-                  spilled = (nullptr == index) ? nullptr
-                                               : static_cast<const ETBPlusTreeIndex*>(index)->GetSpilledIndex();
-                  reads = (nullptr == spilled) ? 0 : spilled->GetFileReadCount();
-                  probes = (nullptr == spilled) ? 0 : spilled->GetEntryCount();
+                  const ETSpilledIndex* spilled =
+                      (nullptr == index) ? nullptr : static_cast<const ETBPlusTreeIndex*>(index)->GetSpilledIndex();
+                  hasSpilled = (nullptr != spilled);
+                  written = hasSpilled ? spilled->GetSwapBytesWritten() : 0;
+                  reads = hasSpilled ? spilled->GetFileReadCount() : 0;
+                  probes = hasSpilled ? spilled->GetEntryCount() : 0;
               })));
     process.ReleaseHeld(pastThreshold);
     EXPECT_TRUE(isPartitioned);
-    ASSERT_NE(nullptr, spilled);
-    EXPECT_NE(0u, spilled->GetSwapBytesWritten());
+    ASSERT_TRUE(hasSpilled);
+    EXPECT_NE(0u, written);
     EXPECT_LT(probes / 2, reads);
     EXPECT_LE(reads, probes * 21 / 20);
 }
