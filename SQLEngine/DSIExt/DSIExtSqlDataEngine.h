@@ -49,10 +49,11 @@ enum DSIExtEngineProperty : int32_t
     DSIEXT_DATAENGINE_USE_INDEXES = 9,
     DSIEXT_DATAENGINE_INDEX_CANDIDATES = 10,
     DSIEXT_DATAENGINE_MINIMUM_PARAMETER_LENGTH = 11,
-    // The length of a text (binary) parameter that no column sizes, one that
-    // only literals type or a string function's operand: that of the data
-    // store's text (binary) columns; 0 keeps the engine's own (the literal's
-    // length, 255 for an operand).
+    // The length of a text (binary) parameter that no column sizes, one typed
+    // by text that is no table column's own (a literal, an expression, a
+    // derived column made of them) or a string function's operand: at least
+    // that of the data store's text (binary) columns; 0 keeps the engine's own
+    // (the value's length, 255 for an operand).
     DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH = 12,
     DSIEXT_DATAENGINE_BINARY_PARAMETER_LENGTH = 13,
 };

@@ -344,23 +344,33 @@ TEST_F(DecimalParameterEndToEndTest, DeclaredHundredDigitDecimalIsOutOfRangeNami
     EXPECT_EQ(TextRows(), Query("SELECT v FROM " + table + " WHERE k = 1"));
 }
 
-// A parameter that only text literals type, or a string function's operand,
-// takes any text a text column holds: it is described VARCHAR of the
-// connection's StringColumnLength, and a value longer than the literals,
-// bound as described, compares (false) instead of being refused or cut.
-// Beside a column it keeps the column's description (an inet's 65). Rows as
-// SQLite answers them.
+// A parameter typed only by text that is no table column's own value
+// (literals, expressions over literals or columns, a sub-query's or derived
+// table's column made of literals), or a string function's operand, takes any
+// text a text column holds: it is described VARCHAR (WVARCHAR) of the
+// connection's StringColumnLength, and a longer value, bound as described,
+// compares (false) instead of being refused or cut. Beside a table's column,
+// also through a sub-query, and as a write's target it keeps the column's
+// description (an inet's 65). Rows as SQLite answers them.
 TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyText)
 {
     const std::string table = Table("literal_typed");
     ASSERT_NO_FATAL_FAILURE(CreateTable("literal_typed", "(k int PRIMARY KEY, s text, ip inet)"));
     SQLEngine::Test::SqliteOracle oracle;
-    oracle.Execute("CREATE TABLE t (k INTEGER, s TEXT)");
-    for (const char* row : {"1, 'a'", "2, 'bc'", "3, 'abc'"})
+    oracle.Execute("CREATE TABLE t (k INTEGER, s TEXT, ip TEXT)");
+    for (const char* row : {"1, 'a', '10.0.0.1'", "2, 'bc', NULL", "3, 'abc', NULL"})
     {
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, s) VALUES (" + row + ")"));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, s, ip) VALUES (" + row + ")"));
         oracle.Execute(std::string("INSERT INTO t VALUES (") + row + ")");
     }
+    // The text with {t} naming the table.
+    const auto on = [](std::string text, const std::string& name) {
+        for (size_t at = text.find("{t}"); std::string::npos != at; at = text.find("{t}", at))
+        {
+            text.replace(at, 3, name);
+        }
+        return text;
+    };
     const auto described = [this](const std::string& sql) {
         SQLFreeStmt(m_statement, SQL_CLOSE);
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
@@ -373,33 +383,66 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
     };
     // Literals are wide text here.
     const std::string wide = std::to_string(SQL_WVARCHAR) + "/";
+    const std::string narrow = std::to_string(SQL_VARCHAR) + "/";
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;StringColumnLength=300;"));
-    EXPECT_EQ(wide + "300", described("SELECT k FROM " + table + " WHERE ? = 'a'"));
-    EXPECT_EQ(wide + "300", described("SELECT k FROM " + table + " WHERE ? IN ('a', 'bc')"));
-    EXPECT_EQ(std::to_string(SQL_VARCHAR) + "/65", described("SELECT k FROM " + table + " WHERE ? = ip"));
-    EXPECT_EQ(std::to_string(SQL_VARCHAR) + "/300",
-              described("SELECT k FROM " + table + " WHERE UPPER(?) = s"));
+    const struct
+    {
+        const char* m_sql;
+        std::string m_expected;
+    } descriptions[] = {
+        {"SELECT k FROM {t} WHERE ? = 'a'", wide + "300"},
+        {"SELECT k FROM {t} WHERE ? IN ('a', 'bc')", wide + "300"},
+        {"SELECT k FROM {t} WHERE ? = 'a' || 'b'", wide + "300"},
+        {"SELECT k FROM {t} WHERE ? = LTRIM('a')", wide + "300"},
+        {"SELECT k FROM {t} WHERE ? IN (SELECT 'a' FROM {t})", wide + "300"},
+        {"SELECT k FROM {t} WHERE ? = (SELECT MAX('ab') FROM {t})", wide + "300"},
+        {"SELECT * FROM (SELECT 'a' AS c FROM {t}) x WHERE ? = x.c", wide + "300"},
+        {"SELECT k FROM {t} WHERE ? = SUBSTRING(ip, 1, 3)", narrow + "300"},
+        {"SELECT k FROM {t} WHERE ? = LEFT(ip, 2)", narrow + "300"},
+        {"SELECT k FROM {t} WHERE UPPER(?) = s", narrow + "300"},
+        {"SELECT k FROM {t} WHERE ? = ip", narrow + "65"},
+        {"SELECT k FROM {t} WHERE ? IN (SELECT ip FROM {t})", narrow + "65"},
+        {"UPDATE {t} SET ip = ? WHERE k = 1", narrow + "65"},
+        {"INSERT INTO {t} (ip, k) VALUES (?, 4)", narrow + "65"},
+    };
+    for (const auto& row : descriptions)
+    {
+        EXPECT_EQ(row.m_expected, described(on(row.m_sql, table))) << row.m_sql;
+    }
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     EXPECT_EQ(wide + "4000", described("SELECT k FROM " + table + " WHERE 'a' = ?"));
-    const char* const conditions[] = {
-        "? = 'a'",
-        "'a' = ?",
-        "? IN ('a', 'bc')",
-        "? <> 'x'",
-        "s = COALESCE(?, 'x')",
-        "s = NULLIF(?, 'x')",
-        "CASE ? WHEN 'a' THEN 1 ELSE 0 END = 1",
-        "CASE WHEN k = 1 THEN ? ELSE 'b' END = s",
-        "UPPER(?) = UPPER(s)",
-        "LENGTH(LTRIM(?)) = 3",
-    };
-    for (const char* condition : conditions)
+    const struct
     {
-        for (const std::string& value :
-             {std::string("a"), std::string("abc"), std::string("bc"), std::string(3000, 'z')})
+        const char* m_condition;
+        const char* m_sqlite; // null: the same
+    } conditions[] = {
+        {"? = 'a'", nullptr},
+        {"'a' = ?", nullptr},
+        {"? IN ('a', 'bc')", nullptr},
+        {"? <> 'x'", nullptr},
+        {"s = COALESCE(?, 'x')", nullptr},
+        {"s = NULLIF(?, 'x')", nullptr},
+        {"CASE ? WHEN 'a' THEN 1 ELSE 0 END = 1", nullptr},
+        {"CASE WHEN k = 1 THEN ? ELSE 'b' END = s", nullptr},
+        {"UPPER(?) = UPPER(s)", nullptr},
+        {"LENGTH(LTRIM(?)) = 3", nullptr},
+        {"? = 'a' || 'b'", nullptr},
+        {"? = LTRIM('a')", nullptr},
+        {"? IN (SELECT 'a' FROM {t})", nullptr},
+        {"? = (SELECT MAX('ab') FROM {t})", nullptr},
+        {"k IN (SELECT x.k FROM (SELECT k, 'ab' AS c FROM {t}) x WHERE ? = x.c)", nullptr},
+        {"? = SUBSTRING(ip, 1, 3)", "? = substr(ip, 1, 3)"},
+        {"? = LEFT(ip, 2)", "? = substr(ip, 1, 2)"},
+        {"? = SUBSTRING(s, 1, 2)", "? = substr(s, 1, 2)"},
+    };
+    for (const auto& row : conditions)
+    {
+        const std::string condition = on(row.m_condition, table);
+        for (const std::string& value : {std::string("a"), std::string("ab"), std::string("bc"),
+                                         std::string("abc"), std::string(3000, 'z')})
         {
-            SCOPED_TRACE(std::string(condition) + " with " + value.substr(0, 8));
-            std::string literal = condition;
+            SCOPED_TRACE(std::string(row.m_condition) + " with " + value.substr(0, 8));
+            std::string literal = on((nullptr == row.m_sqlite) ? row.m_condition : row.m_sqlite, "t");
             literal.replace(literal.find('?'), 1, "'" + value + "'");
             EXPECT_EQ(oracle.QuerySorted("SELECT k FROM t WHERE " + literal),
                       Sorted(QueryAsDescribed("SELECT k FROM " + table + " WHERE " + condition, value)));

@@ -66,6 +66,16 @@ bool IsTypedBranch(AENode* branch)
            (AE_NT_NULL != branch->GetNodeType());
 }
 
+// Whether the value is a table column's own: a column reference, also
+// through derived tables and sub-queries, names its base column; an
+// expression names none.
+bool IsTableColumnValue(DSI::IColumn* value)
+{
+    orvel_wstring base;
+    value->GetBaseColumnName(base);
+    return !base.IsNull() && !base.IsEmpty();
+}
+
 // The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
@@ -434,23 +444,41 @@ void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
 
 SqlTypeMetadata* AEParameter::ModelOf(AENode* value)
 {
-    AEValueExpr* expression = value->GetAsValueExpr();
-    SqlTypeMetadata* type = expression->GetMetadata();
-    if (nullptr != AELiteral::GetNumberLiteral(expression))
+    DSI::IColumn* column = nullptr;
+    if (AE_NT_SUBQUERY == value->GetNodeType())
     {
-        return (type->m_isExactNumeric || type->m_isInteger) ? AnyExactNumber() : type;
+        AERelationalExpr* query = value->GetAsRelationalExpr();
+        if (0 == query->GetColumnCount())
+        {
+            return nullptr;
+        }
+        column = query->GetColumn(0);
     }
+    else
+    {
+        AEValueExpr* expression = value->GetAsValueExpr();
+        if (nullptr != AELiteral::GetNumberLiteral(expression))
+        {
+            SqlTypeMetadata* type = expression->GetMetadata();
+            return (type->m_isExactNumeric || type->m_isInteger) ? AnyExactNumber() : type;
+        }
+        column = expression;
+    }
+    SqlTypeMetadata* type = column->GetMetadata();
     const bool isText = type->IsCharacterOrWide();
-    const uint32_t length = isText ? m_textParameterLength : (type->m_isBinary ? m_binaryParameterLength : 0);
-    if ((AE_NT_LITERAL != value->GetNodeType()) || (0 == length))
+    const uint64_t length = isText ? m_textParameterLength : (type->m_isBinary ? m_binaryParameterLength : 0);
+    if ((0 == length) || type->m_isLong || IsTableColumnValue(column))
     {
         return type;
     }
     const int16_t sqlType = !isText ? SQL_VARBINARY : (type->m_isWideCharacter ? SQL_WVARCHAR : SQL_VARCHAR);
-    m_literalModel = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
-    m_literalModel->SetLengthOrIntervalPrecision(length);
-    m_literalModel->m_octetLength = length;
-    return m_literalModel.Get();
+    AutoPtr<SqlTypeMetadata> model =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    const uint64_t modelLength = std::max(length, static_cast<uint64_t>(type->m_lengthOrIntervalPrecision));
+    model->SetLengthOrIntervalPrecision(modelLength);
+    model->m_octetLength = static_cast<int64_t>(modelLength);
+    m_models.push_back(model.Detach());
+    return m_models.back();
 }
 
 SqlTypeMetadata* AEParameter::WidestOfList(AENode* list)
@@ -578,12 +606,6 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         if ((nullptr == other) || AEUtils::IsParameterOrNegatedParameter(other))
         {
             return nullptr;
-        }
-        if (AE_NT_SUBQUERY == other->GetNodeType())
-        {
-            // Tested by a query (IN, ANY, ALL): its column's type.
-            AERelationalExpr* query = other->GetAsRelationalExpr();
-            return (query->GetColumnCount() > 0) ? query->GetColumn(0)->GetMetadata() : nullptr;
         }
         if (AE_NT_VALUE_LIST == other->GetNodeType())
         {

@@ -4,6 +4,7 @@
 
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "Support/AutoVector.h"
 
 namespace Orvel {
 namespace Support {
@@ -105,11 +106,14 @@ private:
     void InferFromProcedure(AENode* arguments, AENode* procedure);
     // The type the node offers to a parameter arriving from the child.
     Support::SqlTypeMetadata* InferMetadataFromContext(AENode* node, AENode* from);
-    // The type a parameter takes from a value it meets. A literal's type fits
-    // only the literal (3 is SMALLINT, 'x' one character): an exact number
-    // gives a decimal that holds any exact number, a text or binary one the
-    // data store's text or binary column length (kept until the next call),
-    // an approximate one its own floating type.
+    // The type a parameter takes from a value it meets, or from the column of
+    // a query that tests it (IN, ANY, ALL; null without columns). A number
+    // literal's type fits only the literal (3 is SMALLINT): an exact one gives
+    // a decimal that holds any exact number, an approximate one its own
+    // floating type. Text or bytes that are no table column's own ('x',
+    // LTRIM(c), a derived table's 'x' AS c) fit only themselves: they give
+    // VARCHAR (WVARCHAR, VARBINARY) of at least the data store's text (binary)
+    // column length, when it gives one.
     Support::SqlTypeMetadata* ModelOf(AENode* value);
     // The type a value tested by an IN list takes: that of the list's widest
     // comparable value, as "? = column" takes the column's, wherever the
@@ -147,8 +151,8 @@ private:
     Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
     // The bound text's type when the value is read from it; null otherwise.
     Support::AutoPtr<Support::SqlTypeMetadata> m_boundMetadata;
-    // The type ModelOf made of a text or binary literal last.
-    Support::AutoPtr<Support::SqlTypeMetadata> m_literalModel;
+    // The types ModelOf made for text or bytes of no column.
+    Support::AutoVector<Support::SqlTypeMetadata> m_models;
 };
 
 } // namespace SQLEngine

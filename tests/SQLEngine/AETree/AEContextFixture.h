@@ -79,7 +79,8 @@ protected:
         return type.Detach();
     }
 
-    // A table whose columns carry their types, lengths and nullability.
+    // A table whose columns carry their types, lengths and nullability, and
+    // name themselves as base columns.
     static AutoPtr<TestTable> MakeTable(const std::vector<TypedColumn>& columns, const char16_t* name = u"T")
     {
         std::vector<const char16_t*> names;
@@ -94,6 +95,7 @@ protected:
             column->SetMetadataForTest(MakeType(columns[i].m_sqlType, columns[i].m_length));
             column->GetColumnMetadata()->m_nullable = columns[i].m_nullable;
             column->GetColumnMetadata()->m_unnamed = false;
+            column->GetColumnMetadata()->m_baseName = Support::orvel_wstring(columns[i].m_name);
             column->GetColumnMetadata()->m_columnLength = static_cast<uint32_t>(columns[i].m_length);
         }
         return table;

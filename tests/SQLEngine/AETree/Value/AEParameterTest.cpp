@@ -4,6 +4,8 @@
 
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -49,8 +51,9 @@ TEST_F(AEParameterTest, TakesTheOtherSideOfAComparisonWidenedByTheLiteralMaximum
 
 // A parameter that only text or binary literals type takes the data store's
 // text or binary column length (engine properties 12 and 13), wide or narrow
-// as the literal; at 0 it keeps the literal's own. Beside a column it keeps
-// the column's.
+// as the literal; at 0 it keeps the literal's own. So does one beside a
+// derived table's column made of a literal. Beside a table's column, or a
+// derived table's column that is one, it keeps the column's.
 TEST_F(AEParameterTest, ParameterTypedOnlyByLiteralsTakesTheDataStoresColumnLength)
 {
     AutoPtr<TestTable> table = MakeTable({{u"a", SQL_VARCHAR, 20, 1}});
@@ -77,6 +80,18 @@ TEST_F(AEParameterTest, ParameterTypedOnlyByLiteralsTakesTheDataStoresColumnLeng
         SharedPtr<AEValueExpr> column = Parameter(5, context);
         AEComparison columnComparison(context, SE_COMP_EQ, List({column}),
                                       List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))}));
+        // (SELECT 'abc', a FROM u) x
+        AutoPtr<TestTable> inner = MakeTable({{u"a", SQL_VARCHAR, 20, 1}}, u"U");
+        SharedPtr<AEValueExpr> innerColumn(new AEColumn(inner.Get(), 0));
+        AESubQuery derived(AutoPtr<AERelationalExpr>(new AEProject(AutoPtr<AERelationalExpr>(inner.Detach()),
+                                                                   List({Text(u"abc"), innerColumn}))),
+                           u"x", false, true);
+        SharedPtr<AEValueExpr> derivedLiteral = Parameter(6, context);
+        AEComparison derivedLiteralComparison(context, SE_COMP_EQ, List({derivedLiteral}),
+                                              List({SharedPtr<AEValueExpr>(new AEColumn(&derived, 0))}));
+        SharedPtr<AEValueExpr> derivedColumn = Parameter(7, context);
+        AEComparison derivedColumnComparison(context, SE_COMP_EQ, List({derivedColumn}),
+                                             List({SharedPtr<AEValueExpr>(new AEColumn(&derived, 1))}));
         const struct
         {
             AEValueExpr* m_parameter;
@@ -88,6 +103,8 @@ TEST_F(AEParameterTest, ParameterTypedOnlyByLiteralsTakesTheDataStoresColumnLeng
             {tested.Get(), (0 == length) ? SQL_CHAR : SQL_VARCHAR, (0 == length) ? 1 : 300},
             {bytes.Get(), SQL_VARBINARY, (0 == length) ? 2 : 500},
             {column.Get(), SQL_VARCHAR, 20},
+            {derivedLiteral.Get(), (0 == length) ? SQL_CHAR : SQL_VARCHAR, (0 == length) ? 3 : 300},
+            {derivedColumn.Get(), SQL_VARCHAR, 20},
         };
         for (const auto& parameter : expected)
         {

@@ -1,5 +1,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBetweenPredicateBuilder.h"
@@ -13,6 +15,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 
@@ -416,6 +419,47 @@ TEST_F(AEBooleanExprBuilderTest, MarkersBesideLiteralsHoldAnyNumberOfTheirKind)
         const std::string name =
             Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType()).ToAnsiString();
         EXPECT_EQ(row.m_expected, name + (type->m_isScaleOfValue ? "*" : ""))
+            << orvel_wstring(row.m_sql).ToAnsiString();
+    }
+}
+
+// A marker compared with text that is no table column's own value (an
+// expression over literals or columns, a sub-query's or derived table's
+// column made of one) takes at least the data store's text length (engine
+// property 12; binary: 13); beside a table's column, through a sub-query or
+// derived table too, it keeps the column's.
+TEST_F(AEBooleanExprBuilderTest, MarkersBesideTextOfNoColumnTakeTheDataStoresTextLength)
+{
+    m_engine->SetProperty(12, Support::AttributeData::MakeNewUInt32AttributeData(300));
+    m_engine->SetProperty(13, Support::AttributeData::MakeNewUInt32AttributeData(500));
+    const struct
+    {
+        const char16_t* m_sql;
+        const char* m_expected; // the first marker's type and length
+    } rows[] = {
+        {u"SELECT a FROM t WHERE ? = 'a' || 'b'", "SQL_WVARCHAR/300"},
+        {u"SELECT a FROM t WHERE ? = LTRIM('a')", "SQL_WVARCHAR/300"},
+        {u"SELECT a FROM t WHERE ? IN (SELECT 'a' FROM t)", "SQL_WVARCHAR/300"},
+        {u"SELECT a FROM t WHERE ? = (SELECT MAX('ab') FROM t)", "SQL_WVARCHAR/300"},
+        {u"SELECT * FROM (SELECT 'a' AS e FROM t) x WHERE ? = x.e", "SQL_WVARCHAR/300"},
+        {u"SELECT * FROM (SELECT 0x0A AS e FROM t) x WHERE ? = x.e", "SQL_VARBINARY/500"},
+        {u"SELECT a FROM t WHERE ? = SUBSTRING(b, 1, 3)", "SQL_VARCHAR/300"},
+        {u"SELECT a FROM t WHERE ? = LEFT(b, 2)", "SQL_VARCHAR/300"},
+        {u"SELECT a FROM t WHERE ? IN (b, LTRIM('a'))", "SQL_WVARCHAR/300"},
+        {u"SELECT a FROM t WHERE ? = b", "SQL_VARCHAR/20"},
+        {u"SELECT a FROM t WHERE ? IN (b, 'x')", "SQL_VARCHAR/20"},
+        {u"SELECT a FROM t WHERE ? IN (SELECT b FROM t)", "SQL_VARCHAR/20"},
+        {u"SELECT * FROM (SELECT b AS e FROM t) x WHERE ? = x.e", "SQL_VARCHAR/20"},
+    };
+    Support::SqlDataTypeUtilities* utilities = Support::SqlDataTypeUtilities::GetInstance();
+    for (const auto& row : rows)
+    {
+        PrepareStatement(row.m_sql);
+        const std::vector<AEParameter*>& parameters = m_engine->GetContext()->GetInputParameters();
+        ASSERT_FALSE(parameters.empty()) << orvel_wstring(row.m_sql).ToAnsiString();
+        const Support::SqlTypeMetadata* type = parameters.front()->GetMetadata();
+        EXPECT_EQ(row.m_expected, utilities->GetSqlTypeName(type->GetSqlType()).ToAnsiString() + "/" +
+                                      std::to_string(type->m_lengthOrIntervalPrecision))
             << orvel_wstring(row.m_sql).ToAnsiString();
     }
 }
