@@ -156,8 +156,9 @@ private:
 };
 
 ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source,
-                                                 ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
-    : ETTemporaryTable(info, source, BLOCK_SIZE, 1, swapAssistant, memoryManager, true), m_keyColumnCount(0)
+                                                 ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager,
+                                                 uint64_t blockSize)
+    : ETTemporaryTable(info, source, blockSize, 1, swapAssistant, memoryManager, true), m_keyColumnCount(0)
 {
     // Seeks land on rows anywhere: a swapped row is read alone, not its block.
     m_store->KeepRowStarts();

@@ -29,9 +29,9 @@ public:
     static constexpr uint64_t BLOCK_SIZE = 32768;
 
     // Takes the info and the assistant; the source and the manager (null:
-    // the process's) are not owned.
+    // the process's) are not owned. Blocks hold at least the longest row.
     ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source, ISwapAssistant* swapAssistant,
-                            DSI::MemoryManager* memoryManager = nullptr);
+                            DSI::MemoryManager* memoryManager = nullptr, uint64_t blockSize = BLOCK_SIZE);
     ~ETIndexedTemporaryTable() override;
 
     // A new empty index with one comparator per key column (the provider's

@@ -707,7 +707,8 @@ void ETIndexUtils::SetIndexedResultKeys(ETIndexedResult* result, const std::vect
 Support::AutoPtr<ETIndexedTemporaryTable> ETIndexUtils::MakeIndexedTemporaryTable(DSI::IColumns* columns,
                                                                                   ETRelationalExpr* source,
                                                                                   bool reuseSourceForLongData,
-                                                                                  DSI::MemoryManager* manager)
+                                                                                  DSI::MemoryManager* manager,
+                                                                                  uint64_t blockSize)
 {
     manager = (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
     std::unique_ptr<ETTemporaryTableInfo> info(
@@ -717,7 +718,7 @@ Support::AutoPtr<ETIndexedTemporaryTable> ETIndexUtils::MakeIndexedTemporaryTabl
     std::unique_ptr<ISwapAssistant> assistant(new ETMSSwapAssistant(0, manager));
     // The table takes the info and the assistant, also when it fails.
     return Support::AutoPtr<ETIndexedTemporaryTable>(
-        new ETIndexedTemporaryTable(info.release(), source, assistant.release(), manager));
+        new ETIndexedTemporaryTable(info.release(), source, assistant.release(), manager, blockSize));
 }
 
 } // namespace SQLEngine

@@ -145,7 +145,8 @@ public:
     // table's own. The manager is the process's unless one is given.
     static Support::AutoPtr<ETIndexedTemporaryTable>
     MakeIndexedTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, bool reuseSourceForLongData,
-                              DSI::MemoryManager* manager = nullptr);
+                              DSI::MemoryManager* manager = nullptr,
+                              uint64_t blockSize = ETIndexedTemporaryTable::BLOCK_SIZE);
 };
 
 } // namespace SQLEngine

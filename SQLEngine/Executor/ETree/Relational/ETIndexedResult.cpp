@@ -99,12 +99,12 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
     m_isOnRow = true;
 }
 
-Support::AutoPtr<ETIndexedTemporaryTable> ETIndexedResult::MakeEmptyTable()
+Support::AutoPtr<ETIndexedTemporaryTable> ETIndexedResult::MakeEmptyTable(uint64_t blockSize)
 {
     // The operand is closed once read, so long values cannot be read again
     // from it: the table keeps them whole in a cache of its own.
     Support::AutoPtr<ETIndexedTemporaryTable> table =
-        ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), false);
+        ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), false, nullptr, blockSize);
     for (size_t j = 0; j < m_neededColumns.size(); ++j)
     {
         if (m_columns->GetColumn(static_cast<uint16_t>(j))->GetMetadata()->m_isLong)
@@ -431,7 +431,7 @@ bool ETIndexedResult::FillWhole(const std::atomic<bool>* cancelFlag)
             m_isReadingOperand = true;
             try
             {
-                PartitionRow(nullptr);
+                PartitionRow(nullptr, *m_table->GetTreeIndex());
             }
             catch (...)
             {
@@ -462,34 +462,49 @@ bool ETIndexedResult::FillWhole(const std::atomic<bool>* cancelFlag)
 
 void ETIndexedResult::StartPartitions(const std::atomic<bool>* cancelFlag)
 {
-    // Each partition is indexed in place once its turn comes.
-    m_partitions.reset(new ETHashPartitions(m_columns.get(), GetOperand(), 0, [this]() {
-        return Support::AutoPtr<ETTemporaryTable>(MakeEmptyTable().Detach());
-    }));
-    m_partitionKey.resize(m_hashedKeyCount);
-    // Each row once, in the order the table holds them; the table's keys
-    // are left out of its index.
-    const int64_t rowCount = m_table->GetRowCount();
-    m_isOnRow = true;
-    for (int64_t row = 0; row < rowCount; ++row)
-    {
-        if ((nullptr != cancelFlag) && (0 == (row & 1023)))
-        {
-            CheckOperationCanceled(cancelFlag->load());
-        }
-        if (!m_table->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, row))
-        {
-            RaiseInvalidOperation("StartPartitions", SOURCE_UNIT, __LINE__);
-        }
-        NotifyCacheInvalidationListeners();
-        PartitionRow(m_table.Get());
-    }
-    // A new empty table hashes the keys of the partitions and of the probes.
-    m_table.Reset();
+    // A new empty table hashes the keys of the rows drained and of the
+    // probes; the filled one stays current while its rows are read, in the
+    // order it holds them. Its index goes first: the memory it held is room
+    // for the partitions when their count is chosen.
+    Support::AutoPtr<ETIndexedTemporaryTable> filled(std::move(m_table));
     MakeTable();
+    Support::AutoPtr<ETIndexedTemporaryTable> next(std::move(m_table));
+    m_table = std::move(filled);
+    m_table->DropIndex();
+    const ETBPlusTreeIndex& hashing = *next->GetTreeIndex();
+    try
+    {
+        // Each partition is indexed in place once its turn comes; its blocks
+        // are the partitions' size, so that the room affords more of them.
+        m_partitions.reset(new ETHashPartitions(m_columns.get(), GetOperand(), 0, [this]() {
+            return Support::AutoPtr<ETTemporaryTable>(MakeEmptyTable(ETHashPartitions::BLOCK_SIZE).Detach());
+        }));
+        m_partitionKey.resize(m_hashedKeyCount);
+        const int64_t rowCount = m_table->GetRowCount();
+        m_isOnRow = true;
+        for (int64_t row = 0; row < rowCount; ++row)
+        {
+            if ((nullptr != cancelFlag) && (0 == (row & 1023)))
+            {
+                CheckOperationCanceled(cancelFlag->load());
+            }
+            if (!m_table->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, row))
+            {
+                RaiseInvalidOperation("StartPartitions", SOURCE_UNIT, __LINE__);
+            }
+            NotifyCacheInvalidationListeners();
+            PartitionRow(m_table.Get(), hashing);
+        }
+    }
+    catch (...)
+    {
+        m_table = std::move(next);
+        throw;
+    }
+    m_table = std::move(next);
 }
 
-void ETIndexedResult::PartitionRow(ITemporaryTable* source)
+void ETIndexedResult::PartitionRow(ITemporaryTable* source, const ETBPlusTreeIndex& hashing)
 {
     for (size_t j = 0; j < m_hashedKeyCount; ++j)
     {
@@ -500,9 +515,8 @@ void ETIndexedResult::PartitionRow(ITemporaryTable* source)
         }
         ETIndexedTemporaryTable::CopyKeyCell(data, m_partitionKey[j]);
     }
-    uint32_t partition = 0;
-    GetPartition(m_partitionKey, partition);
-    ETTemporaryTable& target = m_partitions->AppendRow(partition);
+    ETTemporaryTable& target =
+        m_partitions->AppendRow(m_partitions->GetPartition(hashing.HashLeadingCells(m_partitionKey)));
     for (size_t j = 0; j < m_neededColumns.size(); ++j)
     {
         Support::SqlData* data = m_columnRequests[j].GetData();

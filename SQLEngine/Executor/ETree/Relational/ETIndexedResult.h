@@ -166,7 +166,8 @@ protected:
 
 private:
     // An empty table over the needed columns, without an index.
-    Support::AutoPtr<ETIndexedTemporaryTable> MakeEmptyTable();
+    Support::AutoPtr<ETIndexedTemporaryTable>
+    MakeEmptyTable(uint64_t blockSize = ETIndexedTemporaryTable::BLOCK_SIZE);
     // An empty table with its index.
     void MakeTable();
     // The table's index, over the rows it holds when isOverRows (keys that
@@ -180,8 +181,8 @@ private:
     void StartPartitions(const std::atomic<bool>* cancelFlag);
     // The current row (of the table, or of the operand while it is read
     // directly) into its partition, from the source's cells; nothing for a
-    // row with a NULL leading key cell.
-    void PartitionRow(ITemporaryTable* source);
+    // row with a NULL leading key cell; the index hashes its key.
+    void PartitionRow(ITemporaryTable* source, const ETBPlusTreeIndex& hashing);
     // Copies operand rows until one matches the pending seek (kinds 3 to
     // 5) or the operand ends; at its end the table is complete and the
     // pending seek of kinds 0 to 2 is answered from the index.

@@ -823,6 +823,32 @@ TEST_F(ETAggregateMaterializerTest, GroupsOverAJoinWhoseIndexSpilledMatchSqlite)
     EXPECT_LE(reads, probes * 21 / 20);
 }
 
+// A join past memory under a grouping drains the rows it has read into
+// partitions, and drops their index first: the partitions take the room the
+// statement had, not what was left beside that index (with blocks of their
+// own size), so that each partition's index is small. The rows are SQLite's.
+TEST_F(ETAggregateMaterializerTest, AJoinPastMemoryCountsTheIndexItDrainsAsRoom)
+{
+    FillW(80000, 20000, Arrival::JOINED);
+    const std::string sql = "SELECT a.x, COUNT(*), MAX(b.y) FROM w a JOIN w b ON a.x = b.x GROUP BY a.x";
+    const Rows expected = Normalized(m_oracle.Query(sql));
+    for (uint64_t room : {uint64_t(1) << 20, uint64_t(2) << 20, uint64_t(4) << 20})
+    {
+        SCOPED_TRACE("room " + std::to_string(room));
+        HeldByOthers others(room);
+        DSI::MemoryManager& process = *DSI::MemoryManager::GetInstance();
+        const uint32_t count = ETHashPartitions::GetCountFor(process, ETHashPartitions::BLOCK_SIZE);
+        AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        ETNode* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetExecutionNode();
+        ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, join->GetNodeType());
+        ETIndexedResult* inner = static_cast<ETIndexedResult*>(static_cast<ETIndexedInnerJoin*>(join)->GetChild(1));
+        uint32_t partitions = 0;
+        EXPECT_EQ(expected,
+                  Normalized(ReadRows(statement.Get(), [&]() { partitions = inner->GetPartitionCount(); })));
+        EXPECT_EQ(count, partitions);
+    }
+}
+
 TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
 {
     const std::string sql = "SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x HAVING MAX(y) > 5";
