@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <limits>
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
@@ -38,7 +37,6 @@ void CQLBlockReader::SetColumns(DSI::IColumns& columns)
         const Support::SqlTypeMetadata* metadata = columns.GetColumn(index)->GetMetadata();
         Column& column = m_columns[index];
         column.m_sqlType = metadata->GetSqlType();
-        column.m_length = metadata->m_lengthOrIntervalPrecision;
         column.m_recordSize = CassandraValueConverter::RecordSize(column.m_sqlType);
         column.m_isBytes = CassandraValueConverter::IsByteSqlType(column.m_sqlType);
         // The client's text is UTF-8; the US-ASCII columns (ascii, inet, uuid
@@ -150,8 +148,6 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         const bool isIntegerCollection =
             (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);
         const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(first) : 0;
-        const size_t limit =
-            (column.m_length > 0) ? static_cast<size_t>(column.m_length) : std::numeric_limits<size_t>::max();
         m_pairs.resize(rows);
         m_text.clear();
         m_copiedRows.clear();
@@ -171,7 +167,8 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
             const size_t start = m_text.size();
             if (isIntegerCollection &&
                 CassandraValueConverter::IntegerCollectionText(cqlType, elementType, values[row],
-                                                               static_cast<size_t>(size), limit, m_text))
+                                                               static_cast<size_t>(size),
+                                                               CassandraValueConverter::WHOLE_TEXT, m_text))
             {
                 KeptAt(row, start);
                 continue;
@@ -181,8 +178,8 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
                 cellsRead();
                 const void* bytes = nullptr;
                 size_t length = 0;
-                if (!CassandraValueConverter::ReadBytes(cqlType, m_cells[row], column.m_sqlType, column.m_length,
-                                                        bytes, length, m_scratch))
+                if (!CassandraValueConverter::ReadBytes(cqlType, m_cells[row], column.m_sqlType, bytes, length,
+                                                        m_scratch))
                 {
                     continue;
                 }

@@ -59,7 +59,6 @@ private:
     struct Column
     {
         int16_t m_sqlType = 0;
-        int64_t m_length = 0;       // the column's length in characters
         size_t m_recordSize = 0;    // fixed-length types
         bool m_isBytes = false;     // character and binary types
         bool m_isUtf8 = false;      // character data read as the client's UTF-8

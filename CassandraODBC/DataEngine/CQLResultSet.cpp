@@ -345,21 +345,20 @@ bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& met
             {
                 return true;
             }
-            return PeekKeptCell(column, metadata, bytes, size);
+            return PeekKeptCell(column, bytes, size);
         }
     }
     return PeekDataInGeneral(column, metadata, bytes, size);
 }
 
-bool CQLResultSet::PeekKeptCell(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
-                                int64_t& size)
+bool CQLResultSet::PeekKeptCell(uint16_t column, const void*& bytes, int64_t& size)
 {
     CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
     const cass_byte_t* cellBytes = nullptr;
     cass_int32_t cellSize = -1;
     cass_cell_bytes(m_cells, column, &valueType, &cellBytes, &cellSize);
     return CassandraValueConverter::PeekGivenCell(cass_cell_value(m_cells, column), valueType, cellBytes, cellSize,
-                                                  m_plans[column], metadata, m_cellText, bytes, size);
+                                                  m_plans[column], m_cellText, bytes, size);
 }
 
 bool CQLResultSet::PeekDataInGeneral(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
@@ -382,7 +381,7 @@ bool CQLResultSet::PeekDataInGeneral(uint16_t column, const Support::SqlTypeMeta
         return CassandraValueConverter::PeekRowCell(CurrentRow(), column, plan, metadata, m_cellText, bytes, size);
     }
     return CassandraValueConverter::PeekGivenCell(cass_cell_value(m_cells, column), valueType, cellBytes, cellSize,
-                                                  plan, metadata, m_cellText, bytes, size);
+                                                  plan, m_cellText, bytes, size);
 }
 
 bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,

@@ -72,8 +72,7 @@ private:
                                              const void*& bytes, int64_t& size);
     // PeekData of a kept cell of the row (NULL, a list or set) for a column
     // whose plan stands and is peekable.
-    [[gnu::noinline]] bool PeekKeptCell(uint16_t column, const Support::SqlTypeMetadata& metadata,
-                                        const void*& bytes, int64_t& size);
+    [[gnu::noinline]] bool PeekKeptCell(uint16_t column, const void*& bytes, int64_t& size);
     // The column's plan for the SQL type, made again for another type.
     const CassandraValueConverter::CellPlan& PlanOf(uint16_t column, int16_t sqlType)
     {

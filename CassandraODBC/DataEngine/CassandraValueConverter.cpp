@@ -1262,7 +1262,7 @@ bool CassandraValueConverter::IsOwnBytes(int32_t cqlType, int16_t sqlType)
     return IsByteSqlType(sqlType) && (!IsCharacterSqlType(sqlType) || IsTextType(cqlType));
 }
 
-bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, int64_t length,
+bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType,
                                         const void*& bytes, size_t& size, std::string& scratch)
 {
     if (IsNullValue(value))
@@ -1295,14 +1295,13 @@ bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value,
             return true;
         }
     }
-    const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
     if (CASS_VALUE_TYPE_UDT == cqlType || CASS_VALUE_TYPE_TUPLE == cqlType)
     {
-        UserTypeText(value, limit, scratch);
+        UserTypeText(value, WHOLE_TEXT, scratch);
     }
     else if ((CASS_VALUE_TYPE_LIST <= cqlType) && (cqlType <= CASS_VALUE_TYPE_SET))
     {
-        CollectionText(value, limit, scratch);
+        CollectionText(value, WHOLE_TEXT, scratch);
     }
     else
     {
@@ -1316,7 +1315,7 @@ bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value,
                 return false;
             }
         }
-        ScalarText(value, limit, scratch);
+        ScalarText(value, WHOLE_TEXT, scratch);
     }
     bytes = scratch.data();
     size = scratch.size();
@@ -1374,8 +1373,7 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
     TextScratch scratch(s_text);
     const void* bytes = nullptr;
     size_t size = 0;
-    if (!ReadBytes(cqlType, value, sqlType, output->GetMetadata()->m_lengthOrIntervalPrecision, bytes, size,
-                   s_text))
+    if (!ReadBytes(cqlType, value, sqlType, bytes, size, s_text))
     {
         output->SetNull(true);
         return false;
@@ -1392,15 +1390,15 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
 namespace {
 
 // ReadBytes' text of a list or set of integers (a value of valueType, not
-// NULL) for a character column of the length, appended to text from the
-// value's bytes without its getters' calls; false for a value those bytes
-// cannot give (ReadValue's road reads it).
+// NULL), appended to text from the value's bytes without its getters'
+// calls; false for a value those bytes cannot give (ReadValue's road reads
+// it).
 bool GivenCollectionText(const CassValue* value, int32_t valueType, const uint8_t* bytes, int32_t size,
-                         int64_t length, std::string& text)
+                         std::string& text)
 {
-    const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
     return CassandraValueConverter::IntegerCollectionText(valueType, cass_value_primary_sub_type(value),
-                                                          bytes, static_cast<size_t>(size), limit, text) &&
+                                                          bytes, static_cast<size_t>(size),
+                                                          CassandraValueConverter::WHOLE_TEXT, text) &&
            (text.size() <= std::numeric_limits<uint32_t>::max());
 }
 
@@ -1450,7 +1448,7 @@ bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* by
     {
         thread_local std::string s_text;
         TextScratch scratch(s_text);
-        if (GivenCollectionText(value, valueType, bytes, size, output->GetMetadata()->m_lengthOrIntervalPrecision,
+        if (GivenCollectionText(value, valueType, bytes, size,
                                 s_text))
         {
             output->SetNull(false);
@@ -1522,8 +1520,8 @@ bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue*
 // Kept apart so that the text and binary cells' road stays short.
 __attribute__((noinline)) bool CassandraValueConverter::PeekCollectionText(const CassValue* cell, int32_t valueType,
                                                                            const uint8_t* cellBytes, int32_t cellSize,
-                                                                           int64_t length, std::string& text,
-                                                                           const void*& bytes, int64_t& size)
+                                                                           std::string& text, const void*& bytes,
+                                                                           int64_t& size)
 {
     if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
     {
@@ -1547,9 +1545,7 @@ __attribute__((noinline)) bool CassandraValueConverter::PeekCollectionText(const
         static_assert('}' - ']' == '{' - '[', "the braces and the brackets lie alike");
         char* const first = &text[0];
         const char* const end = WriteShortIntegerList<cass_int32_t>(
-            cellBytes, static_cast<size_t>(cellSize),
-            (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max(), '[' + brace,
-            ']' + brace, first);
+            cellBytes, static_cast<size_t>(cellSize), WHOLE_TEXT, '[' + brace, ']' + brace, first);
         if (nullptr != end)
         {
             bytes = first;
@@ -1561,7 +1557,7 @@ __attribute__((noinline)) bool CassandraValueConverter::PeekCollectionText(const
         // The text lives until the next cell; a rare huge one is not kept.
         TextScratch scratch(text);
     }
-    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, length, text))
+    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, text))
     {
         text.clear();
         return false;
@@ -1583,7 +1579,7 @@ bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, c
     const cass_byte_t* cellBytes = nullptr;
     cass_int32_t cellSize = -1;
     const CassValue* cell = cass_row_get_column_bytes(row, position, &valueType, &cellBytes, &cellSize);
-    return PeekGivenCell(cell, valueType, cellBytes, cellSize, plan, metadata, text, bytes, size);
+    return PeekGivenCell(cell, valueType, cellBytes, cellSize, plan, text, bytes, size);
 }
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,

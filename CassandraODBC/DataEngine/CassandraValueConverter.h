@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,13 +64,14 @@ public:
                           int64_t offset, int64_t maximum);
     // The two halves of ReadValue. Character and binary SQL types: the
     // value's bytes (UTF-8 text for the character types), which are the
-    // client library's own or the scratch text made for collections, other
-    // types and values longer than length characters (length <= 0: no
-    // limit). Every other SQL type: its value record, written to record.
-    // Both answer false for NULL and raise as ReadValue does.
+    // client library's own or the scratch text made for collections, user
+    // types, tuples and other types, always whole as text is (never cut to
+    // the column's described length). Every other SQL type: its value
+    // record, written to record. Both answer false for NULL and raise as
+    // ReadValue does.
     static bool IsByteSqlType(int16_t sqlType);
-    static bool ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, int64_t length,
-                          const void*& bytes, size_t& size, std::string& scratch);
+    static bool ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, const void*& bytes,
+                          size_t& size, std::string& scratch);
     // True when ReadBytes hands over every non-null value of the CQL type as
     // the client's own bytes of it (what cass_value_get_bytes gives), for
     // values of at most 2^32 - 1 bytes.
@@ -227,8 +229,7 @@ public:
     // Inline: NULL, text and binary cells; a list or set goes to
     // PeekCollectionText.
     static bool PeekGivenCell(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes, int32_t cellSize,
-                              const CellPlan& plan, const Support::SqlTypeMetadata& metadata, std::string& text,
-                              const void*& bytes, int64_t& size)
+                              const CellPlan& plan, std::string& text, const void*& bytes, int64_t& size)
     {
         // As ReadGivenValue: no value, no size and (in the holder's writers)
         // no bytes are NULL.
@@ -242,9 +243,12 @@ public:
         {
             return true;
         }
-        return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,
-                                  bytes, size);
+        return PeekCollectionText(cell, valueType, cellBytes, cellSize, text, bytes, size);
     }
+
+    // The maximum of the text functions below that keeps a value's text
+    // whole: a column's text is delivered whole whatever length describes it.
+    static constexpr size_t WHOLE_TEXT = std::numeric_limits<size_t>::max();
 
     // Text of a value inside a collection, user-defined type or tuple: text
     // types in single quotes, numbers, "true"/"false", blobs in hex,
@@ -347,11 +351,10 @@ public:
 private:
     // PlanCell's work, for a type not planned before.
     static CellPlan MakeCellPlan(int16_t sqlType);
-    // PeekGivenCell's text of a list or set of integers (any other value:
-    // false), made in text, at most length characters (<= 0: no limit).
+    // PeekGivenCell's whole text of a list or set of integers (any other
+    // value: false), made in text.
     static bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
-                                   int32_t cellSize, int64_t length, std::string& text, const void*& bytes,
-                                   int64_t& size);
+                                   int32_t cellSize, std::string& text, const void*& bytes, int64_t& size);
 };
 
 } // namespace CassandraODBC

@@ -97,7 +97,7 @@ void ReadAsSql(const Value& value)
             const void* bytes = nullptr;
             size_t size = 0;
             std::string scratch;
-            if (CassandraValueConverter::ReadBytes(cqlType, handle, sqlType, 0, bytes, size, scratch) &&
+            if (CassandraValueConverter::ReadBytes(cqlType, handle, sqlType, bytes, size, scratch) &&
                 CassandraValueConverter::IsOwnBytes(cqlType, sqlType))
             {
                 Value own = value;

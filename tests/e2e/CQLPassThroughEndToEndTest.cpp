@@ -329,6 +329,95 @@ TEST_F(CQLPassThroughEndToEndTest, QueryModesChooseBetweenSqlAndCql)
     EXPECT_TRUE(Query("SELECT v FROM " + Table("modes")).empty());
 }
 
+// A list of 0 to 999, a map of 500 entries and a text of 9,000 characters:
+// the texts they read as, and the map's CQL literal.
+struct LongCollections
+{
+    std::string m_list;
+    std::string m_map;
+    std::string m_text;
+    std::string m_mapLiteral;
+};
+
+LongCollections MakeLongCollections()
+{
+    LongCollections expected;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 500; ++i)
+    {
+        keys.push_back("key" + std::to_string(i));
+    }
+    std::string mapLiteral;
+    for (const std::string& key : keys)
+    {
+        mapLiteral += (mapLiteral.empty() ? "{'" : ", '") + key + "': " + key.substr(3);
+    }
+    // Cassandra orders a map by its keys' bytes.
+    std::sort(keys.begin(), keys.end());
+    for (const std::string& key : keys)
+    {
+        expected.m_map += (expected.m_map.empty() ? "{'" : ", '") + key + "' : " + key.substr(3);
+    }
+    expected.m_map += "}";
+    for (int i = 0; i < 1000; ++i)
+    {
+        expected.m_list += (0 == i ? "[" : ", ") + std::to_string(i);
+    }
+    expected.m_list += "]";
+    for (int i = 0; i < 9000; ++i)
+    {
+        expected.m_text.push_back(static_cast<char>('a' + i % 26));
+    }
+    expected.m_mapLiteral = mapLiteral + "}";
+    return expected;
+}
+
+// A collection's text is delivered whole, as a text column's is: in one
+// piece into a large buffer, and in pieces with 01004 and the whole length
+// into a short one; in CQL mode and through SQL mode's CQL fall-back.
+TEST_F(CQLPassThroughEndToEndTest, LongCollectionsReadWholeAsLongTextDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("col", "(k int PRIMARY KEY, l list<int>, m map<text, int>, t text)"));
+    const LongCollections expected = MakeLongCollections();
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("col") + " (k, l, m, t) VALUES (1, " + expected.m_list +
+                                ", " + expected.m_mapLiteral + ", '" + expected.m_text + "')"));
+    ASSERT_GT(expected.m_list.size(), 4000u);
+    ASSERT_GT(expected.m_map.size(), 4000u);
+    const std::string query = "SELECT k, l, m, t FROM " + Table("col") + " WHERE k = 1";
+    for (const char* dsn : {CQL_DSN, SQL_DSN})
+    {
+        SCOPED_TRACE(dsn);
+        ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+        EXPECT_EQ((TextRows{{"1", expected.m_list, expected.m_map, expected.m_text}}), Query(query));
+
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        std::vector<char> large(200000);
+        const std::string* texts[] = {&expected.m_list, &expected.m_map, &expected.m_text};
+        for (SQLUSMALLINT column = 2; column <= 4; ++column)
+        {
+            const std::string& text = *texts[column - 2];
+            const CellRead whole = GetCell(column, SQL_C_CHAR, large.data(), static_cast<SQLLEN>(large.size()));
+            EXPECT_EQ(SQL_SUCCESS, whole.m_result) << column << " " << whole.m_state;
+            EXPECT_EQ(static_cast<SQLLEN>(text.size()), whole.m_indicator) << column;
+            EXPECT_EQ(text, std::string(large.data())) << column;
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        for (SQLUSMALLINT column = 2; column <= 3; ++column)
+        {
+            char piece[1000];
+            const CellRead first = GetCell(column, SQL_C_CHAR, piece, sizeof(piece));
+            EXPECT_EQ(SQL_SUCCESS_WITH_INFO, first.m_result) << column;
+            EXPECT_EQ("01004", first.m_state) << column;
+            EXPECT_EQ(static_cast<SQLLEN>(texts[column - 2]->size()), first.m_indicator) << column;
+            EXPECT_EQ(texts[column - 2]->substr(0, sizeof(piece) - 1), std::string(piece)) << column;
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // Prepared CQL statements whose executions answer other columns than the
 // preparation or the previous execution saw.
 class PreparedCqlEndToEndTest : public KeyspaceEndToEndTest
@@ -833,6 +922,33 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeAsTextMatchesTheRowPathWithTruncation)
         }
         EXPECT_LT(0u, truncations);
     }
+}
+
+// Bound long collections read whole on the row path and the block path.
+TEST_F(BlockFetchEndToEndTest, LongCollectionsFillTheirBuffersWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("block_col", "(k int PRIMARY KEY, l list<int>, m map<text, int>, t text)"));
+    const LongCollections expected = MakeLongCollections();
+    for (int k : {1, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("block_col") + " (k, l, m) VALUES (" +
+                                    std::to_string(k) + ", " + expected.m_list + ", " + expected.m_mapLiteral +
+                                    ")"));
+    }
+    const std::vector<Binding> bindings = {
+        {"k", SQL_C_SLONG, 0}, {"l", SQL_C_CHAR, 20000}, {"m", SQL_C_CHAR, 20000}};
+    Scan rowPath;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_col", bindings, &rowPath));
+    ASSERT_EQ(2u, rowPath.m_cells.size());
+    for (const std::vector<std::string>& cells : rowPath.m_cells)
+    {
+        EXPECT_EQ(std::to_string(expected.m_list.size()) + ":" + expected.m_list,
+                  cells[1].substr(0, cells[1].find('\0')));
+        EXPECT_EQ(std::to_string(expected.m_map.size()) + ":" + expected.m_map,
+                  cells[2].substr(0, cells[2].find('\0')));
+    }
+    EXPECT_TRUE(rowPath.m_diagnostics.empty());
 }
 
 // Timestamps the driver's record cannot hold (year 11000, and one before
