@@ -475,15 +475,16 @@ TEST(CassandraValueConverterTest, CollectionsUserTypesAndTuplesReadAsText)
          "[1.5]"},
         {"nested lists", CqlType("list<frozen<list<int>>>"),
          Items({Items({BigEndian(1, 4), BigEndian(2, 4)}), Items({BigEndian(3, 4)})}), 4000, "[[1, 2], [3]]"},
-        {"list cut at the column length", CqlType("list<int>"),
+        // The column's length describes; a longer value reads whole as text does.
+        {"list longer than the column length", CqlType("list<int>"),
          Items({BigEndian(100, 4), BigEndian(200, 4), BigEndian(300, 4), BigEndian(400, 4)}), 10,
-         "[100, 2..."},
+         "[100, 200, 300, 400]"},
         {"list one character below the column length", CqlType("list<int>"),
          Items({BigEndian(1, 4), BigEndian(2, 4)}), 7, "[1, 2]"},
         {"list as long as the column length", CqlType("list<int>"), Items({BigEndian(1, 4), BigEndian(2, 4)}),
-         6, "[1,..."},
-        {"cut keeps whole characters", CqlType("list<text>"),
-         Items({TextBytes("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")}), 6, "['\xC3\xA9..."},
+         6, "[1, 2]"},
+        {"list of text longer than the column length", CqlType("list<text>"),
+         Items({TextBytes("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")}), 6, "['\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9']"},
         {"user-defined type", address, Join({Item(TextBytes("Main")), Item(BigEndian(7, 4)), NullItem()}),
          4000, "{street: 'Main', zip: 7, note: }"},
         {"tuple", CqlType("tuple<int, text, int>"),
@@ -650,9 +651,8 @@ TEST(CassandraValueConverterTest, ShortIntegerCollectionsWithOddElements)
 }
 
 // A list or set of integers peeked from a row is the text the element
-// iterator writes, cut at the column length as a read cuts it (no length:
-// never cut); a value the bytes cannot give whole is not peeked, and the
-// read raises.
+// iterator writes, whole whatever the column length, as a read gives it; a
+// value the bytes cannot give whole is not peeked, and the read raises.
 TEST(CassandraValueConverterTest, IntegerCollectionsPeekedFromRowsAsText)
 {
     const auto numbers = [](std::initializer_list<int64_t> values, int width) {
@@ -726,10 +726,8 @@ TEST(CassandraValueConverterTest, IntegerCollectionsPeekedFromRowsAsText)
             {
                 continue;
             }
-            const std::string expected = ((0 == length) || (full.size() < length)) ? full
-                                         : (length < 3) ? std::string("...").substr(0, length)
-                                                        : full.substr(0, length - 3) + "...";
-            EXPECT_EQ(expected, std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)));
+            // Whole at every column length.
+            EXPECT_EQ(full, std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)));
             EXPECT_EQ(text.data(), bytes);
         }
     }
@@ -801,7 +799,8 @@ TEST(CassandraValueConverterTest, UuidBytesMapToTheGuidFields)
 
 // A result set reads a row's cells by the plan it keeps for each column: every
 // cell gives what ReadValue gives for its value (record, text, list or set
-// text from its bytes, binary; NULL, errors, pieces and column-length cuts),
+// text from its bytes, binary; NULL, errors, pieces, columns shorter than
+// the text),
 // whichever row of the page it is.
 TEST(CassandraValueConverterTest, RowCellsReadByTheirPlanAsTheirValuesRead)
 {
@@ -826,7 +825,8 @@ TEST(CassandraValueConverterTest, RowCellsReadByTheirPlanAsTheirValuesRead)
         {"list of int", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 4000, 0, -1},
         {"list of int as narrow text", CqlType("list<int>"), ints, false, SQL_VARCHAR, 4000, 0, -1},
         {"list of int in pieces", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 4000, 3, 5},
-        {"list of int cut at the column length", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 6, 0, -1},
+        {"list of int longer than the column length", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 6, 0,
+         -1},
         {"list of int as long as the column length", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 25, 0,
          -1},
         {"empty list", CqlType("list<int>"), Items({}), false, SQL_WVARCHAR, 4000, 0, -1},
