@@ -193,6 +193,8 @@ public:
     // mantissa × 10^n, Exponent - n; an Exponent below -8191 or more than 16
     // words gives the invalid zero.
     void ScaleUp(int32_t n);
+    // ScaleUp by at most n, as far as the magnitude's words hold.
+    void ScaleUpWithin(int32_t n);
     // |mantissa| ÷ 10^n truncating, Exponent + n; returns the remainder of the
     // last division step. An Exponent above 8191 gives the invalid zero.
     uint16_t ScaleDown(int32_t n);

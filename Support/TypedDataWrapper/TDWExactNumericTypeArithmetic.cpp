@@ -737,7 +737,12 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
         }
         else
         {
-            ScaleUp(4 * (MAX_WORD_COUNT - count));
+            // As close to 18 fraction digits as the words hold: a divisor's
+            // trailing zeros go first (they cost no digit), then the
+            // dividend grows by the digits its words still take.
+            divisor.DropTrailingZeros(0);
+            const int32_t aim = static_cast<int32_t>(Exponent) - divisor.Exponent + 18;
+            ScaleUpWithin(aim);
             const int32_t divisorCount = SafeWordCount(divisor);
             if (divisorCount > 8)
             {
@@ -761,6 +766,7 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
     const bool aNegative = Load(*this, a);
     const bool bNegative = Load(divisor, b);
     Magnitude quotient;
+    bool isExact = true;
     if (b.m_length <= 1)
     {
         if (IsZeroMagnitude(b))
@@ -771,7 +777,7 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
         quotient = a;
         if (1 != b.m_words[0])
         {
-            DivideMagnitudeBySmall(quotient, b.m_words[0]);
+            isExact = (0 == DivideMagnitudeBySmall(quotient, b.m_words[0]));
         }
     }
     else
@@ -783,12 +789,44 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
         Store(longDivisor, b, false);
         dividend.LongDivide(longDivisor, result);
         Load(result, quotient);
+        isExact = dividend.IsZero();
+    }
+    if ((exponent > 0) && !isExact)
+    {
+        // The words could not reach the units digit: no quotient to give.
+        SetInvalidZero();
+        return;
     }
     if (Store(*this, quotient, (aNegative != bNegative) && !IsZeroMagnitude(quotient)))
     {
         Exponent = static_cast<int16_t>(exponent);
         IsInvalid = invalid;
     }
+}
+
+void TDWExactNumericType::ScaleUpWithin(int32_t n)
+{
+    if (n <= 0)
+    {
+        return;
+    }
+    // 10^k fits in the magnitude's spare bits when k <= bits × log10(2);
+    // one more digit than that estimate may still fit.
+    Magnitude m;
+    Load(*this, m);
+    const int32_t spare = MAX_MAGNITUDE_WORDS * 16 - static_cast<int32_t>(MagnitudeBitLength(m));
+    const int32_t sure = std::min(n, std::max(spare, 0) * 30103 / 100000);
+    if (sure < n)
+    {
+        TDWExactNumericType further = *this;
+        further.ScaleUp(sure + 1);
+        if (0 == further.IsInvalid)
+        {
+            *this = further;
+            return;
+        }
+    }
+    ScaleUp(sure);
 }
 
 void TDWExactNumericType::DropTrailingZeros(int16_t exponent)

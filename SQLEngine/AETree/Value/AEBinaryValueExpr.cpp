@@ -51,6 +51,15 @@ bool IsScaleTooSmall(int32_t kind, const SqlTypeMetadata* left, const SqlTypeMet
     return needed > scale;
 }
 
+// An integer type, or an exact type of whole numbers of their own length (a
+// varint).
+bool IsWholeNumberType(const SqlTypeMetadata* type)
+{
+    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    return utilities->IsInteger(type->GetSqlType()) ||
+           (type->m_isPrecisionOfValue && (0 == type->m_scale) && utilities->IsExactNumeric(type->GetSqlType()));
+}
+
 // The data store's type for the operation, or null.
 AutoPtr<SqlTypeMetadata> AskTypeHook(ICoercionHandler* handler, int32_t operation, SqlTypeMetadata* left,
                                      SqlTypeMetadata* right, uint64_t leftSize, uint64_t rightSize)
@@ -192,8 +201,10 @@ void AEBinaryValueExpr::InitializeMetadata()
         uint64_t length = 0;
         const bool isExact = utilities->IsExactNumeric(type);
         const bool isInterval = !isExact && utilities->IsInterval(type);
-        const bool isIntegerQuotient = isExact && (AESqlTypesLookupTable::DIVIDE == m_operation) &&
-                                       utilities->IsInteger(l) && utilities->IsInteger(r);
+        const bool isQuotient = isExact && (AESqlTypesLookupTable::DIVIDE == m_operation);
+        const bool isIntegerQuotient = isQuotient && IsWholeNumberType(leftType) && IsWholeNumberType(rightType);
+        // A varint holds integers of up to the exact range's digits.
+        const bool isOfLongDigits = leftType->m_isPrecisionOfValue || rightType->m_isPrecisionOfValue;
         if (isExact)
         {
             precision = AEMetadataUtils::CalculatePrecision(kind, leftType->m_precision, rightType->m_precision,
@@ -202,7 +213,8 @@ void AEBinaryValueExpr::InitializeMetadata()
                                                     leftType->m_scale, rightType->m_scale);
             if (isIntegerQuotient)
             {
-                precision = AEMetadataUtils::INTEGER_QUOTIENT_PRECISION;
+                precision = isOfLongDigits ? static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS)
+                                           : AEMetadataUtils::INTEGER_QUOTIENT_PRECISION;
                 scale = AEMetadataUtils::INTEGER_QUOTIENT_SCALE;
             }
             else if (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue ||
@@ -264,10 +276,11 @@ void AEBinaryValueExpr::InitializeMetadata()
             result->SetScale(scale);
             // Operands whose values carry their own scale keep it: a sum, a
             // difference or a product is exact (a quotient still stops at
-            // the scale); so does a quotient of integers.
+            // the scale); so does a quotient of integers, or of a varint,
+            // whose whole digits may leave the scale no room.
             result->m_isScaleOfValue =
                 isExact && (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue || isIntegerQuotient ||
-                            IsScaleTooSmall(kind, leftType, rightType, scale));
+                            (isQuotient && isOfLongDigits) || IsScaleTooSmall(kind, leftType, rightType, scale));
         }
         else if (isInterval)
         {

@@ -181,7 +181,11 @@ def op_div(a, b):
         if c + (d + 21) // 4 <= 15:
             a = scale_up(a, d + 18)
         else:
-            a = scale_up(a, 4 * (16 - c))
+            # The divisor's trailing zeros go first; then the dividend grows
+            # by the digits its words still take.
+            while b[1] < 0 and b[0] != 0 and b[0] % 10 == 0:
+                b = (b[0] // 10, b[1] + 1)
+            a = scale_up_within(a, a[1] - b[1] + 18)
             if word_count(b[0]) > 8:
                 b = scale_down(b, 4 * (word_count(b[0]) - 8))
     e = a[1] - b[1]
@@ -189,10 +193,24 @@ def op_div(a, b):
         raise Invalid()
     if b[0] == 0:
         raise Invalid()
-    with localcontext() as ctx:
-        ctx.prec = 400
-        quotient = Decimal(abs(a[0])) // Decimal(abs(b[0]))
-    return (sign(a[0]) * sign(b[0]) * int(quotient), e)
+    quotient, remainder = divmod(abs(a[0]), abs(b[0]))
+    if e > 0 and remainder != 0:
+        # The units digit was out of the words' reach.
+        raise Invalid()
+    return (sign(a[0]) * sign(b[0]) * quotient, e)
+
+
+def scale_up_within(v, n):
+    """scale_up by at most n, as far as the magnitude stays below LIMIT."""
+    if n <= 0:
+        return v
+    sure = min(n, max(240 - abs(v[0]).bit_length(), 0) * 30103 // 100000)
+    if sure < n:
+        try:
+            return scale_up(v, sure + 1)
+        except Invalid:
+            pass
+    return scale_up(v, sure)
 
 
 def compare(a, b):

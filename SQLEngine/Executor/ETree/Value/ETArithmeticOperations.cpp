@@ -96,8 +96,12 @@ TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumeri
         RaiseDivisionByZero();
     }
     TDWExactNumericType quotient = left / right;
-    const int16_t scale = context.m_resultType->m_scale;
-    if ((0 != quotient.Exponent) && (-static_cast<int32_t>(quotient.Exponent) > scale))
+    const int32_t fraction = -static_cast<int32_t>(quotient.Exponent);
+    // Whole digits take precedence: a long quotient keeps the fraction
+    // digits its precision leaves room for.
+    const int32_t room = std::max(context.m_resultType->m_precision - (quotient.GetPrecision() - fraction), 0);
+    const int16_t scale = static_cast<int16_t>(std::min<int32_t>(context.m_resultType->m_scale, room));
+    if ((fraction > 0) && (fraction > scale))
     {
         quotient.SetScale(scale); // truncates toward zero
     }
