@@ -271,8 +271,13 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
         }
         description->SetSqlType(type->GetSqlType());
         description->SetUnsigned(type->m_isUnsigned);
-        description->SetLength(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
-        description->SetPrecision(type->m_precision);
+        // Applications that bind a number's text as character data of the
+        // described size (DBD::ODBC) can give every value of its own digits.
+        const int16_t precision = AEParameter::GetDescribedPrecision(*type);
+        description->SetLength(type->m_isPrecisionOfValue
+                                   ? static_cast<uint32_t>(precision)
+                                   : static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
+        description->SetPrecision(precision);
         description->SetScale(type->m_scale);
         description->SetPrecisionOfValue(type->m_isPrecisionOfValue);
     }

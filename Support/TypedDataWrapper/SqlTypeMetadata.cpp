@@ -1,5 +1,6 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <sqlext.h>
@@ -8,6 +9,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace Support {
@@ -167,6 +169,19 @@ uint64_t SqlTypeMetadata::GetDisplaySize(uint32_t length) const
     }
     if (m_isExactNumeric)
     {
+        constexpr uint64_t DIGITS = TDWExactNumericType::MAX_PARSE_DIGITS;
+        if (m_isScaleOfValue)
+        {
+            // Any exact number, shown plainly up to the largest exponent: a
+            // sign, the digits and as many zeros (a point and that many
+            // fraction digits are fewer).
+            return 1 + DIGITS + TDWExactNumericType::MAX_SCALED_EXPONENT;
+        }
+        if (m_isPrecisionOfValue)
+        {
+            // Digits of the value's own, as many as an exact number holds.
+            return std::max<uint64_t>(p, DIGITS) + ((m_scale > 0) ? 2 : 1);
+        }
         return p + 2;
     }
     if ((TDW_SQL_TYPE_TIMESTAMP == m_tdwType) || (TDW_SQL_TYPE_TIME == m_tdwType))

@@ -31,7 +31,9 @@ public:
     void Validate() const override;
 
     // The ODBC column size and display size for the column's length (the
-    // length decides for character and binary types).
+    // length decides for character and binary types). An exact type whose
+    // values carry their own scale or digits is displayed as wide as the
+    // longest text of such a value, whatever precision describes it.
     virtual uint64_t GetColumnSize(uint32_t length) const;
     virtual uint64_t GetDisplaySize(uint32_t length) const;
 

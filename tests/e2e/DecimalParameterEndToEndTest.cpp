@@ -450,8 +450,9 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
     }
 }
 
-// A varint parameter is described as its column, NUMERIC(38); a value bound
-// as described (text, C NUMERIC, C SBIGINT) or as text keeps every digit
+// A varint parameter is described NUMERIC(73), room for 72 digits and a
+// sign; a value bound as described (text, C NUMERIC, C SBIGINT) or as text
+// keeps every digit
 // (up to the 72 a number record holds), and is found by "v = ?" as written.
 // More digits are out of range (22003) and write nothing. Values read back
 // through CQL.
@@ -522,7 +523,7 @@ TEST_F(DecimalParameterEndToEndTest, VarintBoundAsDescribedKeepsEveryDigit)
     SQLSMALLINT digits = 0;
     ASSERT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 2, &type, &size, &digits, nullptr));
     EXPECT_EQ(SQL_NUMERIC, type);
-    EXPECT_EQ(38u, size);
+    EXPECT_EQ(73u, size);
     k = 10;
     SQL_NUMERIC_STRUCT numeric = {};
     numeric.precision = static_cast<SQLCHAR>(size);

@@ -243,10 +243,17 @@ void AEParameter::TakeBoundType(AutoPtr<SqlTypeMetadata> bound)
     // Bound as described, a value with digits of its own keeps them all.
     const bool isAsDescribed = described.m_isPrecisionOfValue &&
                                (bound->GetSqlType() == described.GetSqlType()) &&
-                               (bound->m_precision == described.m_precision) &&
+                               ((bound->m_precision == described.m_precision) ||
+                                (bound->m_precision == GetDescribedPrecision(described))) &&
                                (bound->m_scale == described.m_scale);
     SetMetadata(isAsDescribed ? AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach()
                               : bound.Detach());
+}
+
+int16_t AEParameter::GetDescribedPrecision(const SqlTypeMetadata& type)
+{
+    constexpr int16_t DIGITS_AND_SIGN = static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS + 1);
+    return type.m_isPrecisionOfValue ? std::max(type.m_precision, DIGITS_AND_SIGN) : type.m_precision;
 }
 
 SqlTypeMetadata* AEParameter::GetValueMetadata()

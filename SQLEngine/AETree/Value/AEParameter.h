@@ -54,6 +54,10 @@ public:
     // one of a precision of its own bound with its described type, precision
     // and scale.
     void TakeBoundType(Support::AutoPtr<Support::SqlTypeMetadata> bound);
+    // The precision SQLDescribeParam reports for a parameter of the type: a
+    // number of its own digits (a varint) takes every digit an exact number
+    // holds and a sign, so that its text bound at that size holds any one.
+    static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
     // The type the bound value's bytes have: the bound text's, else the
     // parameter's own.
     Support::SqlTypeMetadata* GetValueMetadata();

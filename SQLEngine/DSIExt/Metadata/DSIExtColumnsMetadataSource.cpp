@@ -30,6 +30,11 @@ int64_t DSIExtColumnsMetadataSource::GetBufferLength(const SqlTypeMetadata* meta
     {
         return GetOctetLength(metadata, size);
     }
+    if (metadata->m_isExactNumeric)
+    {
+        // Its text, the default C type's, as a result's octet length gives it.
+        return DSIMetadataCellValue::ClampToInt32(metadata->GetDisplaySize(static_cast<uint32_t>(size)));
+    }
     return DSIMetadataCellValue::ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength)));
 }
 

@@ -238,6 +238,19 @@ TEST_F(SqlTypeMetadataTest, ColumnAndDisplaySizes)
     }
     // The largest length a caller can pass does not wrap.
     EXPECT_EQ(2ull * UINT32_MAX, Make(SQL_LONGVARBINARY)->GetDisplaySize(UINT32_MAX));
+    // Values of their own digits are displayed as wide as the longest such
+    // text, whatever precision describes them: a varint a sign and 72
+    // digits, a decimal of its own scale a sign, 72 digits and 8191 zeros.
+    AutoPtr<SqlTypeMetadata> varint = Make(SQL_NUMERIC);
+    varint->SetPrecision(38);
+    varint->m_isPrecisionOfValue = true;
+    EXPECT_EQ(73u, varint->GetDisplaySize(0));
+    AutoPtr<SqlTypeMetadata> decimal = Make(SQL_DECIMAL);
+    decimal->SetPrecision(38);
+    decimal->SetScale(10);
+    EXPECT_EQ(40u, decimal->GetDisplaySize(0));
+    decimal->m_isScaleOfValue = true;
+    EXPECT_EQ(8264u, decimal->GetDisplaySize(0));
 }
 
 TEST_F(SqlTypeMetadataTest, PrecisionChecks)

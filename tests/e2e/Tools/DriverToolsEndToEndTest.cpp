@@ -337,6 +337,14 @@ TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
     EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 
+TEST(DriverToolsEndToEndTest, DbdOdbcReadsAndWritesLongVarintsAndDecimalsInEveryMode)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/perl", "dbd_odbc_long_numbers.pl", SQL_DSN, "h1_e2e_dbd");
+    ExpectLines(output, {"mode 0 read: exact", "mode 0 write: exact", "mode 1 read: exact", "mode 2 read: exact",
+                         "mode 2 write: exact", "done"});
+}
+
 TEST(DriverToolsEndToEndTest, PyodbcJoinsAsSqliteWithoutSwappingTheInnerTable)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -543,7 +551,7 @@ TEST(DriverToolsEndToEndTest, PyodbcFastExecutemanyWritesDecimals)
                             "declared scale 10: written",
                             "declared scale 10 stored: ok",
                             "varints as described: written",
-                            "long varint as described: refused by pyodbc",
+                            "long varint as described: written",
                             "long varints as varchar: written",
                             "varints stored: ok",
                             "done",
@@ -599,6 +607,14 @@ TEST(DriverToolsEndToEndTest, PyodbcExactArithmeticMatchesPythonDecimal)
     const std::string output = RunScript("/usr/bin/python3", "pyodbc_exact_arithmetic.py", SQL_DSN, "ar_e2e");
     EXPECT_FALSE(Contains(output, "mismatch")) << output;
     ExpectLines(output, {"checked 99", "done"});
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcVarintQuotientsMatchPythonDecimal)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_varint_quotients.py", SQL_DSN, "h1_e2e_vq");
+    EXPECT_FALSE(Contains(output, "mismatch")) << output;
+    ExpectLines(output, {"checked 58", "done"});
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcLongLiteralsAndIntegerQuotientsStayExact)

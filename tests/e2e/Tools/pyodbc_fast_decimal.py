@@ -5,8 +5,9 @@ gives (0 for a decimal, described as VARCHAR(255)) with the described size
 (255) as the record's precision. The Python Cassandra driver reads the rows
 back: whole Decimals and fractional ones sent as text keep their digits and
 scale; with setinputsizes (SQL_DECIMAL, 38, 10) pyodbc pads to 10 digits.
-A varint key (described NUMERIC(38)) takes Decimals and text bound as
-described, and longer integers as text declared VARCHAR, whole.
+A varint key (described NUMERIC(73): 72 digits and a sign) takes Decimals
+and text bound as described, and longer integers as text declared VARCHAR,
+whole.
 Prints one "name: ok" line per group (or what differs), then "done".
 
 Usage: pyodbc_fast_decimal.py DSN KEYSPACE
@@ -78,9 +79,9 @@ error = write(cursor, table, [(D("2.5"), 30), (D("7"), 31)], [(pyodbc.SQL_DECIMA
 print("declared scale 10: %s" % ("error %s" % error if error else "written"))
 check("declared scale 10 stored", session, table, {30: D("2.5000000000"), 31: D("7.0000000000")})
 
-# A varint key (described NUMERIC(38)): Decimals and text of up to 38
-# characters bound as described. pyodbc sizes a text buffer by the described
-# size and refuses longer text itself; declared VARCHAR, every digit goes.
+# A varint key (described NUMERIC(73)): Decimals and text of up to 73
+# characters bound as described (pyodbc sizes a text buffer by the described
+# size); declared VARCHAR, every digit goes.
 varints = keyspace + ".fast_varint"
 session.execute("DROP TABLE IF EXISTS " + varints)
 session.execute("CREATE TABLE %s (k varint PRIMARY KEY, n int)" % varints)
@@ -89,7 +90,7 @@ LONG = ["1" + "2" * 44, str(2 ** 239 - 1), str(-2 ** 239)]
 error = write(cursor, varints, [(value, n) for n, value in enumerate(AS_DESCRIBED)])
 print("varints as described: %s" % ("error %s" % error if error else "written"))
 error = write(cursor, varints, [(LONG[0], 99)])
-print("long varint as described: %s" % ("refused by pyodbc" if error and "truncation" in str(error) else error))
+print("long varint as described: %s" % ("error %s" % error if error else "written"))
 error = write(cursor, varints, [(value, 10 + n) for n, value in enumerate(LONG)], [(pyodbc.SQL_VARCHAR, 80, 0), None])
 print("long varints as varchar: %s" % ("error %s" % error if error else "written"))
 expected = dict([(n, int(value)) for n, value in enumerate(AS_DESCRIBED)] +
