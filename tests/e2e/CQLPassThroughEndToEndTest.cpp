@@ -416,6 +416,15 @@ TEST_F(CQLPassThroughEndToEndTest, LongCollectionsReadWholeAsLongTextDoes)
         }
         SQLFreeStmt(m_statement, SQL_CLOSE);
     }
+    // In SQL mode a tuple is a column of its table, read whole as well.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("col_tuple", "(k int PRIMARY KEY, tp frozen<tuple<int, text>>)"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + Table("col_tuple") + " (k, tp) VALUES (1, (7, '" + expected.m_text + "'))"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    EXPECT_EQ((TextRows{{"1", "(7, '" + expected.m_text + "')"}}),
+              Query("SELECT k, tp FROM " + Table("col_tuple") + " WHERE k = 1"));
 }
 
 // Prepared CQL statements whose executions answer other columns than the
