@@ -234,6 +234,8 @@ TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
         {&decimal, SQL_WVARCHAR, 0, 0, SQL_DECIMAL, true, true},
         {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, false, false},
         {&varint, SQL_NUMERIC, 38, 0, SQL_NUMERIC, true, false},
+        // The precision SQLDescribeParam reports: 72 digits and a sign.
+        {&varint, SQL_NUMERIC, 73, 0, SQL_NUMERIC, true, false},
         {&varint, SQL_NUMERIC, 20, 0, SQL_NUMERIC, false, false},
         {&varint, SQL_VARCHAR, 0, 0, SQL_NUMERIC, true, true},
         {&varint, SQL_NUMERIC, 38, 2, SQL_NUMERIC, false, false},
