@@ -97,13 +97,18 @@ TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumeri
     }
     TDWExactNumericType quotient = left / right;
     const int32_t fraction = -static_cast<int32_t>(quotient.Exponent);
-    // Whole digits take precedence: a long quotient keeps the fraction
-    // digits its precision leaves room for.
-    const int32_t room = std::max(context.m_resultType->m_precision - (quotient.GetPrecision() - fraction), 0);
-    const int16_t scale = static_cast<int16_t>(std::min<int32_t>(context.m_resultType->m_scale, room));
+    int32_t scale = context.m_resultType->m_scale;
+    if (context.m_resultType->m_isScaleOfValue)
+    {
+        // Whole digits take precedence: a long quotient keeps the fraction
+        // digits its precision leaves room for (a type of fixed scale pads
+        // every value to it, so there they cannot give way).
+        const int32_t whole = quotient.GetPrecision() - fraction;
+        scale = std::min(scale, std::max(context.m_resultType->m_precision - whole, 0));
+    }
     if ((fraction > 0) && (fraction > scale))
     {
-        quotient.SetScale(scale); // truncates toward zero
+        quotient.SetScale(static_cast<int16_t>(scale)); // truncates toward zero
     }
     if (context.m_resultType->m_isScaleOfValue)
     {
