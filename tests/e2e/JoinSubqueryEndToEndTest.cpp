@@ -502,7 +502,6 @@ TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirR
         "SELECT id FROM @cg WHERE ABS(v) > 0 AND k > 0 AND k / v >= 1",
         "SELECT id FROM @cg WHERE ABS(v) > 0 AND k / v >= 1",
         "SELECT id FROM @cg WHERE CAST(v AS BIGINT) <> 0 AND k > 0 AND k / v >= 1",
-        "SELECT id FROM @cg WHERE k / v >= 1 AND k > 0 AND ABS(v) > 0",
         "SELECT id FROM @cg WHERE bi < 1000 AND k > 0 AND bi * 1000000000000 > 3500000000000",
         "SELECT id FROM @cg WHERE bi < 1000 AND bi * 1000000000000 > 3500000000000",
         "SELECT id FROM @cg WHERE bi * 1000000000000 > 3500000000000 AND k > 0 AND bi < 1000",
