@@ -505,6 +505,46 @@ bool ConvertsRowWithPossibleFailure(AEComparison* comparison)
     return false;
 }
 
+// Whether an arithmetic operation over a row's values may leave its result
+// type (22003): exact and floating sums, differences, products and
+// negations all raise there. It cannot when every operand is a signed
+// integer of a lower rank than its integer result, or an integer or REAL
+// and the result DOUBLE or FLOAT (no such sum or product comes near their
+// range).
+bool MayOverflow(AENode* operation)
+{
+    if (ReadsNoRow(operation))
+    {
+        return false;
+    }
+    const Support::SqlTypeMetadata* result = operation->GetAsValueExpr()->GetMetadata();
+    if (nullptr == result)
+    {
+        return true;
+    }
+    const int32_t resultRank = AEUtils::GetSignedIntegerRank(result->GetTDWType());
+    const bool isDoubleResult =
+        (Support::TDW_SQL_DOUBLE == result->GetTDWType()) || (Support::TDW_SQL_FLOAT == result->GetTDWType());
+    for (uint64_t i = 0; i < operation->GetNumChildren(); ++i)
+    {
+        AENode* operand = operation->GetChild(i);
+        const Support::SqlTypeMetadata* type =
+            ((nullptr != operand) && operand->IsValueExpr()) ? operand->GetAsValueExpr()->GetMetadata() : nullptr;
+        if (nullptr == type)
+        {
+            return true;
+        }
+        const int32_t rank = AEUtils::GetSignedIntegerRank(type->GetTDWType());
+        const bool isBounded = isDoubleResult ? ((0 != rank) || (Support::TDW_SQL_REAL == type->GetTDWType()))
+                                              : ((0 != rank) && (rank < resultRank));
+        if (!isBounded)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int32_t AEUtils::GetSignedIntegerRank(Support::TDWType type)
@@ -565,6 +605,15 @@ bool AEUtils::MayRaise(AEBooleanExpr* condition)
             return true;
         case AE_NT_SCALAR_FN:
             if (!TakesAnyValue(node->GetAsValueExpr()->GetAsScalarFn()->GetScalarFnId()))
+            {
+                return true;
+            }
+            break;
+        case AE_NT_ADD:
+        case AE_NT_SUBTRACT:
+        case AE_NT_MULTIPLY:
+        case AE_NT_NEGATE:
+            if (MayOverflow(node))
             {
                 return true;
             }

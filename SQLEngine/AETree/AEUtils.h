@@ -65,9 +65,10 @@ public:
                                        const Support::SqlTypeMetadata& target);
     // Whether the condition may raise an error on some row rather than give
     // TRUE, FALSE or UNKNOWN: it holds a division, a function other than
-    // those that take any value (case, trimming, length, the clock), or a
-    // comparison that converts a row's value to the compared type with a
-    // possible failure; sub-queries are looked into.
+    // those that take any value (case, trimming, length, the clock), a sum,
+    // difference, product or negation of a row's values that may overflow
+    // its type, or a comparison that converts a row's value to the compared
+    // type with a possible failure; sub-queries are looked into.
     static bool MayRaise(AEBooleanExpr* condition);
     // The leaves of the AND tree in the order they are evaluated: those that
     // cannot raise first, then those that may, each in tree order, so that

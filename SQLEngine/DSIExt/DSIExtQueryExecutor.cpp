@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include <sqlext.h>
@@ -440,7 +441,9 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             {
                 m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
             }
-            EndAtFailedSet(exception, setNumber, executed, statuses, nullptr != inputSets, listener);
+            int64_t writtenRows = -1;
+            EndAtFailedSet(exception, setNumber, executed, statuses, nullptr != inputSets, listener, writtenRows);
+            ThrowIfRowsWritten(exception, writtenRows, count);
             throw;
         }
         catch (...)
@@ -450,8 +453,10 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             LogCurrentFailure();
             ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
-            if (0 == EndAtFailedSet(general, setNumber, executed, statuses, true, listener))
+            int64_t writtenRows = -1;
+            if (0 == EndAtFailedSet(general, setNumber, executed, statuses, true, listener, writtenRows))
             {
+                ThrowIfRowsWritten(general, writtenRows, count);
                 throw;
             }
             throw general;
@@ -469,16 +474,18 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
 uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t failedSet,
                                              const std::vector<ExecutedSet>& executed,
                                              DSI::IParamSetStatusList* statuses, bool hasSets,
-                                             IWarningListener* listener)
+                                             IWarningListener* listener, int64_t& writtenRows)
 {
     ETResultFactory::SettledSets settled{executed.size(), executed.size() + 1};
     std::vector<ErrorException> writeFailures;
+    writtenRows = -1;
     for (size_t f = 0; f < m_resultFactories.size(); ++f)
     {
         const ETResultFactory::SettledSets own =
             m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures);
         settled.m_written = std::min(settled.m_written, own.m_written);
         settled.m_sent = std::min(settled.m_sent, own.m_sent);
+        writtenRows = std::max(writtenRows, own.m_writtenRows);
     }
     const uint64_t written = settled.m_written;
     // A cancel or time-out stops the run: sets none of whose rows went to
@@ -524,8 +531,8 @@ uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t f
         }
     }
     // The call fails whenever a set was not written; its results count the
-    // rows written.
-    if (0 == written)
+    // rows written, those the failed set wrote before it stopped included.
+    if ((0 == written) && (writtenRows <= 0))
     {
         m_preparedResults->Reset();
     }
@@ -534,6 +541,28 @@ uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t f
         KeepExecutedResults();
     }
     return written;
+}
+
+void DSIExtQueryExecutor::ThrowIfRowsWritten(const ErrorException& failure, int64_t writtenRows,
+                                             uint64_t setCount)
+{
+    DSI::IStatement* statement = m_context->GetStatement();
+    if ((1 != setCount) || (writtenRows <= 0) || (nullptr == statement))
+    {
+        return;
+    }
+    // Formatting replaces the key by its text: a copy is formatted.
+    ErrorException cause(failure);
+    const std::vector<orvel_wstring> parameters = {orvel_wstring::FromUtf8(std::to_string(writtenRows)),
+                                                   cause.GetMessageText(statement->GetMessageSource(), "en-US")};
+    const orvel_wstring key(u"WrittenBeforeStop");
+    ErrorException named = failure.HasCustomState()
+                               ? ErrorException(failure.GetCustomState(), COMPONENT_ID_SQLENGINE, key, parameters,
+                                                failure.GetRowNumber(), failure.GetColumnNumber())
+                               : ErrorException(failure.GetDiagState(), COMPONENT_ID_SQLENGINE, key, parameters,
+                                                failure.GetRowNumber(), failure.GetColumnNumber());
+    named.SetNativeErrorCode(cause.GetNativeErrorCode());
+    throw named;
 }
 
 void DSIExtQueryExecutor::LogCurrentFailure()

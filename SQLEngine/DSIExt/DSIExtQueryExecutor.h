@@ -120,10 +120,16 @@ private:
     // after a cancel or time-out (HY008, HYT00) sets none of whose rows were
     // sent stay unused. The failure names the first set not written unless
     // it names a set or that set is unused, and the failures to write the
-    // rows the sets before held are posted. Answers the sets written.
+    // rows the sets before held are posted. Answers the sets written, and
+    // in writtenRows the first rows of the execution written (-1 unknown).
     uint64_t EndAtFailedSet(Support::ErrorException& failure, uint64_t failedSet,
                             const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses,
-                            bool hasSets, Support::IWarningListener* listener);
+                            bool hasSets, Support::IWarningListener* listener, int64_t& writtenRows);
+    // A statement run once that failed after writing rows: the failure
+    // again as "WrittenBeforeStop", its text after the rows written, with
+    // its state, row, column and native error. Returns otherwise (a
+    // parameter array says it through its statuses).
+    void ThrowIfRowsWritten(const Support::ErrorException& failure, int64_t writtenRows, uint64_t setCount);
 
     Support::AutoPtr<AEStatements> m_statements;
     // One reference held.

@@ -75,6 +75,9 @@ public:
         // Sets some row of which went to the data store, written or not; the
         // set that failed is the one after the executed sets.
         uint64_t m_sent;
+        // The first rows of the execution the data store acknowledged, those
+        // of the failed set included; -1 when unknown.
+        int64_t m_writtenRows = -1;
     };
     // After a parameter set failed: ends the execution, writing what the
     // sets before it left pending, and answers how far the sets got; the

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETRowCountResult.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "SQLEngine/Executor/ETree/ETNode.h"
@@ -40,6 +41,7 @@ void ETRowCountResult::AddRowCount(int64_t rowCount)
 
 void ETRowCountResult::KeepWritten(uint64_t sets, int64_t writtenRows)
 {
+    m_isWrittenKept = true;
     if (m_isCumulative)
     {
         m_sum = writtenRows;
@@ -48,6 +50,15 @@ void ETRowCountResult::KeepWritten(uint64_t sets, int64_t writtenRows)
     if (sets < m_rowCounts.size())
     {
         m_rowCounts.resize(sets);
+    }
+    int64_t kept = 0;
+    for (const int64_t count : m_rowCounts)
+    {
+        kept += std::max<int64_t>(count, 0);
+    }
+    if (writtenRows > kept)
+    {
+        m_rowCounts.push_back(writtenRows - kept);
     }
 }
 
@@ -75,7 +86,7 @@ int64_t ETRowCountResult::GetRowCount()
 {
     if (m_isCumulative)
     {
-        return (0 == m_recordedCount) ? -1 : m_sum;
+        return ((0 == m_recordedCount) && !m_isWrittenKept) ? -1 : m_sum;
     }
     return (m_currentIndex < m_rowCounts.size()) ? m_rowCounts[m_currentIndex] : -1;
 }

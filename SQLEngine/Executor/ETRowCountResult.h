@@ -22,7 +22,8 @@ public:
     // How many parameter sets recorded a row count.
     uint64_t GetRecordedCount() const noexcept { return m_recordedCount; }
     // After a failure: only the first sets' counts stay, and a cumulative
-    // count becomes the rows written.
+    // count becomes the rows written; rows the failed set wrote before it
+    // stopped count as that set's (also when no set finished).
     void KeepWritten(uint64_t sets, int64_t writtenRows);
 
     void CloseCursor() override {}
@@ -52,6 +53,7 @@ private:
     std::vector<int64_t> m_rowCounts;
     uint64_t m_currentIndex = 0;
     int64_t m_sum = 0;
+    bool m_isWrittenKept = false;
 };
 
 } // namespace SQLEngine

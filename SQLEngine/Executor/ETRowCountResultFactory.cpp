@@ -144,7 +144,7 @@ ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
     const int64_t sentRows = m_tree->GetSentRowCount();
     if (sentRows < 0)
     {
-        return {sets, executedSets + 1};
+        return {sets, executedSets + 1, written};
     }
     uint64_t sent = sets;
     const auto rowsBefore = [this](uint64_t set) { return (0 == set) ? 0 : m_producedRows[set - 1]; };
@@ -152,7 +152,7 @@ ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
     {
         ++sent;
     }
-    return {sets, sent};
+    return {sets, sent, written};
 }
 
 void ETRowCountResultFactory::ExecuteCurrentParameterSet(

@@ -483,6 +483,38 @@ TEST_F(JoinSubqueryEndToEndTest, GuardedDivisionAnswersNoRowWhereEveryDivisorIsZ
     EXPECT_EQ(m_oracle.QuerySorted(Qualified(cast, "")), Sorted(Query(Qualified(cast, m_keyspace + "."))));
 }
 
+// A guard that calls a function itself, an overflowing product and an inner
+// join's ON keep the conjuncts that may fail from the rows they drop: row 1
+// divides by zero and overflows, cg3's row 7 is no number and has no partner.
+TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirRows)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"cg", "(id int PRIMARY KEY, k int, v int, bi bigint)"},
+                                  {"cg3", "(id int PRIMARY KEY, tx text)"}},
+                                 {"INSERT INTO @cg (id, k, v, bi) VALUES (1, 1, 0, 10000000000)",
+                                  "INSERT INTO @cg (id, k, v, bi) VALUES (2, 4, 2, 4)",
+                                  "INSERT INTO @cg (id, k, v, bi) VALUES (3, 9, 3, 900)",
+                                  "INSERT INTO @cg (id, k, v, bi) VALUES (4, -1, 1, 1)",
+                                  "INSERT INTO @cg3 (id, tx) VALUES (3, '36')",
+                                  "INSERT INTO @cg3 (id, tx) VALUES (4, '12')",
+                                  "INSERT INTO @cg3 (id, tx) VALUES (7, 'abc')"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        // As reported, and the forms that answered.
+        "SELECT id FROM @cg WHERE ABS(v) > 0 AND k > 0 AND k / v >= 1",
+        "SELECT id FROM @cg WHERE ABS(v) > 0 AND k / v >= 1",
+        "SELECT id FROM @cg WHERE CAST(v AS BIGINT) <> 0 AND k > 0 AND k / v >= 1",
+        "SELECT id FROM @cg WHERE bi < 1000 AND k > 0 AND bi * 1000000000000 > 3500000000000",
+        "SELECT id FROM @cg WHERE bi < 1000 AND bi * 1000000000000 > 3500000000000",
+        "SELECT id FROM @cg WHERE bi * 1000000000000 > 3500000000000 AND k > 0 AND bi < 1000",
+        "SELECT a.id, b.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id WHERE CAST(b.tx AS INTEGER) > 35",
+        "SELECT a.id, b.id FROM @cg a, @cg3 b WHERE b.id = a.id AND CAST(b.tx AS INTEGER) > 35",
+        "SELECT a.id, b.id FROM @cg3 b INNER JOIN @cg a ON b.id = a.id WHERE 100 / CAST(b.tx AS INTEGER) > 1",
+        "SELECT a.id, b.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id WHERE a.k > 0 AND "
+        "CAST(b.tx AS INTEGER) > 35",
+        "SELECT a.id, b.id, c.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id INNER JOIN @cg c ON c.id = a.id "
+        "WHERE CAST(b.tx AS INTEGER) > 35",
+    }));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

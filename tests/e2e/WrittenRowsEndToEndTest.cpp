@@ -595,6 +595,158 @@ TEST_F(WrittenRowsEndToEndTest, InsertSelectStopsAtARefusedRowAndWritesTheRowsBe
     EXPECT_TRUE(expected == written) << "the rows written are not those before the refused one";
 }
 
+// What one SQL write that stopped part-way reported.
+struct StoppedWrite
+{
+    SQLRETURN m_result = SQL_ERROR;
+    std::string m_diagnostics;
+    SQLLEN m_headerRowCount = -2;
+};
+
+// The rows written before the statement stopped, as its message gives them
+// ("Rows 1 to N ... were written before it stopped"); 0 when it names none.
+int64_t RowsNamedWritten(const std::string& diagnostics)
+{
+    std::smatch match;
+    static const std::regex written("Rows 1 to ([0-9]+) of the statement were written before it stopped");
+    return std::regex_search(diagnostics, match, written) ? std::stoll(match[1]) : 0;
+}
+
+// The rows a batch left unanswered may have written ("Rows A to B ... may
+// have been partly written"): how many, 0 when none.
+int64_t RowsMaybeWritten(const std::string& diagnostics)
+{
+    int64_t count = 0;
+    static const std::regex open("Rows ([0-9]+) to ([0-9]+) of the statement may have been partly written");
+    for (std::sregex_iterator match(diagnostics.begin(), diagnostics.end(), open), end; match != end; ++match)
+    {
+        count += std::stoll((*match)[2]) - std::stoll((*match)[1]) + 1;
+    }
+    return count;
+}
+
+TEST_F(WrittenRowsEndToEndTest, AnSqlWriteStoppedPartWayReportsTheRowsItWrote)
+{
+    // 20,000 rows of c = 0; an UPDATE adding 1 to every c stops at an
+    // overflow late in its scan, at a cancel from another thread or at the
+    // query time-out. The error's text and SQL_DIAG_ROW_COUNT give the rows
+    // written, which are the rows changed as CQL reads them back (but for
+    // rows a batch left unanswered, which the error names).
+    const size_t rowCount = 20000;
+    const Rows rows = MakeRows(rowCount, 0, 1);
+    struct StopCase
+    {
+        const char* m_name;
+        const char* m_keys;
+        bool m_isOverflow;
+        bool m_isCancelled;
+        SQLULEN m_timeout;
+        const char* m_state;
+    };
+    const StopCase cases[] = {
+        {"overflow", "", true, false, 0, "22003"},
+        {"cancel", "BatchLimit=20;", false, true, 0, "HY008"},
+        {"query time-out", "BatchLimit=10;", false, false, 1, "HYT00"},
+    };
+    for (const StopCase& stop : cases)
+    {
+        const std::string label = stop.m_name;
+        m_sqlKeys = "";
+        const std::string table = MakeRowTable("stopped_update", true);
+        ASSERT_EQ(SQL_SUCCESS, InsertArray(table, rows, false).m_result) << label;
+        if (stop.m_isOverflow)
+        {
+            // The row the scan reads at nine tenths of the table cannot take
+            // another 1.
+            ASSERT_NO_FATAL_FAILURE(ConnectSql());
+            const TextRows order = Query("SELECT k FROM " + table);
+            ASSERT_EQ(rowCount, order.size()) << label;
+            ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+            ASSERT_NO_FATAL_FAILURE(
+                Run("UPDATE " + table + " SET c = 2147483647 WHERE k = '" + order[rowCount * 9 / 10][0] + "'"));
+        }
+        m_sqlKeys = stop.m_keys;
+        ASSERT_NO_FATAL_FAILURE(ConnectSql());
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)stop.m_timeout, 0));
+        std::thread canceller;
+        if (stop.m_isCancelled)
+        {
+            // Once a row shows the change.
+            canceller = std::thread([&table, statement = m_statement]() {
+                TableWatcher watcher;
+                for (int look = 0; (look < 600) && watcher.IsOpen(); ++look)
+                {
+                    const std::set<std::string> keys =
+                        watcher.Keys("SELECT k FROM " + table + " WHERE c = 1 LIMIT 1 ALLOW FILTERING");
+                    if (!keys.empty() && (0 == keys.count("failed")))
+                    {
+                        break;
+                    }
+                }
+                SQLCancel(statement);
+            });
+        }
+        StoppedWrite outcome;
+        outcome.m_result = ExecDirect("UPDATE " + table + " SET c = c + 1");
+        if (canceller.joinable())
+        {
+            canceller.join();
+        }
+        outcome.m_diagnostics = StatementDiagnostics();
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                        nullptr);
+        EXPECT_EQ(SQL_ERROR, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
+        EXPECT_NE(std::string::npos, outcome.m_diagnostics.find(std::string(stop.m_state) + ":"))
+            << label << "\n" << outcome.m_diagnostics;
+        // Nothing lands after the call returned.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        int64_t changed = 0;
+        for (const std::vector<std::string>& row : ReadRows(table))
+        {
+            changed += ("1" == row[1]) ? 1 : 0;
+        }
+        const int64_t named = RowsNamedWritten(outcome.m_diagnostics);
+        const int64_t open = RowsMaybeWritten(outcome.m_diagnostics);
+        std::cout << label << ": " << changed << " rows changed, " << outcome.m_headerRowCount
+                  << " reported written, " << open << " may have been" << std::endl;
+        EXPECT_LT(0, changed) << label << ": the write stopped before any row";
+        EXPECT_GT(static_cast<int64_t>(rowCount), changed) << label;
+        EXPECT_EQ(named, static_cast<int64_t>(outcome.m_headerRowCount)) << label << "\n" << outcome.m_diagnostics;
+        EXPECT_LE(static_cast<int64_t>(outcome.m_headerRowCount), changed) << label << "\n" << outcome.m_diagnostics;
+        EXPECT_GE(static_cast<int64_t>(outcome.m_headerRowCount) + open, changed)
+            << label << "\n" << outcome.m_diagnostics;
+        if (stop.m_isOverflow)
+        {
+            // Every row the scan read before the overflowing one.
+            EXPECT_EQ(static_cast<int64_t>(rowCount * 9 / 10), changed) << label;
+        }
+    }
+    m_sqlKeys = "";
+}
+
+TEST_F(WrittenRowsEndToEndTest, InsertSelectStoppedByAnOverflowReportsTheRowsItWrote)
+{
+    const std::string source = MakeRowTable("overflow_source", true);
+    const Rows rows = MakeRows(3000, 0, 1);
+    ASSERT_EQ(SQL_SUCCESS, InsertArray(source, rows, false).m_result);
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const TextRows order = Query("SELECT k FROM " + source);
+    ASSERT_EQ(3000u, order.size());
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + source + " SET c = 2147483647 WHERE k = '" + order[2500][0] + "'"));
+    const std::string target = MakeRowTable("overflow_target", true);
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const SQLRETURN result = ExecDirect("INSERT INTO " + target + " (k, c, v) SELECT k, c + 1, v FROM " + source);
+    const std::string diagnostics = StatementDiagnostics();
+    SQLLEN reported = -2;
+    SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &reported, 0, nullptr);
+    EXPECT_EQ(SQL_ERROR, result) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("22003:")) << diagnostics;
+    EXPECT_EQ(2500, reported) << diagnostics;
+    EXPECT_EQ(2500, RowsNamedWritten(diagnostics)) << diagnostics;
+    EXPECT_EQ(2500u, ReadRows(target).size());
+}
+
 TEST_F(WrittenRowsEndToEndTest, CollectionVirtualTableWritesBeyondOneBatchAreApplied)
 {
     // 150 lists of six 100-byte elements.

@@ -174,7 +174,8 @@ std::set<AERelationalExpr*> TablesRead(AEBooleanExpr* condition)
 }
 
 // Settles each conjunct of the conjunction that may raise while a conjunct
-// that cannot reads a table it does not: moved as deep as its own tables
+// evaluated before it (one that cannot raise, or one that may and is written
+// before it) reads a table it does not: moved as deep as its own tables
 // allow, it would be evaluated before that guard. It stays where it is,
 // evaluated after the others, which move no higher than they stand.
 void SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
@@ -183,21 +184,42 @@ void SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
     std::vector<std::set<AERelationalExpr*>> guards;
     for (AEBooleanExpr* conjunct : conjuncts)
     {
-        if (!AEUtils::MayRaise(conjunct))
+        std::set<AERelationalExpr*> own = TablesRead(conjunct);
+        if (AEUtils::MayRaise(conjunct))
         {
-            guards.push_back(TablesRead(conjunct));
-            continue;
-        }
-        const std::set<AERelationalExpr*> own = TablesRead(conjunct);
-        for (const std::set<AERelationalExpr*>& guard : guards)
-        {
-            if (!std::includes(own.begin(), own.end(), guard.begin(), guard.end()))
+            for (const std::set<AERelationalExpr*>& guard : guards)
             {
-                conjunct->MarkPushedDown();
-                break;
+                if (!std::includes(own.begin(), own.end(), guard.begin(), guard.end()))
+                {
+                    conjunct->MarkPushedDown();
+                    break;
+                }
             }
         }
+        guards.push_back(std::move(own));
     }
+}
+
+// Whether an inner join drops rows the condition would read before it: a
+// conjunct of its ON reads a table the condition does not. Evaluated below
+// that join, the condition would meet rows the join drops.
+bool IsGuardedByJoin(AERelationalExpr* join, AEBooleanExpr* condition)
+{
+    AEBooleanExpr* on = IsOfType(join, AE_NT_JOIN) ? join->GetAsJoin()->GetJoinCond() : nullptr;
+    if ((nullptr == on) || (AE_INNER_JOIN != JoinTypeOf(join)))
+    {
+        return false;
+    }
+    const std::set<AERelationalExpr*> own = TablesRead(condition);
+    for (AEBooleanExpr* conjunct : AEUtils::ConjunctsInEvaluationOrder(on))
+    {
+        const std::set<AERelationalExpr*> guard = TablesRead(conjunct);
+        if (!std::includes(own.begin(), own.end(), guard.begin(), guard.end()))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool AllFound(const AEFilterTableKeys& keys)
@@ -434,6 +456,7 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
         start = start->GetParent();
     }
     AERelationalExpr* target = nullptr;
+    const bool mayRaise = AEUtils::MayRaise(condition);
     if (nullptr != start)
     {
         AETreeWalker walker(start);
@@ -464,6 +487,12 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
                 continue;
             }
             AERelationalExpr* join = node->GetAsRelationalExpr();
+            if (mayRaise && IsGuardedByJoin(join, condition))
+            {
+                // Its rows are the join's: the condition goes no deeper.
+                walker.SkipCurSubTree();
+                continue;
+            }
             AEFilterJoinRecord record;
             record.m_join = join;
             record.m_keys = keys;

@@ -139,16 +139,17 @@ std::vector<IPushDownFilter*>::iterator PartitionByInner(std::vector<IPushDownFi
 }
 
 // The filters an operand is offered without those that read it alone and
-// may raise while a conjunct of their conjunction that cannot reads the
-// other operand: evaluated in the operand, they would run before that
-// guard; they stay at the join, where the others are evaluated first.
+// may raise while another conjunct of their conjunction (a guard, which may
+// raise itself when written before them) reads the other operand: evaluated
+// in the operand, they would run before that guard; they stay at the join,
+// where the others are evaluated first.
 std::vector<IPushDownFilter*> WithoutUnguarded(std::vector<IPushDownFilter*> offered,
                                                const std::vector<IPushDownFilter*>& conjunction,
                                                const std::set<AERelationalExpr*>& otherRelations)
 {
     const bool isGuardedAcross =
         std::any_of(conjunction.begin(), conjunction.end(), [&otherRelations](IPushDownFilter* filter) {
-            return !AEUtils::MayRaise(filter->GetFilter()) && ReadsAny(filter->GetFilter(), otherRelations);
+            return ReadsAny(filter->GetFilter(), otherRelations);
         });
     if (isGuardedAcross)
     {

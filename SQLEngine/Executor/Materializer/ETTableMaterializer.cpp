@@ -970,11 +970,14 @@ ETTableMaterializer::MaterializeScreeningPredicates(AETable* table, ETIndex* ind
     ETRelationalExpr* previous = table->GetExecutionNode();
     table->SetExecutionNode(index);
     AutoPtr<ETBooleanExpr> condition;
-    // Each filter goes left of those before it: the filters that may raise
-    // come first here, so that they are evaluated last.
+    // Evaluated left first: those that may raise after the others, each in
+    // written order (a guard that may raise itself still precedes those
+    // after it). Each filter goes left of those built before it, so the
+    // chain is built from the last one evaluated.
     std::vector<AEBooleanExpr*> ordered(filters.begin(), filters.end());
     std::stable_partition(ordered.begin(), ordered.end(),
-                          [](AEBooleanExpr* filter) { return AEUtils::MayRaise(filter); });
+                          [](AEBooleanExpr* filter) { return !AEUtils::MayRaise(filter); });
+    std::reverse(ordered.begin(), ordered.end());
     try
     {
         for (AEBooleanExpr* filter : ordered)

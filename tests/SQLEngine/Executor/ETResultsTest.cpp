@@ -194,6 +194,35 @@ TEST_F(ETResultsTest, RowCountsOnePerSetOrCumulative)
     }
 }
 
+// After a failure the counts are the rows written: the failed set's own rows
+// count too, also when no set finished (a statement run once that stopped
+// part-way).
+TEST_F(ETResultsTest, AFailedExecutionCountsTheRowsWrittenBeforeItStopped)
+{
+    ETRowCountResult once(1, true);
+    once.KeepWritten(0, 546);
+    EXPECT_EQ(546, once.GetRowCount());
+    EXPECT_TRUE(once.HasRowCount());
+
+    ETRowCountResult sum(3, true);
+    sum.AddRowCount(4);
+    sum.KeepWritten(1, 6);
+    EXPECT_EQ(6, sum.GetRowCount());
+
+    ETRowCountResult each(3, false);
+    each.AddRowCount(4);
+    each.AddRowCount(2);
+    each.KeepWritten(1, 7);
+    ASSERT_EQ(2u, each.GetResultCount());
+    EXPECT_EQ(4, each.GetRowCount());
+    EXPECT_TRUE(each.MoveToNextResult());
+    EXPECT_EQ(3, each.GetRowCount());
+
+    ETRowCountResult none(1, false);
+    none.KeepWritten(0, 0);
+    EXPECT_EQ(0u, none.GetResultCount());
+}
+
 // A procedure that keeps the values it was run with.
 class RecordingProcedure : public DSIExtProcedure
 {

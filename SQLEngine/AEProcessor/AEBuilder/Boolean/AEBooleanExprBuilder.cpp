@@ -7,6 +7,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AELikePredicateBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AENullPredicateBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEQuantifiedComparisonPredicateBuilder.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
@@ -91,6 +92,29 @@ void AEBooleanExprBuilder::BuildNot(PSNonTerminalParseNode* node)
     m_result.Reset(new AENot(std::move(operand)));
 }
 
+namespace {
+
+// The conjunction of a right-deep chain of conjuncts and one more, appended
+// at the end: the conjuncts keep their written order (the order the
+// conjuncts that may raise are evaluated in), and no left operand is an AND.
+AutoPtr<AEBooleanExpr> AppendConjunct(AutoPtr<AEBooleanExpr> chain, AutoPtr<AEBooleanExpr> last)
+{
+    if (AE_NT_AND != chain->GetNodeType())
+    {
+        return AutoPtr<AEBooleanExpr>(new AEAnd(std::move(chain), std::move(last)));
+    }
+    AEAnd* tail = chain->GetAsAnd();
+    while (AE_NT_AND == tail->GetRightOperand()->GetNodeType())
+    {
+        tail = tail->GetRightOperand()->GetAsAnd();
+    }
+    AutoPtr<AEBooleanExpr> end = tail->TakeRightOperand();
+    tail->SetRightOperand(AutoPtr<AEBooleanExpr>(new AEAnd(std::move(end), std::move(last))));
+    return chain;
+}
+
+} // namespace
+
 void AEBooleanExprBuilder::BuildAndOr(PSNonTerminalParseNode* node)
 {
     if (!HasChildren(node, 2))
@@ -108,6 +132,14 @@ void AEBooleanExprBuilder::BuildAndOr(PSNonTerminalParseNode* node)
     {
         AutoPtr<AEBooleanExpr> builtSecond = BuildChild(second);
         AutoPtr<AEBooleanExpr> builtFirst = BuildChild(first);
+        if (isAnd && AEUtils::MayRaise(builtSecond.Get()))
+        {
+            // Conjuncts that may raise are evaluated in tree order, which
+            // must be the written one: r and s join the end of the first
+            // chain.
+            m_result = AppendConjunct(std::move(builtFirst), std::move(builtSecond));
+            return;
+        }
         if (isAnd)
         {
             // AND(AND(p, q), AND(r, s)): the right AND's operands are taken
@@ -122,6 +154,20 @@ void AEBooleanExprBuilder::BuildAndOr(PSNonTerminalParseNode* node)
             left = std::move(builtSecond);
             right = std::move(builtFirst);
         }
+    }
+    else if (isAnd && isFirstAnd)
+    {
+        AutoPtr<AEBooleanExpr> builtSecond = BuildChild(second);
+        AutoPtr<AEBooleanExpr> builtFirst = BuildChild(first);
+        if (AEUtils::MayRaise(builtSecond.Get()))
+        {
+            // AND(AND(p, q), r), r evaluated after p and q when they may
+            // raise too: r joins the end of the first chain.
+            m_result = AppendConjunct(std::move(builtFirst), std::move(builtSecond));
+            return;
+        }
+        left = std::move(builtSecond);
+        right = std::move(builtFirst);
     }
     else if (isFirstAnd)
     {

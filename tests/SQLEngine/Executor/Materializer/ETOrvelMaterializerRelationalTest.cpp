@@ -270,7 +270,22 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
         "SELECT t.a, w.x FROM t JOIN w ON t.a > w.x + 100 AND 10 / w.y > 0",
         "SELECT t.a, w.x FROM t LEFT JOIN w ON t.a > w.x + 100 AND 10 / w.y > 0",
         "SELECT t.a FROM t WHERE EXISTS (SELECT * FROM w WHERE w.y <> 0 AND w.x > 0 AND t.a / w.y > 1)",
+        // A guard that may fail itself still comes before those written
+        // after it, however many conjuncts there are.
+        "SELECT x FROM w WHERE ABS(y) > 0 AND x > 0 AND x / y > 1",
+        "SELECT x FROM w WHERE ABS(y) > 0 AND x / y > 1 AND x IS NOT NULL",
+        "SELECT x FROM w WHERE x > 0 AND ABS(y) > 0 AND x IS NOT NULL AND MOD(x, y) = 0",
+        // A product that overflows may fail as a division does.
+        "SELECT x FROM w WHERE x < 2 AND x > 0 AND x * 9223372036854775807 > 1",
+        "SELECT x FROM w WHERE x * 9223372036854775807 > 1 AND x IS NOT NULL AND x < 2",
+        // An inner join's ON guards a conjunct of WHERE reading one side.
+        "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a WHERE CAST(u.d AS INTEGER) > 5",
+        "SELECT t.a, u.d FROM u JOIN t ON u.a = t.a WHERE t.a > 0 AND 100 / CAST(u.d AS INTEGER) > 5",
+        "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a JOIN w ON w.x = t.a WHERE CAST(u.d AS INTEGER) > 5",
     };
+    // u's rows without a partner in t are no numbers.
+    m_engine->m_tables[1].m_rows = {{"1", "10"}, {"4", "x"}, {"3", "7"}, {nullptr, "y"}};
+    m_oracle.Execute("DELETE FROM u; INSERT INTO u VALUES (1, '10'), (4, 'x'), (3, '7'), (NULL, 'y')");
     for (bool optimized : {false, true})
     {
         m_isOptimized = optimized;
