@@ -293,18 +293,23 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
                               {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
 }
 
-void AEMetadataUtils::CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal)
+void AEMetadataUtils::CheckAssignedValue(DSI::IColumn* target, AEValueExpr* value)
 {
+    const AENodeType node = value->GetNodeType();
+    if ((AE_NT_NULL == node) || (AE_NT_DEFAULT == node) || (AE_NT_PARAMETER == node))
+    {
+        return;
+    }
     const int16_t targetType = target->GetMetadata()->GetSqlType();
-    const int16_t literalType = literal->GetMetadata()->GetSqlType();
-    if (AEUtils::AreTypesCompatible(targetType, literalType))
+    const int16_t valueType = value->GetMetadata()->GetSqlType();
+    if (AEUtils::AreTypesCompatible(targetType, valueType))
     {
         return;
     }
     orvel_wstring name;
     target->GetName(name);
     throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleInsertType),
-                              {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(literalType)});
+                              {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(valueType)});
 }
 
 void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,

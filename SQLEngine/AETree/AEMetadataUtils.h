@@ -95,9 +95,10 @@ void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::
 // refused whatever the operands.
 void CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right);
 // Throws "IncompatibleInsertType" (22018) naming the column and the
-// literal's type when the column's type accepts no value of the literal's
-// (an integer written into a date).
-void CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal);
+// value's type when the column's type accepts no value of the value's (an
+// integer written into a date, a timestamp into a GUID). NULL, DEFAULT and
+// a parameter take their target's type and pass.
+void CheckAssignedValue(DSI::IColumn* target, AEValueExpr* value);
 // The attributes under which two values compare: merged as a comparison,
 // then offered to the data store's handler.
 Support::AutoPtr<DSI::DSIColumnMetadata>

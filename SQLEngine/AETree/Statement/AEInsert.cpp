@@ -168,6 +168,10 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& t
             item->GetAsValueExpr()->GetAsDefault()->SetMetadata(targets[i]->GetMetadata());
             continue;
         }
+        // VALUES rows take their targets' types: a value no target type
+        // accepts (a number into a date, a timestamp into a GUID) is
+        // refused by its own type here, before anything is written.
+        AEMetadataUtils::CheckAssignedValue(targets[i], item->GetAsValueExpr());
         // A negated number is typed as its literal.
         AELiteral* literal = AELiteral::GetNumberLiteral(item->GetAsValueExpr());
         if (nullptr == literal)
@@ -176,9 +180,6 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& t
         }
         const SqlTypeMetadata* target = targets[i]->GetMetadata();
         const SqlTypeMetadata* type = literal->GetMetadata();
-        // VALUES rows take their targets' types: a number no target type
-        // accepts is refused by its own type here.
-        AEMetadataUtils::CheckAssignedLiteral(targets[i], literal);
         if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
         {
             continue;

@@ -89,6 +89,30 @@ TEST_F(AEInsertTest, InsertionTableRowsTakeTheirTargetsTypes)
     EXPECT_EQ(SQL_DOUBLE, d->GetMetadata()->GetSqlType());
 }
 
+// The insertion table's columns are the targets themselves: each VALUES
+// item is checked against its target, whatever expression it is, so that a
+// value of a type the column takes none of is refused before anything runs.
+TEST_F(AEInsertTest, InsertionTableRowsOfTypesTheirTargetsRefuseAreRefused)
+{
+    AutoPtr<AETable> table = Target();
+    std::vector<AutoPtr<AEValueList>> rows;
+    rows.push_back(List({SharedPtr<AEValueExpr>(new AELiteral(PS_LT_DATE, orvel_wstring(u"2014-01-01"), false, false)),
+                         Number(u"1"), Text(u"'x'"), Number(u"2")}));
+    AutoPtr<AERelationalExpr> values(
+        new AEInsertionTable(AutoPtr<DSI::IColumns>(table->CreateColumns()), rows));
+    try
+    {
+        AEInsert(std::move(table), AutoPtr<AEValueList>(), std::move(values), m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
+        ASSERT_FALSE(error.GetMessageParameters().empty());
+        EXPECT_EQ(orvel_wstring(u"a"), error.GetMessageParameters()[0]);
+    }
+}
+
 TEST_F(AEInsertTest, CountsTypesAndDuplicates)
 {
     try
