@@ -30,6 +30,11 @@ class COCustomBehaviorProvider : public SQLEngine::DSIExtCustomBehaviorProvider
 {
 public:
     void InitializeColumnFactory(SQLEngine::DSIExtSqlDataEngine* engine) override;
+    // A uuid, timeuuid or inet column an ODBC 2 application sees as text
+    // takes no number, date, time, timestamp or interval: Cassandra reads
+    // its text as an id or an address.
+    bool TakesValueOfType(const Support::SqlTypeMetadata& column,
+                          const Support::SqlTypeMetadata& value) const override;
 };
 
 } // namespace CassandraODBC

@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/NumberConverter.h"
@@ -293,7 +294,8 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
                               {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
 }
 
-void AEMetadataUtils::CheckAssignedValue(DSI::IColumn* target, AEValueExpr* value)
+void AEMetadataUtils::CheckAssignedValue(DSI::IColumn* target, AEValueExpr* value,
+                                         const DSIExtCustomBehaviorProvider* provider)
 {
     const AENodeType node = value->GetNodeType();
     if ((AE_NT_NULL == node) || (AE_NT_DEFAULT == node) || (AE_NT_PARAMETER == node))
@@ -302,7 +304,8 @@ void AEMetadataUtils::CheckAssignedValue(DSI::IColumn* target, AEValueExpr* valu
     }
     const int16_t targetType = target->GetMetadata()->GetSqlType();
     const int16_t valueType = value->GetMetadata()->GetSqlType();
-    if (AEUtils::AreTypesCompatible(targetType, valueType))
+    if (AEUtils::AreTypesCompatible(targetType, valueType) &&
+        ((nullptr == provider) || provider->TakesValueOfType(*target->GetMetadata(), *value->GetMetadata())))
     {
         return;
     }

@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
@@ -156,7 +157,7 @@ void AEInsert::ApplyTargetTypes()
     }
 }
 
-void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets)
+void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets) const
 {
     for (uint64_t i = 0; (i < row->GetNumChildren()) && (i < targets.size()); ++i)
     {
@@ -171,7 +172,8 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& t
         // VALUES rows take their targets' types: a value no target type
         // accepts (a number into a date, a timestamp into a GUID) is
         // refused by its own type here, before anything is written.
-        AEMetadataUtils::CheckAssignedValue(targets[i], item->GetAsValueExpr());
+        AEMetadataUtils::CheckAssignedValue(targets[i], item->GetAsValueExpr(),
+                                            (nullptr == m_context) ? nullptr : m_context->GetCustomBehaviorProvider());
         // A negated number is typed as its literal.
         AELiteral* literal = AELiteral::GetNumberLiteral(item->GetAsValueExpr());
         if (nullptr == literal)

@@ -60,7 +60,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsStatementsSqlLeavesToCql)
     const std::string prepared = RunCommand(
         "printf '%s' \"CREATE KEYSPACE IF NOT EXISTS orvel_e2e_isql WITH replication = "
         "{'class': 'SimpleStrategy', 'replication_factor': 1};\nDROP TABLE IF EXISTS " + table +
-        ";\nCREATE TABLE " + table + " (id int PRIMARY KEY, t text, u uuid, l list<int>);\nINSERT INTO " + table +
+        ";\nCREATE TABLE " + table + " (id int PRIMARY KEY, t text, u uuid, e timeuuid, l list<int>);\nINSERT INTO " +
+        table +
         " (id, t, l) VALUES (1, 'one', [4, 5]);\n\" | isql -b " + std::string(CQL_DSN));
     ASSERT_FALSE(Contains(prepared, "ERROR")) << prepared;
     const std::string batch = Orvel::Test::SourcePath("scripts/run.d/isql-batch");
@@ -70,7 +71,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsStatementsSqlLeavesToCql)
                                    "SELECT id, l FROM " + table + " WHERE id = 1;\n"
                                    "SELECT toJson(t) FROM " + table + " WHERE id = 1;\n"
                                    "SELECT token(id) FROM " + table + " WHERE id = 1;\n"
-                                   "INSERT INTO " + table + " (id, u, t) VALUES (2, uuid(), 'two');\n";
+                                   "INSERT INTO " + table + " (id, u, t) VALUES (2, uuid(), 'two');\n"
+                                   "INSERT INTO " + table + " (id, e, t) VALUES (3, now(), 'three');\n";
         const std::string output =
             RunCommand("printf '%s' \"" + script + "\" | " + tool + " -v -b -d'|' " + SQL_DSN + " 2>&1");
         EXPECT_FALSE(Contains(output, "[ISQL]ERROR")) << tool << "\n" << output;
@@ -79,9 +81,10 @@ TEST(DriverToolsEndToEndTest, IsqlRunsStatementsSqlLeavesToCql)
         EXPECT_TRUE(Contains(output, "writetime is not a known scalar function")) << tool << "\n" << output;
         EXPECT_TRUE(Contains(output, "ran as CQL")) << tool << "\n" << output;
         const std::string written =
-            RunCommand("echo 'SELECT id, t FROM " + table + " WHERE id = 2' | isql -b -d'|' " + CQL_DSN);
-        EXPECT_TRUE(Contains(written, "2|two")) << tool << "\n" << written;
-        RunCommand("echo 'DELETE FROM " + table + " WHERE id = 2' | isql -b " + CQL_DSN);
+            RunCommand("echo 'SELECT id, t FROM " + table + " WHERE id IN (2, 3)' | isql -b -d'|' " + CQL_DSN);
+        EXPECT_TRUE(Contains(written, "2|two\n")) << tool << "\n" << written;
+        EXPECT_TRUE(Contains(written, "3|three\n")) << tool << "\n" << written;
+        RunCommand("echo 'DELETE FROM " + table + " WHERE id IN (2, 3)' | isql -b " + CQL_DSN);
     }
     const struct
     {
@@ -242,6 +245,7 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
                             "fraction as decimal: (0)",
                             "fraction as text: (0)",
                             "cast cut: ('abc', 'a', 'trai', 'trail')",
+                            "ran as cql: rows 1, said True, marker refused",
                             "done",
                         });
     EXPECT_FALSE(Contains(output, ": error")) << output;
