@@ -35,8 +35,7 @@ bool COCustomBehaviorProvider::TakesValueOfType(const Support::SqlTypeMetadata& 
                                                 const Support::SqlTypeMetadata& value) const
 {
     const int16_t held = column.m_nativeType;
-    if (!column.IsCharacterOrWide() ||
-        ((CASS_VALUE_TYPE_UUID != held) && (CASS_VALUE_TYPE_TIMEUUID != held) && (CASS_VALUE_TYPE_INET != held)))
+    if (!column.IsCharacterOrWide() || ((CASS_VALUE_TYPE_UUID != held) && (CASS_VALUE_TYPE_TIMEUUID != held)))
     {
         return true;
     }
