@@ -208,8 +208,10 @@ void AEInsert::ValidateSemantics()
         const int16_t source = GetRightOperand()->GetColumn(i)->GetMetadata()->GetSqlType();
         if (!AEUtils::AreTypesCompatible(target, source))
         {
+            orvel_wstring name;
+            GetTargetColumn(i)->GetName(name);
             throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleInsertType),
-                                      {utilities->GetSqlTypeName(target), utilities->GetSqlTypeName(source)});
+                                      {name, utilities->GetSqlTypeName(source)});
         }
         if (hasColumnList && !m_isValidated)
         {

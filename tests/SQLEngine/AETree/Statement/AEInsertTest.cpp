@@ -167,6 +167,26 @@ TEST_F(AEInsertTest, CountsTypesAndDuplicates)
     {
         EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
     }
+    // A query's column of a type its target takes none of: the message names
+    // the column, then the value's type.
+    try
+    {
+        SQLEngine::Test::TestTableDefinition definition;
+        definition.m_name = u"s";
+        definition.m_columns = {{u"day", SQL_TYPE_DATE, 0, 1}};
+        AutoPtr<AERelationalExpr> source(
+            new AETable(SharedPtr<DSIExtResultSet>(new SQLEngine::Test::TestTable(definition))));
+        AutoPtr<AETable> table = Target();
+        AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
+        AEInsert(std::move(table), std::move(columns), std::move(source), m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
+        ASSERT_EQ(2u, error.GetMessageParameters().size());
+        EXPECT_EQ(orvel_wstring(u"a"), error.GetMessageParameters()[0]);
+    }
 }
 
 TEST_F(AEInsertTest, ClonesNameTheirOwnTablesAndSkipTheDuplicateCheck)
