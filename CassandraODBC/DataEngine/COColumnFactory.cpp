@@ -4,6 +4,7 @@
 
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -28,6 +29,20 @@ COColumnFactory::CreateColumn(const Support::orvel_wstring& catalogName, const S
         type->SetCustomTypeCode(CassandraTypeMapping::GetTypeCategoryByName(cqlType));
     }
     return column;
+}
+
+bool COCustomBehaviorProvider::TakesValueOfType(const Support::SqlTypeMetadata& column,
+                                                const Support::SqlTypeMetadata& value) const
+{
+    const int16_t held = column.m_nativeType;
+    if (!column.IsCharacterOrWide() || ((CASS_VALUE_TYPE_UUID != held) && (CASS_VALUE_TYPE_TIMEUUID != held)))
+    {
+        return true;
+    }
+    const int16_t type = value.GetSqlType();
+    const Support::SqlDataTypeUtilities* utilities = Support::SqlDataTypeUtilities::GetInstance();
+    return !utilities->IsNumeric(type) && !utilities->IsDatetime(type) && !utilities->IsInterval(type) &&
+           (SQL_BIT != type);
 }
 
 void COCustomBehaviorProvider::InitializeColumnFactory(SQLEngine::DSIExtSqlDataEngine* engine)

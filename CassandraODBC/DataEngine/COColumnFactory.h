@@ -30,6 +30,13 @@ class COCustomBehaviorProvider : public SQLEngine::DSIExtCustomBehaviorProvider
 {
 public:
     void InitializeColumnFactory(SQLEngine::DSIExtSqlDataEngine* engine) override;
+    // A uuid or timeuuid column an ODBC 2 application sees as text takes no
+    // number, date, time, timestamp or interval: Cassandra reads its text as
+    // an id (CQL makes ids of its own, now() and uuid(), where SQL has a
+    // timestamp). An inet column keeps the write's refusal, which names the
+    // value.
+    bool TakesValueOfType(const Support::SqlTypeMetadata& column,
+                          const Support::SqlTypeMetadata& value) const override;
 };
 
 } // namespace CassandraODBC

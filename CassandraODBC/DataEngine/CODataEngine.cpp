@@ -117,34 +117,53 @@ bool IsStatementForCql(const Support::ErrorException& failure, const std::string
             (word == "REVOKE"));
 }
 
-// SQL's refusal of the statement's values or types: a data exception (an
-// overflow, an invalid date, a value its column cannot take), a type no
-// operation takes, a value no conversion reads. CQL would not answer what
-// SQL refused, it would give the text another meaning (an integer compared
-// with a timestamp read as milliseconds, a sum wrapped in 32 bits): the
-// refusal is the answer.
-bool IsValueOrTypeRefusal(const Support::ErrorException& failure)
+// SQL's refusal of the statement's types: no conversion between them, or
+// operands no operation takes together. CQL has types of its own (a
+// timeuuid written with now(), a timestamp compared with milliseconds): the
+// statement runs as CQL, and the record says so.
+bool IsTypeRefusal(const Support::ErrorException& failure)
 {
-    const Support::DiagState state = failure.GetDiagState();
-    if (((state >= Support::DIAG_22001) && (state <= Support::DIAG_22026)) ||
-        (Support::DIAG_07006 == state) || (Support::COMPONENT_ID_SUPPORT == failure.GetComponentId()))
+    if (Support::DIAG_07006 == failure.GetDiagState())
     {
         return true;
     }
     static const char16_t* const s_typeRefusals[] = {u"IncompatibleBinaryOperandTypes",
+                                                     u"IncompatibleTypeInPredicate",
+                                                     u"IncompatibleInsertType",
                                                      u"IncompatibleUnionColumnTypes",
                                                      u"IncompatibleSetColumnTypes",
                                                      u"IncompatibleCaseResultTypes",
                                                      u"InvalidExtractType",
                                                      u"InvalidOperandTypeForSetFn",
-                                                     u"InvalidArgForSoundExFn",
                                                      u"InvalidArithmeticOperandType",
                                                      u"InvalidBinaryArithmeticOperandType",
-                                                     u"MaxBinaryLiteralLenExceeded",
-                                                     u"MaxCharLiteralLenExceeded",
-                                                     u"InvalidBinaryLiteral"};
+                                                     u"DataConvAlgorithmNotSupported"};
     const orvel_wstring key = failure.GetMessageKey();
     return std::any_of(std::begin(s_typeRefusals), std::end(s_typeRefusals),
+                       [&key](const char16_t* refusal) { return key == orvel_wstring(refusal); });
+}
+
+// SQL's refusal of a value the statement computed or was given: a data
+// exception (an overflow, a division by zero, an invalid date, text that is
+// not a number), a literal too long or malformed. CQL would not answer what
+// SQL refused, it would give the value another meaning (a sum wrapped in 32
+// bits): the refusal is the answer, and nothing is sent.
+bool IsValueRefusal(const Support::ErrorException& failure)
+{
+    if (IsTypeRefusal(failure))
+    {
+        return false;
+    }
+    const Support::DiagState state = failure.GetDiagState();
+    if (((state >= Support::DIAG_22001) && (state <= Support::DIAG_22026)) ||
+        (Support::COMPONENT_ID_SUPPORT == failure.GetComponentId()))
+    {
+        return true;
+    }
+    static const char16_t* const s_valueRefusals[] = {u"InvalidArgForSoundExFn", u"MaxBinaryLiteralLenExceeded",
+                                                      u"MaxCharLiteralLenExceeded", u"InvalidBinaryLiteral"};
+    const orvel_wstring key = failure.GetMessageKey();
+    return std::any_of(std::begin(s_valueRefusals), std::end(s_valueRefusals),
                        [&key](const char16_t* refusal) { return key == orvel_wstring(refusal); });
 }
 
@@ -205,6 +224,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     // Each text reads the indexes anew; its executions share them.
     m_indexCache.clear();
     m_isPlanStale = false;
+    m_openedTables.clear();
     const bool isVirtualTableText =
         !sqlText.IsNull() &&
         (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
@@ -250,8 +270,9 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     catch (Support::ErrorException& failure)
     {
         if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
-            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, firstWord) ||
-            IsValueOrTypeRefusal(failure))
+            (QUERY_MODE_SQL == queryMode) ||
+            (!MayFallBack(failure, firstWord) && !IsCollectionColumnRefusal(failure)) ||
+            IsValueRefusal(failure))
         {
             throw;
         }
@@ -273,20 +294,16 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
             return PrepareCql(text, isPrepared);
         }
         // Text SQL parsed and refused runs with CQL's meaning, which may not
-        // be SQL's: each execution says so, and a preparation too.
-        // Formatting replaces an exception's key by its text: a copy is
-        // formatted, so that SQL's failure still compares with CQL's.
+        // be SQL's: each execution says so. A preparation succeeds plainly:
+        // tools such as isql take nothing else from SQLPrepare and would
+        // not run the statement. Formatting replaces an exception's key by
+        // its text: a copy is formatted, so that SQL's failure still
+        // compares with CQL's.
         Support::ErrorException reason(*sqlFailure);
         const Support::ErrorException notice(
             Support::DIAG_01000, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CORanAsCql"),
             {reason.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US")});
-        AutoPtr<DSI::IQueryExecutor> executor = PrepareCql(text, isPrepared, &notice);
-        Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
-        if (isPrepared && (nullptr != listener))
-        {
-            listener->PostWarning(notice, notice.GetDiagState());
-        }
-        return executor;
+        return PrepareCql(text, isPrepared, &notice);
     }
     catch (const Support::ErrorException& cqlFailure)
     {
@@ -318,6 +335,20 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         listener->PostWarning(cqlFailure, cqlState);
         throw Support::ErrorException(*sqlFailure);
     }
+}
+
+bool CODataEngine::IsCollectionColumnRefusal(const Support::ErrorException& failure) const
+{
+    const std::vector<orvel_wstring>& parameters = failure.GetMessageParameters();
+    if ((failure.GetMessageKey() != orvel_wstring(u"ColumnNotFound")) || parameters.empty())
+    {
+        return false;
+    }
+    const std::string column = m_settings->m_vtTableNameSeparator + parameters[0].ToUtf8String();
+    return std::any_of(m_openedTables.begin(), m_openedTables.end(), [this, &column](const std::string& key) {
+        const auto found = m_schemaCache.find(key + column);
+        return (m_schemaCache.end() != found) && found->second.IsVirtual();
+    });
 }
 
 AutoPtr<DSI::IQueryExecutor> CODataEngine::PlanSql(std::string& text, bool isTextKept, PlannedTables& tables)
@@ -581,9 +612,13 @@ CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstri
     {
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
     }
+    const std::string key = MakeTableKey(record.GetKeyspace(), record.GetDisplayName());
+    if (!m_isCqlFallback && (m_openedTables.end() == std::find(m_openedTables.begin(), m_openedTables.end(), key)))
+    {
+        m_openedTables.push_back(key);
+    }
     if (nullptr != m_plannedTables)
     {
-        const std::string key = MakeTableKey(record.GetKeyspace(), record.GetDisplayName());
         if (std::none_of(m_plannedTables->begin(), m_plannedTables->end(),
                          [&key](const PlannedTable& table) { return table.m_key == key; }))
         {

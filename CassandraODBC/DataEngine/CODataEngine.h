@@ -129,6 +129,10 @@ private:
     // The executor takes the text; a notice is posted at its every execution.
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared,
                                                      const Support::ErrorException* notice = nullptr);
+    // Whether the failure is SQL's "no such column" for a collection column
+    // of a table the plan opened: SQL reads a collection as a table of its
+    // own, while the application wrote the CQL column (l = l + [1]).
+    bool IsCollectionColumnRefusal(const Support::ErrorException& failure) const;
     // The SQL engine's plan of the text, each table it opens noted in tables.
     Support::AutoPtr<DSI::IQueryExecutor> PlanSql(std::string& text, bool isTextKept, PlannedTables& tables);
 
@@ -141,6 +145,8 @@ private:
     // Where OpenNamedTable notes the tables a plan opens; null but while one is made.
     PlannedTables* m_plannedTables = nullptr;
     bool m_isPlanStale = false;
+    // The cache keys of the tables SQL opened while it prepared the text.
+    std::vector<std::string> m_openedTables;
     // Handed to every table opened: true after a fall-back to CQL and for
     // catalog calls, false while the SQL engine prepares.
     bool m_isCqlFallback;

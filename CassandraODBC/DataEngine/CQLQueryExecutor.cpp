@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CQLResultSet.h"
 #include "CassandraODBC/DriverConstants.h"
 #include "CassandraODBC/DriverLogging.h"
@@ -53,7 +54,9 @@ CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* clien
       m_isRowCountStatement(false), m_isPrepared(isPrepared), m_isResultFresh(false)
 {
     m_queryContext.m_control = control;
-    if (m_isPrepared)
+    // Direct text that may hold a marker is prepared first, so that a
+    // statement waiting for values is refused before anything runs.
+    if (m_isPrepared || (std::string::npos != m_cqlText.find('?')))
     {
         PrepareQuery(m_cqlText);
     }
@@ -93,6 +96,13 @@ void CQLQueryExecutor::PrepareQuery(const std::string& text)
     m_isRowCountStatement = IsRowCountStatement(text);
     m_queryContext.m_isWrite = m_isRowCountStatement;
     m_client->PrepareText(text, m_queryContext);
+    m_isPrepared = true;
+    // A bound statement has a slot for each marker of the text.
+    CassStatement* bound = cass_prepared_bind(m_queryContext.m_prepared.Get());
+    const cass_byte_t* value = nullptr;
+    cass_int32_t size = 0;
+    m_hasMarkers = (nullptr != bound) && (CASS_OK == cass_statement_get_bound_bytes(bound, 0, &value, &size));
+    cass_statement_free(bound);
     if (m_isRowCountStatement)
     {
         return;
@@ -155,6 +165,13 @@ void CQLQueryExecutor::Execute(Support::IWarningListener* listener, DSI::IParamS
                                DSI::IParamSetIterator*, DSI::IParamSetStatusList*)
 {
     LogEntry(m_log, EXECUTOR_CLASS, "Execute");
+    // The application's values never reach a marker on this path (the
+    // statement has no parameters): Cassandra would take each as unset, which
+    // an INSERT or UPDATE writes as "leave the column as it is".
+    if (m_hasMarkers)
+    {
+        ThrowCassandraError(Support::DIAG_07002, u"COCqlTakesNoParameters", {});
+    }
     if (m_notice && (nullptr != listener))
     {
         listener->PostWarning(*m_notice, m_notice->GetDiagState());

@@ -20,7 +20,9 @@ class CassandraClient;
 //
 // A prepared statement is only prepared: the columns of one that returns rows
 // come from Cassandra's prepare answer, which runs nothing, and every
-// execution runs the prepared statement. Direct text runs at once. Whatever the first word, a result
+// execution runs the prepared statement. Direct text runs at once, unless it
+// may hold a marker (?): it is then prepared, and a statement with markers
+// is refused at execution (07002) before anything is sent. Whatever the first word, a result
 // that comes back as rows (a server-side DESCRIBE, a conditional update) is a
 // result set.
 class CQLQueryExecutor : public DSI::IQueryExecutor
@@ -73,6 +75,9 @@ private:
     // The results of direct text were made by running it and no execution
     // has handed them out yet.
     bool m_isResultFresh;
+    // The prepared text has markers (?): it waits for values this path never
+    // sends, and every execution is refused.
+    bool m_hasMarkers = false;
     std::unique_ptr<Support::ErrorException> m_notice;
 };
 

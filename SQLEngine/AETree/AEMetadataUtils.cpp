@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/NumberConverter.h"
@@ -293,18 +294,25 @@ void AEMetadataUtils::CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* rig
                               {DescribeOperand(left, leftWritten), DescribeOperand(right, rightWritten)});
 }
 
-void AEMetadataUtils::CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal)
+void AEMetadataUtils::CheckAssignedValue(DSI::IColumn* target, AEValueExpr* value,
+                                         const DSIExtCustomBehaviorProvider* provider)
 {
+    const AENodeType node = value->GetNodeType();
+    if ((AE_NT_NULL == node) || (AE_NT_DEFAULT == node) || (AE_NT_PARAMETER == node))
+    {
+        return;
+    }
     const int16_t targetType = target->GetMetadata()->GetSqlType();
-    const int16_t literalType = literal->GetMetadata()->GetSqlType();
-    if (AEUtils::AreTypesCompatible(targetType, literalType))
+    const int16_t valueType = value->GetMetadata()->GetSqlType();
+    if (AEUtils::AreTypesCompatible(targetType, valueType) &&
+        ((nullptr == provider) || provider->TakesValueOfType(*target->GetMetadata(), *value->GetMetadata())))
     {
         return;
     }
     orvel_wstring name;
     target->GetName(name);
     throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleInsertType),
-                              {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(literalType)});
+                              {name, SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(valueType)});
 }
 
 void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,

@@ -12,6 +12,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class AEValueExpr;
+class DSIExtCustomBehaviorProvider;
 
 // Derives the metadata of an expression's result from its operands': the
 // comparison and union types, lengths, precision and scale of arithmetic, and
@@ -95,9 +96,12 @@ void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::
 // refused whatever the operands.
 void CheckComparedFamilies(AEValueExpr* left, DSI::IColumn* right);
 // Throws "IncompatibleInsertType" (22018) naming the column and the
-// literal's type when the column's type accepts no value of the literal's
-// (an integer written into a date).
-void CheckAssignedLiteral(DSI::IColumn* target, AEValueExpr* literal);
+// value's type when the column's type accepts no value of the value's (an
+// integer written into a date, a timestamp into a GUID), or the data store's
+// provider (may be null) says the column takes none. NULL, DEFAULT and a
+// parameter take their target's type and pass.
+void CheckAssignedValue(DSI::IColumn* target, AEValueExpr* value,
+                        const DSIExtCustomBehaviorProvider* provider = nullptr);
 // The attributes under which two values compare: merged as a comparison,
 // then offered to the data store's handler.
 Support::AutoPtr<DSI::DSIColumnMetadata>

@@ -31,6 +31,12 @@ void DSIExtCustomBehaviorProvider::InitializeColumnFactory(DSIExtSqlDataEngine* 
     SetColumnFactory(Support::AutoPtr<IColumnFactory>(new DSIExtColumnFactory(engine)));
 }
 
+bool DSIExtCustomBehaviorProvider::TakesValueOfType(const Support::SqlTypeMetadata&,
+                                                    const Support::SqlTypeMetadata&) const
+{
+    return true;
+}
+
 void DSIExtCustomBehaviorProvider::InitializeFunctorFactory()
 {
     SetFunctorFactory(Support::AutoPtr<IFunctorFactory>(new DSIExtFunctorFactory()));

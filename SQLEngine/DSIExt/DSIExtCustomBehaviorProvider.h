@@ -5,6 +5,7 @@
 #include "SQLEngine/DSIExt/IColumnFactory.h"
 #include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -35,6 +36,12 @@ public:
     // Installs the default factory (DSIExtFunctorFactory): the engine's own
     // functors.
     virtual void InitializeFunctorFactory();
+
+    // Whether a column takes a value of the type at all, beyond the SQL
+    // types' own rule: a data store may hold in a column it presents as text
+    // a type of its own (an id, an address) that no number or date makes.
+    // True by default.
+    virtual bool TakesValueOfType(const Support::SqlTypeMetadata& column, const Support::SqlTypeMetadata& value) const;
 
     // Null until the Initialize operation has run; owned by the provider.
     ICellComparatorFactory* GetCellComparatorFactory() const noexcept { return m_cellComparatorFactory.Get(); }

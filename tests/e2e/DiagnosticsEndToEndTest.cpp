@@ -770,6 +770,26 @@ protected:
         return outcome;
     }
 
+    // The text runs as CQL and only its execution says so: success with
+    // information and one record naming CQL and SQL's reason. Its
+    // preparation succeeds plainly: tools such as isql run nothing
+    // SQLPrepare does not answer with SQL_SUCCESS.
+    void ExpectRanAsCql(const std::string& text, bool prepare, const char* reason)
+    {
+        const Outcome outcome = RunOnce(text, prepare);
+        EXPECT_EQ(SQL_SUCCESS_WITH_INFO, outcome.m_executed) << prepare << text << "\n"
+                                                             << Describe(outcome.m_records);
+        ASSERT_EQ(1u, outcome.m_records.size()) << prepare << text << "\n" << Describe(outcome.m_records);
+        const DiagRecord& record = outcome.m_records[0];
+        EXPECT_EQ("01000", record.m_state) << Describe(outcome.m_records);
+        EXPECT_EQ(101310, record.m_native) << Describe(outcome.m_records);
+        EXPECT_NE(std::string::npos, record.m_message.find("ran as CQL")) << Describe(outcome.m_records);
+        EXPECT_NE(std::string::npos, record.m_message.find(reason)) << Describe(outcome.m_records);
+        EXPECT_EQ(SQL_SUCCESS, outcome.m_prepared) << text;
+        EXPECT_TRUE(outcome.m_prepareRecords.empty()) << Describe(outcome.m_prepareRecords);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+
     // The rows of fb_written read back through CQL.
     TextRows Written()
     {
@@ -779,11 +799,10 @@ protected:
     }
 };
 
-// QueryMode 2: a statement SQL refuses for its values or types is SQL's
-// error; it is not run as CQL, where it would mean something else (an
-// integer compared with a timestamp read as milliseconds, an overflow
-// wrapped).
-TEST_F(QueryModeTwoEndToEndTest, RefusalsOfValuesAndTypesAreNotRunAsCql)
+// QueryMode 2: a statement SQL refuses for a value it computed or was given
+// (an overflow, a division by zero) is SQL's error; it is not run as CQL,
+// where it would mean something else (an overflow wrapped).
+TEST_F(QueryModeTwoEndToEndTest, RefusalsOfValuesAreNotRunAsCql)
 {
     const struct
     {
@@ -791,9 +810,8 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfValuesAndTypesAreNotRunAsCql)
         const char* m_state;
         const char* m_named;
     } cases[] = {
-        {"SELECT v FROM " + Table(Own("stamped")) + " WHERE p = 1 AND c > 1700000000", "42000", "TIMESTAMP"},
-        {"SELECT v FROM " + Table(Own("stamped")) + " WHERE p = 1 AND c > 17", "42000", "TIMESTAMP"},
         {"INSERT INTO " + Table(Own("written")) + " (id, i) VALUES (3, 2147483647 + 1)", "22003", "range"},
+        {"INSERT INTO " + Table(Own("written")) + " (id, i) VALUES (4, 1 / 0)", "22012", "zero"},
     };
     for (const bool prepare : {true, false})
     {
@@ -822,10 +840,54 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfValuesAndTypesAreNotRunAsCql)
     EXPECT_EQ((TextRows{{"1", "2147483647"}}), Written());
 }
 
+// QueryMode 2: a statement SQL refuses for its types (no conversion between
+// them, operands it does not compare) runs as CQL, with CQL's types, and the
+// execution says so: the canonical timeuuid insert with now(), a timestamp
+// compared with milliseconds. QueryMode 0 refuses the insert as a value of
+// the wrong type for its column, before anything is written.
+TEST_F(QueryModeTwoEndToEndTest, RefusalsOfTypesRunAsCql)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable(Own("events"), "(k int, id timeuuid, v int, PRIMARY KEY (k, id))"));
+    const std::string events = Table(Own("events"));
+    const struct
+    {
+        std::string m_text;
+        const char* m_reason;
+    } cases[] = {
+        {"INSERT INTO " + events + " (k, id, v) VALUES (2, now(), 20)", "column id"},
+        {"SELECT v FROM " + Table(Own("stamped")) + " WHERE p = 1 AND c > 1700000000", "TIMESTAMP"},
+    };
+    for (const bool prepare : {true, false})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        for (const auto& c : cases)
+        {
+            ExpectRanAsCql(c.m_text, prepare, c.m_reason);
+        }
+        // CQL's meaning: the integer is milliseconds since 1970, before both rows.
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect(cases[1].m_text));
+        EXPECT_EQ((TextRows{{"1"}, {"2"}}), Sorted(FetchText()));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0"));
+    for (const bool prepare : {true, false})
+    {
+        const Outcome outcome = RunOnce(cases[0].m_text, prepare);
+        EXPECT_EQ(SQL_ERROR, outcome.m_executed) << prepare;
+        ASSERT_FALSE(outcome.m_records.empty());
+        EXPECT_EQ("22018", outcome.m_records[0].m_state) << Describe(outcome.m_records);
+        EXPECT_NE(std::string::npos, outcome.m_records[0].m_message.find("column id"))
+            << Describe(outcome.m_records);
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    const TextRows written = Query("SELECT k, v FROM " + events);
+    EXPECT_EQ((TextRows{{"2", "20"}, {"2", "20"}}), written);
+}
+
 // QueryMode 2: a statement SQL parsed and refused as unknown to it (a CQL
-// function) runs as CQL, with CQL's meaning, and the call says so: success
-// with information, a record naming CQL and SQL's reason. Text SQL cannot
-// parse at all is the application's CQL, and succeeds plainly.
+// function) runs as CQL, with CQL's meaning, and the execution says so:
+// success with information, a record naming CQL and SQL's reason; its
+// preparation succeeds plainly. Text SQL cannot parse at all is the
+// application's CQL, and succeeds plainly.
 TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
 {
     const struct
@@ -841,24 +903,18 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
         ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
         for (const auto& c : cases)
         {
-            const Outcome outcome = RunOnce(c.m_text, prepare);
-            EXPECT_EQ(SQL_SUCCESS_WITH_INFO, outcome.m_executed) << prepare << c.m_text << "\n"
-                                                                 << Describe(outcome.m_records);
-            ASSERT_EQ(1u, outcome.m_records.size())
-                << prepare << c.m_text << "\n" << Describe(outcome.m_records);
-            const DiagRecord& record = outcome.m_records[0];
-            EXPECT_EQ("01000", record.m_state) << Describe(outcome.m_records);
-            EXPECT_EQ(101310, record.m_native) << Describe(outcome.m_records);
-            EXPECT_NE(std::string::npos, record.m_message.find("ran as CQL")) << Describe(outcome.m_records);
-            EXPECT_NE(std::string::npos, record.m_message.find(c.m_reason)) << Describe(outcome.m_records);
-            if (prepare)
-            {
-                EXPECT_EQ(SQL_SUCCESS_WITH_INFO, outcome.m_prepared) << c.m_text;
-                ASSERT_EQ(1u, outcome.m_prepareRecords.size()) << Describe(outcome.m_prepareRecords);
-                EXPECT_EQ(record.m_message, outcome.m_prepareRecords[0].m_message);
-            }
-            SQLFreeStmt(m_statement, SQL_CLOSE);
+            ExpectRanAsCql(c.m_text, prepare, c.m_reason);
         }
+        // Prepared, the statement describes its columns before it runs.
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)cases[0].m_text.c_str(), SQL_NTS));
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        EXPECT_EQ(3, columns);
+        SQLCHAR name[64] = {};
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLDescribeCol(m_statement, 1, name, sizeof(name), nullptr, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(std::string("id"), reinterpret_cast<const char*>(name));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
         // CQL's meaning: the int wrapped.
         ASSERT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect(cases[0].m_text));
         const TextRows rows = FetchText();
@@ -868,6 +924,31 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
             << StatementDiagnostics();
     }
     EXPECT_EQ((TextRows{{"1", "2147483647"}, {"3", "-2147483648"}}), Written());
+}
+
+// QueryMode 2: SQL reads a collection as a table of its own, so an UPDATE
+// naming a list column is refused by SQL; the update is the application's
+// CQL (append, prepend) and runs as CQL with the record, as the set, map and
+// element updates do.
+TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable(Own("listed"), "(k int PRIMARY KEY, l list<int>, s set<int>)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(Own("listed")) + " (k, l, s) VALUES (1, [1, 2], {1})"));
+    const std::string table = Table(Own("listed"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    for (const bool prepare : {true, false})
+    {
+        for (const std::string& text : {"UPDATE " + table + " SET l = l + [3] WHERE k = 1",
+                                        "UPDATE " + table + " SET l = [0] + l WHERE k = 1"})
+        {
+            ExpectRanAsCql(text, prepare, "column l");
+        }
+    }
+    // An unknown column of the same UPDATE is still refused, not sent.
+    const Outcome unknown = RunOnce("UPDATE " + table + " SET nosuch = nosuch + [3] WHERE k = 1", true);
+    EXPECT_EQ(SQL_ERROR, unknown.m_executed) << Describe(unknown.m_records);
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"[0, 0, 1, 2, 3, 3]"}}), Query("SELECT l FROM " + table + " WHERE k = 1"));
 }
 
 // QueryMode 2, prepared and direct alike and for ODBC 2 and 3 applications:

@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
@@ -156,7 +157,7 @@ void AEInsert::ApplyTargetTypes()
     }
 }
 
-void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets)
+void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets) const
 {
     for (uint64_t i = 0; (i < row->GetNumChildren()) && (i < targets.size()); ++i)
     {
@@ -168,6 +169,11 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& t
             item->GetAsValueExpr()->GetAsDefault()->SetMetadata(targets[i]->GetMetadata());
             continue;
         }
+        // VALUES rows take their targets' types: a value no target type
+        // accepts (a number into a date, a timestamp into a GUID) is
+        // refused by its own type here, before anything is written.
+        AEMetadataUtils::CheckAssignedValue(targets[i], item->GetAsValueExpr(),
+                                            (nullptr == m_context) ? nullptr : m_context->GetCustomBehaviorProvider());
         // A negated number is typed as its literal.
         AELiteral* literal = AELiteral::GetNumberLiteral(item->GetAsValueExpr());
         if (nullptr == literal)
@@ -176,9 +182,6 @@ void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& t
         }
         const SqlTypeMetadata* target = targets[i]->GetMetadata();
         const SqlTypeMetadata* type = literal->GetMetadata();
-        // VALUES rows take their targets' types: a number no target type
-        // accepts is refused by its own type here.
-        AEMetadataUtils::CheckAssignedLiteral(targets[i], literal);
         if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
         {
             continue;
@@ -205,8 +208,10 @@ void AEInsert::ValidateSemantics()
         const int16_t source = GetRightOperand()->GetColumn(i)->GetMetadata()->GetSqlType();
         if (!AEUtils::AreTypesCompatible(target, source))
         {
+            orvel_wstring name;
+            GetTargetColumn(i)->GetName(name);
             throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleInsertType),
-                                      {utilities->GetSqlTypeName(target), utilities->GetSqlTypeName(source)});
+                                      {name, utilities->GetSqlTypeName(source)});
         }
         if (hasColumnList && !m_isValidated)
         {

@@ -57,9 +57,10 @@ private:
     void CheckValueCount();
     void ApplyTargetTypes();
     // One VALUES row: DEFAULT items take their target's type, numeric
-    // literals a type that suits it; a number the target's type does not
-    // accept is refused ("IncompatibleInsertType" naming the column).
-    static void ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets);
+    // literals a type that suits it; a value of a type the target does not
+    // accept (by the SQL types or the data store's word) is refused
+    // ("IncompatibleInsertType" naming the column).
+    void ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets) const;
     uint16_t GetTargetCount() const;
     DSI::IColumn* GetTargetColumn(uint16_t index) const;
 

@@ -19,13 +19,15 @@ using namespace Orvel::Support;
 AESetClause::AESetClause(SharedPtr<AEColumn> column, SharedPtr<AEValueExpr> value)
     : Template(std::move(column), std::move(value))
 {
+    // A value of a type the column takes no value of is refused before
+    // any row is read.
+    AEMetadataUtils::CheckAssignedValue(GetLeftOperand(), GetRightOperand());
     // A negated number is typed as its literal.
     AELiteral* assigned = AELiteral::GetNumberLiteral(GetRightOperand());
     if (nullptr == assigned)
     {
         return;
     }
-    AEMetadataUtils::CheckAssignedLiteral(GetLeftOperand(), assigned);
     SqlTypeMetadata* target = GetLeftOperand()->GetMetadata();
     SqlTypeMetadata* literal = assigned->GetMetadata();
     SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();

@@ -49,6 +49,61 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
 
+// QueryMode 2 through isql and iusql, which take nothing but SQL_SUCCESS
+// from SQLPrepare: statements SQL leaves to CQL run, and the execution's
+// record says they ran as CQL. scripts/run's isql step fails when isql
+// reports an error, which isql's own exit status does not say.
+TEST(DriverToolsEndToEndTest, IsqlRunsStatementsSqlLeavesToCql)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string table = "orvel_e2e_isql.fallback";
+    const std::string prepared = RunCommand(
+        "printf '%s' \"CREATE KEYSPACE IF NOT EXISTS orvel_e2e_isql WITH replication = "
+        "{'class': 'SimpleStrategy', 'replication_factor': 1};\nDROP TABLE IF EXISTS " + table +
+        ";\nCREATE TABLE " + table + " (id int PRIMARY KEY, t text, u uuid, e timeuuid, l list<int>);\nINSERT INTO " +
+        table +
+        " (id, t, l) VALUES (1, 'one', [4, 5]);\n\" | isql -b " + std::string(CQL_DSN));
+    ASSERT_FALSE(Contains(prepared, "ERROR")) << prepared;
+    const std::string batch = Orvel::Test::SourcePath("scripts/run.d/isql-batch");
+    for (const char* tool : {"isql", "iusql"})
+    {
+        const std::string script = "SELECT id, writetime(t) FROM " + table + " WHERE id = 1;\n"
+                                   "SELECT id, l FROM " + table + " WHERE id = 1;\n"
+                                   "SELECT toJson(t) FROM " + table + " WHERE id = 1;\n"
+                                   "SELECT token(id) FROM " + table + " WHERE id = 1;\n"
+                                   "INSERT INTO " + table + " (id, u, t) VALUES (2, uuid(), 'two');\n"
+                                   "INSERT INTO " + table + " (id, e, t) VALUES (3, now(), 'three');\n";
+        const std::string output =
+            RunCommand("printf '%s' \"" + script + "\" | " + tool + " -v -b -d'|' " + SQL_DSN + " 2>&1");
+        EXPECT_FALSE(Contains(output, "[ISQL]ERROR")) << tool << "\n" << output;
+        EXPECT_TRUE(Contains(output, "1|[4, 5]")) << tool << "\n" << output;
+        EXPECT_TRUE(Contains(output, "\"one\"")) << tool << "\n" << output;
+        EXPECT_TRUE(Contains(output, "writetime is not a known scalar function")) << tool << "\n" << output;
+        EXPECT_TRUE(Contains(output, "ran as CQL")) << tool << "\n" << output;
+        const std::string written =
+            RunCommand("echo 'SELECT id, t FROM " + table + " WHERE id IN (2, 3)' | isql -b -d'|' " + CQL_DSN);
+        EXPECT_TRUE(Contains(written, "2|two\n")) << tool << "\n" << written;
+        EXPECT_TRUE(Contains(written, "3|three\n")) << tool << "\n" << written;
+        RunCommand("echo 'DELETE FROM " + table + " WHERE id IN (2, 3)' | isql -b " + CQL_DSN);
+    }
+    const struct
+    {
+        std::string m_text;
+        const char* m_status;
+    } cases[] = {
+        {"SELECT id, writetime(t) FROM " + table + " WHERE id = 1", "status 0"},
+        {"SELECT id FROM " + table + " WHERE id = 1", "status 0"},
+        {"SELECT id FROM orvel_e2e_isql.missing", "status 1"},
+        {"SELECT nosuchcolumn FROM " + table, "status 1"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string output = RunCommand("echo '" + c.m_text + "' | " + batch + " " + SQL_DSN +
+                                              " -m40 2>&1; echo \"status $?\"");
+        EXPECT_TRUE(Contains(output, c.m_status)) << c.m_text << "\n" << output;
+    }
+}
+
 // Approximate values as text print two exponent digits at least, as C's
 // and SQLite's "%g" do: isql reads them as text, pyodbc writes floats into a
 // text column (read back through CQL) and casts them.
@@ -190,6 +245,7 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
                             "fraction as decimal: (0)",
                             "fraction as text: (0)",
                             "cast cut: ('abc', 'a', 'trai', 'trail')",
+                            "ran as cql: rows 1, said True, marker refused",
                             "done",
                         });
     EXPECT_FALSE(Contains(output, ": error")) << output;
@@ -333,7 +389,9 @@ TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunScript("/usr/bin/perl", "dbd_odbc_sql_mode.pl", SQL_DSN, "orvel_e2e_dbd");
-    ExpectLines(output, {"insert: 3", "select: (2 r2),(3 r3)", "empty: 1", "done"});
+    ExpectLines(output, {"insert: 3", "select: (2 r2),(3 r3)", "empty: 1", "cql marker mode 2: 07002 no parameters",
+                         "cql marker mode 1: 07002 no parameters", "cql insert marker: 07002 no parameters, rows 0",
+                         "cql values in text: 1", "done"});
     EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 

@@ -82,6 +82,25 @@ def cast_cut():
 
 
 step("cast cut", cast_cut)
+
+
+# QueryMode 2 runs what SQL refused as CQL and says so on the execution
+# (01000); its values go into the text: a marker is refused (pyodbc counts
+# the markers SQLNumParams gives, none, and refuses the value itself).
+def ran_as_cql():
+    fallback = pyodbc.connect("DSN=%s;QueryMode=2" % dsn, autocommit=True).cursor()
+    fallback.execute("SELECT c, writetime(v) FROM %s WHERE k = 8 AND c = 0" % table)
+    count = len(fallback.fetchall())
+    said = any("ran as CQL" in str(message) for message in fallback.messages)
+    try:
+        fallback.execute("SELECT c, writetime(v) FROM %s WHERE k = ? AND c = 0" % table, 8)
+        marker = "ran"
+    except pyodbc.Error:
+        marker = "refused"
+    return "rows %d, said %s, marker %s" % (count, said, marker)
+
+
+step("ran as cql", ran_as_cql)
 step("drop", lambda: cursor.execute("DROP TABLE %s" % table).rowcount)
 print("done")
 connection.close()

@@ -89,6 +89,30 @@ TEST_F(AEInsertTest, InsertionTableRowsTakeTheirTargetsTypes)
     EXPECT_EQ(SQL_DOUBLE, d->GetMetadata()->GetSqlType());
 }
 
+// The insertion table's columns are the targets themselves: each VALUES
+// item is checked against its target, whatever expression it is, so that a
+// value of a type the column takes none of is refused before anything runs.
+TEST_F(AEInsertTest, InsertionTableRowsOfTypesTheirTargetsRefuseAreRefused)
+{
+    AutoPtr<AETable> table = Target();
+    std::vector<AutoPtr<AEValueList>> rows;
+    rows.push_back(List({SharedPtr<AEValueExpr>(new AELiteral(PS_LT_DATE, orvel_wstring(u"2014-01-01"), false, false)),
+                         Number(u"1"), Text(u"'x'"), Number(u"2")}));
+    AutoPtr<AERelationalExpr> values(
+        new AEInsertionTable(AutoPtr<DSI::IColumns>(table->CreateColumns()), rows));
+    try
+    {
+        AEInsert(std::move(table), AutoPtr<AEValueList>(), std::move(values), m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
+        ASSERT_FALSE(error.GetMessageParameters().empty());
+        EXPECT_EQ(orvel_wstring(u"a"), error.GetMessageParameters()[0]);
+    }
+}
+
 TEST_F(AEInsertTest, CountsTypesAndDuplicates)
 {
     try
@@ -142,6 +166,26 @@ TEST_F(AEInsertTest, CountsTypesAndDuplicates)
     catch (const SESqlErrorException& error)
     {
         EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
+    }
+    // A query's column of a type its target takes none of: the message names
+    // the column, then the value's type.
+    try
+    {
+        SQLEngine::Test::TestTableDefinition definition;
+        definition.m_name = u"s";
+        definition.m_columns = {{u"day", SQL_TYPE_DATE, 0, 1}};
+        AutoPtr<AERelationalExpr> source(
+            new AETable(SharedPtr<DSIExtResultSet>(new SQLEngine::Test::TestTable(definition))));
+        AutoPtr<AETable> table = Target();
+        AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
+        AEInsert(std::move(table), std::move(columns), std::move(source), m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
+        ASSERT_EQ(2u, error.GetMessageParameters().size());
+        EXPECT_EQ(orvel_wstring(u"a"), error.GetMessageParameters()[0]);
     }
 }
 
