@@ -226,6 +226,10 @@ private:
     // marks the plan so), checks its types and tells the block reader where
     // each column lands.
     void ReceiveAnswer(const std::function<void()>& wait);
+    // Runs a read of the scan's rows (its answer or a later page): a failure
+    // of a stale plan marks the plan so and says the table changed.
+    template <typename Read>
+    auto ReadScan(const Read& read) -> decltype(read());
     void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
