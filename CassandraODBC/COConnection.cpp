@@ -10,6 +10,7 @@
 #include "CassandraODBC/COEnvironment.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
+#include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "CassandraODBC/Setup/COAdvancedDialog.h"
@@ -279,6 +280,11 @@ AutoPtr<AttributeData> COConnection::GetProperty(int32_t propertyId)
         return AttributeData::MakeNewUInt32AttributeData(isDead ? 1u : 0u);
     }
     return DSI::DSIConnection::GetProperty(propertyId);
+}
+
+bool COConnection::IsValidCatalog(const orvel_wstring& catalog)
+{
+    return catalog.IsEmpty() || IsCassandraCatalog(catalog);
 }
 
 Support::ILogger* COConnection::GetLog()

@@ -152,6 +152,34 @@ TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatal
     EXPECT_NE(schemas.end(), std::find(schemas.begin(), schemas.end(), "system"));
 }
 
+// The one catalog is Cassandra: another name (a keyspace's too) is refused
+// when set, and the connection's tables stay readable.
+TEST_F(CatalogEndToEndTest, CurrentCatalogIsOnlyCassandra)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    const std::string select = std::string("SELECT label FROM ") + KEYSPACE + ".plain";
+    for (const char* name : {KEYSPACE, "Other"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, (SQLCHAR*)name, SQL_NTS));
+        const std::string failure = Diagnostics(SQL_HANDLE_DBC, m_connection);
+        EXPECT_NE(std::string::npos, failure.find("3D000")) << failure;
+        EXPECT_NE(std::string::npos, failure.find(name)) << failure;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    for (const char* name : {"Cassandra", "cassandra"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, (SQLCHAR*)name, SQL_NTS))
+            << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 TEST_F(CatalogEndToEndTest, ColumnsDescribeEveryColumn)
 {
     ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
