@@ -1494,41 +1494,16 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
 bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orvel_wstring& table,
                                          bool isExactName)
 {
-    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
     if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || table.IsNull())
     {
         return false;
     }
-    // The keyspace as FindTable takes it.
-    std::string keyspace;
-    if (!schema.IsNull() && (schema.GetLength() > 0))
-    {
-        keyspace = schema.ToUtf8String();
-        if (!isCaseKept)
-        {
-            Support::StringUtilities::ToLower(keyspace);
-        }
-    }
-    else if (!m_defaultKeyspace.IsNull())
-    {
-        keyspace = m_defaultKeyspace.ToUtf8String();
-    }
     const std::string tableText = table.ToUtf8String();
-    std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
-    std::string lowerTable = baseTable;
-    Support::StringUtilities::ToLower(lowerTable);
+    const std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
     // The server's own tables, read now: the name the snapshot lacks.
-    std::string name;
-    ForEachRow("SELECT table_name FROM " + m_systemKeyspace.ToUtf8String() +
-                   ".tables WHERE keyspace_name = " + QuoteTextLiteral(keyspace),
-               [&](const CassRow* row) {
-                   const CassValue* cell = cass_row_get_column(row, 0);
-                   const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
-                   if ((found == baseTable) || (!isCaseKept && name.empty() && (found == lowerTable)))
-                   {
-                       name = found;
-                   }
-               });
+    std::string keyspace;
+    const std::string name = FindServerName("tables", "table_name", schema, orvel_wstring::FromUtf8(baseTable),
+                                            isExactName, keyspace);
     if (name.empty())
     {
         return false;
@@ -1553,6 +1528,53 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(SCHEMA_POLL_MILLISECONDS));
     }
+}
+
+std::string CassandraClient::FindView(const orvel_wstring& schema, const orvel_wstring& table, bool isExactName)
+{
+    if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || table.IsNull())
+    {
+        return std::string();
+    }
+    std::string keyspace;
+    const std::string name = FindServerName("views", "view_name", schema, table, isExactName, keyspace);
+    return name.empty() ? name : MakeTableKey(keyspace, name);
+}
+
+std::string CassandraClient::FindServerName(const char* systemTable, const char* nameColumn,
+                                            const orvel_wstring& schema, const orvel_wstring& table,
+                                            bool isExactName, std::string& keyspace)
+{
+    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
+    // The keyspace as FindTable takes it.
+    keyspace.clear();
+    if (!schema.IsNull() && (schema.GetLength() > 0))
+    {
+        keyspace = schema.ToUtf8String();
+        if (!isCaseKept)
+        {
+            Support::StringUtilities::ToLower(keyspace);
+        }
+    }
+    else if (!m_defaultKeyspace.IsNull())
+    {
+        keyspace = m_defaultKeyspace.ToUtf8String();
+    }
+    const std::string given = table.ToUtf8String();
+    std::string lower = given;
+    Support::StringUtilities::ToLower(lower);
+    std::string name;
+    ForEachRow(std::string("SELECT ") + nameColumn + " FROM " + m_systemKeyspace.ToUtf8String() + "." +
+                   systemTable + " WHERE keyspace_name = " + QuoteTextLiteral(keyspace),
+               [&](const CassRow* row) {
+                   const CassValue* cell = cass_row_get_column(row, 0);
+                   const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
+                   if ((found == given) || (!isCaseKept && name.empty() && (found == lower)))
+                   {
+                       name = found;
+                   }
+               });
+    return name;
 }
 
 void CassandraClient::LoadSchemaOf(const std::string* keyspace)
