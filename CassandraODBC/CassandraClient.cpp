@@ -1118,6 +1118,33 @@ void CassandraClient::BindRow(const std::vector<bool>& columnMask,
     BindColumns(columns, rowValues, context);
 }
 
+namespace {
+
+// Runs a read of the column's value; an inet address it refuses is reported
+// naming the column, when the column records are given.
+template <typename Read>
+void ReadNamingColumn(const Read& read, size_t column, const std::vector<CassandraColumnRecord>* columnRecords)
+{
+    try
+    {
+        read();
+    }
+    catch (const Support::ErrorException& error)
+    {
+        const bool isNamed = (nullptr != columnRecords) && (column < columnRecords->size()) &&
+                             (error.GetMessageKey() == orvel_wstring(u"COInvalidInetText"));
+        if (!isNamed)
+        {
+            throw;
+        }
+        ThrowCassandraError(Support::DIAG_22018, u"COInvalidInetValue",
+                            {orvel_wstring::FromUtf8((*columnRecords)[column].m_name),
+                             error.GetMessageParameters().at(0)});
+    }
+}
+
+} // namespace
+
 void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
                                   const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context,
                                   const std::vector<CassandraColumnRecord>* columnRecords)
@@ -1132,23 +1159,18 @@ void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
     for (const uint16_t column : columns)
     {
         const Support::SqlData* value = (column < rowValues.size()) ? rowValues[column] : nullptr;
-        try
-        {
-            CassandraValueConverter::BindValue(value, &context, index, nullptr);
-        }
-        catch (const Support::ErrorException& error)
-        {
-            const bool isNamed = (nullptr != columnRecords) && (column < columnRecords->size()) &&
-                                 (error.GetMessageKey() == orvel_wstring(u"COInvalidInetText"));
-            if (!isNamed)
-            {
-                throw;
-            }
-            ThrowCassandraError(Support::DIAG_22018, u"COInvalidInetValue",
-                                {orvel_wstring::FromUtf8((*columnRecords)[column].m_name),
-                                 error.GetMessageParameters().at(0)});
-        }
+        ReadNamingColumn([&]() { CassandraValueConverter::BindValue(value, &context, index, nullptr); }, column,
+                         columnRecords);
         ++index;
+    }
+}
+
+void CassandraClient::CheckColumnTexts(const std::vector<Support::SqlData*>& rowValues,
+                                       const std::vector<CassandraColumnRecord>& columnRecords)
+{
+    for (size_t column = 0; column < rowValues.size(); ++column)
+    {
+        ReadNamingColumn([&]() { CassandraValueConverter::CheckText(rowValues[column]); }, column, &columnRecords);
     }
 }
 

@@ -149,6 +149,10 @@ public:
     // The same with the columns given in the prepared statement's order. With
     // the table's column records, a value its column cannot take (22018) is
     // reported naming the column.
+    // Reads the row's text values as BindColumns would with the column
+    // records, binding nothing: a value that binding would refuse fails now.
+    static void CheckColumnTexts(const std::vector<Support::SqlData*>& rowValues,
+                                 const std::vector<CassandraColumnRecord>& columnRecords);
     static void BindColumns(const std::vector<uint16_t>& columns, const std::vector<Support::SqlData*>& rowValues,
                             CQLQueryContext& context,
                             const std::vector<CassandraColumnRecord>* columnRecords = nullptr);

@@ -321,6 +321,9 @@ void COTable::OnFinishRowUpdate()
     }
     else
     {
+        // The row is bound at the end: what binding would refuse is refused
+        // now, while its parameter set is the one being written.
+        CassandraClient::CheckColumnTexts(m_rowValues, m_visibleColumns);
         m_cachedRows.push_back(std::move(m_rowCopies));
         m_cachedOrdinals.push_back(m_finishedRows + 1);
         PrepareAndBindCachedRows(false);
