@@ -473,10 +473,11 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         }
         m_settings.m_sslMode = sslMode;
     }
-    // Only an explicit 0 (false, no) turns the host-name check off; the word
-    // is checked without TLS too.
-    m_settings.m_useSslIdentityCheck = true;
-    ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
+    // Only an explicit 0 (false, no) turns the host-name check off, with TLS;
+    // the word is checked without TLS too.
+    bool useSslIdentityCheck = true;
+    ReadFlag(settings, u"UseSslIdentityCheck", useSslIdentityCheck);
+    m_settings.m_useSslIdentityCheck = (0 == m_settings.m_sslMode) || useSslIdentityCheck;
     if (0 != m_settings.m_sslMode)
     {
         // Without a file of its own the connection trusts the system's CA store.
