@@ -10,6 +10,7 @@
 #include "CassandraODBC/COEnvironment.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
+#include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "CassandraODBC/Setup/COAdvancedDialog.h"
@@ -69,12 +70,30 @@ orvel_wstring RequiredText(const DSIConnSettingsMap& settings, const char16_t* k
     return DSI::DSIConnection::GetRequiredSetting(orvel_wstring(key), settings).m_text;
 }
 
-// Each comma-separated entry of Host must be able to name a host: at most
-// 253 characters (the longest DNS name). The value is shown cut short.
+// A required key that must name a file: given empty, it is refused by name.
+std::string RequiredPath(const DSIConnSettingsMap& settings, const char16_t* key)
+{
+    const orvel_wstring path = RequiredText(settings, key);
+    if (path.IsEmpty())
+    {
+        ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
+                            {orvel_wstring(key), path, orvel_wstring::FromAscii("the path of a PEM file")});
+    }
+    return path.ToUtf8String();
+}
+
+// Host must name a host, and each comma-separated entry must be able to: at
+// most 253 characters (the longest DNS name). The value is shown cut short.
 void CheckHostList(const std::string& hosts)
 {
     constexpr size_t MAX_HOST_NAME = 253;
     constexpr size_t SHOWN = 64;
+    if (std::string::npos == hosts.find_first_not_of(", \t"))
+    {
+        ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
+                            {orvel_wstring::FromAscii("Host"), orvel_wstring::FromUtf8(hosts),
+                             orvel_wstring::FromAscii("a host name or address, or several separated by commas")});
+    }
     size_t start = 0;
     while (start <= hosts.size())
     {
@@ -136,6 +155,20 @@ auto KeyNumber(const char* key, const orvel_wstring& value, const char* expected
         ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
                             {orvel_wstring::FromAscii(key), value, orvel_wstring::FromAscii(expected)});
     }
+}
+
+// KeyNumber, also refusing a number below low or above high.
+template <typename Number, typename Convert>
+Number KeyNumberIn(const char* key, const orvel_wstring& value, const char* expected, Number low, Number high,
+                   Convert convert)
+{
+    const Number number = KeyNumber(key, value, expected, convert);
+    if ((number < low) || (number > high))
+    {
+        ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
+                            {orvel_wstring::FromAscii(key), value, orvel_wstring::FromAscii(expected)});
+    }
+    return number;
 }
 
 const char* const UINT16_TEXT = "a whole number from 0 to 65535";
@@ -281,6 +314,11 @@ AutoPtr<AttributeData> COConnection::GetProperty(int32_t propertyId)
     return DSI::DSIConnection::GetProperty(propertyId);
 }
 
+bool COConnection::IsValidCatalog(const orvel_wstring& catalog)
+{
+    return catalog.IsEmpty() || IsCassandraCatalog(catalog);
+}
+
 Support::ILogger* COConnection::GetLog()
 {
     if (m_connectionLog.IsNull())
@@ -345,31 +383,19 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     ReadUtf8(settings, u"VTTableNameSeparator", m_settings.m_vtTableNameSeparator);
     if (FindText(settings, u"Port", value))
     {
-        const int32_t port = KeyNumber("Port", value, "a number from 1 to 65535", [](const orvel_wstring& text) {
-            return NumberConverter::ConvertWStringToInt32(text, true);
-        });
-        if ((port < 1) || (port > 65535))
-        {
-            // The client library would keep its own port (9042) instead.
-            ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
-                                {orvel_wstring::FromAscii("Port"), value,
-                                 orvel_wstring::FromAscii("a number from 1 to 65535")});
-        }
-        m_settings.m_port = port;
+        // Out of range, the client library would keep its own port (9042).
+        m_settings.m_port = KeyNumberIn("Port", value, "a number from 1 to 65535", 1, 65535,
+                                        [](const orvel_wstring& text) {
+                                            return NumberConverter::ConvertWStringToInt32(text, true);
+                                        });
     }
     if (FindText(settings, u"RequestTimeout", value))
     {
         m_settings.m_requestTimeout =
-            KeyNumber("RequestTimeout", value, "a whole number of seconds from 0 to 2147483",
-                      [](const orvel_wstring& text) {
-                          return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
-                      });
-        if ((m_settings.m_requestTimeout < 0) || (m_settings.m_requestTimeout > 2147483))
-        {
-            ThrowCassandraError(Support::DIAG_08001, u"COInvalidSettingValue",
-                                {orvel_wstring::FromAscii("RequestTimeout"), value,
-                                 orvel_wstring::FromAscii("a whole number of seconds from 0 to 2147483")});
-        }
+            KeyNumberIn("RequestTimeout", value, "a whole number of seconds from 0 to 2147483", 0, 2147483,
+                        [](const orvel_wstring& text) {
+                            return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
+                        });
     }
     if (FindText(settings, u"DecimalColumnScale", value))
     {
@@ -447,11 +473,13 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         }
         m_settings.m_sslMode = sslMode;
     }
-    m_settings.m_useSslIdentityCheck = true;
+    // Only an explicit 0 (false, no) turns the host-name check off, with TLS;
+    // the word is checked without TLS too.
+    bool useSslIdentityCheck = true;
+    ReadFlag(settings, u"UseSslIdentityCheck", useSslIdentityCheck);
+    m_settings.m_useSslIdentityCheck = (0 == m_settings.m_sslMode) || useSslIdentityCheck;
     if (0 != m_settings.m_sslMode)
     {
-        // Only an explicit 0 (false, no) turns the host-name check off.
-        ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
         // Without a file of its own the connection trusts the system's CA store.
         orvel_wstring trusted;
         m_settings.m_isSystemTrustStore = !FindText(settings, u"SSLTrustedCertsPath", trusted) || trusted.IsEmpty();
@@ -463,8 +491,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     }
     if (2 == m_settings.m_sslMode)
     {
-        m_settings.m_sslUserCertsPath = RequiredText(settings, u"SSLUserCertsPath").ToUtf8String();
-        m_settings.m_sslUserKeyPath = RequiredText(settings, u"SSLUserKeyPath").ToUtf8String();
+        m_settings.m_sslUserCertsPath = RequiredPath(settings, u"SSLUserCertsPath");
+        m_settings.m_sslUserKeyPath = RequiredPath(settings, u"SSLUserKeyPath");
         ReadUtf8(settings, u"SSLUserKeyPWD", m_settings.m_sslUserKeyPwd);
     }
     if (FindText(settings, u"QueryMode", value))
@@ -482,12 +510,11 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     ReadWide(settings, u"DefaultKeyspace", defaultKeyspace);
     if (FindText(settings, u"COLoadBalancingPolicy", value))
     {
-        // Only 1 chooses a policy; a value beyond 32 bits must not wrap into it.
-        const uint64_t policy = ParseUInt64Text("COLoadBalancingPolicy", value);
         m_settings.m_loadBalancingPolicy =
-            (policy > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-                ? 0
-                : static_cast<int32_t>(policy);
+            KeyNumberIn("COLoadBalancingPolicy", value, "0 (data-centre aware) or 1 (round robin)", 0, 1,
+                        [](const orvel_wstring& text) {
+                            return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
+                        });
     }
     ReadFlag(settings, u"EnableTokenAware", m_settings.m_enableTokenAware);
     ReadFlag(settings, u"EnableLatencyAware", m_settings.m_enableLatencyAware);
@@ -511,14 +538,11 @@ void COConnection::ReadQueryKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"RowsPerPage", value))
     {
-        const int32_t rows = KeyNumber("RowsPerPage", value, "a whole number from 1 to 2147483647",
-                                       [](const orvel_wstring& text) {
-                                           return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
-                                       });
-        if (rows >= 1)
-        {
-            m_settings.m_rowsPerPage = rows;
-        }
+        m_settings.m_rowsPerPage =
+            KeyNumberIn("RowsPerPage", value, "a whole number from 1 to 2147483647", 1,
+                        std::numeric_limits<int32_t>::max(), [](const orvel_wstring& text) {
+                            return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
+                        });
     }
     ReadFlag(settings, u"EnablePaging", m_settings.m_enablePaging);
     ReadFlag(settings, u"EnableTokenAware", m_settings.m_enableTokenAware);

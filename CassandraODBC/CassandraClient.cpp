@@ -1118,6 +1118,33 @@ void CassandraClient::BindRow(const std::vector<bool>& columnMask,
     BindColumns(columns, rowValues, context);
 }
 
+namespace {
+
+// Runs a read of the column's value; an inet address it refuses is reported
+// naming the column, when the column records are given.
+template <typename Read>
+void ReadNamingColumn(const Read& read, size_t column, const std::vector<CassandraColumnRecord>* columnRecords)
+{
+    try
+    {
+        read();
+    }
+    catch (const Support::ErrorException& error)
+    {
+        const bool isNamed = (nullptr != columnRecords) && (column < columnRecords->size()) &&
+                             (error.GetMessageKey() == orvel_wstring(u"COInvalidInetText"));
+        if (!isNamed)
+        {
+            throw;
+        }
+        ThrowCassandraError(Support::DIAG_22018, u"COInvalidInetValue",
+                            {orvel_wstring::FromUtf8((*columnRecords)[column].m_name),
+                             error.GetMessageParameters().at(0)});
+    }
+}
+
+} // namespace
+
 void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
                                   const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context,
                                   const std::vector<CassandraColumnRecord>* columnRecords)
@@ -1132,23 +1159,18 @@ void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
     for (const uint16_t column : columns)
     {
         const Support::SqlData* value = (column < rowValues.size()) ? rowValues[column] : nullptr;
-        try
-        {
-            CassandraValueConverter::BindValue(value, &context, index, nullptr);
-        }
-        catch (const Support::ErrorException& error)
-        {
-            const bool isNamed = (nullptr != columnRecords) && (column < columnRecords->size()) &&
-                                 (error.GetMessageKey() == orvel_wstring(u"COInvalidInetText"));
-            if (!isNamed)
-            {
-                throw;
-            }
-            ThrowCassandraError(Support::DIAG_22018, u"COInvalidInetValue",
-                                {orvel_wstring::FromUtf8((*columnRecords)[column].m_name),
-                                 error.GetMessageParameters().at(0)});
-        }
+        ReadNamingColumn([&]() { CassandraValueConverter::BindValue(value, &context, index, nullptr); }, column,
+                         columnRecords);
         ++index;
+    }
+}
+
+void CassandraClient::CheckColumnTexts(const std::vector<Support::SqlData*>& rowValues,
+                                       const std::vector<CassandraColumnRecord>& columnRecords)
+{
+    for (size_t column = 0; column < rowValues.size(); ++column)
+    {
+        ReadNamingColumn([&]() { CassandraValueConverter::CheckText(rowValues[column]); }, column, &columnRecords);
     }
 }
 
@@ -1494,41 +1516,16 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
 bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orvel_wstring& table,
                                          bool isExactName)
 {
-    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
     if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || table.IsNull())
     {
         return false;
     }
-    // The keyspace as FindTable takes it.
-    std::string keyspace;
-    if (!schema.IsNull() && (schema.GetLength() > 0))
-    {
-        keyspace = schema.ToUtf8String();
-        if (!isCaseKept)
-        {
-            Support::StringUtilities::ToLower(keyspace);
-        }
-    }
-    else if (!m_defaultKeyspace.IsNull())
-    {
-        keyspace = m_defaultKeyspace.ToUtf8String();
-    }
     const std::string tableText = table.ToUtf8String();
-    std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
-    std::string lowerTable = baseTable;
-    Support::StringUtilities::ToLower(lowerTable);
+    const std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
     // The server's own tables, read now: the name the snapshot lacks.
-    std::string name;
-    ForEachRow("SELECT table_name FROM " + m_systemKeyspace.ToUtf8String() +
-                   ".tables WHERE keyspace_name = " + QuoteTextLiteral(keyspace),
-               [&](const CassRow* row) {
-                   const CassValue* cell = cass_row_get_column(row, 0);
-                   const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
-                   if ((found == baseTable) || (!isCaseKept && name.empty() && (found == lowerTable)))
-                   {
-                       name = found;
-                   }
-               });
+    std::string keyspace;
+    const std::string name = FindServerName("tables", "table_name", schema, orvel_wstring::FromUtf8(baseTable),
+                                            isExactName, keyspace);
     if (name.empty())
     {
         return false;
@@ -1553,6 +1550,53 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(SCHEMA_POLL_MILLISECONDS));
     }
+}
+
+std::string CassandraClient::FindView(const orvel_wstring& schema, const orvel_wstring& table, bool isExactName)
+{
+    if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || table.IsNull())
+    {
+        return std::string();
+    }
+    std::string keyspace;
+    const std::string name = FindServerName("views", "view_name", schema, table, isExactName, keyspace);
+    return name.empty() ? name : MakeTableKey(keyspace, name);
+}
+
+std::string CassandraClient::FindServerName(const char* systemTable, const char* nameColumn,
+                                            const orvel_wstring& schema, const orvel_wstring& table,
+                                            bool isExactName, std::string& keyspace)
+{
+    const bool isCaseKept = isExactName || m_settings->m_enableCaseSensitive;
+    // The keyspace as FindTable takes it.
+    keyspace.clear();
+    if (!schema.IsNull() && (schema.GetLength() > 0))
+    {
+        keyspace = schema.ToUtf8String();
+        if (!isCaseKept)
+        {
+            Support::StringUtilities::ToLower(keyspace);
+        }
+    }
+    else if (!m_defaultKeyspace.IsNull())
+    {
+        keyspace = m_defaultKeyspace.ToUtf8String();
+    }
+    const std::string given = table.ToUtf8String();
+    std::string lower = given;
+    Support::StringUtilities::ToLower(lower);
+    std::string name;
+    ForEachRow(std::string("SELECT ") + nameColumn + " FROM " + m_systemKeyspace.ToUtf8String() + "." +
+                   systemTable + " WHERE keyspace_name = " + QuoteTextLiteral(keyspace),
+               [&](const CassRow* row) {
+                   const CassValue* cell = cass_row_get_column(row, 0);
+                   const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
+                   if ((found == given) || (!isCaseKept && name.empty() && (found == lower)))
+                   {
+                       name = found;
+                   }
+               });
+    return name;
 }
 
 void CassandraClient::LoadSchemaOf(const std::string* keyspace)

@@ -149,6 +149,10 @@ public:
     // The same with the columns given in the prepared statement's order. With
     // the table's column records, a value its column cannot take (22018) is
     // reported naming the column.
+    // Reads the row's text values as BindColumns would with the column
+    // records, binding nothing: a value that binding would refuse fails now.
+    static void CheckColumnTexts(const std::vector<Support::SqlData*>& rowValues,
+                                 const std::vector<CassandraColumnRecord>& columnRecords);
     static void BindColumns(const std::vector<uint16_t>& columns, const std::vector<Support::SqlData*>& rowValues,
                             CQLQueryContext& context,
                             const std::vector<CassandraColumnRecord>* columnRecords = nullptr);
@@ -219,6 +223,11 @@ public:
     // another client's change a little later); waits a bounded time.
     bool AwaitTableInSchema(const Support::orvel_wstring& schema, const Support::orvel_wstring& table,
                             bool isExactName = false);
+    // For a table FindTable did not find: the keyspace-qualified name of the
+    // materialized view the name stands for (the table rule, asked of the
+    // server now), empty for none.
+    std::string FindView(const Support::orvel_wstring& schema, const Support::orvel_wstring& table,
+                         bool isExactName = false);
     // column name -> index name of the table's secondary indexes; the column
     // is the index's target (keys(c), values(c), entries(c), full(c) and a
     // quoted name give c). The columns of an index whose = may also find
@@ -285,6 +294,12 @@ private:
     // Waits until the session's schema holds the tables and columns of the
     // keyspace (of every keyspace for nullptr): the session reads them on
     // demand.
+    // The keyspace FindTable takes for the schema, and the name among the
+    // name column's of the system table (tables or views) in that keyspace
+    // that the table name stands for (as written, else folded); empty for
+    // none.
+    std::string FindServerName(const char* systemTable, const char* nameColumn, const Support::orvel_wstring& schema,
+                               const Support::orvel_wstring& table, bool isExactName, std::string& keyspace);
     void LoadSchemaOf(const std::string* keyspace);
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);

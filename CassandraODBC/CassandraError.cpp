@@ -134,10 +134,20 @@ void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, cons
     if (IsServerError(errorCode))
     {
         const bool isPrepare = (orvel_wstring(messageKey) == orvel_wstring(u"COPrepareFailed"));
+        const char16_t* key = isPrepare ? u"COPrepareRefused" : u"COStatementRefused";
+        switch (static_cast<CassError>(errorCode))
+        {
         // Too few live replicas: the message says which settings decide it.
-        const char16_t* key = (CASS_ERROR_SERVER_UNAVAILABLE == static_cast<CassError>(errorCode))
-                                  ? u"COTooFewReplicas"
-                                  : (isPrepare ? u"COPrepareRefused" : u"COStatementRefused");
+        case CASS_ERROR_SERVER_UNAVAILABLE:
+            key = u"COTooFewReplicas";
+            break;
+        // The replicas did not answer in time: nothing was refused.
+        case CASS_ERROR_SERVER_READ_TIMEOUT:
+            key = u"COReadTimedOut";
+            break;
+        default:
+            break;
+        }
         Support::ErrorException refusal(GetClientLibraryErrorState(errorCode, message), COMPONENT_ID_CASSANDRA,
                                         orvel_wstring(key), {orvel_wstring::FromUtf8(message)});
         refusal.SetNativeErrorCode(errorCode & 0xFFFF);

@@ -610,6 +610,12 @@ CODataEngine::OpenNamedTable(const orvel_wstring& catalogName, const orvel_wstri
     }
     if (!isFound)
     {
+        // A view SQL does not read is named as one, not as a name unknown.
+        const std::string view = m_client->FindView(schemaName, tableName, isExactName);
+        if (!view.empty())
+        {
+            ThrowCassandraError(Support::DIAG_42S02, u"COViewNotRead", {orvel_wstring::FromUtf8(view)});
+        }
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
     }
     const std::string key = MakeTableKey(record.GetKeyspace(), record.GetDisplayName());
@@ -665,7 +671,8 @@ bool CODataEngine::IsTableNotFoundError(const Support::ErrorException& error)
 {
     const orvel_wstring key = error.GetMessageKey();
     return DSIExtSqlDataEngine::IsTableNotFoundError(error) || (orvel_wstring(u"CONullKeyspace") == key) ||
-           (orvel_wstring(u"CONoPrimaryKeys") == key) || (orvel_wstring(u"COUnsupportedType") == key);
+           (orvel_wstring(u"CONoPrimaryKeys") == key) || (orvel_wstring(u"COUnsupportedType") == key) ||
+           (orvel_wstring(u"COViewNotRead") == key);
 }
 
 void CODataEngine::CreateTable(Support::SharedPtr<SQLEngine::TableSpecification> table)

@@ -373,14 +373,12 @@ void COTable::ExecuteScan()
     ReceiveAnswer([this]() { m_client->AwaitScan(m_scanContext); });
 }
 
-void COTable::ReceiveAnswer(const std::function<void()>& wait)
+template <typename Read>
+auto COTable::ReadScan(const Read& read) -> decltype(read())
 {
     try
     {
-        wait();
-        m_scanContext.m_session = m_client->GetSession();
-        m_isExecuted = true;
-        CheckResultTypes();
+        return read();
     }
     catch (const Support::ErrorException& failure)
     {
@@ -401,6 +399,16 @@ void COTable::ReceiveAnswer(const std::function<void()>& wait)
                                         MakeTableKey(m_tableRecord.GetKeyspace(), m_tableRecord.GetDisplayName()),
                                         failure);
     }
+}
+
+void COTable::ReceiveAnswer(const std::function<void()>& wait)
+{
+    ReadScan([this, &wait]() {
+        wait();
+        m_scanContext.m_session = m_client->GetSession();
+        m_isExecuted = true;
+        CheckResultTypes();
+    });
     const uint16_t count = GetSelectColumns()->GetColumnCount();
     std::vector<size_t> positions(count, 0);
     for (uint16_t column = 0; column < count; ++column)
@@ -553,7 +561,8 @@ bool COTable::MoveToNextRow()
     {
         ExecuteScan();
     }
-    const bool isOnRow = CollectionVirtualTables::FetchNextRow(m_scanContext, m_settings->m_enablePaging);
+    const bool isOnRow =
+        ReadScan([this]() { return CollectionVirtualTables::FetchNextRow(m_scanContext, m_settings->m_enablePaging); });
     if (IsVirtualTable() && m_scanContext.m_hasCrossedRow)
     {
         // Changes to the base row just left may be written now.
@@ -595,7 +604,7 @@ int64_t COTable::BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConver
     {
         ExecuteScan();
     }
-    return m_blockReader.Fetch(rowCount, m_settings->m_enablePaging, converters);
+    return ReadScan([&]() { return m_blockReader.Fetch(rowCount, m_settings->m_enablePaging, converters); });
 }
 
 bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)

@@ -226,6 +226,10 @@ private:
     // marks the plan so), checks its types and tells the block reader where
     // each column lands.
     void ReceiveAnswer(const std::function<void()>& wait);
+    // Runs a read of the scan's rows (its answer or a later page): a failure
+    // of a stale plan marks the plan so and says the table changed.
+    template <typename Read>
+    auto ReadScan(const Read& read) -> decltype(read());
     void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
@@ -251,8 +255,9 @@ private:
     [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
                                         bool isPartlyWritten);
     // Once the statement is canceled or its call's time limit has passed
-    // nothing more is sent: rows first to last are then certainly not
-    // written, which is raised (HY008, HYT00).
+    // nothing more is sent: rows first to last, and every row the statement
+    // was to write after them, are then certainly not written, which is
+    // raised (HY008, HYT00).
     void RefuseSendingWhenStopped(int64_t firstRow, int64_t lastRow);
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
@@ -302,6 +307,9 @@ private:
     int64_t m_finishedRows = 0;
     int64_t m_writtenRows = 0;
     int64_t m_sentRows = 0;
+    // The rows the statement is to write (every set of a parameter array),
+    // -1 when not known beforehand.
+    int64_t m_expectedRows = -1;
     std::vector<bool> m_isRowWritten;
     bool m_isWriteFailed = false;
     // The ordinals of the rows in the open batch, with a bound of what

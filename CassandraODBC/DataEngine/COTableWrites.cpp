@@ -56,7 +56,7 @@ bool COTable::IsListIndexColumn(uint16_t column) const
     return (column < m_visibleColumns.size()) && (COLUMN_KIND_LIST_INDEX == m_visibleColumns[column].m_kind);
 }
 
-void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
+void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate)
 {
     const bool isCounterTable = !IsVirtualTable() && HasCounterColumn();
     if ((DML_INSERT == dmlKind) && isCounterTable)
@@ -67,6 +67,7 @@ void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
     // and other writes in no COUNTER batch.
     m_writeContext.m_batchType = isCounterTable ? CASS_BATCH_TYPE_COUNTER : -1;
     m_dmlKind = dmlKind;
+    m_expectedRows = rowEstimate;
     m_finishedRows = 0;
     m_writtenRows = 0;
     m_sentRows = 0;
@@ -320,6 +321,9 @@ void COTable::OnFinishRowUpdate()
     }
     else
     {
+        // The row is bound at the end: what binding would refuse is refused
+        // now, while its parameter set is the one being written.
+        CassandraClient::CheckColumnTexts(m_rowValues, m_visibleColumns);
         m_cachedRows.push_back(std::move(m_rowCopies));
         m_cachedOrdinals.push_back(m_finishedRows + 1);
         PrepareAndBindCachedRows(false);
@@ -605,7 +609,7 @@ void COTable::RefuseSendingWhenStopped(int64_t firstRow, int64_t lastRow)
     m_writeContext.DropBatch();
     std::vector<Support::orvel_wstring> parameters = {
         Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
-        Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
+        Support::orvel_wstring::FromUtf8(std::to_string(std::max(lastRow, m_expectedRows)))};
     if (isTimedOut)
     {
         parameters.push_back(

@@ -732,10 +732,15 @@ void CheckBound(CassError result)
 }
 
 // Calls the statement's binder or the collection's appender with the value;
-// the library's answer is checked either way.
+// the library's answer is checked either way. With neither, the value was
+// only to be read.
 template <typename Bind, typename Append, typename... Values>
 void Put(const BindTarget& target, Bind bind, Append append, Values... values)
 {
+    if ((nullptr == target.m_statement) && (nullptr == target.m_collection))
+    {
+        return;
+    }
     CheckBound((nullptr != target.m_statement) ? bind(target.m_statement, target.m_index, values...)
                                                : append(target.m_collection, values...));
 }
@@ -1767,6 +1772,14 @@ void CassandraValueConverter::UserTypeText(const CassValue* value, size_t maximu
         }
     }
     text += isTuple ? ")" : "}";
+}
+
+void CassandraValueConverter::CheckText(const SqlData* value)
+{
+    if ((nullptr != value) && !value->IsNull() && IsCharacterSqlType(value->GetMetadata()->GetSqlType()))
+    {
+        BindText(*value, value->GetMetadata()->GetSqlType(), {nullptr, 0, nullptr});
+    }
 }
 
 void CassandraValueConverter::BindValue(const SqlData* value, CQLQueryContext* context, size_t index,

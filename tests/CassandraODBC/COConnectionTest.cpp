@@ -180,6 +180,7 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         // Identity check and client files are read only when TLS asks for them.
         {{}, identityCheck, "1", "", ""},
         {{{u"UseSslIdentityCheck", u"0"}}, identityCheck, "1", "", ""},
+        {{{u"UseSslIdentityCheck", u"x"}}, identityCheck, "", "", "COInvalidSettingValue"},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"0"}},
          identityCheck,
          "0",
@@ -249,9 +250,10 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"Port", u"99999999999"}}, port, "", "", "COInvalidSettingValue"},
         {{{u"Port", u"90x"}}, port, "", "", "COInvalidSettingValue"},
         {{{u"COLoadBalancingPolicy", u"1"}}, policy, "1", "", ""},
-        {{{u"COLoadBalancingPolicy", u"7"}}, policy, "7", "", ""},
-        // A value beyond 32 bits must not become round robin.
-        {{{u"COLoadBalancingPolicy", u"4294967297"}}, policy, "0", "", ""},
+        {{{u"COLoadBalancingPolicy", u"0"}}, policy, "0", "", ""},
+        // Only 0 and 1 name a policy; a value beyond 32 bits must not wrap into one.
+        {{{u"COLoadBalancingPolicy", u"7"}}, policy, "", "", "COInvalidSettingValue"},
+        {{{u"COLoadBalancingPolicy", u"4294967297"}}, policy, "", "", "COInvalidSettingValue"},
         // An absent key means what the set-up writes for it.
         {{}, caseSensitive, "0", "", ""},
         {{{u"EnableCaseSensitive", u"1"}}, caseSensitive, "1", "", ""},
@@ -287,8 +289,8 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"RequestTimeout", u"1.5"}}, requestTimeout, "", "", "COInvalidSettingValue"},
         {{}, rowsPerPage, "10000", "", ""},
         {{{u"RowsPerPage", u"5"}}, rowsPerPage, "5", "", ""},
-        {{{u"RowsPerPage", u"0"}}, rowsPerPage, "10000", "", ""},
-        {{{u"RowsPerPage", u"-10"}}, rowsPerPage, "10000", "", ""},
+        {{{u"RowsPerPage", u"0"}}, rowsPerPage, "", "", "COInvalidSettingValue"},
+        {{{u"RowsPerPage", u"-10"}}, rowsPerPage, "", "", "COInvalidSettingValue"},
         {{{u"RowsPerPage", u"2147483648"}}, rowsPerPage, "", "", "COInvalidSettingValue"},
         {{}, paging, "1", "", ""},
         {{{u"EnablePaging", u"1"}}, paging, "1", "", ""},

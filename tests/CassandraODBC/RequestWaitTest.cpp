@@ -285,6 +285,27 @@ TEST(ClientLibraryErrorStateTest, InvalidQueriesByTheirMessage)
     }
 }
 
+// A read the replicas did not answer within the nodes' own time-out is no
+// refusal: it says the nodes did not answer in time (HYT00), with the
+// server's code and text.
+TEST(ClientLibraryErrorStateTest, ReadTimeOutSaysTheNodesDidNotAnswer)
+{
+    const std::string text = "Operation timed out - received only 0 responses.";
+    try
+    {
+        ThrowClientLibraryError(u"COExecutionFailed", CASS_ERROR_SERVER_READ_TIMEOUT, text);
+        FAIL() << "no failure";
+    }
+    catch (const Support::ErrorException& failure)
+    {
+        EXPECT_EQ(Support::DIAG_HYT00, failure.GetDiagState());
+        EXPECT_EQ("COReadTimedOut", failure.GetMessageKey().ToUtf8String());
+        ASSERT_EQ(1u, failure.GetMessageParameters().size());
+        EXPECT_EQ(text, failure.GetMessageParameters()[0].ToUtf8String());
+        EXPECT_EQ(CASS_ERROR_SERVER_READ_TIMEOUT & 0xFFFF, failure.GetNativeErrorCode());
+    }
+}
+
 TEST(ClientLibraryErrorStateTest, StatesOfConnectFailures)
 {
     const std::pair<CassError, Support::DiagState> cases[] = {

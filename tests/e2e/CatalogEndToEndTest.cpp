@@ -152,6 +152,64 @@ TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatal
     EXPECT_NE(schemas.end(), std::find(schemas.begin(), schemas.end(), "system"));
 }
 
+// The one catalog is Cassandra: another name (a keyspace's too) is refused
+// when set, and the connection's tables stay readable.
+TEST_F(CatalogEndToEndTest, CurrentCatalogIsOnlyCassandra)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    const std::string select = std::string("SELECT label FROM ") + KEYSPACE + ".plain";
+    for (const char* name : {KEYSPACE, "Other"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, (SQLCHAR*)name, SQL_NTS));
+        const std::string failure = Diagnostics(SQL_HANDLE_DBC, m_connection);
+        EXPECT_NE(std::string::npos, failure.find("3D000")) << failure;
+        EXPECT_NE(std::string::npos, failure.find(name)) << failure;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    for (const char* name : {"Cassandra", "cassandra"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, (SQLCHAR*)name, SQL_NTS))
+            << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)))
+            << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// A materialized view is no table of SQL: SQLTables leaves it out, and a
+// SELECT naming it in SQL mode says that it is a view SQL does not read.
+TEST_F(CatalogEndToEndTest, MaterializedViewsAreNamedAsNotReadBySql)
+{
+    ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE MATERIALIZED VIEW IF NOT EXISTS ") + KEYSPACE +
+                                ".plain_by_label AS SELECT id, label FROM " + KEYSPACE +
+                                ".plain WHERE label IS NOT NULL AND id IS NOT NULL PRIMARY KEY (label, id)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("plain_by_label"),
+                                     SQL_NTS, nullptr, 0));
+    EXPECT_TRUE(FetchCatalog(TABLES_NOT_NULL).empty());
+    for (const std::string& name :
+         {std::string(KEYSPACE) + ".plain_by_label", std::string(KEYSPACE) + ".PLAIN_BY_LABEL"})
+    {
+        const std::string select = "SELECT label FROM " + name;
+        EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << name;
+        const std::string failure = StatementDiagnostics();
+        EXPECT_NE(std::string::npos, failure.find("42S02")) << failure;
+        EXPECT_NE(std::string::npos, failure.find("plain_by_label")) << failure;
+        EXPECT_NE(std::string::npos, failure.find("materialized view")) << failure;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    // A name that is neither keeps the plain message.
+    const std::string missing = std::string("SELECT label FROM ") + KEYSPACE + ".no_such_view";
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)missing.c_str(), SQL_NTS));
+    const std::string failure = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, failure.find("42S02")) << failure;
+    EXPECT_EQ(std::string::npos, failure.find("materialized view")) << failure;
+}
+
 TEST_F(CatalogEndToEndTest, ColumnsDescribeEveryColumn)
 {
     ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),

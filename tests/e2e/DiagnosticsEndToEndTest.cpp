@@ -209,7 +209,11 @@ TEST_F(DiagnosticsEndToEndTest, TlsConnectFailuresAreOneStateWithAdviceByReason)
             ";UseSslIdentityCheck=1;SSLTrustedCertsPath=" +
             (c.m_trustedFile.empty() ? trusted : c.m_trustedFile) + ";" + keys;
         const std::vector<DiagRecord> records = FailedConnect(text);
-        ASSERT_FALSE(records.empty()) << text;
+        if (records.empty())
+        {
+            ADD_FAILURE() << text << ": connected";
+            continue;
+        }
         EXPECT_EQ("08001", records[0].m_state) << text << "\n" << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_named)) << text << "\n"
                                                                            << Describe(records);
@@ -1014,6 +1018,62 @@ TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
         EXPECT_EQ("08001", records[0].m_state) << Describe(records);
         const std::string named = key + " cannot be \"" + text.substr(key.size() + 1);
         EXPECT_NE(std::string::npos, records[0].m_message.find(named)) << Describe(records);
+    }
+}
+
+// Every key of the connection-key table that takes a number, a yes/no word
+// or a required text refuses a value outside its range: the connect fails
+// with 08001 naming the key and the value, whatever other keys say.
+TEST_F(DiagnosticsEndToEndTest, EveryKeyRefusesAValueOutsideItsRange)
+{
+    const std::string host = "Host=" + HostOf(PlainNodeEndpoint()) + ";";
+    const struct
+    {
+        const char* m_key;
+        const char* m_value;
+        const char* m_others;
+    } cases[] = {
+        {"Host", "", ""},
+        {"Host", ",,", ""},
+        {"Port", "0", ""},
+        {"AuthMech", "-1", ""},
+        {"QueryMode", "-2", ""},
+        {"TunableConsistency", "x", ""},
+        {"SerialConsistency", "1.5", ""},
+        {"BatchType", "unlogged", ""},
+        {"BatchLimit", "-1", ""},
+        {"RequestTimeout", "-1", ""},
+        {"RowsPerPage", "0", ""},
+        {"RowsPerPage", "-5", ""},
+        {"RowsPerPage", "ten", ""},
+        {"EnablePaging", "2", ""},
+        {"EnableNullInsert", "x", ""},
+        {"EnableCaseSensitive", "x", ""},
+        {"UseSqlWVarchar", "x", ""},
+        {"StringColumnLength", "-1", ""},
+        {"BinaryColumnLength", "x", ""},
+        {"DecimalColumnScale", "-3", ""},
+        {"SSLMode", "-1", ""},
+        {"UseSslIdentityCheck", "x", ""},
+        {"UseSslIdentityCheck", "x", "SSLMode=0;"},
+        {"SSLUserCertsPath", "", "SSLMode=2;SSLUserKeyPath=/nowhere/key.pem;"},
+        {"SSLUserKeyPath", "", "SSLMode=2;SSLUserCertsPath=/nowhere/cert.pem;"},
+        {"COLoadBalancingPolicy", "5", ""},
+        {"COLoadBalancingPolicy", "-1", ""},
+        {"EnableTokenAware", "x", ""},
+        {"EnableLatencyAware", "x", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string key = c.m_key;
+        const std::string pair = key + "=" + c.m_value + ";";
+        const std::string text =
+            std::string("Driver={OrvelCassandra};") + (("Host" == key) ? pair : host + pair) + c.m_others;
+        const std::vector<DiagRecord> records = FailedConnect(text);
+        ASSERT_FALSE(records.empty()) << text;
+        EXPECT_EQ("08001", records[0].m_state) << text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(key + " cannot be \"" + c.m_value + "\""))
+            << text << "\n" << Describe(records);
     }
 }
 

@@ -36,6 +36,8 @@ struct Outcome
     // is none.
     SQLLEN m_conversionRow = -99;
     std::string m_conversionMessage;
+    // The text of the first record.
+    std::string m_firstMessage;
     // The header's SQL_DIAG_ROW_COUNT (unixODBC refuses SQLRowCount after
     // SQL_ERROR).
     SQLLEN m_headerRowCount = -2;
@@ -51,7 +53,7 @@ protected:
     // driver converts it before the engine sees it); the value is the first
     // parameter of an UPDATE or INSERT ... SELECT, the second of an INSERT.
     Outcome Execute(const std::string& text, bool isValueFirst, bool isValueText,
-                    const std::vector<std::pair<std::string, std::string>>& sets)
+                    const std::vector<std::pair<std::string, std::string>>& sets, SQLSMALLINT typedAs = SQL_INTEGER)
     {
         Outcome outcome;
         const size_t count = sets.size();
@@ -76,15 +78,18 @@ protected:
                   SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &outcome.m_processed, 0));
         const SQLUSMALLINT keyNumber = isValueFirst ? 2 : 1;
         const SQLUSMALLINT valueNumber = isValueFirst ? 1 : 2;
-        const SQLSMALLINT valueType = isValueText ? SQL_VARCHAR : SQL_INTEGER;
+        const SQLSMALLINT valueType = isValueText ? SQL_VARCHAR : typedAs;
         EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, keyNumber, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                                 FIELD_WIDTH, 0, keys.data(), FIELD_WIDTH, keyLengths.data()));
         EXPECT_EQ(SQL_SUCCESS,
                   SQLBindParameter(m_statement, valueNumber, SQL_PARAM_INPUT, SQL_C_CHAR, valueType,
-                                   isValueText ? FIELD_WIDTH : 0, 0, values.data(), FIELD_WIDTH,
+                                   (isValueText || (SQL_DECIMAL == typedAs)) ? FIELD_WIDTH : 0, 0, values.data(), FIELD_WIDTH,
                                    valueLengths.data()));
         outcome.m_result = SQLExecute(m_statement);
         outcome.m_diagnostics = StatementDiagnostics();
+        SQLCHAR first[1024] = {};
+        SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 1, SQL_DIAG_MESSAGE_TEXT, first, sizeof(first), nullptr);
+        outcome.m_firstMessage = reinterpret_cast<char*>(first);
         for (SQLSMALLINT record = 1;; ++record)
         {
             SQLCHAR state[6] = {};
@@ -226,6 +231,53 @@ TEST_F(ParameterArrayStopEndToEndTest, AnArrayThatStopsAtAFailedSetFailsAndNames
             }
         }
         EXPECT_EQ(expected, own);
+    }
+}
+
+// A value its column cannot take, bound as text or as the column's type,
+// rows bound as they come or kept until the end (EnableNullInsert=0),
+// whichever layer refuses it: the record names the set, the column and the
+// value.
+TEST_F(ParameterArrayStopEndToEndTest, ARefusedValueNamesItsSetColumnAndValue)
+{
+    const struct
+    {
+        const char* m_type;
+        SQLSMALLINT m_sqlType;
+        const char* m_good;
+        std::vector<std::string> m_refused;
+    } columns[] = {{"int", SQL_INTEGER, "1", {"n/a", "1,5", "NaN"}},
+                   {"decimal", SQL_DECIMAL, "1", {"n/a", "1,5", "NaN"}},
+                   {"double", SQL_DOUBLE, "1", {"n/a", "1,5"}},
+                   {"inet", SQL_VARCHAR, "10.0.0.1", {"n/a", "1,5"}}};
+    for (const auto& column : columns)
+    {
+        const std::string name = std::string("pa_value_") + column.m_type;
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(name, std::string("(k text PRIMARY KEY, v ") + column.m_type + ")"));
+        const std::string text = "INSERT INTO " + Table(name) + " (k, v) VALUES (?, ?)";
+        for (const char* keys : {"QueryMode=0;", "QueryMode=0;EnableNullInsert=0;"})
+        {
+            ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, keys));
+            for (const std::string& value : column.m_refused)
+            {
+                for (const bool isValueText : {true, false})
+                {
+                    SCOPED_TRACE(std::string(column.m_type) + " " + value + (isValueText ? " as text " : " as typed ") +
+                                 keys);
+                    const Outcome outcome = Execute(text, false, isValueText,
+                                                    {{"a", column.m_good}, {"b", value}, {"c", column.m_good}},
+                                                    column.m_sqlType);
+                    EXPECT_EQ(SQL_ERROR, outcome.m_result) << outcome.m_diagnostics;
+                    for (const std::string& named :
+                         {std::string("(parameter set 2)"), std::string("column v"), "'" + value + "'"})
+                    {
+                        EXPECT_NE(std::string::npos, outcome.m_firstMessage.find(named))
+                            << named << " in " << outcome.m_diagnostics;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // A statement prepared in SQL mode whose table another client changes
 // before the next SQLExecute: the statement is planned again for the new
 // table and described anew, or fails saying that its table changed.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -281,6 +283,45 @@ TEST_F(ReplanEndToEndTest, DroppedColumnSaysTheTableChanged)
     ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " ADD w int",
                                     "UPDATE " + m_table + " SET w = 4 WHERE id = 1"}));
     EXPECT_EQ(TextRows({{"1", "4"}}), Execute());
+}
+
+// Rows of SELECT * fetched page by page while another client drops a
+// column: the fetch that meets the change says the table changed, naming the
+// table (never the server's unknown column); the next execution plans anew.
+TEST_F(ReplanEndToEndTest, DroppedColumnWhileRowsAreFetched)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTable("text", "'a'"));
+    ASSERT_NO_FATAL_FAILURE(m_other.Run("ALTER TABLE " + m_table + " ADD w int"));
+    for (int id = 2; id <= 40; ++id)
+    {
+        ASSERT_NO_FATAL_FAILURE(m_other.Run("INSERT INTO " + m_table + " (id, v, w) VALUES (" +
+                                            std::to_string(id) + ", 'b', 1)"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "RowsPerPage=5;"));
+    const std::string select = "SELECT * FROM " + m_table;
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+    ASSERT_NO_FATAL_FAILURE(Change({"ALTER TABLE " + m_table + " DROP w"}));
+    SQLRETURN fetched;
+    int rows = 1;
+    while (SQL_SUCCESS == (fetched = SQLFetch(m_statement)))
+    {
+        ++rows;
+    }
+    ASSERT_EQ(SQL_ERROR, fetched) << rows << " rows";
+    const std::string failure = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, failure.find("HY000")) << failure;
+    EXPECT_NE(std::string::npos, failure.find("101013")) << failure;
+    std::string table = m_table;
+    std::transform(table.begin(), table.end(), table.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::string::npos, failure.find("The table " + table + " changed")) << failure;
+    EXPECT_EQ(std::string::npos, failure.find("42S22")) << failure;
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)))
+        << StatementDiagnostics();
+    SQLSMALLINT columns = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+    EXPECT_EQ(2, columns);
 }
 
 // Prepared while v was text, the table made again with v int: after the

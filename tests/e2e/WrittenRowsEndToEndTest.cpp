@@ -479,6 +479,20 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayStoppedMidwayAnswersAsCassandraDidAndWrit
         {
             ADD_FAILURE() << label << ": the array finished within the time-out; make it longer";
         }
+        // A record that names sets not written names every one, those never
+        // sent included.
+        const bool isNamingUnwritten = std::string::npos != outcome.m_diagnostics.find("were not written");
+        for (size_t set = firstNotWritten; isNamingUnwritten && (0 != firstNotWritten) && (set <= rows.Size());
+             ++set)
+        {
+            if (0 == named.count(set))
+            {
+                ADD_FAILURE() << label << ": set " << set << " of " << rows.Size()
+                              << " was not written and no record names it\n"
+                              << outcome.m_diagnostics;
+                break;
+            }
+        }
         // Looked up by the key: the last set written and the first not.
         const size_t lastWritten = (0 == firstNotWritten) ? rows.Size() : firstNotWritten - 1;
         const std::string lookup = "SELECT k FROM " + table + " WHERE k = '";

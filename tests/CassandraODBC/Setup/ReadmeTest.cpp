@@ -159,6 +159,8 @@ TEST(ReadmeTest, EachSubjectHasItsSection)
         {"### pyodbc", {"fast_executemany"}},
         {"### pandas", {"read_sql", "to_sql", "SQLAlchemy", "executemany", "SQLite"}},
         {"### Perl DBI", {"DBD::ODBC", "StringColumnLength"}},
+        // Node's odbc sizes text buffers by the reported length too.
+        {"### Node.js", {"BinaryColumnLength", "StringColumnLength", "UseSqlWVarchar"}},
         {"### PHP", {"odbc_", "PDO"}},
         {"### isql", {"-m"}},
         {"## What SQL users meet in Cassandra",

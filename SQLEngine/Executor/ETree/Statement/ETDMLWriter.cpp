@@ -43,8 +43,8 @@ Support::AutoPtr<ETDataRequest> MakeWriteRequest(Support::SqlTypeMetadata* type,
 }
 
 // Reads the next piece of the value to write; a value that cannot be read as
-// the column's type ("InvalidCharValForCast", 22018) is reported naming the
-// column it was given for.
+// the column's type ("InvalidCharValForCast", 22018), or text beyond its
+// range (22003), is reported naming the column it was given for.
 bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
                    const ETWriteSource& source)
 {
@@ -66,8 +66,8 @@ bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataReq
         }
         if (nullptr != written)
         {
-            RethrowUnreadableNamingColumn(error, *written, u"InvalidTextForColumn",
-                                          u"InvalidCharValForColumn");
+            RethrowUnreadableNamingColumn(error, *written, u"InvalidTextForColumn", u"InvalidCharValForColumn",
+                                          u"TextOutOfRangeForColumn");
         }
         throw;
     }

@@ -109,10 +109,18 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
 } // namespace
 
 void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IColumn& column,
-                                   const char16_t* textKey, const char16_t* plainKey)
+                                   const char16_t* textKey, const char16_t* plainKey,
+                                   const char16_t* outOfRangeKey)
 {
-    if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
-        (error.GetMessageKey() != Support::orvel_wstring(u"InvalidCharValForCast")))
+    const bool isOutOfRange = (nullptr != outOfRangeKey) &&
+                              (error.GetMessageKey() == Support::orvel_wstring(u"TextOutOfRange")) &&
+                              error.HasParameters();
+    if (isOutOfRange && !error.IsMessageFormatted())
+    {
+        textKey = outOfRangeKey;
+    }
+    else if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
+             (error.GetMessageKey() != Support::orvel_wstring(u"InvalidCharValForCast")))
     {
         return;
     }
@@ -125,7 +133,7 @@ void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IC
         // The text that was given, as the conversion named it.
         parameters.push_back(given[0]);
     }
-    throw SESqlEngineException(Support::DIAG_22018,
+    throw SESqlEngineException(error.GetDiagState(),
                                Support::orvel_wstring(given.empty() ? plainKey : textKey), parameters,
                                error.GetRowNumber(), error.GetColumnNumber());
 }
@@ -184,8 +192,13 @@ void RaiseConversionOfText(const Support::ConversionResult& result, Support::IWa
     }
     catch (const Support::ErrorException& error)
     {
-        if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
-            error.HasParameters() || source.IsNull() || !source.GetMetadata()->IsCharacterOrWide())
+        // NaN, the infinities or too many digits (22003): its parameter is
+        // no text.
+        const bool isOutOfRange = (Support::DIAG_22003 == error.GetDiagState()) &&
+                                  (error.GetMessageKey() == Support::orvel_wstring(u"NumericValOutOfRange"));
+        if (((Support::DIAG_22018 != error.GetDiagState()) && !isOutOfRange) || error.IsMessageFormatted() ||
+            (error.HasParameters() && !isOutOfRange) || source.IsNull() ||
+            !source.GetMetadata()->IsCharacterOrWide())
         {
             throw;
         }
@@ -194,6 +207,11 @@ void RaiseConversionOfText(const Support::ConversionResult& result, Support::IWa
         if (text.GetLength() > QUOTED_LENGTH)
         {
             text = text.Substr(0, QUOTED_LENGTH) + Support::orvel_wstring(u"...");
+        }
+        if (isOutOfRange)
+        {
+            throw SESqlEngineException(error.GetDiagState(), Support::orvel_wstring(u"TextOutOfRange"), {text},
+                                       error.GetRowNumber(), error.GetColumnNumber());
         }
         throw Support::ErrorException(error.GetDiagState(), error.GetComponentId(), error.GetMessageKey(),
                                       {text}, error.GetRowNumber(), error.GetColumnNumber());

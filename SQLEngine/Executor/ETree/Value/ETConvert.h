@@ -16,13 +16,16 @@ namespace SQLEngine {
 // When the error is a value that cannot be read as the target type (22018,
 // "InvalidCharValForCast") raises it again naming the column and its type,
 // with the text when the conversion gave it: textKey for one with the text,
-// plainKey for one without. Any other error is left to the caller.
+// plainKey for one without. Given outOfRangeKey, text out of the type's
+// range (22003, "TextOutOfRange") is raised again so too. Any other error is left to the caller.
 void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IColumn& column,
-                                   const char16_t* textKey, const char16_t* plainKey);
+                                   const char16_t* textKey, const char16_t* plainKey,
+                                   const char16_t* outOfRangeKey = nullptr);
 
 // Raises a conversion's result (warnings to the listener); text that is no
-// value of the target type (22018) leaves with the text, so that a write can
-// name it (a long one cut).
+// value of the target type (22018) or beyond its range (22003, then as
+// "TextOutOfRange": NaN, say) leaves with the text, so that a write can name
+// it (a long one cut).
 void RaiseConversionOfText(const Support::ConversionResult& result, Support::IWarningListener* listener,
                            int16_t column, const Support::SqlData& source);
 
