@@ -321,10 +321,16 @@ private:
     // True while this client counts among the live clients.
     bool m_isCounted;
     // PrepareKept's statements: each a finished PREPARE, which gives a new
-    // handle of its statement at every use. Keyed by keyspace, NUL, text; all
-    // prepared under the schema version m_keptSchemaVersion.
+    // handle of its statement at every use, and whether its text may be sent
+    // again (judged once, against the same schema). Keyed by keyspace, NUL,
+    // text; all prepared under the schema version m_keptSchemaVersion.
+    struct KeptPrepared
+    {
+        FutureHolder m_future;
+        bool m_isResendable = false;
+    };
     mutable Support::CriticalSection m_keptLock;
-    std::map<std::string, FutureHolder> m_keptPrepared;
+    std::map<std::string, KeptPrepared> m_keptPrepared;
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
     // ReadSchema's tables of the whole snapshot of version
