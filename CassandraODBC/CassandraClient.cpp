@@ -704,6 +704,7 @@ bool CassandraClient::IsIdempotent(const std::string& text)
 {
     // The schema is read only for a value whose column could be a list or
     // a counter, once per statement.
+    m_judgementCount.fetch_add(1, std::memory_order_relaxed);
     // Most writes ask nothing: the current keyspace is read at the first asking.
     SchemaMetaHolder schema;
     std::string current;

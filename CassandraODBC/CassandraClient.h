@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -139,6 +140,8 @@ public:
     uint32_t GetSchemaVersion() const;
     // The number of PREPARE requests PrepareKept sent.
     uint64_t GetKeptPrepareCount() const;
+    // The number of texts IsIdempotent judged.
+    uint64_t GetIdempotenceJudgementCount() const { return m_judgementCount.load(std::memory_order_relaxed); }
 
     // Binds a new statement from the context's prepared statement (it
     // replaces the context's statement) and binds the value of every masked
@@ -333,6 +336,7 @@ private:
     std::map<std::string, KeptPrepared> m_keptPrepared;
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
+    std::atomic<uint64_t> m_judgementCount{0};
     // ReadSchema's tables of the whole snapshot of version
     // m_schemaTablesVersion (servers from 3.0 on), under m_keptLock: every
     // statement reads the schema, which changes rarely.

@@ -93,7 +93,7 @@ bool ConnectionUse::BeginClose()
     if ((0 != m_countedCallCount.load(std::memory_order_seq_cst)) || (0 != m_statementCallCount))
     {
         // Nothing waits for this decision: a call that saw the mark waits
-        // for the lock held here. (A counted call that waits counts.)
+        // for the lock held here.
         m_closing.store(Closing::NO, std::memory_order_seq_cst);
         return false;
     }
