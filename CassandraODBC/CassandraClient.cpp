@@ -704,10 +704,18 @@ bool CassandraClient::IsIdempotent(const std::string& text)
 {
     // The schema is read only for a value whose column could be a list or
     // a counter, once per statement.
+    m_judgementCount.fetch_add(1, std::memory_order_relaxed);
+    // Most writes ask nothing: the current keyspace is read at the first asking.
     SchemaMetaHolder schema;
-    const std::string current = ToUtf8OrEmpty(GetCurrentKeyspace());
+    std::string current;
+    bool isCurrentRead = false;
     std::set<std::string> loaded;
     auto kindOf = [&](const std::string& keyspace, const std::string& table, const std::string& column) {
+        if (keyspace.empty() && !isCurrentRead)
+        {
+            current = ToUtf8OrEmpty(GetCurrentKeyspace());
+            isCurrentRead = true;
+        }
         const std::string& space = keyspace.empty() ? current : keyspace;
         if (space.empty())
         {
@@ -970,7 +978,6 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
     constexpr size_t KEPT_LIMIT = 256;
     context.m_statement.Reset();
     context.m_prepared.Reset();
-    context.m_isResendable = IsIdempotent(text);
     // The version is read before preparing, so that a statement prepared
     // against an older schema is never kept under a newer version.
     const uint32_t version = GetSchemaVersion();
@@ -985,14 +992,16 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
         const auto kept = m_keptPrepared.find(key);
         if (m_keptPrepared.end() != kept)
         {
-            context.m_prepared.Reset(cass_future_get_prepared(kept->second.Get()));
+            context.m_prepared.Reset(cass_future_get_prepared(kept->second.m_future.Get()));
             if (!context.m_prepared.IsNull())
             {
+                context.m_isResendable = kept->second.m_isResendable;
                 return;
             }
         }
         ++m_keptPrepareCount;
     }
+    context.m_isResendable = IsIdempotent(text);
     LogCql("Prepare", text);
     FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
     WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
@@ -1004,7 +1013,9 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
         {
             m_keptPrepared.clear();
         }
-        m_keptPrepared[key] = std::move(future);
+        KeptPrepared& kept = m_keptPrepared[key];
+        kept.m_future = std::move(future);
+        kept.m_isResendable = context.m_isResendable;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -139,6 +140,8 @@ public:
     uint32_t GetSchemaVersion() const;
     // The number of PREPARE requests PrepareKept sent.
     uint64_t GetKeptPrepareCount() const;
+    // The number of texts IsIdempotent judged.
+    uint64_t GetIdempotenceJudgementCount() const { return m_judgementCount.load(std::memory_order_relaxed); }
 
     // Binds a new statement from the context's prepared statement (it
     // replaces the context's statement) and binds the value of every masked
@@ -336,12 +339,19 @@ private:
     // True while this client counts among the live clients.
     bool m_isCounted;
     // PrepareKept's statements: each a finished PREPARE, which gives a new
-    // handle of its statement at every use. Keyed by keyspace, NUL, text; all
-    // prepared under the schema version m_keptSchemaVersion.
+    // handle of its statement at every use, and whether its text may be sent
+    // again (judged once, against the same schema). Keyed by keyspace, NUL,
+    // text; all prepared under the schema version m_keptSchemaVersion.
+    struct KeptPrepared
+    {
+        FutureHolder m_future;
+        bool m_isResendable = false;
+    };
     mutable Support::CriticalSection m_keptLock;
-    std::map<std::string, FutureHolder> m_keptPrepared;
+    std::map<std::string, KeptPrepared> m_keptPrepared;
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
+    std::atomic<uint64_t> m_judgementCount{0};
     // ReadSchema's tables of the whole snapshot of version
     // m_schemaTablesVersion (servers from 3.0 on), under m_keptLock: every
     // statement reads the schema, which changes rarely.

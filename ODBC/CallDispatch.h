@@ -203,6 +203,11 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
         {
             return SQL_INVALID_HANDLE;
         }
+        // Decided before any lock is taken: the call may wait for a disconnect.
+        if (counted->IsRefused())
+        {
+            return statement->RefuseWhileDisconnecting();
+        }
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
     catch (...)
@@ -226,6 +231,10 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
         if (nullptr == statement)
         {
             return SQL_INVALID_HANDLE;
+        }
+        if (counted->IsRefused())
+        {
+            return statement->RefuseWhileDisconnecting();
         }
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {

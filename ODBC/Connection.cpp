@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <thread>
@@ -427,8 +428,11 @@ SQLRETURN Connection::Run(const char* methodName, CallKind kind, Hold hold, cons
         CallFrame frame(*this, kind);
         result = RunCatching(methodName, [&] {
             DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
-            // A statement call leaves the connection's diagnostics alone.
-            if (Hold::STATEMENT != hold)
+            // A statement call leaves the connection's diagnostics alone,
+            // and so does freeing a statement or a descriptor: a call on
+            // that handle, which another thread may make between a failed
+            // connection call and the reading of its record.
+            if ((Hold::STATEMENT != hold) && (0 != std::strcmp("SQLFreeHandle", methodName)))
             {
                 m_diagnostics.Clear();
             }
@@ -566,10 +570,11 @@ SQLRETURN Connection::SQLDisconnect()
 {
     // A statement call of another thread still runs in its own frame, and
     // the Driver Manager frees its statements once the disconnect succeeds:
-    // refused, the call left to end (SQLCancel ends it). Once the
-    // connection is marked closing, the calls that start are refused; a
-    // fetch on its statement's own path holds the statement's lock.
-    if (!m_use.BeginClose() || !AreStatementsIdle())
+    // refused, the call left to end (SQLCancel ends it). While it decides,
+    // the calls that start wait, and refuse it; once it goes on, the calls
+    // that start are refused. A fetch on its statement's own path holds the
+    // statement's lock.
+    if (!m_use.BeginClose() || !AreStatementsIdle() || !m_use.CommitClose())
     {
         m_use.EndClose();
         return Run("SQLDisconnect", CallKind::NON_CANCELABLE, Hold::NOTHING, nullptr, [&](ConnectionState&) {

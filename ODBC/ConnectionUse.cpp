@@ -43,11 +43,11 @@ ConnectionUse::Scope::~Scope()
     }
 }
 
-ConnectionUse::CountedCall::CountedCall(ConnectionUse& use) : m_use(use), m_isRefused(false)
+ConnectionUse::CountedCall::CountedCall(ConnectionUse& use) : m_use(use), m_isDecided(false), m_isRefused(false)
 {
+    // Only counted here: the lookup that finds the statement counts the call
+    // under a lock the disconnect's removal takes, so nothing here waits.
     m_use.m_countedCallCount.fetch_add(1, std::memory_order_seq_cst);
-    // The closing thread's own calls (closing its statements' cursors) pass.
-    m_isRefused = m_use.m_isClosing.load(std::memory_order_seq_cst) && (t_held.end() == FindHeld(&m_use));
 }
 
 ConnectionUse::CountedCall::~CountedCall()
@@ -55,21 +55,68 @@ ConnectionUse::CountedCall::~CountedCall()
     m_use.m_countedCallCount.fetch_sub(1, std::memory_order_release);
 }
 
+bool ConnectionUse::CountedCall::IsRefused()
+{
+    if (m_isDecided)
+    {
+        return m_isRefused;
+    }
+    m_isDecided = true;
+    Closing closing = m_use.m_closing.load(std::memory_order_seq_cst);
+    if (Closing::NO == closing)
+    {
+        return false;
+    }
+    // The closing thread's own calls (closing its statements' cursors) pass.
+    if ((std::this_thread::get_id() == m_use.m_closingThread.load(std::memory_order_relaxed)) ||
+        (t_held.end() != FindHeld(&m_use)))
+    {
+        return false;
+    }
+    if (Closing::DECIDING == closing)
+    {
+        std::unique_lock<std::mutex> lock(m_use.m_lock);
+        m_use.m_changed.wait(lock, [this] {
+            return Closing::DECIDING != m_use.m_closing.load(std::memory_order_relaxed);
+        });
+        closing = m_use.m_closing.load(std::memory_order_relaxed);
+    }
+    m_isRefused = (Closing::YES == closing);
+    return m_isRefused;
+}
+
 bool ConnectionUse::BeginClose()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_isClosing.store(true, std::memory_order_seq_cst);
+    m_closingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    m_closing.store(Closing::DECIDING, std::memory_order_seq_cst);
     if ((0 != m_countedCallCount.load(std::memory_order_seq_cst)) || (0 != m_statementCallCount))
     {
-        m_isClosing.store(false, std::memory_order_seq_cst);
+        // Nothing waits for this decision: a call that saw the mark waits
+        // for the lock held here.
+        m_closing.store(Closing::NO, std::memory_order_seq_cst);
         return false;
     }
     return true;
 }
 
+bool ConnectionUse::CommitClose()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if ((0 != m_countedCallCount.load(std::memory_order_seq_cst)) || (0 != m_statementCallCount))
+    {
+        return false;
+    }
+    m_closing.store(Closing::YES, std::memory_order_seq_cst);
+    return true;
+}
+
 void ConnectionUse::EndClose()
 {
-    m_isClosing.store(false, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_closing.store(Closing::NO, std::memory_order_seq_cst);
+    m_closingThread.store(std::thread::id(), std::memory_order_relaxed);
+    m_changed.notify_all();
 }
 
 void ConnectionUse::AwaitCountedCalls()

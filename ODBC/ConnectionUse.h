@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace Orvel {
 namespace ODBC {
@@ -48,9 +49,12 @@ public:
     // A statement call of an application thread, counted from its start to
     // its end whether it takes a part in the use or not (a fetch, SQLGetData,
     // a description): the Driver Manager must not free its statement under
-    // it. A call that starts while the connection closes is refused: it
-    // takes no part in the use and touches no more than its statement, which
-    // is not freed before the call ends.
+    // it. A call that starts while a disconnect decides whether it may go on
+    // waits for the decision (IsRefused, asked outside every lock), which it
+    // turns into a refusal of the disconnect: it then runs as if no
+    // disconnect had been tried. A call that starts once the disconnect goes
+    // on is refused: it takes no part in the use and touches no more than
+    // its statement, which is not freed before the call ends.
     class CountedCall
     {
     public:
@@ -59,17 +63,25 @@ public:
         CountedCall(const CountedCall&) = delete;
         CountedCall& operator=(const CountedCall&) = delete;
 
-        bool IsRefused() const { return m_isRefused; }
+        // Asked before the call does anything (it may wait for a disconnect
+        // to decide); the same answer at every asking.
+        bool IsRefused();
 
     private:
         ConnectionUse& m_use;
+        bool m_isDecided;
         bool m_isRefused;
     };
 
     // Marks the connection as closing, unless a statement call of an
     // application thread runs (false, nothing marked). From then on statement
-    // calls of other threads are refused until EndClose.
+    // calls of other threads wait until the close goes on (CommitClose: those
+    // that start later are refused until EndClose) or is given up (EndClose:
+    // they run).
     bool BeginClose();
+    // The disconnect goes on, unless a statement call started since
+    // BeginClose (false: the caller gives the close up with EndClose).
+    bool CommitClose();
     void EndClose();
     // Waits until no counted call runs; once the statements left the handle
     // table, the calls still counted are refused ones, which end at once.
@@ -89,10 +101,20 @@ private:
     uint32_t m_statementCallCount = 0;
     bool m_isExclusive = false;
     std::atomic<uint32_t> m_countedCallCount{0};
+    enum class Closing : uint8_t
+    {
+        NO,
+        DECIDING,
+        YES
+    };
     // Read by every counted call after it counted itself; written after the
     // count is read (both sequentially consistent: one of the two sees the
-    // other).
-    std::atomic<bool> m_isClosing{false};
+    // other). Changed under m_lock, which the calls that wait for a decision
+    // wait on.
+    std::atomic<Closing> m_closing{Closing::NO};
+    // The thread that closes: its own calls (closing its statements'
+    // cursors) pass and never wait.
+    std::atomic<std::thread::id> m_closingThread{};
 };
 
 } // namespace ODBC

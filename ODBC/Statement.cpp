@@ -669,7 +669,7 @@ SQLRETURN Statement::SQLCancel()
 {
     // Counted, as the statement's other calls are: a disconnect of another
     // thread does not free the statement under it.
-    const ConnectionUse::CountedCall countedCall(m_connection.GetUse());
+    ConnectionUse::CountedCall countedCall(m_connection.GetUse());
     if (countedCall.IsRefused())
     {
         return RefuseWhileDisconnecting();

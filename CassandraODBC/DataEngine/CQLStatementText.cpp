@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/CQLStatementText.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "CassandraODBC/DriverConstants.h"
@@ -123,13 +124,15 @@ char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, 
     return '\0';
 }
 
-// The words, quoted names and single punctuation bytes of CQL text, with
-// blanks and comments left out; a text literal is one token (without
-// isLiteralKept the empty literal '', which spares copying a literal of
-// many megabytes).
-std::vector<std::string> Tokens(const std::string& text, bool isLiteralKept = true)
+// The words, quoted names, text literals and single punctuation bytes of
+// CQL text, with blanks and comments left out: views into the text, which
+// outlives them (nothing is copied, however long a literal is).
+std::vector<std::string_view> Tokens(const std::string& text)
 {
-    std::vector<std::string> tokens;
+    const std::string_view whole(text);
+    std::vector<std::string_view> tokens;
+    // About one token in every few bytes of statement text.
+    tokens.reserve(text.size() / 4 + 4);
     size_t i = 0;
     while (i < text.size())
     {
@@ -137,13 +140,9 @@ std::vector<std::string> Tokens(const std::string& text, bool isLiteralKept = tr
         const size_t end = EndOfProtectedToken(text, i);
         if (end != i)
         {
-            if ('"' == c)
+            if (('"' == c) || ('\'' == c) || ('$' == c))
             {
-                tokens.push_back(text.substr(i, end - i));
-            }
-            else if (('\'' == c) || ('$' == c))
-            {
-                tokens.push_back(isLiteralKept ? text.substr(i, end - i) : std::string("''"));
+                tokens.push_back(whole.substr(i, end - i));
             }
             i = end;
         }
@@ -154,14 +153,14 @@ std::vector<std::string> Tokens(const std::string& text, bool isLiteralKept = tr
             {
                 ++last;
             }
-            tokens.push_back(text.substr(i, last - i));
+            tokens.push_back(whole.substr(i, last - i));
             i = last;
         }
         else
         {
             if ((' ' != c) && ('\t' != c) && ('\r' != c) && ('\n' != c))
             {
-                tokens.push_back(std::string(1, c));
+                tokens.push_back(whole.substr(i, 1));
             }
             ++i;
         }
@@ -169,14 +168,23 @@ std::vector<std::string> Tokens(const std::string& text, bool isLiteralKept = tr
     return tokens;
 }
 
-bool IsKeyword(const std::string& token, const char* keyword)
+// ASCII letters compared without regard to case.
+bool IsKeyword(std::string_view token, const char* keyword)
 {
-    return (token.size() == std::strlen(keyword)) && MatchesAt(token, 0, keyword, token.size());
+    size_t i = 0;
+    for (; (i < token.size()) && ('\0' != keyword[i]); ++i)
+    {
+        if (Support::StringUtilities::ToAsciiLower(token[i]) != Support::StringUtilities::ToAsciiLower(keyword[i]))
+        {
+            return false;
+        }
+    }
+    return (i == token.size()) && ('\0' == keyword[i]);
 }
 
 // The column a name token names: a quoted name as written (doubled quotes
 // undone), a plain one lower-cased; empty for a token that is no name.
-std::string NameOf(const std::string& token)
+std::string NameOf(std::string_view token)
 {
     std::string name;
     if ((token.size() >= 2) && ('"' == token.front()) && ('"' == token.back()))
@@ -198,6 +206,7 @@ std::string NameOf(const std::string& token)
     {
         return name;
     }
+    name.reserve(token.size());
     for (const char c : token)
     {
         name += Support::StringUtilities::ToAsciiLower(c);
@@ -207,7 +216,7 @@ std::string NameOf(const std::string& token)
 
 // A term of tokens: a name, alone or followed by AS and an alias, shows
 // that column.
-CQLSelectedTerm MakeTerm(const std::vector<std::string>& term)
+CQLSelectedTerm MakeTerm(const std::vector<std::string_view>& term)
 {
     CQLSelectedTerm selected;
     const bool isAliased = (3 == term.size()) && IsKeyword(term[1], "as") && !NameOf(term[2]).empty();
@@ -227,19 +236,19 @@ struct TokenRange
     size_t m_to;
 };
 
-bool IsOpeningBracket(const std::string& token)
+bool IsOpeningBracket(std::string_view token)
 {
-    return (1 == token.size()) && (std::strchr("([{", token[0]) != nullptr);
+    return (1 == token.size()) && (('(' == token[0]) || ('[' == token[0]) || ('{' == token[0]));
 }
 
-bool IsClosingBracket(const std::string& token)
+bool IsClosingBracket(std::string_view token)
 {
-    return (1 == token.size()) && (std::strchr(")]}", token[0]) != nullptr);
+    return (1 == token.size()) && ((')' == token[0]) || (']' == token[0]) || ('}' == token[0]));
 }
 
 // Where the bracketed group that opens at position ends (one past its
 // closing bracket); the range's end when it never closes.
-size_t EndOfGroup(const std::vector<std::string>& tokens, size_t position, size_t to)
+size_t EndOfGroup(const std::vector<std::string_view>& tokens, size_t position, size_t to)
 {
     int depth = 0;
     for (size_t i = position; i < to; ++i)
@@ -255,7 +264,7 @@ size_t EndOfGroup(const std::vector<std::string>& tokens, size_t position, size_
 
 // The first token of the range outside brackets that is the keyword, or the
 // range's end.
-size_t FindKeyword(const std::vector<std::string>& tokens, TokenRange range, const char* keyword)
+size_t FindKeyword(const std::vector<std::string_view>& tokens, TokenRange range, const char* keyword)
 {
     for (size_t i = range.m_from; i < range.m_to;)
     {
@@ -269,7 +278,7 @@ size_t FindKeyword(const std::vector<std::string>& tokens, TokenRange range, con
 }
 
 // The range cut at every comma outside brackets.
-std::vector<TokenRange> SplitAtCommas(const std::vector<std::string>& tokens, TokenRange range)
+std::vector<TokenRange> SplitAtCommas(const std::vector<std::string_view>& tokens, TokenRange range)
 {
     std::vector<TokenRange> parts;
     size_t start = range.m_from;
@@ -292,7 +301,7 @@ std::vector<TokenRange> SplitAtCommas(const std::vector<std::string>& tokens, To
 
 // A name followed by "(" that is not a clause word: a function, whose value
 // may differ at every execution (now(), uuid(), currentTimestamp()).
-bool HasFunctionCall(const std::vector<std::string>& tokens, TokenRange range)
+bool HasFunctionCall(const std::vector<std::string_view>& tokens, TokenRange range)
 {
     static const char* const CLAUSE_WORDS[] = {"values", "in", "and", "where", "set", "if", "contains", "key", "or"};
     for (size_t i = range.m_from; i + 1 < range.m_to; ++i)
@@ -315,20 +324,24 @@ bool HasFunctionCall(const std::vector<std::string>& tokens, TokenRange range)
 }
 
 // Reads [keyspace.]table at position; false when no name stands there.
-bool ReadTableName(const std::vector<std::string>& tokens, TokenRange range, size_t& position,
+bool ReadTableName(const std::vector<std::string_view>& tokens, TokenRange range, size_t& position,
                    std::string& keyspace, std::string& table)
 {
     keyspace.clear();
-    if ((position >= range.m_to) || NameOf(tokens[position]).empty())
+    if ((position >= range.m_to) || (table = NameOf(tokens[position])).empty())
     {
         return false;
     }
-    table = NameOf(tokens[position++]);
-    if ((position + 1 < range.m_to) && ("." == tokens[position]) && !NameOf(tokens[position + 1]).empty())
+    ++position;
+    if ((position + 1 < range.m_to) && ("." == tokens[position]))
     {
-        keyspace = table;
-        table = NameOf(tokens[position + 1]);
-        position += 2;
+        std::string name = NameOf(tokens[position + 1]);
+        if (!name.empty())
+        {
+            keyspace.swap(table);
+            table.swap(name);
+            position += 2;
+        }
     }
     return true;
 }
@@ -337,7 +350,7 @@ bool ReadTableName(const std::vector<std::string>& tokens, TokenRange range, siz
 class WriteJudge
 {
 public:
-    WriteJudge(const std::vector<std::string>& tokens, const CQLColumnKindLookup& kindOf)
+    WriteJudge(const std::vector<std::string_view>& tokens, const CQLColumnKindLookup& kindOf)
         : m_tokens(tokens), m_kindOf(kindOf)
     {
     }
@@ -348,7 +361,7 @@ public:
         {
             return false;
         }
-        const std::string& first = m_tokens[range.m_from];
+        const std::string_view first = m_tokens[range.m_from];
         if (IsKeyword(first, CqlSelectKeyword))
         {
             return true;
@@ -394,7 +407,7 @@ private:
         }
         for (size_t i = value.m_from; i < value.m_to; ++i)
         {
-            const std::string& token = m_tokens[i];
+            const std::string_view token = m_tokens[i];
             if (("[" == token) || ("?" == token) || (":" == token))
             {
                 return true;
@@ -403,11 +416,11 @@ private:
         return false;
     }
 
-    // A column set whole to the value.
-    bool IsSetIdempotent(const std::string& column, TokenRange value) const
+    // A column (its name token) set whole to the value.
+    bool IsSetIdempotent(std::string_view column, TokenRange value) const
     {
         const bool isNull = (value.m_to == value.m_from + 1) && IsKeyword(m_tokens[value.m_from], "null");
-        return isNull || !MayBeList(value) || (CQLColumnKind::OTHER == KindOf(column));
+        return isNull || !MayBeList(value) || (CQLColumnKind::OTHER == KindOf(NameOf(column)));
     }
 
     // c = c + v, c = v + c, c += v: a counter or a list's append or prepend
@@ -443,7 +456,7 @@ private:
         for (size_t c = 0; c < columns.size(); ++c)
         {
             if ((columns[c].m_to != columns[c].m_from + 1) ||
-                !IsSetIdempotent(NameOf(m_tokens[columns[c].m_from]), values[c]))
+                !IsSetIdempotent(m_tokens[columns[c].m_from], values[c]))
             {
                 return false;
             }
@@ -482,7 +495,7 @@ private:
             return false;
         }
         const std::string column = NameOf(m_tokens[a]);
-        const std::string& next = m_tokens[a + 1];
+        const std::string_view next = m_tokens[a + 1];
         if (column.empty())
         {
             return false;
@@ -516,7 +529,7 @@ private:
         {
             return IsAdditionIdempotent(column, false);
         }
-        return IsSetIdempotent(column, value);
+        return IsSetIdempotent(m_tokens[a], value);
     }
 
     bool IsDeleteIdempotent(TokenRange range)
@@ -571,7 +584,7 @@ private:
         return (start != end) && IsIdempotent({start, end});
     }
 
-    const std::vector<std::string>& m_tokens;
+    const std::vector<std::string_view>& m_tokens;
     const CQLColumnKindLookup& m_kindOf;
     std::string m_keyspace;
     std::string m_table;
@@ -583,7 +596,7 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
 {
     terms.clear();
     isStar = false;
-    const std::vector<std::string> tokens = Tokens(text);
+    const std::vector<std::string_view> tokens = Tokens(text);
     size_t i = 0;
     if ((tokens.size() < 2) || !IsKeyword(tokens[i++], CqlSelectKeyword))
     {
@@ -603,11 +616,11 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
         isStar = true;
         return true;
     }
-    std::vector<std::string> term;
+    std::vector<std::string_view> term;
     int depth = 0;
     for (; i < tokens.size(); ++i)
     {
-        const std::string& token = tokens[i];
+        const std::string_view token = tokens[i];
         if ((0 == depth) && (IsKeyword(token, "from") || ("," == token)))
         {
             if (term.empty())
@@ -622,11 +635,11 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
             }
             continue;
         }
-        if ((1 == token.size()) && (std::strchr("([{", token[0]) != nullptr))
+        if (IsOpeningBracket(token))
         {
             ++depth;
         }
-        else if ((1 == token.size()) && (std::strchr(")]}", token[0]) != nullptr))
+        else if (IsClosingBracket(token))
         {
             --depth;
         }
@@ -638,7 +651,35 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
 
 bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKindLookup& kindOf)
 {
-    const std::vector<std::string> tokens = Tokens(text, false);
+    // A read is judged by its first word, without reading the rest.
+    size_t first = 0;
+    while (first < text.size())
+    {
+        const size_t end = EndOfProtectedToken(text, first);
+        const char c = text[first];
+        if ((end != first) && ('\'' != c) && ('"' != c) && ('$' != c))
+        {
+            first = end; // a comment
+        }
+        else if ((' ' == c) || ('\t' == c) || ('\r' == c) || ('\n' == c))
+        {
+            ++first;
+        }
+        else
+        {
+            break;
+        }
+    }
+    size_t last = first;
+    while ((last < text.size()) && IsWordByte(text[last]))
+    {
+        ++last;
+    }
+    if (IsKeyword(std::string_view(text).substr(first, last - first), CqlSelectKeyword))
+    {
+        return true;
+    }
+    const std::vector<std::string_view> tokens = Tokens(text);
     return WriteJudge(tokens, kindOf).IsIdempotent({0, tokens.size()});
 }
 

@@ -80,6 +80,8 @@ TEST(CassandraClientTest, IdempotentStatements)
         {"SELECT * FROM ks.t", true},
         {"  select k FROM t WHERE k = ? AND v = now()", true},
         {"-- x\nSELECT 1 FROM t", true},
+        {"/* a */ // b\n\tSeLeCt 1 FROM t", true},
+        {"SELECTED 1 FROM t", false},
         {"INSERT INTO \"ks\".\"t\" (\"k\", \"v\") VALUES (?, ?)", true},
         {"insert into t (k, v) values (1, 'IF') USING TTL 5", true},
         {"INSERT INTO t (k, s, m, fl) VALUES (1, {1, 2}, {'a': 1}, [1, 2])", true},
@@ -122,6 +124,12 @@ TEST(CassandraClientTest, IdempotentStatements)
          false},
         {"BEGIN BATCH INSERT INTO t (k, v) VALUES (1, 2) UPDATE t SET v = 1 WHERE k = 1 IF v = 2 APPLY BATCH", false},
         {"BEGIN COUNTER BATCH UPDATE ks.ct SET c = c + 1 WHERE k = 1 APPLY BATCH", false},
+        {"BEGIN UNLOGGED BATCH INSERT INTO ks.t (k, v) VALUES (1, 'a;b'); INSERT INTO ks.t (k, fl) VALUES (2, ?); "
+         "APPLY BATCH",
+         true},
+        {"BEGIN UNLOGGED BATCH INSERT INTO ks.t (k, v) VALUES (1, 'a;b'); INSERT INTO ks.t (k, l) VALUES (2, ?); "
+         "APPLY BATCH",
+         false},
         // Anything else.
         {"INSERT INTO t JSON '{\"k\": 1}'", false},
         {"TRUNCATE t", false},

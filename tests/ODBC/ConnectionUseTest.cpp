@@ -145,6 +145,7 @@ TEST(ConnectionUseTest, CallsOfOtherThreadsAreRefusedWhileTheUseClosesConcurrent
 {
     ConnectionUse use;
     ASSERT_TRUE(use.BeginClose());
+    ASSERT_TRUE(use.CommitClose());
     {
         ConnectionUse::Scope exclusive(use, Mode::EXCLUSIVE);
         ConnectionUse::CountedCall own(use);
@@ -165,6 +166,44 @@ TEST(ConnectionUseTest, CallsOfOtherThreadsAreRefusedWhileTheUseClosesConcurrent
         EXPECT_FALSE(use.BeginClose()) << "a counted call let the use close";
     });
     later.join();
+}
+
+// A call that starts while a close is still being decided waits for the
+// decision and makes the close give up: the call then runs as if no close
+// had been tried. A call that starts after the close went on is refused. The
+// closing thread's own calls never wait.
+TEST(ConnectionUseTest, CallsDuringACloseBeingDecidedAwaitTheDecisionConcurrent)
+{
+    ConnectionUse use;
+    ASSERT_TRUE(use.BeginClose());
+    {
+        ConnectionUse::CountedCall own(use);
+        EXPECT_FALSE(own.IsRefused());
+    }
+    std::atomic<bool> isCounted{false};
+    std::atomic<bool> isDecided{false};
+    bool isRefused = true;
+    std::thread other([&] {
+        ConnectionUse::CountedCall call(use);
+        isCounted = true;
+        isRefused = call.IsRefused();
+        isDecided = true;
+    });
+    ASSERT_TRUE(AwaitFlag(isCounted));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(isDecided) << "the call did not wait for the decision";
+    EXPECT_FALSE(use.CommitClose()) << "the close went on under a call";
+    use.EndClose();
+    other.join();
+    EXPECT_FALSE(isRefused);
+    ASSERT_TRUE(use.BeginClose());
+    EXPECT_TRUE(use.CommitClose());
+    std::thread later([&] {
+        ConnectionUse::CountedCall call(use);
+        EXPECT_TRUE(call.IsRefused());
+    });
+    later.join();
+    use.EndClose();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/Statement.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/OrvelSettingReader.h"
 #include "Support/ThreadPool.h"
 #include "tests/DSI/TestDataStore/TestDriver.h"
@@ -369,6 +370,82 @@ TEST_F(DriverExportsTest, UsualCallOnAStatementFoundBeforeADisconnectIsRefusedCo
         }
     }
     log.SetLogLevel(levelBefore);
+}
+
+// A disconnect that finds a statement busy on its own path (a fetch holding
+// the statement's lock) looks for a while before it is refused. The calls
+// other threads make meanwhile run as if it had not been tried, and its
+// record stays for the application to read though a statement of another
+// thread goes in between: freeing a statement is no call on the connection.
+TEST_F(DriverExportsTest, RefusedDisconnectLeavesOtherCallsAndKeepsItsRecordConcurrent)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    SQLHSTMT busy = SQL_NULL_HSTMT;
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    SQLHSTMT freed = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &busy));
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &freed));
+    Statement* busyStatement = CallDispatch::Find(busy, "test", static_cast<Statement*>(nullptr));
+    ASSERT_NE(nullptr, busyStatement);
+    std::atomic<bool> isBusy{false};
+    std::atomic<bool> isDisconnectDone{false};
+    std::thread fetcher([&] {
+        Support::CriticalSectionLock held(busyStatement->GetStatementLock());
+        isBusy = true;
+        while (!isDisconnectDone)
+        {
+            std::this_thread::yield();
+        }
+    });
+    while (!isBusy)
+    {
+        std::this_thread::yield();
+    }
+    std::string callFailure;
+    std::atomic<int> calls{0};
+    std::atomic<bool> isDone{false};
+    std::thread caller([&] {
+        SQLULEN rowsetSize = 0;
+        while (!isDone && callFailure.empty())
+        {
+            if (SQL_SUCCESS != SQLGetStmtAttr(other, SQL_ATTR_ROW_ARRAY_SIZE, &rowsetSize, 0, nullptr))
+            {
+                callFailure = StateOf(SQL_HANDLE_STMT, other);
+            }
+            ++calls;
+            // Room between the calls: the disconnect finds none running.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    // A disconnect that found the caller's call running is refused at once;
+    // one that looked at the busy statement took its while.
+    int looked = 0;
+    for (int round = 0; (round < 2000) && (looked < 3); ++round)
+    {
+        // Paced: the caller's call that waited for the last one ends first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        const SQLRETURN result = SQLDisconnect(m_connection);
+        EXPECT_EQ(SQL_ERROR, result);
+        if (SQL_ERROR != result)
+        {
+            break;
+        }
+        looked += (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(50)) ? 1 : 0;
+    }
+    isDone = true;
+    caller.join();
+    isDisconnectDone = true;
+    fetcher.join();
+    EXPECT_EQ(3, looked);
+    EXPECT_EQ("", callFailure) << "after " << calls.load() << " calls";
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, freed));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_connection));
+    // Nothing was left refusing: the connection goes as usual.
+    SQLULEN rowsetSize = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(other, SQL_ATTR_ROW_ARRAY_SIZE, &rowsetSize, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
 }
 
 } // namespace

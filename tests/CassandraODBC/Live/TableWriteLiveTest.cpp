@@ -404,8 +404,10 @@ TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChange
     // Each execution of a prepared statement opens its table anew; both ways
     // of binding send the same INSERT. It is prepared once, and once more
     // after each schema refresh (the node also announces this connection's
-    // own DDL a little later).
+    // own DDL a little later). Whether the INSERT may be sent again is
+    // judged with each preparing, not at each execution.
     const uint64_t prepared = Client()->GetKeptPrepareCount();
+    const uint64_t judged = Client()->GetIdempotenceJudgementCount();
     const uint32_t version = SchemaVersion();
     for (int i = 0; i < 20; ++i)
     {
@@ -414,6 +416,7 @@ TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChange
     }
     EXPECT_LE(prepared + 1, Client()->GetKeptPrepareCount());
     EXPECT_GE(prepared + 1 + (SchemaVersion() - version), Client()->GetKeptPrepareCount());
+    EXPECT_EQ(Client()->GetKeptPrepareCount() - prepared, Client()->GetIdempotenceJudgementCount() - judged);
     EXPECT_EQ(20u, Rows("SELECT k FROM " + Table("w_kept")).size());
 
     // Made again by this connection with another type: the new schema is

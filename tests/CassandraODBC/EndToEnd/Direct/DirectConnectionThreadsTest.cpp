@@ -5,12 +5,18 @@
 // node is not named (ORVEL_TEST_CASSANDRA_PLAIN) or does not answer.
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,6 +336,169 @@ TEST_F(DirectConnectionThreadsTest, ConnectionCallsBesidePreparedWritesKeepEvery
     EXPECT_EQ(WRITERS * ROWS_EACH, written);
     m_entries.m_freeStatement(setupStatement, SQL_CLOSE);
     Run(setupStatement, "DROP TABLE IF EXISTS " + table);
+}
+
+// Writes rows k = 0 .. count - 1 of a new table (k int PRIMARY KEY) in
+// batches; "" when every batch went in, else why.
+std::string FillKeys(const std::function<std::string(const std::string&)>& run, const std::string& table,
+                     int count)
+{
+    std::string failure = run("DROP TABLE IF EXISTS " + table);
+    failure += failure.empty() ? run("CREATE TABLE " + table + " (k int PRIMARY KEY)") : "";
+    for (int first = 0; failure.empty() && (first < count); first += 200)
+    {
+        std::string batch = "BEGIN UNLOGGED BATCH ";
+        for (int k = first; k < std::min(count, first + 200); ++k)
+        {
+            batch += "INSERT INTO " + table + " (k) VALUES (" + std::to_string(k) + "); ";
+        }
+        failure = run(batch + "APPLY BATCH");
+    }
+    return failure;
+}
+
+// One thread counts a join of 3,000 x 2,000 rows while another runs quick
+// queries on a statement of its own and the main thread asks to disconnect,
+// over and over: each disconnect is refused (HY010) and keeps its record
+// although a statement of another thread is freed before it is read; the
+// calls of the other threads run as if no disconnect had been tried, and
+// the join counts every pair. Through the driver's exports and through
+// unixODBC with the driver registered with Threading = 0.
+TEST_F(DirectConnectionThreadsTest, RefusedDisconnectLeavesTheCallsOfOtherThreadsConcurrent)
+{
+    const std::string left = std::string(KEYSPACE) + ".ja";
+    const std::string right = std::string(KEYSPACE) + ".jb";
+    const SQLHSTMT setup = NewStatement(Connect(1));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ("", Run(setup, std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
+                                 " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    const auto run = [&](const std::string& text) { return Run(setup, text); };
+    ASSERT_EQ("", FillKeys(run, left, 3000));
+    ASSERT_EQ("", FillKeys(run, right, 2000));
+
+    // unixODBC reads its registration at each connect.
+    const std::string directory = ::testing::TempDir() + "orvel-direct-threads-" + std::to_string(getpid());
+    mkdir(directory.c_str(), 0700);
+    {
+        std::ofstream registration(directory + "/odbcinst.ini");
+        registration << "[OrvelCassandra]\nDriver = " << Orvel::Test::CassandraDriverPath() << "\nThreading = 0\n";
+    }
+    setenv("ODBCSYSINI", directory.c_str(), 1);
+    setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    void* driverManager = dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, driverManager) << dlerror();
+    Orvel::ODBC::Test::DirectDriverEntries managed;
+    ASSERT_TRUE(managed.Load(driverManager));
+
+    const std::string count = "SELECT COUNT(*) FROM " + left + " a, " + right + " b WHERE a.k + b.k >= 0";
+    const std::string point = "SELECT k FROM " + left + " WHERE k = 7";
+    for (const bool isManaged : {false, true})
+    {
+        SCOPED_TRACE(isManaged ? "through unixODBC" : "through the driver's exports");
+        const Orvel::ODBC::Test::DirectDriverEntries& api = isManaged ? managed : m_entries;
+        SQLHENV environment = m_environment;
+        if (isManaged)
+        {
+            ASSERT_EQ(SQL_SUCCESS, api.m_allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment));
+            ASSERT_EQ(SQL_SUCCESS, api.m_setEnvironment(environment, SQL_ATTR_ODBC_VERSION,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
+        }
+        SQLHDBC connection = SQL_NULL_HDBC;
+        ASSERT_EQ(SQL_SUCCESS, api.m_allocate(SQL_HANDLE_DBC, environment, &connection));
+        const std::string keys = m_nodeKeys + "QueryMode=2;";
+        ASSERT_TRUE(SQL_SUCCEEDED(api.m_connect(connection, nullptr, (SQLCHAR*)keys.c_str(), SQL_NTS, nullptr, 0,
+                                                nullptr, SQL_DRIVER_NOPROMPT)))
+            << api.Diagnostics(SQL_HANDLE_DBC, connection);
+        // The statement calls of the threads, and the statements freed
+        // between each refusal and its reading.
+        SQLHSTMT slow = SQL_NULL_HSTMT;
+        SQLHSTMT quick = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, api.m_allocate(SQL_HANDLE_STMT, connection, &slow));
+        ASSERT_EQ(SQL_SUCCESS, api.m_allocate(SQL_HANDLE_STMT, connection, &quick));
+        std::vector<SQLHSTMT> spares(40, SQL_NULL_HSTMT);
+        for (SQLHSTMT& spare : spares)
+        {
+            ASSERT_EQ(SQL_SUCCESS, api.m_allocate(SQL_HANDLE_STMT, connection, &spare));
+        }
+
+        std::atomic<bool> isCounting{false};
+        std::atomic<bool> isCounted{false};
+        std::string counted;
+        std::thread counter([&] {
+            isCounting = true;
+            char value[64] = {};
+            SQLLEN indicator = 0;
+            const bool isRead = SQL_SUCCEEDED(api.m_execDirect(slow, (SQLCHAR*)count.c_str(), SQL_NTS)) &&
+                                (SQL_SUCCESS == api.m_fetch(slow)) &&
+                                SQL_SUCCEEDED(api.m_getData(slow, 1, SQL_C_CHAR, value, sizeof(value), &indicator));
+            // At once: no disconnect is asked once this thread's calls ended.
+            isCounted = true;
+            counted = isRead ? std::string(value) : "error: " + api.Diagnostics(SQL_HANDLE_STMT, slow);
+        });
+        std::string quickFailure;
+        std::thread quickCalls([&] {
+            while (!isCounted && quickFailure.empty())
+            {
+                char value[64] = {};
+                SQLLEN indicator = 0;
+                api.m_freeStatement(quick, SQL_CLOSE);
+                if (!SQL_SUCCEEDED(api.m_execDirect(quick, (SQLCHAR*)point.c_str(), SQL_NTS)) ||
+                    (SQL_SUCCESS != api.m_fetch(quick)) ||
+                    !SQL_SUCCEEDED(api.m_getData(quick, 1, SQL_C_CHAR, value, sizeof(value), &indicator)) ||
+                    (std::string("7") != value))
+                {
+                    quickFailure = std::string(value) + " " + api.Diagnostics(SQL_HANDLE_STMT, quick);
+                }
+                // Room between the calls: a disconnect may find none of
+                // this thread's running.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            api.m_freeStatement(quick, SQL_CLOSE);
+        });
+        while (!isCounting)
+        {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string refusals;
+        size_t freed = 0;
+        while (!isCounted && (freed < spares.size()))
+        {
+            const SQLRETURN result = api.m_disconnect(connection);
+            if (SQL_ERROR != result)
+            {
+                refusals += "a disconnect returned " + std::to_string(result) + "\n";
+                break;
+            }
+            std::thread([&] { api.m_free(SQL_HANDLE_STMT, spares[freed++]); }).join();
+            const std::string refusal = api.Diagnostics(SQL_HANDLE_DBC, connection);
+            if ((0 != refusal.rfind("HY010", 0)) || (std::string::npos == refusal.find("running")))
+            {
+                refusals += "refusal " + std::to_string(freed) + " read as \"" + refusal + "\"\n";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        counter.join();
+        quickCalls.join();
+        EXPECT_LT(0u, freed) << "the count was too quick to show anything";
+        EXPECT_EQ("", refusals);
+        EXPECT_EQ("", quickFailure);
+        EXPECT_EQ("6000000", counted);
+        for (size_t spare = freed; spare < spares.size(); ++spare)
+        {
+            api.m_free(SQL_HANDLE_STMT, spares[spare]);
+        }
+        api.m_free(SQL_HANDLE_STMT, quick);
+        api.m_free(SQL_HANDLE_STMT, slow);
+        EXPECT_EQ(SQL_SUCCESS, api.m_disconnect(connection)) << api.Diagnostics(SQL_HANDLE_DBC, connection);
+        api.m_free(SQL_HANDLE_DBC, connection);
+        if (isManaged)
+        {
+            api.m_free(SQL_HANDLE_ENV, environment);
+        }
+    }
+    Run(setup, "DROP TABLE IF EXISTS " + left);
+    Run(setup, "DROP TABLE IF EXISTS " + right);
 }
 
 } // namespace
