@@ -249,6 +249,21 @@ void AEParameter::TakeBoundType(AutoPtr<SqlTypeMetadata> bound)
                               : bound.Detach());
 }
 
+void AEParameter::TakeValueScale(int16_t scale)
+{
+    if (!IsReadFromOtherType() || !m_describedMetadata->m_isScaleOfValue)
+    {
+        return;
+    }
+    AutoPtr<SqlTypeMetadata> type = AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get());
+    if (scale > type->m_scale)
+    {
+        type->SetScale(scale);
+        type->SetPrecision(std::max(type->m_precision, scale));
+    }
+    SetMetadata(type.Detach());
+}
+
 SqlTypeMetadata* AEParameter::GetValueMetadata()
 {
     return m_boundMetadata.IsNull() ? GetMetadata() : m_boundMetadata.Get();

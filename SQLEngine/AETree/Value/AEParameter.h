@@ -54,6 +54,11 @@ public:
     // one of a precision of its own bound with its described type, precision
     // and scale.
     void TakeBoundType(Support::AutoPtr<Support::SqlTypeMetadata> bound);
+    // Takes the scale of the value bound for a number of its own scale read
+    // from text (the described scale when that is larger), so that the
+    // expressions over it describe every digit they deliver; the described
+    // scale again for a negative one (NULL, text that is no number).
+    void TakeValueScale(int16_t scale);
     // The type the bound value's bytes have: the bound text's, else the
     // parameter's own.
     Support::SqlTypeMetadata* GetValueMetadata();
