@@ -120,6 +120,10 @@ private:
     // VARCHAR (WVARCHAR, VARBINARY) of at least the data store's text (binary)
     // column length, when it gives one.
     Support::SqlTypeMetadata* ModelOf(AENode* value);
+    // Text that holds any value (one only tested for NULL, counted, or
+    // the operand of MIN or MAX): VARCHAR of the data store's text length,
+    // at least the text of any number.
+    Support::SqlTypeMetadata* AnyValue();
     // The type a value tested by an IN list takes: that of the list's widest
     // comparable value, as "? = column" takes the column's, wherever the
     // literals stand. NULL and parameters type nothing; another literal
