@@ -118,12 +118,7 @@ bool AEBinaryValueExpr::UpdateMetadata(DSIExtDataEngineContext*)
     {
         return false;
     }
-    const int16_t oldType = own->GetSqlType();
-    const int16_t oldPrecision = own->m_precision;
-    const int16_t oldScale = own->m_scale;
-    InitializeMetadata();
-    own = GetOwnMetadata();
-    return (own->GetSqlType() != oldType) || (own->m_precision != oldPrecision) || (own->m_scale != oldScale);
+    return IsRetyped([this] { InitializeMetadata(); });
 }
 
 void AEBinaryValueExpr::CoerceLiteralOperand()

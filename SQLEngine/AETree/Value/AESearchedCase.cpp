@@ -71,13 +71,7 @@ void AESearchedCase::InitializeMetadata()
 
 bool AESearchedCase::UpdateMetadata(DSIExtDataEngineContext*)
 {
-    const SqlTypeMetadata* own = GetMetadata();
-    const int16_t oldType = own->GetSqlType();
-    const int16_t oldPrecision = own->m_precision;
-    const int16_t oldScale = own->m_scale;
-    InitializeMetadata();
-    own = GetMetadata();
-    return (own->GetSqlType() != oldType) || (own->m_precision != oldPrecision) || (own->m_scale != oldScale);
+    return IsRetyped([this] { InitializeMetadata(); });
 }
 
 const AENode* AESearchedCase::GetChild(uint64_t index) const
