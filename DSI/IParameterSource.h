@@ -52,6 +52,10 @@ public:
     // with the described precision is then taken whole, however many digits
     // it has.
     virtual void SetPrecisionOfValue(bool) {}
+    // Whether the parameter stands for a number of its own scale, however it
+    // is described: a floating value bound as text for it is written as the
+    // exact number it is.
+    virtual void SetScaleOfValue(bool) {}
     virtual int64_t GetOctetLength() = 0;
     // Whether the description changed since the previous source of this
     // parameter was made.

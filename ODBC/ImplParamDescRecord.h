@@ -68,13 +68,15 @@ public:
     // Whether the record holds the data store's description: set when the
     // data store describes it, cleared when the application changes the
     // description (binding exactly as described keeps it the data store's).
-    // Either way the values lose a precision of their own until the data
-    // store gives it (ParameterSource::SetPrecisionOfValue).
+    // Either way the values lose a precision or scale of their own until the
+    // data store gives it (ParameterSource::SetPrecisionOfValue,
+    // SetScaleOfValue): an application's DECIMAL(p,s) has its own scale.
     bool IsDescribedByDataStore() const { return m_isDescribedByDataStore; }
     void SetDescribedByDataStore(bool isDescribed)
     {
         m_isDescribedByDataStore = isDescribed;
         m_metadata->m_isPrecisionOfValue = false;
+        m_metadata->m_isScaleOfValue = false;
     }
 
 protected:

@@ -194,6 +194,12 @@ void ParameterSource::SetPrecisionOfValue(bool isPrecisionOfValue)
     m_record.GetMetadata().m_isPrecisionOfValue = isPrecisionOfValue;
 }
 
+void ParameterSource::SetScaleOfValue(bool isScaleOfValue)
+{
+    CheckWritable();
+    m_record.GetMetadata().m_isScaleOfValue = isScaleOfValue;
+}
+
 void ParameterSource::SetParameterType(int parameterType)
 {
     CheckWritable();

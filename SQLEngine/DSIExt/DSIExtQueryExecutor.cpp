@@ -256,6 +256,7 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
         description->SetColumnName(parameter->GetColumnName());
         description->SetParameterType(parameter->GetParameterType());
         description->SetNullable(parameter->IsNullable());
+        description->SetScaleOfValue(type->m_isScaleOfValue);
         if (type->m_isScaleOfValue)
         {
             // A number with a scale of its own has no declared scale to

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETResultFactory.h"
 
+#include <cstring>
 #include <string>
 
 #include "DSI/DSIException.h"
@@ -25,9 +26,15 @@
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -91,6 +98,41 @@ void RetypeFromValue(AEParameter* node, DSI::IParameterSource* value)
     type->SetPrecision(static_cast<int16_t>(value->GetPrecision()));
     type->SetScale(static_cast<int16_t>(value->GetScale()));
     node->TakeBoundType(std::move(type));
+}
+
+// The scale of the number a parameter of its own scale reads from its bound
+// text; -1 for NULL or text that is no number (its execution reports that).
+int16_t BoundTextScale(AEParameter* node)
+{
+    uint32_t length = 0;
+    const void* bytes = node->GetInputData(length);
+    if (nullptr == bytes)
+    {
+        return -1;
+    }
+    AutoPtr<SqlData> text = SqlDataFactory::GetInstance()->MakeNewSqlData(node->GetValueMetadata());
+    text->SetLength(length);
+    if (0 != length)
+    {
+        std::memcpy(text->GetBuffer(), bytes, length);
+    }
+    AutoPtr<SqlData> number = SqlDataFactory::GetInstance()->MakeNewSqlData(node->GetMetadata());
+    try
+    {
+        AutoPtr<ISqlToSqlConverter> converter =
+            SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(*text, *number, nullptr);
+        AutoPtr<ConversionResult> result(converter->Convert(*text, *number));
+        if (!result.IsNull() || number->IsNull())
+        {
+            return -1;
+        }
+    }
+    catch (const ErrorException&)
+    {
+        return -1;
+    }
+    const auto* value = static_cast<const TDWExactNumericType*>(number->GetBuffer());
+    return (value->Exponent < 0) ? static_cast<int16_t>(-value->Exponent) : 0;
 }
 
 } // namespace
@@ -190,6 +232,16 @@ void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
     BindParameterValues(inputValues, outputValues, pushed, isFirst);
     if (isFirst)
     {
+        // Expressions over a number of its own scale bound as text describe
+        // the digits of this execution's value (clients read them at the
+        // described scale).
+        for (AEParameter* node : m_context->GetDataEngineContext()->GetAllParameters())
+        {
+            if (node->IsReadFromOtherType() && IsInputType(node->GetParameterType()) && !node->IsDefaultValue())
+            {
+                node->TakeValueScale(BoundTextScale(node));
+            }
+        }
         m_hasTakenDescriptions = true;
         UpdateExpressionTypes();
     }
@@ -322,7 +374,9 @@ void ETResultFactory::UpdateExpressionTypes()
     {
         for (AENode* parent = node->GetParent(); nullptr != parent; parent = parent->GetParent())
         {
-            if (AE_NT_VALUE_LIST == parent->GetNodeType())
+            // A WHEN clause answers its THEN value's type.
+            const AENodeType kind = parent->GetNodeType();
+            if ((AE_NT_VALUE_LIST == kind) || (AE_NT_SEARCHED_WHEN_CLAUSE == kind))
             {
                 continue;
             }

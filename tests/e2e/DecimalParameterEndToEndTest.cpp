@@ -450,6 +450,153 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
     }
 }
 
+// A parameter that only "? IS [NOT] NULL" tests takes any value bound as
+// described (text, a decimal, text longer than a number); so do the operands
+// of MAX, MIN and COUNT, and SUM and AVG take a decimal of its own scale.
+TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullOrAggregatedTakesAnyValue)
+{
+    const std::string table = Table("null_tested");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("null_tested", "(k int PRIMARY KEY)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k) VALUES (1)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k) VALUES (2)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string longText(300, 'x');
+    const struct
+    {
+        std::string m_query; // "#" is the table
+        std::string m_text;
+        TextRows m_expected;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM # WHERE ? IS NOT NULL", "1.5", {{"2"}}},
+        {"SELECT COUNT(*) FROM # WHERE ? IS NOT NULL", "abc", {{"2"}}},
+        {"SELECT COUNT(*) FROM # WHERE ? IS NOT NULL", "-12345678901234567890.5", {{"2"}}},
+        {"SELECT COUNT(*) FROM # WHERE ? IS NOT NULL", longText, {{"2"}}},
+        {"SELECT COUNT(*) FROM # WHERE ? IS NULL", "abc", {{"0"}}},
+        {"SELECT k FROM # WHERE ? IS NULL OR k = 1", "2.5", {{"1"}}},
+        {"SELECT MAX(?) FROM #", "2.5", {{"2.5"}}},
+        {"SELECT MIN(?) FROM #", "abc", {{"abc"}}},
+        {"SELECT COUNT(?) FROM #", "abc", {{"2"}}},
+        {"SELECT SUM(?) FROM #", "2.5", {{"5.0"}}},
+        {"SELECT AVG(?) FROM #", "0.25", {{".25"}}},
+    };
+    for (const auto& c : cases)
+    {
+        std::string query = c.m_query;
+        query.replace(query.find('#'), 1, table);
+        SCOPED_TRACE(query + " with " + c.m_text.substr(0, 24));
+        EXPECT_EQ(c.m_expected, Sorted(QueryAsDescribed(query, c.m_text)));
+    }
+}
+
+// Text bound as described into a varint (NUMERIC(73)) converts as character
+// data into an exact number: a fraction is cut with 01S07, text that is no
+// number is 22018. Values read back through CQL.
+TEST_F(DecimalParameterEndToEndTest, TextIntoVarintFollowsTheCharacterToNumericRules)
+{
+    const std::string table = Table("varint_text");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("varint_text", "(k int PRIMARY KEY, v varint)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
+    const struct
+    {
+        std::string m_value;
+        SQLRETURN m_return;
+        const char* m_state;
+        const char* m_stored; // null: nothing
+    } cases[] = {
+        {"12.5", SQL_SUCCESS_WITH_INFO, "01S07", "12"},
+        {"-0.5", SQL_SUCCESS_WITH_INFO, "01S07", "0"},
+        {"-7.999", SQL_SUCCESS_WITH_INFO, "01S07", "-7"},
+        {"1.5E3", SQL_SUCCESS, "", "1500"},
+        {"abc", SQL_ERROR, "22018", nullptr},
+        {"1.2.3", SQL_ERROR, "22018", nullptr},
+    };
+    TextRows expected;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.m_value);
+        const std::string k = std::to_string(i + 1);
+        EXPECT_EQ(c.m_return, ExecuteAsDescribed(insert, {k, c.m_value}));
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(c.m_state, diagnostics.substr(0, strlen(c.m_state))) << diagnostics;
+        if (nullptr != c.m_stored)
+        {
+            expected.push_back({k, c.m_stored});
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, v FROM " + table)));
+}
+
+// A double or float bound with the type SQLDescribeParam gives a decimal
+// (text) is stored as the number it is, as the same value declared
+// SQL_DOUBLE: a whole one as its exact integer, a fraction as its shortest
+// round-trip decimal; either declaration finds and deletes the row. Values
+// read back through CQL.
+TEST_F(DecimalParameterEndToEndTest, FloatingValueBoundAsDescribedIsStoredAsItsExactNumber)
+{
+    const std::string table = Table("floating_described");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("floating_described", "(k decimal PRIMARY KEY, n int)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const auto execute = [this](const std::string& sql, SQLSMALLINT cType, void* value, bool asDescribed,
+                                const SQLINTEGER* n) {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
+        SQLSMALLINT type = SQL_DOUBLE;
+        SQLULEN size = 15;
+        SQLSMALLINT digits = 0;
+        if (asDescribed)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, &size, &digits, nullptr));
+        }
+        m_indicators.assign(2, 0);
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, cType, type, size, digits, value,
+                                                0, &m_indicators[0]));
+        if (nullptr != n)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                                    0, (SQLPOINTER)n, 0, &m_indicators[1]));
+        }
+        return SQLExecute(m_statement);
+    };
+    const std::string insert = "INSERT INTO " + table + " (k, n) VALUES (?, ?)";
+    double doubles[] = {1152921504606846976.0, 1e23, 1.1, -2.5, 123456789012.375};
+    const char* const doubleTexts[] = {"1152921504606846976", "99999999999999991611392", "1.1", "-2.5",
+                                       "123456789012.375"};
+    // 16777217 has no float: the float bound is 16777216.
+    float floats[] = {50331648.0f, 2.2f, 16777217.0f};
+    const char* const floatTexts[] = {"50331648", "2.2", "16777216"};
+    TextRows expected;
+    SQLINTEGER n = 0;
+    for (size_t i = 0; i < sizeof(doubles) / sizeof(doubles[0]); ++i, ++n)
+    {
+        SCOPED_TRACE(doubleTexts[i]);
+        EXPECT_EQ(SQL_SUCCESS, execute(insert, SQL_C_DOUBLE, &doubles[i], true, &n)) << StatementDiagnostics();
+        expected.push_back({doubleTexts[i], std::to_string(n)});
+        EXPECT_EQ(SQL_SUCCESS, execute("SELECT n FROM " + table + " WHERE k = ?", SQL_C_DOUBLE, &doubles[i],
+                                       false, nullptr))
+            << StatementDiagnostics();
+        EXPECT_EQ((TextRows{{std::to_string(n)}}), FetchText());
+    }
+    for (size_t i = 0; i < sizeof(floats) / sizeof(floats[0]); ++i, ++n)
+    {
+        SCOPED_TRACE(floatTexts[i]);
+        EXPECT_EQ(SQL_SUCCESS, execute(insert, SQL_C_FLOAT, &floats[i], true, &n)) << StatementDiagnostics();
+        expected.push_back({floatTexts[i], std::to_string(n)});
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, n FROM " + table)));
+    // Declared SQL_DOUBLE, the same double deletes the row written as described.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    EXPECT_EQ(SQL_SUCCESS, execute("DELETE FROM " + table + " WHERE k = ?", SQL_C_DOUBLE, &doubles[0], false,
+                                   nullptr))
+        << StatementDiagnostics();
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{}), Query("SELECT n FROM " + table + " WHERE k = " + doubleTexts[0]));
+}
+
 // A varint parameter is described NUMERIC(73), room for 72 digits and a
 // sign; a value bound as described (text, C NUMERIC, C SBIGINT) or as text
 // keeps every digit
@@ -486,8 +633,7 @@ TEST_F(DecimalParameterEndToEndTest, VarintBoundAsDescribedKeepsEveryDigit)
     EXPECT_EQ(SQL_SUCCESS, ExecuteAsDescribed("UPDATE " + table + " SET v = ? WHERE k = ?", {digits60, "1"}))
         << StatementDiagnostics();
     expected[0][1] = digits60;
-    // More significant digits than a number record holds: out of range. A
-    // fraction: no varint.
+    // More significant digits than a number record holds: out of range.
     const struct
     {
         std::string m_value;
@@ -495,7 +641,6 @@ TEST_F(DecimalParameterEndToEndTest, VarintBoundAsDescribedKeepsEveryDigit)
     } refusals[] = {
         {"1" + std::string(72, '2'), "22003"},
         {"1" + std::string(100, '0'), "22003"},
-        {"-0.5", "HY000:[Orvel][Cassandra] (101031)"},
     };
     for (const auto& refused : refusals)
     {

@@ -112,14 +112,22 @@ AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* handler, int32_t operatio
 
 bool AEBinaryValueExpr::UpdateMetadata(DSIExtDataEngineContext*)
 {
-    const int16_t type = AESqlTypesLookupTable::GetResultType(m_operation, GetLeftOperand()->GetMetadata(),
-                                                              GetRightOperand()->GetMetadata());
-    if ((nullptr != GetOwnMetadata()) && (GetOwnMetadata()->GetSqlType() == type))
+    SqlTypeMetadata* left = GetLeftOperand()->GetMetadata();
+    SqlTypeMetadata* right = GetRightOperand()->GetMetadata();
+    const int16_t type = AESqlTypesLookupTable::GetResultType(m_operation, left, right);
+    const SqlTypeMetadata* own = GetOwnMetadata();
+    if (nullptr == own)
+    {
+        InitializeMetadata();
+        return true;
+    }
+    // Numbers of their own scale describe the scale their values take.
+    const bool isOfValue = own->m_isScaleOfValue || left->m_isScaleOfValue || right->m_isScaleOfValue;
+    if ((own->GetSqlType() == type) && !isOfValue)
     {
         return false;
     }
-    InitializeMetadata();
-    return true;
+    return IsRetyped([this] { InitializeMetadata(); });
 }
 
 void AEBinaryValueExpr::CoerceLiteralOperand()

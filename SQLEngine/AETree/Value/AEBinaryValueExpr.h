@@ -22,7 +22,8 @@ public:
     AE_ANSWER_DOWNCAST(AEBinaryValueExpr, GetAsBinaryValueExpr)
 
     // Recomputes the result when the operands' types now give another SQL
-    // type; a change of length, precision or scale alone is not picked up.
+    // type, or, for numbers of their own scale, another precision or scale;
+    // a change of length alone is not picked up. Whether the type changed.
     bool UpdateMetadata(DSIExtDataEngineContext* context) override;
 
     // False when the operands must keep their own types at execution (dates,

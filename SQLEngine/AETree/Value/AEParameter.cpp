@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
@@ -37,6 +38,9 @@ constexpr int32_t CONNECTION_PROPERTY_MAX_CHAR_LITERAL_LEN = 67;
 constexpr int32_t ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH = 11;
 constexpr int32_t ENGINE_PROPERTY_TEXT_PARAMETER_LENGTH = 12;
 constexpr int32_t ENGINE_PROPERTY_BINARY_PARAMETER_LENGTH = 13;
+// The least text length of a parameter that takes any value: the text of any
+// number the parser keeps.
+constexpr uint64_t ANY_VALUE_TEXT_LENGTH = 255;
 
 [[noreturn]] void RaiseInvalidAet(int32_t line)
 {
@@ -254,6 +258,21 @@ int16_t AEParameter::GetDescribedPrecision(const SqlTypeMetadata& type)
 {
     constexpr int16_t DIGITS_AND_SIGN = static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS + 1);
     return type.m_isPrecisionOfValue ? std::max(type.m_precision, DIGITS_AND_SIGN) : type.m_precision;
+}
+
+void AEParameter::TakeValueScale(int16_t scale)
+{
+    if (!IsReadFromOtherType() || !m_describedMetadata->m_isScaleOfValue)
+    {
+        return;
+    }
+    AutoPtr<SqlTypeMetadata> type = AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get());
+    if (scale > type->m_scale)
+    {
+        type->SetScale(scale);
+        type->SetPrecision(std::max(type->m_precision, scale));
+    }
+    SetMetadata(type.Detach());
 }
 
 SqlTypeMetadata* AEParameter::GetValueMetadata()
@@ -488,6 +507,17 @@ SqlTypeMetadata* AEParameter::ModelOf(AENode* value)
     return m_models.back();
 }
 
+SqlTypeMetadata* AEParameter::AnyValue()
+{
+    AutoPtr<SqlTypeMetadata> model =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+    const uint64_t length = std::max<uint64_t>(m_textParameterLength, ANY_VALUE_TEXT_LENGTH);
+    model->SetLengthOrIntervalPrecision(length);
+    model->m_octetLength = static_cast<int64_t>(length);
+    m_models.push_back(model.Detach());
+    return m_models.back();
+}
+
 SqlTypeMetadata* AEParameter::WidestOfList(AENode* list)
 {
     SqlTypeMetadata* widest = nullptr;
@@ -659,6 +689,11 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         {
             return nullptr;
         }
+        if ((nullptr != parent) && (AE_NT_NULL_PREDICATE == parent->GetNodeType()))
+        {
+            // Only tested for NULL: any value.
+            return AnyValue();
+        }
         if ((nullptr == parent) || (parent == from) ||
             ((AE_NT_COMPARISON != parent->GetNodeType()) && (AE_NT_IN_PREDICATE != parent->GetNodeType()) &&
              (AE_NT_QUANTIFIED_COMPARISON != parent->GetNodeType())))
@@ -669,6 +704,17 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     }
     case AE_NT_SET_CLAUSE:
         return node->GetChild(0)->GetAsValueExpr()->GetMetadata();
+    case AE_NT_AGGR_FUNCTION:
+        switch (node->GetAsValueExpr()->GetAsAggrFunction()->GetKind())
+        {
+        case SE_FUNCT_COUNT:
+        case SE_FUNCT_MAX:
+        case SE_FUNCT_MIN:
+            return AnyValue();
+        default:
+            // Sums, averages and variances: a number of its own digits.
+            return AnyExactNumber();
+        }
     case AE_NT_SIMPLE_WHEN_CLAUSE:
     {
         AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();

@@ -58,6 +58,11 @@ public:
     // number of its own digits (a varint) takes every digit an exact number
     // holds and a sign, so that its text bound at that size holds any one.
     static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
+    // Takes the scale of the value bound for a number of its own scale read
+    // from text (the described scale when that is larger), so that the
+    // expressions over it describe every digit they deliver; the described
+    // scale again for a negative one (NULL, text that is no number).
+    void TakeValueScale(int16_t scale);
     // The type the bound value's bytes have: the bound text's, else the
     // parameter's own.
     Support::SqlTypeMetadata* GetValueMetadata();
@@ -119,6 +124,10 @@ private:
     // VARCHAR (WVARCHAR, VARBINARY) of at least the data store's text (binary)
     // column length, when it gives one.
     Support::SqlTypeMetadata* ModelOf(AENode* value);
+    // Text that holds any value (one only tested for NULL, counted, or
+    // the operand of MIN or MAX): VARCHAR of the data store's text length,
+    // at least the text of any number.
+    Support::SqlTypeMetadata* AnyValue();
     // The type a value tested by an IN list takes: that of the list's widest
     // comparable value, as "? = column" takes the column's, wherever the
     // literals stand. NULL and parameters type nothing; another literal

@@ -69,6 +69,11 @@ void AESearchedCase::InitializeMetadata()
     *GetOwnColumnMetadata() = column;
 }
 
+bool AESearchedCase::UpdateMetadata(DSIExtDataEngineContext*)
+{
+    return IsRetyped([this] { InitializeMetadata(); });
+}
+
 const AENode* AESearchedCase::GetChild(uint64_t index) const
 {
     return const_cast<AESearchedCase*>(this)->GetChild(index);

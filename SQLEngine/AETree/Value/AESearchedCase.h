@@ -31,6 +31,10 @@ public:
     const AENode* GetChild(uint64_t index) const override;
     AENode* GetChild(uint64_t index) override;
 
+    // Unites the branches' types again; whether the type, precision or scale
+    // changed.
+    bool UpdateMetadata(DSIExtDataEngineContext* context) override;
+
     AEValueList* GetWhenList() const noexcept { return m_whenList.Get(); }
     // "InvalidOperation" without ELSE.
     AEValueExpr* GetElseClause() const;

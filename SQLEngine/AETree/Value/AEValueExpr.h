@@ -111,6 +111,18 @@ public:
     int64_t GetRefCount() const noexcept { return m_refCount; }
 
 protected:
+    // Runs recompute (which sets the metadata anew); whether the type,
+    // precision or scale changed.
+    template <typename Recompute> bool IsRetyped(Recompute recompute)
+    {
+        const Support::SqlTypeMetadata* before = GetMetadata();
+        const int16_t type = before->GetSqlType();
+        const int16_t precision = before->m_precision;
+        const int16_t scale = before->m_scale;
+        recompute();
+        const Support::SqlTypeMetadata* after = GetMetadata();
+        return (after->GetSqlType() != type) || (after->m_precision != precision) || (after->m_scale != scale);
+    }
     AEValueExpr();
     // Own copies of both metadata records (the collation shared), the
     // contains-parameter flag; no references, no execution node.

@@ -329,6 +329,12 @@ public:
     static void CharToGuid(const char* text, uint64_t length, struct CGuidStruct* target, int64_t& lengthOut,
                            IConversionListener& listener);
     static void CharToBit(const char* text, uint64_t length, uint8_t* target, IConversionListener& listener);
+    // The exact number a floating value is: a whole one its exact integer, a
+    // fraction its shortest round-trip decimal (of the float for a float);
+    // a whole one of more digits than a record holds its shortest decimal.
+    // The value is finite.
+    static class TDWExactNumericType ExactOfApproximate(double value);
+    static class TDWExactNumericType ExactOfApproximate(float value);
     // True when a number was read into out; digitCount receives the digits
     // before the first character that is not a digit, sign or point.
     static bool CharToExactNumeric(const char* text, uint64_t length, class TDWExactNumericType* out,

@@ -130,6 +130,16 @@ void ApproximateToExact(Number value, SqlData& target, bool fromApplication, ICo
 
 } // namespace
 
+TDWExactNumericType ConversionUtilities::ExactOfApproximate(double value)
+{
+    return ExactOf(value);
+}
+
+TDWExactNumericType ConversionUtilities::ExactOfApproximate(float value)
+{
+    return ExactOf(value);
+}
+
 void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_FLOAT>::Convert(SqlData& source, SqlData& target,
                                                         IConversionListener&)
 {

@@ -45,6 +45,14 @@ void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool
         ConversionUtilities::ExactNumericToType(parsed, digitCount, ExactNumericTarget(target), metadata, listener);
         return;
     }
+    if (metadata.m_isPrecisionOfValue && (0 == metadata.m_scale))
+    {
+        // An integer of any length (bound as described): a fraction is cut
+        // as for the integer types, with 01S07.
+        ConversionUtilities::FitExactNumericToType(parsed, ExactNumericTarget(target), metadata, false,
+                                                   listener);
+        return;
+    }
     const int32_t surplus = -static_cast<int32_t>(parsed.Exponent) - metadata.m_scale;
     if (metadata.m_isScaleOfValue || (surplus <= 0))
     {

@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlToTextConverters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -175,6 +176,25 @@ void WriteApproximateText(double value, bool isFloat, SqlData& target, bool wide
     }
 }
 
+// The text of the exact number a floating value is: plain, in exponent form
+// when its integer has more digits than a record holds (1e300).
+void WriteExactApproximateText(TDWExactNumericType value, SqlData& target, bool wide,
+                               IConversionListener& listener)
+{
+    const int16_t exponent = value.Exponent;
+    if (exponent > 0)
+    {
+        value.Exponent = 0;
+    }
+    std::string text;
+    value.ToString(text, true);
+    if (exponent > 0)
+    {
+        text += "E" + std::to_string(exponent);
+    }
+    WriteText(text.data(), text.size(), target, wide, true, listener);
+}
+
 void WriteBitText(uint8_t bit, SqlData& target, bool wide, bool terminate, IConversionListener& listener)
 {
     const char text = (0 != bit) ? '1' : '0';
@@ -313,10 +333,19 @@ void ApproximateToTextBody<FLOATING, WIDE>::ConvertFromC(CDataWrapper& source, S
                                                          IConversionListener& listener)
 {
     FLOATING value;
-    if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
+    if (!ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
-        WriteApproximateText(value, std::is_same_v<FLOATING, float>, target, WIDE, true, listener);
+        return;
     }
+    if (target.GetMetadata()->m_isScaleOfValue && std::isfinite(value))
+    {
+        // Text for a number of its own scale: the exact number the value is,
+        // as the value bound as a number would be (2^60 is
+        // 1152921504606846976, not 1.152921504606847E+18).
+        WriteExactApproximateText(ConversionUtilities::ExactOfApproximate(value), target, WIDE, listener);
+        return;
+    }
+    WriteApproximateText(value, std::is_same_v<FLOATING, float>, target, WIDE, true, listener);
 }
 
 template struct ApproximateToTextBody<float, false>;

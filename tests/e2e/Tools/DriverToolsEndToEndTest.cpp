@@ -27,6 +27,78 @@ bool Contains(const std::string& text, const std::string& part)
     return std::string::npos != text.find(part);
 }
 
+// Every "name: outcome" line a script must print, in any order.
+void ExpectLines(const std::string& output, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+    {
+        EXPECT_TRUE(Contains(output, line + "\n")) << line << "\n" << output;
+    }
+}
+
+// pyodbc 4 (Debian's, under /usr/bin/python3) reads decimals as text; pyodbc
+// 5 as SQL_C_NUMERIC at the scale SQLDescribeCol gives. scripts/setup
+// installs pyodbc 5 in a virtual environment that sees Debian's packages.
+std::string Interpreter(const std::string& pyodbc)
+{
+    if ("pyodbc4" == pyodbc)
+    {
+        return "/usr/bin/python3";
+    }
+    const char* cache = getenv("XDG_CACHE_HOME");
+    const char* home = getenv("HOME");
+    const std::string folder = ((nullptr != cache) && ('\0' != *cache))
+                                   ? std::string(cache)
+                                   : std::string((nullptr != home) ? home : "") + "/.cache";
+    return folder + "/orvel-pyodbc5/bin/python3";
+}
+
+// The scripts whose outcome must not depend on how pyodbc reads or binds
+// decimals, run under each pyodbc.
+class PyodbcToolsEndToEndTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    std::string RunPyodbcScript(const std::string& script, const std::string& keyspace)
+    {
+        const std::string interpreter = Interpreter(GetParam());
+        const std::string version = RunCommand(interpreter + " -c 'import pyodbc; print(pyodbc.version[0])' 2>&1");
+        EXPECT_EQ(("pyodbc4" == GetParam()) ? "4\n" : "5\n", version)
+            << interpreter << " has no " << GetParam() << " (scripts/setup installs it)";
+        // A keyspace of its own: the two runs may go side by side.
+        return RunScript(interpreter, script, SQL_DSN, keyspace + "_" + GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachPyodbc, PyodbcToolsEndToEndTest, ::testing::Values("pyodbc4", "pyodbc5"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Expressions over a decimal parameter (sums, differences, COALESCE, NULLIF,
+// CASE, products, quotients) read back with every digit, through the cursor
+// and pandas' read_sql, the parameter as str and as Decimal: each column's
+// description after the execution holds the value delivered.
+TEST_P(PyodbcToolsEndToEndTest, ExpressionsOverDecimalParametersReadWhole)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_decimal_expressions.py", "dx_expressions");
+    ExpectLines(output, {
+                            "? + 1: exact",
+                            "? + 1: exact",
+                            "? + 1: exact",
+                            "1 + ?: exact",
+                            "10 - ?: exact",
+                            "? - 1: exact",
+                            "COALESCE(?, 1): exact",
+                            "COALESCE(?, 1) + 1: exact",
+                            "NULLIF(?, 0): exact",
+                            "CASE WHEN id = 1 THEN ? ELSE 1 END: exact",
+                            "? * 2: exact",
+                            "v * ?: exact",
+                            "? / 4: exact",
+                            "? + v: exact",
+                            "done",
+                        });
+}
+
 TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -185,15 +257,6 @@ TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
     }
 }
 
-// Every "name: outcome" line a script must print, in any order.
-void ExpectLines(const std::string& output, const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-    {
-        EXPECT_TRUE(Contains(output, line + "\n")) << line << "\n" << output;
-    }
-}
-
 TEST(DriverToolsEndToEndTest, IsqlRunsSqlScript)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -279,11 +342,11 @@ TEST(DriverToolsEndToEndTest, PyodbcDecimalsKeepTheirScaleThroughSql)
 // fast_executemany, which binds as SQLDescribeParam describes) are written,
 // found and deleted with the digits and scale given; a value pyodbc cannot
 // send as given is refused whole, never stored as another value.
-TEST(DriverToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
+TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_decimal_parameters.py", SQL_DSN, "decparam_tools");
+        RunPyodbcScript("pyodbc_decimal_parameters.py", "decparam_tools");
     ExpectLines(output, {
                             "execute Decimal: exact",
                             "execute str: exact",
@@ -570,11 +633,11 @@ TEST(DriverToolsEndToEndTest, PyodbcOuterJoinsOverLargeJoinsMatchSqliteInMemoryA
 // written into decimal columns at three DecimalColumnScale settings, checked
 // digit and scale against Python's decimal through the Python Cassandra
 // driver; one value in every form is one key that every form finds.
-TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecimals)
+TEST_P(PyodbcToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecimals)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_decimal_writes.py", SQL_DSN, "wr_decimal_writes");
+        RunPyodbcScript("pyodbc_decimal_writes.py", "wr_decimal_writes");
     std::vector<std::string> lines;
     for (const char* scale : {"default", "0", "20"})
     {
@@ -594,11 +657,11 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesFloatsAndIntegersAsTheirShortestDecima
 // found as given; fractional ones go as text, as the README's pandas section
 // says. A varint key takes what fits its description (NUMERIC(38)) as
 // described, and longer integers as text declared VARCHAR.
-TEST(DriverToolsEndToEndTest, PyodbcFastExecutemanyWritesDecimals)
+TEST_P(PyodbcToolsEndToEndTest, PyodbcFastExecutemanyWritesDecimals)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_fast_decimal.py", SQL_DSN, "numbers_fast_decimal");
+        RunPyodbcScript("pyodbc_fast_decimal.py", "numbers_fast_decimal");
     ExpectLines(output, {
                             "whole decimals: written",
                             "whole decimals stored: ok",
@@ -647,11 +710,11 @@ TEST(DriverToolsEndToEndTest, IsqlListsTablesUnderTheSmallestMemoryLimit)
 
 // Decimal comparisons answer what exact arithmetic answers, whatever the
 // scale or length of either side and whatever DecimalColumnScale describes.
-TEST(DriverToolsEndToEndTest, PyodbcDecimalComparisonsAreExactAtEveryColumnScale)
+TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalComparisonsAreExactAtEveryColumnScale)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_decimal_compare.py", SQL_DSN, "cmp_decimal_compare");
+        RunPyodbcScript("pyodbc_decimal_compare.py", "cmp_decimal_compare");
     ExpectLines(output, {"scale default: same", "scale 0: same", "scale 20: same", "done"});
 }
 

@@ -36,8 +36,9 @@ TYPES = {
     "Decimal": [(D(text), text) for text in VALUES],
     "str": [(text, text) for text in VALUES],
     "int": [(7, "7"), (500, "500"), (-12345678901234567, "-12345678901234567")],
-    # A float is its shortest decimal.
-    "float": [(1.01, "1.01"), (500.0, "500"), (0.001, "0.001"), (1e-30, "1E-30"), (-0.5, "-0.5")],
+    # A float is its shortest decimal; a whole one its exact integer.
+    "float": [(1.01, "1.01"), (500.0, "500"), (0.001, "0.001"), (1e-30, "1E-30"), (-0.5, "-0.5"),
+              (2.0 ** 60, "1152921504606846976"), (-1e23, "-99999999999999991611392")],
 }
 
 
