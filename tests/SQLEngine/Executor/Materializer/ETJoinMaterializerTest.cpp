@@ -1025,6 +1025,60 @@ TEST_F(ETJoinMaterializerTest, CorrelatedExistsOverTheInnerSideMatchesSqlite)
     }
 }
 
+// A derived table that drops duplicates, unites rows or takes its first
+// sorted rows, on the inner or outer side of each kind of join: the rows are
+// SQLite's, through the join's columns, a count and a grouping above.
+TEST_F(ETJoinMaterializerTest, DerivedTablesOnEitherSideOfEachJoinMatchSqlite)
+{
+    struct Case
+    {
+        const char* m_sql;
+        const char* m_sqliteSql;
+    };
+    const std::vector<std::string> deriveds = {
+        // Columns past the first of their table, as the derived table's
+        // first column.
+        "(SELECT DISTINCT y AS g FROM w)",
+        "(SELECT y AS g FROM w UNION SELECT a AS g FROM u)",
+        "(SELECT y AS g FROM w UNION ALL SELECT x AS g FROM w)",
+        "(SELECT y AS g FROM w GROUP BY y)",
+        "(SELECT DISTINCT w.y AS g FROM w JOIN u ON w.x = u.a)",
+    };
+    const std::vector<std::string> joins = {"JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN"};
+    std::vector<std::pair<std::string, std::string>> queries;
+    for (const std::string& derived : deriveds)
+    {
+        for (const std::string& join : joins)
+        {
+            queries.emplace_back("SELECT COUNT(*) FROM t " + join + " " + derived + " d ON t.a = d.g", "");
+            queries.emplace_back("SELECT t.a, d.g FROM t " + join + " " + derived + " d ON t.a = d.g", "");
+            queries.emplace_back("SELECT d.g, t.b FROM " + derived + " d " + join + " t ON d.g < t.a", "");
+        }
+        queries.emplace_back("SELECT t.a, d.g FROM t CROSS JOIN " + derived + " d", "");
+        queries.emplace_back("SELECT COUNT(*) FROM " + derived + " d CROSS JOIN t", "");
+    }
+    for (const std::string& join : joins)
+    {
+        queries.emplace_back("SELECT t.a, d.g FROM t " + join + " (SELECT TOP 3 a AS g FROM u ORDER BY a DESC, d) d "
+                             "ON t.a = d.g",
+                             "SELECT t.a, d.g FROM t " + join + " (SELECT a AS g FROM u ORDER BY a DESC, d LIMIT 3) d "
+                             "ON t.a = d.g");
+    }
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            for (const auto& query : queries)
+            {
+                SCOPED_TRACE(query.first + (optimized ? " optimized" : "") + (allowed ? " indexed" : ""));
+                ExpectSameRows(query.first, false, query.second);
+            }
+        }
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel
