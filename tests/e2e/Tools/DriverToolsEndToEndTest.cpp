@@ -634,6 +634,7 @@ TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
                             "in range: True",
                             "floor of ten draws below ten: True",
                             "distinct over many rows: all",
+                            "drawn per joined pair: True",
                             "processes start apart: True",
                             "seeded sequences repeat: True",
                             "done",

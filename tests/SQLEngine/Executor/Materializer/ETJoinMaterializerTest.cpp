@@ -1079,6 +1079,49 @@ TEST_F(ETJoinMaterializerTest, DerivedTablesOnEitherSideOfEachJoinMatchSqlite)
     }
 }
 
+// RAND in a join condition beside columns of both sides is drawn for each
+// joined pair: of 4 x 250 pairs that each pass with a chance of one half,
+// every outer row keeps about half of its 250 (bounds 8 standard
+// deviations wide), whichever side is outer and whether the join seeks.
+TEST_F(ETJoinMaterializerTest, RandInTheConditionIsDrawnForEachPair)
+{
+    const std::vector<const char*> outer = {"p", "q", "r", "s"};
+    std::vector<std::vector<const char*>>& tRows = m_engine->m_tables[0].m_rows;
+    tRows.clear();
+    for (const char* name : outer)
+    {
+        tRows.push_back({"0", name, "0"});
+    }
+    m_engine->m_tables[1].m_rows.assign(250, std::vector<const char*>{"0", "x"});
+    const char* queries[] = {
+        "SELECT t.b, COUNT(*) FROM t JOIN u ON u.a = t.a AND u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+        "SELECT t.b, COUNT(*) FROM u JOIN t ON u.a = t.a AND u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+        "SELECT t.b, COUNT(*) FROM t JOIN u ON u.a = t.a AND t.c + 0.5 - RAND() > u.a GROUP BY t.b",
+        "SELECT t.b, COUNT(u.a) FROM t LEFT JOIN u ON u.a = t.a AND u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+        "SELECT t.b, COUNT(*) FROM u JOIN t ON u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            for (const char* sql : queries)
+            {
+                SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : "") + (allowed ? " indexed" : ""));
+                const Rows rows = RunQuery(sql);
+                ASSERT_EQ(outer.size(), rows.size());
+                for (const std::vector<std::string>& row : rows)
+                {
+                    const int kept = std::stoi(row.at(1));
+                    EXPECT_LE(60, kept) << row.at(0);
+                    EXPECT_GE(190, kept) << row.at(0);
+                }
+            }
+        }
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel
