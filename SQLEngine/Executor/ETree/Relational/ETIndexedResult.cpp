@@ -1,6 +1,5 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -38,9 +37,7 @@ ETIndexedResult::ETIndexedResult(Support::AutoPtr<ETRelationalExpr> operand,
     {
         RaiseInvalidArgument("ETIndexedResult", SOURCE_UNIT, __LINE__);
     }
-    // A derived table's operand may carry columns past the relation's own
-    // (sort keys it does not select): no one reads those through the join.
-    m_columnCount = std::min(GetOperand()->GetColumnCount(), m_operandColumns->GetColumnCount());
+    m_columnCount = GetOperand()->GetColumnCount();
     for (uint16_t i = 0; i < m_columnCount; ++i)
     {
         if (GetOperand()->IsDataNeeded(i))

@@ -1055,14 +1055,21 @@ TEST_F(ETJoinMaterializerTest, DerivedTablesOnEitherSideOfEachJoinMatchSqlite)
             queries.emplace_back("SELECT d.g, t.b FROM " + derived + " d " + join + " t ON d.g < t.a", "");
         }
         queries.emplace_back("SELECT t.a, d.g FROM t CROSS JOIN " + derived + " d", "");
+        queries.emplace_back("SELECT d.g, g.a, g.n FROM " + derived +
+                                 " d LEFT JOIN (SELECT a, COUNT(*) AS n FROM t GROUP BY a) g ON g.a < d.g",
+                             "");
         queries.emplace_back("SELECT COUNT(*) FROM " + derived + " d CROSS JOIN t", "");
     }
     for (const std::string& join : joins)
     {
-        queries.emplace_back("SELECT t.a, d.g FROM t " + join + " (SELECT TOP 3 a AS g FROM u ORDER BY a DESC, d) d "
-                             "ON t.a = d.g",
-                             "SELECT t.a, d.g FROM t " + join + " (SELECT a AS g FROM u ORDER BY a DESC, d LIMIT 3) d "
-                             "ON t.a = d.g");
+        // The sort key the derived table does not select stays out of the
+        // join's columns: the other side's columns read their own.
+        const std::string top = "(SELECT TOP 3 a AS g FROM u ORDER BY a DESC, d) d";
+        const std::string limit = "(SELECT a AS g FROM u ORDER BY a DESC, d LIMIT 3) d";
+        queries.emplace_back("SELECT d.g, t.a, t.b FROM " + top + " " + join + " t ON t.a <= d.g",
+                             "SELECT d.g, t.a, t.b FROM " + limit + " " + join + " t ON t.a <= d.g");
+        queries.emplace_back("SELECT t.a, d.g FROM t " + join + " " + top + " ON t.a = d.g",
+                             "SELECT t.a, d.g FROM t " + join + " " + limit + " ON t.a = d.g");
     }
     for (bool optimized : {false, true})
     {
@@ -1108,7 +1115,8 @@ TEST_F(ETJoinMaterializerTest, RandInTheConditionIsDrawnForEachPair)
             SetIndexedJoins(allowed);
             for (const char* sql : queries)
             {
-                SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : "") + (allowed ? " indexed" : ""));
+                SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : "") +
+                             (allowed ? " indexed" : ""));
                 const Rows rows = RunQuery(sql);
                 ASSERT_EQ(outer.size(), rows.size());
                 for (const std::vector<std::string>& row : rows)
