@@ -593,6 +593,19 @@ bool AEUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source, con
     return source.m_isWideCharacter && target.m_isWideCharacter;
 }
 
+bool AEUtils::CallsRandom(AENode* expression)
+{
+    for (AETreeWalker walker(expression); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if ((AE_NT_SCALAR_FN == node->GetNodeType()) && node->GetAsValueExpr()->GetAsScalarFn()->IsRandom())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AEUtils::MayRaise(AEBooleanExpr* condition)
 {
     for (AETreeWalker walker(condition); walker.HasMore();)

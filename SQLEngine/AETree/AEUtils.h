@@ -70,6 +70,9 @@ public:
     // its type, or a comparison that converts a row's value to the compared
     // type with a possible failure; sub-queries are looked into.
     static bool MayRaise(AEBooleanExpr* condition);
+    // Whether the expression calls RAND: drawn anew at each evaluation, it
+    // is bound to the rows it stands on and is evaluated for each of them.
+    static bool CallsRandom(AENode* expression);
     // The leaves of the AND tree in the order they are evaluated: those that
     // cannot raise first, then those that may, each in tree order, so that
     // the others keep a failing conjunct from the rows they reject.

@@ -120,21 +120,6 @@ bool HasOnlyAndAncestors(AEBooleanExpr* condition)
     return true;
 }
 
-// Whether the condition calls RAND: drawn anew for each row it stands on,
-// it is bound to those rows.
-bool CallsRandom(AEBooleanExpr* condition)
-{
-    for (AETreeWalker walker(condition); walker.HasMore();)
-    {
-        AENode* node = walker.GetNext();
-        if (IsOfType(node, AE_NT_SCALAR_FN) && node->GetAsValueExpr()->GetAsScalarFn()->IsRandom())
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether the condition reads the results of an aggregation it stands
 // above (as HAVING does); those of an aggregation inside its own sub-query
 // do not hold it.
@@ -413,7 +398,7 @@ void AEFilterOptimizer::ProcessNegation(AEBooleanExpr* negation)
 
 void AEFilterOptimizer::PushCondition(AEBooleanExpr* condition)
 {
-    if (CallsRandom(condition))
+    if (AEUtils::CallsRandom(condition))
     {
         // Below a join it would keep or drop a row of one side together
         // with all its partners.

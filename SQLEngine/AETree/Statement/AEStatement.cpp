@@ -12,6 +12,30 @@ using namespace Orvel::Support;
 
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Statement/AEStatement.cpp";
+
+// Whether the table's parent reads every column of its rows by position,
+// through no column reference (a projection the data store took over leaves
+// the table straight under a DISTINCT, a set operation or a sort): a node
+// above that copies only needed columns would miss them otherwise.
+bool IsReadWhole(AERelationalExpr* table)
+{
+    AENode* parent = table->GetParent();
+    if (nullptr == parent)
+    {
+        return false;
+    }
+    switch (parent->GetNodeType())
+    {
+    case AE_NT_DISTINCT:
+    case AE_NT_UNION:
+    case AE_NT_EXCEPT:
+    case AE_NT_SORT:
+    case AE_NT_TOP_N_SORT:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 AEStatement::~AEStatement()
@@ -107,6 +131,13 @@ const std::vector<AERelationalExpr*>& AEStatement::GetReferencedTables()
             continue;
         }
         AERelationalExpr* table = node->GetAsRelationalExpr();
+        if (IsReadWhole(table))
+        {
+            for (uint16_t column = 0; column < table->GetColumnCount(); ++column)
+            {
+                table->SetDataNeeded(column, true);
+            }
+        }
         const std::vector<AEColumn*>& columns = table->GetColumnReferences();
         for (AEColumn* column : columns)
         {

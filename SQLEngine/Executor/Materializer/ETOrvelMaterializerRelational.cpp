@@ -429,7 +429,8 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery* n
     if (node->IsCorrelated() || node->IsDerivedTable() || !local.GetOuterReferences().empty())
     {
         result = AutoPtr<ETRelationalExpr>(new ETSubQuery(
-            std::move(input), node->IsCorrelated(), node->IsOuterJoinOperand(), node->IsDerivedTable()));
+            std::move(input), node->IsCorrelated(), node->IsOuterJoinOperand(), node->IsDerivedTable(),
+            node->GetColumnCount()));
     }
     else
     {

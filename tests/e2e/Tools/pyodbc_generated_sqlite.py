@@ -8,8 +8,11 @@ are loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN
 and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
 BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
 joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT), then outer joins
-on ranges and outer joins over inner joins (three tables; equalities,
-ranges and OR in ON), each from a seed of their own, run in child
+on ranges, outer joins over inner joins (three tables; equalities,
+ranges and OR in ON), and derived tables (DISTINCT, UNION [ALL], GROUP BY,
+TOP over ORDER BY, nested, with a correlated sub-query) on either side of
+inner, LEFT, RIGHT, FULL and CROSS joins with a small third table, each
+from a seed of their own, run in child
 processes: one with the driver's default memory limit and one per small
 MemoryManagerMemoryLimit given (so sorts, DISTINCT and joins swap). Each
 result is compared with SQLite's as a multiset, and in order where the ORDER
@@ -75,8 +78,12 @@ keys = [(i,
          data.randrange(100))
         for i in range(KEYS)]
 
+# The plain side of the joins with derived tables: few rows, so that a FULL or CROSS join stays small.
+small = [(i, num, tkey, txt) for i, num, _, _, txt, tkey, _, _, _ in facts[:70]]
+
 cluster, session = keyspace_session(keyspace)
-for ddl in ("DROP TABLE IF EXISTS {ks}.facts", "DROP TABLE IF EXISTS {ks}.keys",
+for ddl in ("DROP TABLE IF EXISTS {ks}.facts", "DROP TABLE IF EXISTS {ks}.keys", "DROP TABLE IF EXISTS {ks}.small",
+            "CREATE TABLE {ks}.small (id int PRIMARY KEY, num int, tkey text, txt text)",
             "CREATE TABLE {ks}.facts (id int PRIMARY KEY, num int, big bigint, dbl double, txt text, tkey text,"
             " note text, dec decimal, day date)",
             "CREATE TABLE {ks}.keys (id int PRIMARY KEY, num int, tkey text, label text, weight int)"):
@@ -88,9 +95,14 @@ execute_concurrent_with_args(
 execute_concurrent_with_args(
     session, session.prepare("INSERT INTO %s.keys (id, num, tkey, label, weight) VALUES (?, ?, ?, ?, ?)" % keyspace),
     keys, concurrency=100, raise_on_first_error=True)
+execute_concurrent_with_args(
+    session, session.prepare("INSERT INTO %s.small (id, num, tkey, txt) VALUES (?, ?, ?, ?)" % keyspace), small,
+    concurrency=100, raise_on_first_error=True)
 cluster.shutdown()
 
 database = sqlite3.connect(":memory:")
+database.execute("CREATE TABLE small (id INTEGER, num INTEGER, tkey TEXT, txt TEXT)")
+database.executemany("INSERT INTO small VALUES (?, ?, ?, ?)", small)
 database.execute("CREATE TABLE facts (id INTEGER, num INTEGER, big INTEGER, dbl REAL, txt TEXT, tkey TEXT, note TEXT,"
                  " dec REAL, day TEXT)")
 database.execute("CREATE TABLE keys (id INTEGER, num INTEGER, tkey TEXT, label TEXT, weight INTEGER)")
@@ -301,6 +313,54 @@ def nested_outer_join_query():
     return base, base.replace("{ks}", ""), False
 
 
+derived = random.Random(57)
+# Derived tables of two columns (g a number, t a text), each as the driver's SQL and SQLite's: DISTINCT,
+# UNION, UNION ALL, GROUP BY, TOP over ORDER BY, one nested in another, one with a correlated sub-query.
+DERIVED_TABLES = [
+    ("SELECT DISTINCT num AS g, tkey AS t FROM {ks}keys",) * 2,
+    ("SELECT DISTINCT weight AS g, label AS t FROM {ks}keys WHERE id < 300",) * 2,
+    ("SELECT num AS g, tkey AS t FROM {ks}keys UNION SELECT num, tkey FROM {ks}facts",) * 2,
+    ("SELECT num AS g, tkey AS t FROM {ks}keys WHERE id < 150 UNION "
+     "SELECT num, tkey FROM {ks}facts WHERE id < 150",) * 2,
+    ("SELECT num AS g, tkey AS t FROM {ks}keys UNION ALL SELECT weight, label FROM {ks}keys",) * 2,
+    ("SELECT num AS g, MAX(tkey) AS t FROM {ks}keys GROUP BY num",) * 2,
+    ("SELECT TOP 40 num AS g, tkey AS t FROM {ks}keys ORDER BY num DESC, id",
+     "SELECT num AS g, tkey AS t FROM keys ORDER BY num DESC NULLS LAST, id LIMIT 40"),
+    ("SELECT DISTINCT n.g, n.t FROM (SELECT num AS g, tkey AS t FROM {ks}keys UNION ALL "
+     "SELECT num, txt FROM {ks}facts WHERE id < 100) n WHERE n.g IS NOT NULL",) * 2,
+    ("SELECT k2.num AS g, k2.tkey AS t FROM {ks}keys k2 WHERE k2.id < 300 AND EXISTS "
+     "(SELECT 1 FROM {ks}facts f2 WHERE f2.num = k2.num AND f2.id < 200)",) * 2,
+]
+DERIVED_ONS = ["s.num = d.g", "s.tkey = d.t", "s.num = d.g AND s.tkey <> d.t", "s.num < d.g - 150",
+               "(s.num = d.g OR s.tkey = d.t)"]
+
+
+def derived_join_query():
+    """A derived table on either side of an inner, LEFT, RIGHT, FULL or CROSS join with the small table (or
+    with another derived table), read through columns, a count or a grouping."""
+    ours, theirs = derived.choice(DERIVED_TABLES)
+    kind = derived.choice(["JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN"])
+    on = "" if "CROSS JOIN" == kind else " ON " + derived.choice(DERIVED_ONS)
+    if derived.random() < 0.2:
+        # Both sides derived: the other a grouping of the small table.
+        plain = "(SELECT num, tkey, MIN(id) AS id, MAX(txt) AS txt FROM {ks}small GROUP BY num, tkey) s"
+    else:
+        plain = "{ks}small s"
+    sides = [(plain, plain), ("(%s) d" % ours, "(%s) d" % theirs)]
+    if derived.random() < 0.5:
+        sides.reverse()
+    sources = ["%s %s %s%s" % (sides[0][i], kind, sides[1][i], on) for i in range(2)]
+    # A CROSS join's many rows are read through a count or a grouping.
+    roll = derived.random() * (0.4 if "CROSS JOIN" == kind else 1.0)
+    if roll < 0.25:
+        select = "SELECT COUNT(*), COUNT(d.g), COUNT(s.id), SUM(d.g) FROM %s"
+    elif roll < 0.4:
+        select = "SELECT d.g, COUNT(s.id), MAX(s.txt) FROM %s GROUP BY d.g"
+    else:
+        select = "SELECT s.id, s.num, d.g, d.t FROM %s"
+    return select % sources[0], select % sources[1].replace("{ks}", ""), False
+
+
 def normal(value):
     """Numbers as int where integral (the driver may answer a SUM as DECIMAL or BIGINT)."""
     if isinstance(value, decimal.Decimal):
@@ -323,6 +383,8 @@ for _ in range(40):
     queries.append(range_join_query() + ("range join",))
 for _ in range(40):
     queries.append(nested_outer_join_query() + ("outer join over join",))
+for _ in range(60):
+    queries.append(derived_join_query() + ("derived join",))
 modes = [("default", None)] + [("%d MB" % limit, limit) for limit in small_limits]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
 results_by_mode = results_per_mode(dsn, modes, statements, normal)

@@ -1,6 +1,7 @@
 """RAND through pyodbc in SQL mode (QueryMode 0) over a table of 150 rows:
 RAND() is a new value at each evaluation, differs between processes, and
-RAND(n) starts a sequence that repeats. Prints one "name: outcome" line per
+RAND(n) starts a sequence that repeats; in a join condition it is drawn
+for each joined pair. Prints one "name: outcome" line per
 step, then "done".
 
 Usage: pyodbc_rand.py DSN KEYSPACE
@@ -51,6 +52,18 @@ print("floor of ten draws below ten: %s" % (highest < 10 or highest))
 distinct, count = cursor.execute("SELECT COUNT(DISTINCT RAND()), COUNT(*) FROM %s a CROSS JOIN "
                                  "(SELECT k FROM %s WHERE k < 67) b" % (table, table)).fetchone()
 print("distinct over many rows: %s" % ("all" if distinct == count == ROWS * 67 else repr((distinct, count))))
+# RAND beside columns of both sides of a join is drawn for each of 4 x 250
+# pairs, each kept with a chance of one half: whichever side the join seeks
+# or reads first, every outer row keeps 60 to 190 (8 standard deviations).
+load_table(keyspace, "ar_outer", "k int PRIMARY KEY, g int, n int", [(k, 0, 0) for k in range(4)])
+load_table(keyspace, "ar_inner", "k int PRIMARY KEY, g int, z int", [(k, 0, 0) for k in range(250)])
+per_pair = []
+for join in ("{ks}.ar_outer o JOIN {ks}.ar_inner i", "{ks}.ar_inner i JOIN {ks}.ar_outer o",
+             "{ks}.ar_outer o LEFT JOIN {ks}.ar_inner i"):
+    kept = cursor.execute(("SELECT o.k, COUNT(i.k) FROM %s ON i.g = o.g AND i.z < o.n + 0.5 - RAND() GROUP BY o.k"
+                           % join).format(ks=keyspace)).fetchall()
+    per_pair.append(len(kept) == 4 and all(60 <= count <= 190 for _, count in kept) or kept)
+print("drawn per joined pair: %s" % (all(outcome is True for outcome in per_pair) or per_pair))
 children = [eval(subprocess.check_output([sys.executable, __file__, dsn, keyspace, "7"]).decode())
             for _ in range(2)]
 print("processes start apart: %s" % (children[0][0] != children[1][0]))

@@ -157,6 +157,12 @@ bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
         AEValueExpr* rightExpr = right->GetChild(i)->GetAsValueExpr();
         const uint32_t leftSides = SidesOf(leftExpr, analysis);
         const uint32_t rightSides = SidesOf(rightExpr, analysis);
+        if (AEUtils::CallsRandom(leftExpr) || AEUtils::CallsRandom(rightExpr))
+        {
+            // A key or probe is computed once per row of its side; RAND is
+            // drawn for each pair the condition tests.
+            return false;
+        }
         if ((SIDE_PROBE == leftSides) && (SIDE_INDEXED == rightSides))
         {
             isMirrored = false;

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETSubQuery.h"
 
+#include <algorithm>
+
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 
@@ -11,8 +13,10 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETSubQuery.
 } // namespace
 
 ETSubQuery::ETSubQuery(Support::AutoPtr<ETRelationalExpr> input, bool isCorrelated, bool isOuterJoinOperand,
-                       bool isDerivedTable)
-    : ETUnaryRelationalExpr(std::move(input)), m_isCorrelated(isCorrelated),
+                       bool isDerivedTable, uint16_t columnCount)
+    : ETUnaryRelationalExpr(std::move(input)),
+      m_columnCount(std::min(columnCount, GetOperand()->GetColumnCount())),
+      m_isCorrelated(isCorrelated),
       m_isOuterJoinOperand(isOuterJoinOperand), m_isDerivedTable(isDerivedTable)
 {
     if (m_isCorrelated)

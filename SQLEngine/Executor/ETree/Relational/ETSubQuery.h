@@ -17,9 +17,11 @@ class ETSubQuery : public ETUnaryRelationalExpr
 {
 public:
     // An absent input raises "InvalidArgument". A correlated sub-query marks
-    // its input to keep its caches over each re-evaluation.
+    // its input to keep its caches over each re-evaluation. The columns are
+    // the input's first columnCount: the input may carry more (sort keys the
+    // sub-query does not select), which no one reads through it.
     ETSubQuery(Support::AutoPtr<ETRelationalExpr> input, bool isCorrelated, bool isOuterJoinOperand,
-               bool isDerivedTable);
+               bool isDerivedTable, uint16_t columnCount);
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_SUB_QUERY; }
@@ -29,7 +31,7 @@ public:
     bool IsOpen() const override { return m_isCorrelated || GetOperand()->IsOpen(); }
     void Reset() override;
     DSI::IColumn* GetColumn(uint16_t column) override { return GetOperand()->GetColumn(column); }
-    uint16_t GetColumnCount() override { return GetOperand()->GetColumnCount(); }
+    uint16_t GetColumnCount() override { return m_columnCount; }
     bool IsDataNeeded(uint16_t column) override { return GetOperand()->IsDataNeeded(column); }
     int64_t GetRowCount() override;
     // As an outer-join operand without a row: NULL, and "InvalidArgument"
@@ -46,6 +48,7 @@ protected:
 
 private:
     int32_t m_cursorType = 0;
+    uint16_t m_columnCount;
     bool m_isCorrelated;
     bool m_isOuterJoinOperand;
     bool m_isDerivedTable;

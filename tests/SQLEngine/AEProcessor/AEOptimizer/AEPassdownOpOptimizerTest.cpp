@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "tests/SQLEngine/AEProcessor/AEOptimizer/AEOptimizerTestFixture.h"
 
 namespace Orvel {
@@ -263,6 +265,43 @@ TEST_F(AEPassdownOpOptimizerTest, AFailingHandlerLeavesTheConditionsInTheTree)
         m_factory.m_throwOn = "t.b EQ x";
         EXPECT_EQ("error: COExecutionFailed", Optimize(c.sql));
         EXPECT_EQ(c.shape, Shape());
+    }
+}
+
+// A projection the store takes over leaves its table straight under a
+// DISTINCT, a union or a sort, which read every column by position with no
+// column reference to mark it: every column of that table is needed (a
+// join's index over the derived table copies only needed columns).
+TEST_F(AEPassdownOpOptimizerTest, TablesReadWholeBySetOperationsHaveEveryColumnNeeded)
+{
+    const char* queries[] = {
+        "SELECT t.a FROM t JOIN (SELECT DISTINCT b FROM t) d ON t.b = d.b",
+        "SELECT t.a FROM t JOIN (SELECT b FROM t UNION SELECT b FROM t) d ON t.b = d.b",
+        "SELECT t.a FROM t JOIN (SELECT b FROM t UNION ALL SELECT b FROM t) d ON t.b = d.b",
+    };
+    for (const char* sql : queries)
+    {
+        SCOPED_TRACE(sql);
+        m_factory.Reset();
+        m_factory.m_accepting = {"project"};
+        EXPECT_EQ("", Optimize(sql));
+        m_optimized->GetAsStatement()->GetReferencedTables();
+        int whole = 0;
+        for (AENode* node : FindNodes(m_optimized.Get(), AE_NT_TABLE))
+        {
+            const AENodeType parent = node->GetParent()->GetNodeType();
+            if ((AE_NT_DISTINCT != parent) && (AE_NT_UNION != parent))
+            {
+                continue;
+            }
+            ++whole;
+            AETable* table = node->GetAsRelationalExpr()->GetAsTable();
+            for (uint16_t column = 0; column < table->GetColumnCount(); ++column)
+            {
+                EXPECT_TRUE(table->GetTable()->IsDataNeeded(column)) << ShapeOf(node) << " column " << column;
+            }
+        }
+        EXPECT_LT(0, whole) << Shape();
     }
 }
 

@@ -1025,6 +1025,111 @@ TEST_F(ETJoinMaterializerTest, CorrelatedExistsOverTheInnerSideMatchesSqlite)
     }
 }
 
+// A derived table that drops duplicates, unites rows or takes its first
+// sorted rows, on the inner or outer side of each kind of join: the rows are
+// SQLite's, through the join's columns, a count and a grouping above.
+TEST_F(ETJoinMaterializerTest, DerivedTablesOnEitherSideOfEachJoinMatchSqlite)
+{
+    struct Case
+    {
+        const char* m_sql;
+        const char* m_sqliteSql;
+    };
+    const std::vector<std::string> deriveds = {
+        // Columns past the first of their table, as the derived table's
+        // first column.
+        "(SELECT DISTINCT y AS g FROM w)",
+        "(SELECT y AS g FROM w UNION SELECT a AS g FROM u)",
+        "(SELECT y AS g FROM w UNION ALL SELECT x AS g FROM w)",
+        "(SELECT y AS g FROM w GROUP BY y)",
+        "(SELECT DISTINCT w.y AS g FROM w JOIN u ON w.x = u.a)",
+    };
+    const std::vector<std::string> joins = {"JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN"};
+    std::vector<std::pair<std::string, std::string>> queries;
+    for (const std::string& derived : deriveds)
+    {
+        for (const std::string& join : joins)
+        {
+            queries.emplace_back("SELECT COUNT(*) FROM t " + join + " " + derived + " d ON t.a = d.g", "");
+            queries.emplace_back("SELECT t.a, d.g FROM t " + join + " " + derived + " d ON t.a = d.g", "");
+            queries.emplace_back("SELECT d.g, t.b FROM " + derived + " d " + join + " t ON d.g < t.a", "");
+        }
+        queries.emplace_back("SELECT t.a, d.g FROM t CROSS JOIN " + derived + " d", "");
+        queries.emplace_back("SELECT d.g, g.a, g.n FROM " + derived +
+                                 " d LEFT JOIN (SELECT a, COUNT(*) AS n FROM t GROUP BY a) g ON g.a < d.g",
+                             "");
+        queries.emplace_back("SELECT COUNT(*) FROM " + derived + " d CROSS JOIN t", "");
+    }
+    for (const std::string& join : joins)
+    {
+        // The sort key the derived table does not select stays out of the
+        // join's columns: the other side's columns read their own.
+        const std::string top = "(SELECT TOP 3 a AS g FROM u ORDER BY a DESC, d) d";
+        const std::string limit = "(SELECT a AS g FROM u ORDER BY a DESC, d LIMIT 3) d";
+        queries.emplace_back("SELECT d.g, t.a, t.b FROM " + top + " " + join + " t ON t.a <= d.g",
+                             "SELECT d.g, t.a, t.b FROM " + limit + " " + join + " t ON t.a <= d.g");
+        queries.emplace_back("SELECT t.a, d.g FROM t " + join + " " + top + " ON t.a = d.g",
+                             "SELECT t.a, d.g FROM t " + join + " " + limit + " ON t.a = d.g");
+    }
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            for (const auto& query : queries)
+            {
+                SCOPED_TRACE(query.first + (optimized ? " optimized" : "") + (allowed ? " indexed" : ""));
+                ExpectSameRows(query.first, false, query.second);
+            }
+        }
+    }
+}
+
+// RAND in a join condition beside columns of both sides is drawn for each
+// joined pair: of 4 x 250 pairs that each pass with a chance of one half,
+// every outer row keeps about half of its 250 (bounds 8 standard
+// deviations wide), whichever side is outer and whether the join seeks.
+TEST_F(ETJoinMaterializerTest, RandInTheConditionIsDrawnForEachPair)
+{
+    const std::vector<const char*> outer = {"p", "q", "r", "s"};
+    std::vector<std::vector<const char*>>& tRows = m_engine->m_tables[0].m_rows;
+    tRows.clear();
+    for (const char* name : outer)
+    {
+        tRows.push_back({"0", name, "0"});
+    }
+    m_engine->m_tables[1].m_rows.assign(250, std::vector<const char*>{"0", "x"});
+    const char* queries[] = {
+        "SELECT t.b, COUNT(*) FROM t JOIN u ON u.a = t.a AND u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+        "SELECT t.b, COUNT(*) FROM u JOIN t ON u.a = t.a AND u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+        "SELECT t.b, COUNT(*) FROM t JOIN u ON u.a = t.a AND t.c + 0.5 - RAND() > u.a GROUP BY t.b",
+        "SELECT t.b, COUNT(u.a) FROM t LEFT JOIN u ON u.a = t.a AND u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+        "SELECT t.b, COUNT(*) FROM u JOIN t ON u.a < t.c + 0.5 - RAND() GROUP BY t.b",
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            for (const char* sql : queries)
+            {
+                SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : "") +
+                             (allowed ? " indexed" : ""));
+                const Rows rows = RunQuery(sql);
+                ASSERT_EQ(outer.size(), rows.size());
+                for (const std::vector<std::string>& row : rows)
+                {
+                    const int kept = std::stoi(row.at(1));
+                    EXPECT_LE(60, kept) << row.at(0);
+                    EXPECT_GE(190, kept) << row.at(0);
+                }
+            }
+        }
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel

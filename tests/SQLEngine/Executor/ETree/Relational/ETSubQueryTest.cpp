@@ -28,7 +28,7 @@ TEST_F(ETSubQueryTest, CorrelatedExistsIsEvaluatedAgainForEachOuterRow)
                                            Compare(GT, "VARCHAR(20)", Column(inner, 2), Text("w15"))));
     AutoPtr<ETRelationalExpr> subQuery(new ETSubQuery(
         AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(inner), std::move(match))), true,
-        false, false));
+        false, false, inner->GetColumnCount()));
     EXPECT_TRUE(inner->IsRetainCachesMarked());
     EXPECT_EQ(u"ETSubQuery: correlated", subQuery->GetLogString().ToStdWString());
     ETSelect select(AutoPtr<ETRelationalExpr>(outer),
@@ -78,7 +78,7 @@ TEST_F(ETSubQueryTest, ADerivedTableIsOnlyResetWhenNotCorrelated)
     ETSubQuery derived(
         AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(inner),
                                                Compare(GT, "BIGINT", Column(inner, 0), BigInt(30)))),
-        false, false, true);
+        false, false, true, inner->GetColumnCount());
     EXPECT_FALSE(inner->IsRetainCachesMarked());
     const Rows expected = m_oracle.Query("SELECT * FROM (SELECT * FROM t WHERE a > 30) AS s");
     EXPECT_EQ(expected, OpenAndRead(derived));
@@ -94,7 +94,7 @@ TEST_F(ETSubQueryTest, ADerivedTableIsOnlyResetWhenNotCorrelated)
     // A correlated derived table is opened at Open, then closed at each Reset
     // and opened again when read; it counts as open throughout.
     TypedRows* again = NewMain();
-    ETSubQuery correlated(AutoPtr<ETRelationalExpr>(again), true, false, true);
+    ETSubQuery correlated(AutoPtr<ETRelationalExpr>(again), true, false, true, again->GetColumnCount());
     correlated.Open(0u);
     EXPECT_EQ(1, again->m_opens);
     correlated.Reset();
@@ -111,7 +111,7 @@ TEST_F(ETSubQueryTest, ADerivedTableIsOnlyResetWhenNotCorrelated)
 TEST_F(ETSubQueryTest, ACorrelatedSubQueryIsOpenedWhenRead)
 {
     TypedRows* inner = NewMain();
-    ETSubQuery correlated(AutoPtr<ETRelationalExpr>(inner), true, false, false);
+    ETSubQuery correlated(AutoPtr<ETRelationalExpr>(inner), true, false, false, inner->GetColumnCount());
     correlated.Open(0u);
     correlated.Reset();
     correlated.Reset();
@@ -129,7 +129,7 @@ TEST_F(ETSubQueryTest, ACorrelatedSubQueryIsOpenedWhenRead)
 TEST_F(ETSubQueryTest, AnOuterJoinOperandWithoutARowReadsNull)
 {
     TypedRows* inner = new TypedRows(MainColumns(), Rows(m_rows.begin(), m_rows.begin() + 1));
-    ETSubQuery operand(AutoPtr<ETRelationalExpr>(inner), false, true, false);
+    ETSubQuery operand(AutoPtr<ETRelationalExpr>(inner), false, true, false, inner->GetColumnCount());
     operand.Open(0u);
     ETDataRequest request(Type("BIGINT"), false);
     request.GetData()->SetNull(false);
