@@ -75,7 +75,7 @@ public:
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 16;
     static constexpr uint64_t READ_ROWS_PER_SEEK = 32;
     // A read past this many rows is dropped: the seeks stay lookups.
-    static constexpr uint64_t MOST_ROWS_READ = 2000000;
+    static constexpr uint64_t MOST_ROWS_READ = 1000000;
 
 private:
     // The key values as one string: each value's length and bytes.
