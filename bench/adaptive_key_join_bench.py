@@ -14,7 +14,8 @@ the last row), median of ORVEL_BENCH_ROUNDS (default 3). Every result is
 compared with SQLite's (as a multiset); a difference fails the run.
 
 Usage: /usr/bin/python3 bench/adaptive_key_join_bench.py DRIVER_LIBRARY
-[BASELINE_DRIVER_LIBRARY]. The node is ORVEL_TEST_CASSANDRA_PLAIN
+[BASELINE_DRIVER_LIBRARY]; ORVEL_BENCH_QUERIES (labels, comma-separated)
+runs only those queries. The node is ORVEL_TEST_CASSANDRA_PLAIN
 (host:port); a query still running after ORVEL_BENCH_TIMEOUT seconds
 (default 300) is stopped and shown as such. Not a test: it prints figures.
 """
@@ -80,8 +81,9 @@ def make_tables(facts):
     }
 
 
-# (label, join form, scan form): the scan form keeps the key out of reach of
-# a lookup (its table read once), giving the same rows.
+# (label, join form, scan form[, SQLite form]): the scan form keeps the key out
+# of reach of a lookup (its table read once), giving the same rows; SQLite runs
+# the join form unless given its own.
 QUERIES = [
     ("wide x tiny",
      "SELECT COUNT(*), MAX(d.label) FROM {ks}wide w JOIN {ks}tiny d ON d.k = w.d WHERE w.p = 1",
@@ -100,12 +102,20 @@ QUERIES = [
      "SELECT COUNT(*), SUM(g.r) FROM {ks}few f JOIN {ks}facts g ON g.id + 0 = f.ref"),
     ("text key",
      "SELECT x.id, f.x FROM {ks}tref x JOIN {ks}tfacts f ON f.id = x.ref WHERE x.id = 'a3'",
-     "SELECT x.id, f.x FROM {ks}tref x JOIN {ks}tfacts f ON {fn CONCAT(f.id, '')} = x.ref WHERE x.id = 'a3'"),
+     "SELECT x.id, f.x FROM {ks}tref x JOIN {ks}tfacts f ON {{fn CONCAT(f.id, '')}} = x.ref WHERE x.id = 'a3'"),
     ("chain",
      "SELECT f.id, d.label, g.r FROM {ks}facts f JOIN {ks}dims d ON d.k = f.g JOIN {ks}facts g ON g.id = d.k "
      "WHERE f.id = 4242",
      "SELECT f.id, d.label, g.r FROM {ks}facts f JOIN {ks}dims d ON d.k = f.g JOIN {ks}facts g "
      "ON g.id + 0 = d.k WHERE f.id = 4242"),
+    ("top 1001",
+     "SELECT TOP 1001 w.c, g.r FROM {ks}wide w JOIN {ks}facts g ON g.id = w.t WHERE w.p = 1",
+     "SELECT TOP 1001 w.c, g.r FROM {ks}wide w JOIN {ks}facts g ON g.id + 0 = w.t WHERE w.p = 1",
+     "SELECT w.c, g.r FROM wide w JOIN facts g ON g.id = w.t WHERE w.p = 1 ORDER BY w.c LIMIT 1001"),
+    # Many outer rows against a large table: the lookups give way to one read.
+    ("many x many",
+     "SELECT COUNT(*), SUM(g.g) FROM {ks}facts f JOIN {ks}facts g ON g.id = f.r",
+     "SELECT COUNT(*), SUM(g.g) FROM {ks}facts f JOIN {ks}facts g ON g.id + 0 = f.r"),
     ("left on key",
      "SELECT p.product, s.amount FROM {ks}products p LEFT JOIN {ks}sales s ON s.product = p.product "
      "AND s.id = 77",
@@ -134,7 +144,7 @@ def load(tables, drivers, folder):
             continue
         connection.execute("DROP TABLE IF EXISTS %s.%s" % (KEYSPACE, name))
         connection.execute("CREATE TABLE %s.%s (%s)" % (KEYSPACE, name, columns))
-        names = ", ".join(column.split()[0] for column in columns.split(", ") if "PRIMARY KEY (" not in column)
+        names = ", ".join(column.split()[0] for column in columns.split(", PRIMARY KEY (")[0].split(", "))
         for start in range(0, len(rows), 200):
             connection.execute("BEGIN UNLOGGED BATCH " + " ".join(
                 "INSERT INTO %s.%s (%s) VALUES (%s);" % (KEYSPACE, name, names, ", ".join(map(cql_literal, row)))
@@ -199,10 +209,14 @@ def main():
 
     print("facts/sales %d rows; median of %d; wall ms" % (facts, rounds))
     mismatches = 0
-    for label, joined, scanned in QUERIES:
+    only = [label for label in os.environ.get("ORVEL_BENCH_QUERIES", "").split(",") if label]
+    for label, joined, scanned, *sqlite_form in QUERIES:
+        if only and label not in only:
+            continue
+        sqlite_text = (sqlite_form or [joined])[0].format(ks="")
         runs = {}
         for _ in range(rounds):
-            runs.setdefault("sqlite", []).append(run_child("sqlite", database_file, joined.format(ks=""), timeout))
+            runs.setdefault("sqlite", []).append(run_child("sqlite", database_file, sqlite_text, timeout))
             for name, _ in drivers:
                 for form, text in (("join", joined), ("scan", scanned)):
                     runs.setdefault((name, form), []).append(

@@ -79,13 +79,18 @@ void COKeyLookupIndex::AppendKey(std::string& key, const Support::SqlData& value
     key.append(static_cast<const char*>(const_cast<Support::SqlData&>(value).GetBuffer()), length);
 }
 
-void COKeyLookupIndex::ReadRows(uint64_t rowCount)
+void COKeyLookupIndex::ReadOn()
 {
     if (ReadState::NotStarted == m_readState)
     {
         m_readState = m_table->SendWholeRead(m_readContext) ? ReadState::Reading : ReadState::Dropped;
     }
-    while ((ReadState::Reading == m_readState) && (m_rowsRead < rowCount))
+    // A page already answered costs nothing to wait for; one not answered
+    // yet is waited for once the seeks since the read began have paid for it.
+    const uint64_t paid = READ_ROWS_PER_SEEK * (m_seekCount - LOOKUPS_BEFORE_READING);
+    while ((ReadState::Reading == m_readState) &&
+           ((paid >= m_rowsRead + READ_AHEAD_ROWS) ||
+            (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
     {
         m_table->AwaitWholeRead(m_readContext);
         const CassResult* page = m_readContext.m_result.Detach();
@@ -105,7 +110,7 @@ void COKeyLookupIndex::ReadRows(uint64_t rowCount)
         // The node reads the next page while the seeks go on.
         if (CASS_OK != cass_statement_set_paging_state(m_readContext.m_statement.Get(), page))
         {
-            throw SQLEngine::SEInvalidOperationException("ReadRows", SOURCE_UNIT, __LINE__);
+            throw SQLEngine::SEInvalidOperationException("ReadOn", SOURCE_UNIT, __LINE__);
         }
         m_readContext.m_pendingScan.Reset(
             cass_session_execute(m_readContext.m_session, m_readContext.m_statement.Get()));
@@ -184,10 +189,10 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
         return;
     }
     ++m_seekCount;
-    if ((m_seekCount > LOOKUPS_BEFORE_READING) &&
+    if ((m_seekCount > LOOKUPS_BEFORE_READING) && !m_table->IsFewSeeks() &&
         ((ReadState::NotStarted == m_readState) || (ReadState::Reading == m_readState)))
     {
-        ReadRows(READ_ROWS_PER_SEEK * (m_seekCount - LOOKUPS_BEFORE_READING));
+        ReadOn();
     }
     if (ReadState::Read == m_readState)
     {

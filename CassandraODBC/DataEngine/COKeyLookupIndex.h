@@ -48,9 +48,12 @@ private:
 // values and sends it; the rows are then the table's own, read as a scan
 // reads them. A lookup costs a round trip, a row of a whole read far less:
 // past the first LOOKUPS_BEFORE_READING seeks the table is read whole as
-// well, READ_ROWS_PER_SEEK rows for each later seek (the next page asked for
-// while the lookups go on), and once it is read every seek finds its rows
-// among the rows read. A few seeks stay lookups, many cost about one read.
+// well, a page at a time while the lookups go on: a page is taken once
+// answered, or waited for once READ_ROWS_PER_SEEK rows for each seek since
+// the read began reach READ_AHEAD_ROWS past the rows read. Once it is read
+// every seek finds its rows among the rows read. A few seeks stay lookups,
+// many cost about one read; seeks the table expects few (COTable::IsFewSeeks)
+// stay lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -72,16 +75,18 @@ public:
     void Rewind() override;
     bool RetrieveData(uint16_t indexColumn, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
 
-    static constexpr uint64_t LOOKUPS_BEFORE_READING = 16;
+    static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
     static constexpr uint64_t READ_ROWS_PER_SEEK = 32;
+    static constexpr uint64_t READ_AHEAD_ROWS = 1000;
     // A read past this many rows is dropped: the seeks stay lookups.
     static constexpr uint64_t MOST_ROWS_READ = 1000000;
 
 private:
     // The key values as one string: each value's length and bytes.
     static void AppendKey(std::string& key, const Support::SqlData& value);
-    // Reads pages of the whole read until it holds rowCount rows or ends.
-    void ReadRows(uint64_t rowCount);
+    // Starts the whole read, or takes its pages as far as they are answered
+    // or paid for.
+    void ReadOn();
     void KeepPage(const CassResult* page);
     enum class ReadState
     {

@@ -105,6 +105,11 @@ public:
     // compare in the engine as Cassandra compares them (integers, text,
     // uuids); null otherwise. Made once.
     SQLEngine::DSIExtIndexMetadata* GetKeyLookupIndex() override;
+    void ExpectFewSeeks() override { m_isFewSeeks = true; }
+    bool IsFewSeeks() const noexcept { return m_isFewSeeks; }
+    // A limit of at most FEW_ROWS_LIMIT rows.
+    bool ReadsFewRows() override { return m_hasLimit && (m_limit <= FEW_ROWS_LIMIT); }
+    static constexpr uint64_t FEW_ROWS_LIMIT = 1000;
     Support::AutoPtr<SQLEngine::DSIExtIndex> OpenIndex(SQLEngine::DSIExtIndexMetadata* index) override;
     // Reads the rows of the key values (in partition-key order) with the
     // table's SELECT and "WHERE" each key column "= ?", prepared at the first
@@ -357,6 +362,7 @@ private:
     CQLBlockReader m_blockReader;
     Support::AutoPtr<SQLEngine::DSIExtIndexMetadata> m_keyLookupIndex;
     bool m_isKeyLookupChecked = false;
+    bool m_isFewSeeks = false;
     // Whether the lookup is prepared in the scan context.
     bool m_isLookupPrepared = false;
     // The lookup's SELECT without its key condition.

@@ -262,7 +262,7 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
                           std::to_string(id * 7 % 3000) + ", " + std::to_string(id % 5) + ")");
     }
     // A wide partition whose rows name keys found, missing (10, 11) and NULL.
-    for (int c = 0; c < 300; ++c)
+    for (int c = 0; c < 400; ++c)
     {
         inserts.push_back("INSERT INTO ka_events (p, c, d) VALUES (1, " + std::to_string(c) + ", " +
                           ((c % 13 == 12) ? std::string("NULL") : std::to_string(c % 13)) + ")");
@@ -322,15 +322,23 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
         std::string m_table;
         Strategy m_strategy;
         std::string m_key;
+        // SQLite's form, when not the same text.
+        std::string m_oracleSql;
     };
     const std::vector<Shape> shapes = {
-        // 300 outer rows of one partition against a 10-row table.
+        // 400 outer rows of one partition against a 10-row table.
         {"SELECT COUNT(*), MAX(d.label) FROM ka_events e JOIN ka_dims d ON d.k = e.d WHERE e.p = 1", "ka_dims",
          FEW_LOOKUPS_THEN_ONE_READ, ""},
         {"SELECT e.c, d.label FROM ka_events e LEFT JOIN ka_dims d ON d.k = e.d WHERE e.p = 1", "ka_dims",
          FEW_LOOKUPS_THEN_ONE_READ, ""},
         {"SELECT e.c, d.label FROM ka_dims d RIGHT JOIN ka_events e ON e.d = d.k WHERE e.p = 1", "ka_dims",
          FEW_LOOKUPS_THEN_ONE_READ, ""},
+        // A limit of at most 1,000 outer rows keeps the lookups.
+        {"SELECT x.c, d.label FROM (SELECT TOP 100 c, d FROM ka_events WHERE p = 1) x JOIN ka_dims d "
+         "ON d.k = x.d",
+         "ka_dims", LOOKUPS_ONLY, "",
+         "SELECT x.c, d.label FROM (SELECT c, d FROM ka_events WHERE p = 1 ORDER BY c LIMIT 100) x JOIN ka_dims d "
+         "ON d.k = x.d"},
         // Two outer rows left by a condition the engine evaluates.
         {"SELECT d.k, b.w FROM ka_dims d JOIN ka_big b ON b.id = d.k * 100 WHERE d.label LIKE '%3' OR "
          "d.label LIKE '%4'",
@@ -370,7 +378,8 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
     for (const Shape& shape : shapes)
     {
         audit.Mark();
-        EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(QualifiedTables(shape.m_sql, m_keyspace, "ka_"))))
+        EXPECT_EQ(oracle.QuerySorted(shape.m_oracleSql.empty() ? shape.m_sql : shape.m_oracleSql),
+                  Sorted(Query(QualifiedTables(shape.m_sql, m_keyspace, "ka_"))))
             << shape.m_sql;
         const std::vector<std::string> operations = audit.OperationsSinceMark(shape.m_table);
         ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
@@ -397,7 +406,7 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
             break;
         case FEW_LOOKUPS_THEN_ONE_READ:
             EXPECT_EQ(1, reads) << shape.m_sql;
-            EXPECT_GE(50, lookups) << shape.m_sql;
+            EXPECT_GE(120, lookups) << shape.m_sql;
             break;
         default:
             break;

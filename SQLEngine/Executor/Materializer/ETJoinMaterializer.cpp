@@ -330,6 +330,31 @@ void KeepInnerOperand(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, 
     node = std::move(cache);
 }
 
+// Whether the operand reads only a few rows: a table whose limit the data
+// store says leaves few, under selections, projections and inner joins of
+// such operands.
+bool ReadsFewRows(AENode* operand)
+{
+    switch (operand->GetNodeType())
+    {
+    case AE_NT_TABLE:
+        return operand->GetAsRelationalExpr()->GetAsTable()->GetTable()->ReadsFewRows();
+    case AE_NT_SELECT:
+    case AE_NT_PROJECT:
+        return ReadsFewRows(operand->GetChild(0));
+    case AE_NT_JOIN:
+        if (AE_INNER_JOIN != operand->GetAsRelationalExpr()->GetAsJoin()->GetJoinType())
+        {
+            return false;
+        }
+        return ReadsFewRows(operand->GetChild(0)) && ReadsFewRows(operand->GetChild(1));
+    case AE_NT_CROSS_JOIN:
+        return ReadsFewRows(operand->GetChild(0)) && ReadsFewRows(operand->GetChild(1));
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ETJoinMaterializer::ETJoinMaterializer(ETOrvelMaterializer* materializer) : m_materializer(materializer)
@@ -410,6 +435,10 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
         // table once when the outer rows prove many); otherwise it is read
         // as ever.
         m_materializer->SetKeyLookupTable(innerTable->GetAsTable());
+        if (ReadsFewRows(outer))
+        {
+            innerTable->GetAsTable()->GetTable()->ExpectFewSeeks();
+        }
     }
     try
     {
