@@ -48,7 +48,113 @@ COKeyLookupIndex::COKeyLookupIndex(COTable* table, COKeyLookupIndexMetadata* met
     {
         m_keyValues.push_back(
             Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
+        m_rowKeyValues.push_back(
+            Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
     }
+}
+
+void COKeyLookupIndex::Close()
+{
+    m_seekCount = 0;
+    DropRead(ReadState::NotStarted);
+}
+
+void COKeyLookupIndex::DropRead(ReadState state)
+{
+    m_readState = state;
+    m_readContext.Reset();
+    std::unordered_map<std::string, std::vector<size_t>>().swap(m_rowsByKey);
+    std::vector<const CassValue*>().swap(m_cells);
+    m_pages.clear();
+    m_rowsRead = 0;
+    m_isFoundInRead = false;
+    m_foundRows = nullptr;
+    m_foundCells = nullptr;
+}
+
+void COKeyLookupIndex::AppendKey(std::string& key, const Support::SqlData& value)
+{
+    const uint32_t length = value.GetLength();
+    key.append(reinterpret_cast<const char*>(&length), sizeof(length));
+    key.append(static_cast<const char*>(const_cast<Support::SqlData&>(value).GetBuffer()), length);
+}
+
+void COKeyLookupIndex::ReadOn()
+{
+    if (ReadState::NotStarted == m_readState)
+    {
+        m_readState = m_table->SendWholeRead(m_readContext) ? ReadState::Reading : ReadState::Dropped;
+    }
+    // A page already answered costs nothing to wait for; one not answered
+    // yet is waited for once the seeks since the read began have paid for it.
+    const uint64_t paid = READ_ROWS_PER_SEEK * (m_seekCount - LOOKUPS_BEFORE_READING);
+    while ((ReadState::Reading == m_readState) &&
+           ((paid >= m_rowsRead + READ_AHEAD_ROWS) ||
+            (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
+    {
+        m_table->AwaitWholeRead(m_readContext);
+        const CassResult* page = m_readContext.m_result.Detach();
+        m_pages.emplace_back(page);
+        KeepPage(page);
+        if (m_rowsRead > MOST_ROWS_READ)
+        {
+            DropRead(ReadState::Dropped);
+            return;
+        }
+        if (!cass_result_has_more_pages(page))
+        {
+            m_readState = ReadState::Read;
+            m_readContext.Reset();
+            return;
+        }
+        // The node reads the next page while the seeks go on.
+        if (CASS_OK != cass_statement_set_paging_state(m_readContext.m_statement.Get(), page))
+        {
+            throw SQLEngine::SEInvalidOperationException("ReadOn", SOURCE_UNIT, __LINE__);
+        }
+        m_readContext.m_pendingScan.Reset(
+            cass_session_execute(m_readContext.m_session, m_readContext.m_statement.Get()));
+    }
+}
+
+void COKeyLookupIndex::KeepPage(const CassResult* page)
+{
+    m_cellsPerRow = cass_result_column_count(page);
+    const std::vector<uint16_t>& keyColumns = m_metadata->GetKeyColumns();
+    IteratorHolder rows(cass_iterator_from_result(page));
+    std::string key;
+    while (cass_iterator_next(rows.Get()))
+    {
+        const CassRow* row = cass_iterator_get_row(rows.Get());
+        const size_t start = m_cells.size();
+        for (size_t cell = 0; cell < m_cellsPerRow; ++cell)
+        {
+            m_cells.push_back(cass_row_get_column(row, cell));
+        }
+        key.clear();
+        for (size_t position = 0; position < keyColumns.size(); ++position)
+        {
+            Support::SqlData& value = *m_rowKeyValues[position];
+            m_table->RetrieveRowData(&m_cells[start], keyColumns[position], &value, 0, -1);
+            AppendKey(key, value);
+        }
+        m_rowsByKey[key].push_back(start);
+        ++m_rowsRead;
+    }
+}
+
+void COKeyLookupIndex::FindInRead()
+{
+    std::string key;
+    for (Support::AutoPtr<Support::SqlData>& value : m_keyValues)
+    {
+        AppendKey(key, *value);
+    }
+    const auto found = m_rowsByKey.find(key);
+    m_foundRows = (m_rowsByKey.end() == found) ? nullptr : &found->second;
+    m_isFoundInRead = true;
+    m_nextFound = 0;
+    m_foundCells = nullptr;
 }
 
 void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
@@ -77,10 +183,23 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
         values.push_back(&value);
     }
     m_isSought = true;
-    if (!m_hasNullKey)
+    m_isFoundInRead = false;
+    if (m_hasNullKey)
     {
-        m_table->LookUpKey(values);
+        return;
     }
+    ++m_seekCount;
+    if ((m_seekCount > LOOKUPS_BEFORE_READING) && !m_table->IsFewSeeks() &&
+        ((ReadState::NotStarted == m_readState) || (ReadState::Reading == m_readState)))
+    {
+        ReadOn();
+    }
+    if (ReadState::Read == m_readState)
+    {
+        FindInRead();
+        return;
+    }
+    m_table->LookUpKey(values);
 }
 
 bool COKeyLookupIndex::MoveNext()
@@ -89,13 +208,33 @@ bool COKeyLookupIndex::MoveNext()
     {
         throw SQLEngine::SEInvalidOperationException("MoveNext", SOURCE_UNIT, __LINE__);
     }
-    return !m_hasNullKey && m_table->MoveToNextLookupRow();
+    if (m_hasNullKey)
+    {
+        return false;
+    }
+    if (!m_isFoundInRead)
+    {
+        return m_table->MoveToNextLookupRow();
+    }
+    if ((nullptr == m_foundRows) || (m_nextFound >= m_foundRows->size()))
+    {
+        m_foundCells = nullptr;
+        return false;
+    }
+    m_foundCells = &m_cells[(*m_foundRows)[m_nextFound++]];
+    return true;
 }
 
 void COKeyLookupIndex::Rewind()
 {
     if (!m_isSought || m_hasNullKey)
     {
+        return;
+    }
+    if (m_isFoundInRead)
+    {
+        m_nextFound = 0;
+        m_foundCells = nullptr;
         return;
     }
     std::vector<Support::SqlData*> values;
@@ -110,6 +249,10 @@ bool COKeyLookupIndex::RetrieveData(uint16_t indexColumn, Support::SqlData* data
                                     int64_t maxSize)
 {
     // The index holds every column under its table number.
+    if (m_isFoundInRead)
+    {
+        return m_table->RetrieveRowData(m_foundCells, indexColumn, data, offset, maxSize);
+    }
     return m_table->RetrieveData(indexColumn, data, offset, maxSize);
 }
 

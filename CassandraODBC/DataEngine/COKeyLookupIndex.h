@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "CassandraODBC/CQLQueryContext.h"
 
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
@@ -42,7 +46,14 @@ private:
 
 // The opened index: a seek turns the key values into the lookup's bound
 // values and sends it; the rows are then the table's own, read as a scan
-// reads them.
+// reads them. A lookup costs a round trip, a row of a whole read far less:
+// past the first LOOKUPS_BEFORE_READING seeks the table is read whole as
+// well, a page at a time while the lookups go on: a page is taken once
+// answered, or waited for once READ_ROWS_PER_SEEK rows for each seek since
+// the read began reach READ_AHEAD_ROWS past the rows read. Once it is read
+// every seek finds its rows among the rows read. A few seeks stay lookups,
+// many cost about one read; seeks the table expects few (COTable::IsFewSeeks)
+// stay lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -56,20 +67,63 @@ public:
     // condition is refused (a lookup never scans the table).
     void Seek(const SQLEngine::DSIExtSeekCondition* condition) override;
     void Open() override {}
-    void Close() override {}
+    // Drops the rows read: the next execution reads the table afresh.
+    void Close() override;
     SQLEngine::DSIExtIndexMetadata* GetMetadata() override { return m_metadata; }
     bool MoveNext() override;
-    // Sends the last lookup again.
+    // Sends the last lookup again (or steps back to the first row found).
     void Rewind() override;
     bool RetrieveData(uint16_t indexColumn, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
 
+    static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
+    static constexpr uint64_t READ_ROWS_PER_SEEK = 32;
+    static constexpr uint64_t READ_AHEAD_ROWS = 1000;
+    // A read past this many rows is dropped: the seeks stay lookups.
+    static constexpr uint64_t MOST_ROWS_READ = 1000000;
+
 private:
+    // The key values as one string: each value's length and bytes.
+    static void AppendKey(std::string& key, const Support::SqlData& value);
+    // Starts the whole read, or takes its pages as far as they are answered
+    // or paid for.
+    void ReadOn();
+    void KeepPage(const CassResult* page);
+    enum class ReadState
+    {
+        NotStarted,
+        Reading,
+        Read,
+        Dropped,
+    };
+    void DropRead(ReadState state);
+    // Finds the rows of the last seek's key among the rows read.
+    void FindInRead();
+
     COTable* m_table;
     COKeyLookupIndexMetadata* m_metadata;
     // The last seek's key values, in key order.
     std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
     bool m_isSought = false;
     bool m_hasNullKey = false;
+    uint64_t m_seekCount = 0;
+    // The whole read: its context (the next page asked for), its pages, the
+    // rows of each key.
+    ReadState m_readState = ReadState::NotStarted;
+    CQLQueryContext m_readContext;
+    std::vector<ResultHolder> m_pages;
+    // Each row's cells, in result order, one after the other.
+    std::vector<const CassValue*> m_cells;
+    size_t m_cellsPerRow = 0;
+    uint64_t m_rowsRead = 0;
+    // Where each row's cells start in m_cells.
+    std::unordered_map<std::string, std::vector<size_t>> m_rowsByKey;
+    // Key values of a row read.
+    std::vector<Support::AutoPtr<Support::SqlData>> m_rowKeyValues;
+    // The last seek's rows when found among the rows read (else the lookup's).
+    const std::vector<size_t>* m_foundRows = nullptr;
+    bool m_isFoundInRead = false;
+    size_t m_nextFound = 0;
+    const CassValue* const* m_foundCells = nullptr;
 };
 
 } // namespace CassandraODBC

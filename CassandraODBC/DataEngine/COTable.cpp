@@ -422,11 +422,6 @@ void COTable::ReceiveAnswer(const std::function<void()>& wait)
     m_blockReader.SetPositions(std::move(positions));
 }
 
-bool COTable::ReadsFewRows()
-{
-    return m_isKeyFixed || (m_hasLimit && (m_limit <= FEW_ROWS_LIMIT));
-}
-
 SQLEngine::DSIExtIndexMetadata* COTable::GetKeyLookupIndex()
 {
     if (m_isKeyLookupChecked)
@@ -504,6 +499,7 @@ void COTable::LookUpKey(const std::vector<Support::SqlData*>& keyValues)
     {
         RequireClauseHere("LookUpKey");
         std::string text = BuildSelectText();
+        m_wholeReadText = text;
         const char* separator = " WHERE ";
         for (const orvel_wstring& name : m_partitionKeys)
         {
@@ -522,6 +518,36 @@ void COTable::LookUpKey(const std::vector<Support::SqlData*>& keyValues)
     }
     CassandraClient::BindColumns(positions, keyValues, m_scanContext);
     ReceiveAnswer([this]() { m_client->ExecuteBound(m_scanContext, false); });
+}
+
+bool COTable::SendWholeRead(CQLQueryContext& context)
+{
+    if (!m_isLookupPrepared || m_scanContext.m_isCollection)
+    {
+        return false;
+    }
+    context.m_session = m_client->GetSession();
+    context.m_control = m_scanContext.m_control;
+    m_client->SendScanText(m_wholeReadText, context);
+    return true;
+}
+
+void COTable::AwaitWholeRead(CQLQueryContext& context)
+{
+    m_client->AwaitScan(context);
+}
+
+bool COTable::RetrieveRowData(const CassValue* const* cells, uint16_t column, Support::SqlData* data,
+                              int64_t offset, int64_t maxSize)
+{
+    column = TableColumn(column);
+    if ((nullptr == cells) || (column >= m_selectPositions.size()))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
+                                      orvel_wstring(u"InvalidColumnNum"),
+                                      {orvel_wstring::FromUtf8(std::to_string(column))});
+    }
+    return ReadCellValue(cells[m_selectPositions[column]], column, data, offset, maxSize);
 }
 
 void COTable::CheckResultTypes() const
@@ -643,11 +669,16 @@ bool COTable::PeekData(uint64_t ahead, uint16_t column, Support::SqlData* data, 
                                       orvel_wstring(u"InvalidColumnNum"),
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
-    const CassValue* cell = cells[ahead];
+    return ReadCellValue(cells[ahead], column, data, offset, maxSize);
+}
+
+bool COTable::ReadCellValue(const CassValue* cell, uint16_t tableColumn, Support::SqlData* data, int64_t offset,
+                            int64_t maxSize)
+{
     const CassandraColumnRecord* record = nullptr;
-    if ((nullptr != m_scanContext.m_columnRecords) && (column < m_scanContext.m_columnRecords->size()))
+    if ((nullptr != m_scanContext.m_columnRecords) && (tableColumn < m_scanContext.m_columnRecords->size()))
     {
-        record = (*m_scanContext.m_columnRecords)[column];
+        record = (*m_scanContext.m_columnRecords)[tableColumn];
     }
     const int16_t sqlType =
         (nullptr != record) ? static_cast<int16_t>(record->m_sqlType) : data->GetMetadata()->GetSqlType();

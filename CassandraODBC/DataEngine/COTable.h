@@ -100,25 +100,32 @@ public:
     // Another reference to the same table, of the same engine, with the same
     // conditions and projection, neither scanned yet nor limited nor a count.
     bool ScansSameRowsAs(SQLEngine::DSIExtResultSet& other) override;
-    // Its whole partition key fixed by equalities, or a limit of at most
-    // FEW_ROWS_LIMIT rows.
-    bool ReadsFewRows() override;
     // The partition key, for a Cassandra table none of whose conditions or
     // limit went to Cassandra yet, whose key columns the engine reads and
     // compare in the engine as Cassandra compares them (integers, text,
     // uuids); null otherwise. Made once.
     SQLEngine::DSIExtIndexMetadata* GetKeyLookupIndex() override;
+    void ExpectFewSeeks() override { m_isFewSeeks = true; }
+    bool IsFewSeeks() const noexcept { return m_isFewSeeks; }
+    // A limit of at most FEW_ROWS_LIMIT rows.
+    bool ReadsFewRows() override { return m_hasLimit && (m_limit <= FEW_ROWS_LIMIT); }
+    static constexpr uint64_t FEW_ROWS_LIMIT = 1000;
     Support::AutoPtr<SQLEngine::DSIExtIndex> OpenIndex(SQLEngine::DSIExtIndexMetadata* index) override;
-    // The filter handler sent an equality on every partition-key column.
-    void MarkKeyFixed() noexcept { m_isKeyFixed = true; }
     // Reads the rows of the key values (in partition-key order) with the
     // table's SELECT and "WHERE" each key column "= ?", prepared at the first
     // lookup; the rows are then read by MoveToNextLookupRow and RetrieveData.
     // Scans are refused after it.
     void LookUpKey(const std::vector<Support::SqlData*>& keyValues);
     bool MoveToNextLookupRow() { return MoveToNextRow(); }
-
-    static constexpr uint64_t FEW_ROWS_LIMIT = 1000;
+    // After a lookup, when its rows are plain rows (no collection elements):
+    // sends the lookup's SELECT without its key condition in the context, a
+    // read of the whole table whose pages the caller asks for and keeps.
+    bool SendWholeRead(CQLQueryContext& context);
+    void AwaitWholeRead(CQLQueryContext& context);
+    // A column of a row of a whole read (its cells in result order), as
+    // RetrieveData reads the current row's.
+    bool RetrieveRowData(const CassValue* const* cells, uint16_t column, Support::SqlData* data, int64_t offset,
+                         int64_t maxSize);
     void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
@@ -230,6 +237,9 @@ private:
     // of a stale plan marks the plan so and says the table changed.
     template <typename Read>
     auto ReadScan(const Read& read) -> decltype(read());
+    // Reads the cell of the table column as its record's type.
+    bool ReadCellValue(const CassValue* cell, uint16_t tableColumn, Support::SqlData* data, int64_t offset,
+                       int64_t maxSize);
     void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
@@ -358,11 +368,13 @@ private:
     bool m_isReadOnly;
     Support::AutoPtr<CollectionTableWriter> m_writer;
     CQLBlockReader m_blockReader;
-    bool m_isKeyFixed = false;
     Support::AutoPtr<SQLEngine::DSIExtIndexMetadata> m_keyLookupIndex;
     bool m_isKeyLookupChecked = false;
+    bool m_isFewSeeks = false;
     // Whether the lookup is prepared in the scan context.
     bool m_isLookupPrepared = false;
+    // The lookup's SELECT without its key condition.
+    std::string m_wholeReadText;
 };
 
 } // namespace CassandraODBC

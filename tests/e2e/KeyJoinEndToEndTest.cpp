@@ -169,7 +169,8 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
     struct Shape
     {
         std::string m_sql;
-        // Whether kl_dims is looked up by key (else scanned once).
+        // Whether kl_dims is only looked up by key (else read once, after
+        // a few lookups at most).
         bool m_isLookedUp;
     };
     const std::vector<Shape> shapes = {
@@ -178,7 +179,8 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
         {"SELECT e.c, d.label FROM kl_dims d RIGHT JOIN kl_events e ON e.d = d.k AND d.label <> 'd3' "
          "WHERE e.p = 1",
          true},
-        {"SELECT COUNT(*), MAX(d.label) FROM kl_events e, kl_dims d WHERE e.p = 2 AND d.k = e.d", true},
+        // 200 outer rows: the lookups give way to one read.
+        {"SELECT COUNT(*), MAX(d.label) FROM kl_events e, kl_dims d WHERE e.p = 2 AND d.k = e.d", false},
         // A key computed from the outer row.
         {"SELECT e.c, d.label FROM kl_events e JOIN kl_dims d ON d.k = e.d * 3 WHERE e.p = 1", true},
         // The outer side reads the whole table: the inner one is read once.
@@ -195,19 +197,19 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
         EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(sql))) << shape.m_sql;
         const std::vector<std::string> operations = audit.OperationsSinceMark("kl_dims");
         ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
+        int reads = 0;
         for (const std::string& operation : operations)
         {
-            EXPECT_EQ(shape.m_isLookedUp, std::string::npos != operation.find("\"k\" = ?"))
-                << shape.m_sql << ": " << operation;
+            const bool isLookup = (std::string::npos != operation.find("\"k\" = ?"));
+            EXPECT_TRUE(isLookup || !shape.m_isLookedUp) << shape.m_sql << ": " << operation;
+            reads += isLookup ? 0 : 1;
         }
-        if (!shape.m_isLookedUp)
-        {
-            EXPECT_EQ(1, audit.ScansSinceMark("kl_dims")) << shape.m_sql;
-        }
+        EXPECT_EQ(shape.m_isLookedUp ? 0 : 1, reads) << shape.m_sql;
     }
 
     // An outer key fixed by a parameter, the statement prepared once and
-    // executed for each value.
+    // executed for each value: the 200 rows of partition 2 read kl_dims once,
+    // the others look it up (each execution starts afresh).
     const std::string byParameter =
         "SELECT e.c, d.k, d.label FROM kl_events e LEFT JOIN kl_dims d ON d.k = e.d WHERE e.p = ?";
     for (const SQLINTEGER partition : {1, 2, 3})
@@ -218,9 +220,196 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
         EXPECT_EQ(oracle.QuerySorted(oracleText),
                   Sorted(ParameterQuery(QualifiedTables(byParameter, m_keyspace, "kl_"), partition)))
             << partition;
+        int reads = 0;
         for (const std::string& operation : audit.OperationsSinceMark("kl_dims"))
         {
-            EXPECT_NE(std::string::npos, operation.find("\"k\" = ?")) << partition << ": " << operation;
+            reads += (std::string::npos == operation.find("\"k\" = ?")) ? 1 : 0;
+        }
+        EXPECT_EQ((2 == partition) ? 1 : 0, reads) << partition;
+    }
+}
+
+// Whether a table joined on its partition key is looked up by key follows
+// the rows the other side reads at run time: a few are looked up one by one
+// whatever the side's shape (a scan, an engine filter, IN, text and uuid
+// keys, a chain of joins); past a few, the table is read once and the rest
+// join in memory. A key condition of a LEFT JOIN's ON reaches the
+// NULL-supplying table.
+TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ka_dims", "(k int PRIMARY KEY, label text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ka_big", "(id int PRIMARY KEY, v int, w int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ka_events", "(p int, c int, d int, PRIMARY KEY (p, c))"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ka_tref", "(id text PRIMARY KEY, ref text, u uuid)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ka_tfacts", "(id text PRIMARY KEY, x int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ka_ufacts", "(id uuid PRIMARY KEY, x int)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE ka_dims (k INTEGER, label TEXT)");
+    oracle.Execute("CREATE TABLE ka_big (id INTEGER, v INTEGER, w INTEGER)");
+    oracle.Execute("CREATE TABLE ka_events (p INTEGER, c INTEGER, d INTEGER)");
+    oracle.Execute("CREATE TABLE ka_tref (id TEXT, ref TEXT, u TEXT)");
+    oracle.Execute("CREATE TABLE ka_tfacts (id TEXT, x INTEGER)");
+    oracle.Execute("CREATE TABLE ka_ufacts (id TEXT, x INTEGER)");
+    std::vector<std::string> inserts;
+    for (int k = 0; k < 10; ++k)
+    {
+        inserts.push_back("INSERT INTO ka_dims (k, label) VALUES (" + std::to_string(k) + ", 'd" +
+                          std::to_string(k) + "')");
+    }
+    for (int id = 0; id < 3000; ++id)
+    {
+        inserts.push_back("INSERT INTO ka_big (id, v, w) VALUES (" + std::to_string(id) + ", " +
+                          std::to_string(id * 7 % 3000) + ", " + std::to_string(id % 5) + ")");
+    }
+    // A wide partition whose rows name keys found, missing (10, 11) and NULL.
+    for (int c = 0; c < 400; ++c)
+    {
+        inserts.push_back("INSERT INTO ka_events (p, c, d) VALUES (1, " + std::to_string(c) + ", " +
+                          ((c % 13 == 12) ? std::string("NULL") : std::to_string(c % 13)) + ")");
+    }
+    for (int n = 0; n < 6; ++n)
+    {
+        const std::string uuid = "0000000" + std::to_string(n) + "-1111-2222-3333-444444444444";
+        inserts.push_back("INSERT INTO ka_tref (id, ref, u) VALUES ('a" + std::to_string(n) + "', 'f" +
+                          std::to_string(n % 4) + "', " + uuid + ")");
+        inserts.push_back("INSERT INTO ka_tfacts (id, x) VALUES ('f" + std::to_string(n) + "', " +
+                          std::to_string(n * 10) + ")");
+        inserts.push_back("INSERT INTO ka_ufacts (id, x) VALUES (" + uuid + ", " + std::to_string(n * 100) + ")");
+    }
+    for (std::string& insert : inserts)
+    {
+        // SQLite keeps a uuid as its text.
+        const size_t uuid = insert.find("-1111-2222-3333-444444444444");
+        if (std::string::npos != uuid)
+        {
+            std::string written = insert;
+            written.insert(uuid + 28, "'");
+            written.insert(uuid - 8, "'");
+            oracle.Execute(written);
+        }
+    }
+    std::vector<std::string> plain;
+    for (const std::string& insert : inserts)
+    {
+        if (std::string::npos == insert.find("-1111-2222-3333-444444444444"))
+        {
+            plain.push_back(insert);
+        }
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(Run(QualifiedTables(insert, m_keyspace, "ka_")));
+        }
+    }
+    for (const std::string& batch : WriteToSqliteAndBatch(oracle, plain, m_keyspace))
+    {
+        ASSERT_NO_FATAL_FAILURE(Run(batch));
+    }
+
+    enum Strategy
+    {
+        // Every SELECT of the table a lookup of one key.
+        LOOKUPS_ONLY,
+        // A few lookups, then one read of the whole table.
+        FEW_LOOKUPS_THEN_ONE_READ,
+        // Every SELECT of the table names the key value.
+        KEY_SENT,
+        // The rows only.
+        ANY,
+    };
+    struct Shape
+    {
+        std::string m_sql;
+        std::string m_table;
+        Strategy m_strategy;
+        std::string m_key;
+        // SQLite's form, when not the same text.
+        std::string m_oracleSql;
+    };
+    const std::vector<Shape> shapes = {
+        // 400 outer rows of one partition against a 10-row table.
+        {"SELECT COUNT(*), MAX(d.label) FROM ka_events e JOIN ka_dims d ON d.k = e.d WHERE e.p = 1", "ka_dims",
+         FEW_LOOKUPS_THEN_ONE_READ, ""},
+        {"SELECT e.c, d.label FROM ka_events e LEFT JOIN ka_dims d ON d.k = e.d WHERE e.p = 1", "ka_dims",
+         FEW_LOOKUPS_THEN_ONE_READ, ""},
+        {"SELECT e.c, d.label FROM ka_dims d RIGHT JOIN ka_events e ON e.d = d.k WHERE e.p = 1", "ka_dims",
+         FEW_LOOKUPS_THEN_ONE_READ, ""},
+        // A limit of at most 1,000 outer rows keeps the lookups.
+        {"SELECT x.c, d.label FROM (SELECT TOP 100 c, d FROM ka_events WHERE p = 1) x JOIN ka_dims d "
+         "ON d.k = x.d",
+         "ka_dims", LOOKUPS_ONLY, "",
+         "SELECT x.c, d.label FROM (SELECT c, d FROM ka_events WHERE p = 1 ORDER BY c LIMIT 100) x JOIN ka_dims d "
+         "ON d.k = x.d"},
+        // Two outer rows left by a condition the engine evaluates.
+        {"SELECT d.k, b.w FROM ka_dims d JOIN ka_big b ON b.id = d.k * 100 WHERE d.label LIKE '%3' OR "
+         "d.label LIKE '%4'",
+         "ka_big", LOOKUPS_ONLY, ""},
+        {"SELECT d.k, b.w FROM ka_dims d JOIN ka_big b ON b.id = d.k + 2000 WHERE d.k IN (7, 8)", "ka_big",
+         LOOKUPS_ONLY, ""},
+        // A whole table of ten rows.
+        {"SELECT COUNT(*), SUM(b.w) FROM ka_dims d JOIN ka_big b ON b.id = d.k * 3", "ka_big", LOOKUPS_ONLY,
+         ""},
+        {"SELECT d.k, b.v FROM ka_dims d LEFT JOIN ka_big b ON b.id = d.k + 2995", "ka_big", LOOKUPS_ONLY, ""},
+        // A chain: the second join's key comes from the row the first one
+        // looked up.
+        {"SELECT x.id, f.x, b.w FROM ka_tref x JOIN ka_tfacts f ON f.id = x.ref JOIN ka_big b ON b.id = f.x "
+         "WHERE x.id = 'a3'",
+         "ka_big", LOOKUPS_ONLY, ""},
+        // Text and uuid keys.
+        {"SELECT x.id, f.x FROM ka_tref x JOIN ka_tfacts f ON f.id = x.ref WHERE x.id = 'a3'", "ka_tfacts",
+         LOOKUPS_ONLY, ""},
+        {"SELECT x.id, f.x FROM ka_tref x LEFT JOIN ka_tfacts f ON f.id = x.ref WHERE x.id IN ('a1', 'a5')",
+         "ka_tfacts", LOOKUPS_ONLY, ""},
+        {"SELECT x.id, f.x FROM ka_tref x JOIN ka_ufacts f ON f.id = x.u WHERE x.id = 'a3'", "ka_ufacts",
+         LOOKUPS_ONLY, ""},
+        // A LEFT JOIN's ON condition of the NULL-supplying table alone.
+        {"SELECT d.k, b.w FROM ka_dims d LEFT JOIN ka_big b ON b.v = d.k AND b.id = 429", "ka_big", KEY_SENT,
+         "429"},
+        {"SELECT d.k, b.w FROM ka_big b RIGHT JOIN ka_dims d ON b.v = d.k AND b.id = 2430", "ka_big", KEY_SENT,
+         "2430"},
+        // One that may raise stays in the ON, after the others: the row of
+        // id 7 never pairs.
+        {"SELECT d.k, b.id FROM ka_dims d LEFT JOIN ka_big b ON b.v = d.k AND (b.id - 7) / (b.id - 7) = 1", "ka_big",
+         ANY, ""},
+    };
+
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Shape& shape : shapes)
+    {
+        audit.Mark();
+        EXPECT_EQ(oracle.QuerySorted(shape.m_oracleSql.empty() ? shape.m_sql : shape.m_oracleSql),
+                  Sorted(Query(QualifiedTables(shape.m_sql, m_keyspace, "ka_"))))
+            << shape.m_sql;
+        const std::vector<std::string> operations = audit.OperationsSinceMark(shape.m_table);
+        ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
+        int lookups = 0;
+        int reads = 0;
+        for (const std::string& operation : operations)
+        {
+            lookups += (std::string::npos != operation.find("\"id\" = ?") ||
+                        std::string::npos != operation.find("\"k\" = ?"))
+                           ? 1
+                           : 0;
+            reads += (std::string::npos == operation.find(" WHERE ")) ? 1 : 0;
+            if (KEY_SENT == shape.m_strategy)
+            {
+                EXPECT_NE(std::string::npos, operation.find("= " + shape.m_key)) << shape.m_sql << ": "
+                                                                                     << operation;
+            }
+        }
+        switch (shape.m_strategy)
+        {
+        case LOOKUPS_ONLY:
+            EXPECT_EQ(0, reads) << shape.m_sql;
+            EXPECT_LT(0, lookups) << shape.m_sql;
+            break;
+        case FEW_LOOKUPS_THEN_ONE_READ:
+            EXPECT_EQ(1, reads) << shape.m_sql;
+            EXPECT_GE(120, lookups) << shape.m_sql;
+            break;
+        default:
+            break;
         }
     }
 }

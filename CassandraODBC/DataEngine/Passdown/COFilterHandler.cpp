@@ -300,11 +300,6 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> COFilterHandler::CreateResult()
     // A handler makes one result: its texts move to the table.
     if (m_isPartitionKeyRestricted)
     {
-        if (std::all_of(m_partitionKeySlots.begin(), m_partitionKeySlots.end(),
-                        [](const ConditionEntry& entry) { return STATE_EQUALITY == entry.m_code; }))
-        {
-            m_table->MarkKeyFixed();
-        }
         for (ConditionEntry& slot : m_partitionKeySlots)
         {
             m_table->AddFilter(std::move(slot.m_text));

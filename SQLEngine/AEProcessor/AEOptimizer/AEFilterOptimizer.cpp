@@ -442,6 +442,26 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
     }
     AERelationalExpr* target = nullptr;
     const bool mayRaise = AEUtils::MayRaise(condition);
+    if (IsOfType(start, AE_NT_JOIN))
+    {
+        // A conjunct of a LEFT or RIGHT join's ON that reached here reads
+        // only the NULL-supplying side: it filters that side's rows before
+        // the join as well, and goes below it (the ON's conjuncts of the
+        // preserved side guard one that may raise: that one stays).
+        AEJoin* join = start->GetAsRelationalExpr()->GetAsJoin();
+        const int32_t joinType = join->GetJoinType();
+        if (((AE_LEFT_OUTER_JOIN == joinType) || (AE_RIGHT_OUTER_JOIN == joinType)) &&
+            IsWithin(condition, join->GetJoinCond()))
+        {
+            if (mayRaise)
+            {
+                condition->SetIsPushedDown(true);
+                return;
+            }
+            start = join->GetChild((AE_LEFT_OUTER_JOIN == joinType) ? 1 : 0);
+            target = start->GetAsRelationalExpr();
+        }
+    }
     if (nullptr != start)
     {
         AETreeWalker walker(start);

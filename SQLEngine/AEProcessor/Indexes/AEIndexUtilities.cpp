@@ -235,7 +235,11 @@ void AEIndexUtilities::ProcessComparison(AETable* table, AEComparison* compariso
     {
         return;
     }
-    if (!IsSeekCompatible(value->GetMetadata(), table->GetColumn(column)->GetMetadata()))
+    const SqlTypeMetadata* columnType = table->GetColumn(column)->GetMetadata();
+    const bool isCompatible = (SE_COMP_EQ == comparison->GetComparisonOp())
+                                  ? IsEqualitySeekCompatible(value->GetMetadata(), columnType)
+                                  : IsSeekCompatible(value->GetMetadata(), columnType);
+    if (!isCompatible)
     {
         return;
     }
@@ -465,6 +469,17 @@ uint16_t AEIndexUtilities::GetColumnIndex(AETable* table, AEValueExpr* expressio
         return (column->GetRelationalExpr() == table) ? column->GetColumnNum() : NO_COLUMN;
     }
     return NO_COLUMN;
+}
+
+bool AEIndexUtilities::IsEqualitySeekCompatible(const SqlTypeMetadata* valueType,
+                                                const SqlTypeMetadata* columnType)
+{
+    if (0 == columnType->m_customTypeCode)
+    {
+        return IsSeekCompatible(valueType, columnType);
+    }
+    return (valueType->m_customTypeCode == columnType->m_customTypeCode) &&
+           (valueType->GetSqlType() == columnType->GetSqlType());
 }
 
 bool AEIndexUtilities::IsSeekCompatible(const SqlTypeMetadata* valueType, const SqlTypeMetadata* columnType)

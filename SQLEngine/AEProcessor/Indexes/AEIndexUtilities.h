@@ -83,6 +83,11 @@ public:
     // Whether a value of that type can seek on a column of that type.
     static bool IsSeekCompatible(const Support::SqlTypeMetadata* valueType,
                                  const Support::SqlTypeMetadata* columnType);
+    // The same for an equality; besides, a column of a data store's own
+    // type (its custom type code) is sought by equality with a value of that
+    // very type, whose equality is the type's own.
+    static bool IsEqualitySeekCompatible(const Support::SqlTypeMetadata* valueType,
+                                         const Support::SqlTypeMetadata* columnType);
 };
 
 } // namespace SQLEngine

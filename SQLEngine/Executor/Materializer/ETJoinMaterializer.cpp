@@ -38,7 +38,6 @@
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
-#include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
 namespace Orvel {
@@ -332,9 +331,9 @@ void KeepInnerOperand(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, 
     node = std::move(cache);
 }
 
-// Whether the operand reads only a few rows: a table whose conditions the
-// data store says leave few, under selections, projections and inner joins
-// of such operands.
+// Whether the operand reads only a few rows: a table whose limit the data
+// store says leaves few, under selections, projections and inner joins of
+// such operands.
 bool ReadsFewRows(AENode* operand)
 {
     switch (operand->GetNodeType())
@@ -428,18 +427,30 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
 
     Operands result;
     result.m_outer = m_materializer->MaterializeRelationalExpr(outer, &outerContainer);
-    if ((AE_FULL_OUTER_JOIN != joinType) && (AE_NT_TABLE == inner->GetNodeType()) && ReadsFewRows(outer))
+    AERelationalExpr* innerTable = (AE_NT_SELECT == inner->GetNodeType()) ? Operand(inner, 0) : inner;
+    if ((AE_FULL_OUTER_JOIN != joinType) && (AE_NT_TABLE == innerTable->GetNodeType()))
     {
-        // An index nested loop: for each of the few outer rows the inner
-        // table is looked up by the key its join columns give, when they
-        // give its whole key; otherwise it is read as ever.
-        result.m_inner =
-            ETTableMaterializer(m_materializer).MaterializeKeyLookup(inner->GetAsTable(), &innerContainer);
+        // An index nested loop: for each outer row the inner table (under a
+        // selection of its own or not) is looked up by the key its join
+        // columns give, when they give its whole key (the index reads the
+        // table once when the outer rows prove many); otherwise it is read
+        // as ever.
+        m_materializer->SetKeyLookupTable(innerTable->GetAsTable());
+        if (ReadsFewRows(outer))
+        {
+            innerTable->GetAsTable()->GetTable()->ExpectFewSeeks();
+        }
     }
-    if (result.m_inner.IsNull())
+    try
     {
         result.m_inner = m_materializer->MaterializeRelationalExpr(inner, &innerContainer);
     }
+    catch (...)
+    {
+        m_materializer->SetKeyLookupTable(nullptr);
+        throw;
+    }
+    m_materializer->SetKeyLookupTable(nullptr);
     result.m_innerOuterReferences = innerContainer.GetOuterReferences();
 
     ETPushDownContainer decided;

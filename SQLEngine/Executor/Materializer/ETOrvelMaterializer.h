@@ -15,6 +15,7 @@ class SqlTypeMetadata;
 namespace SQLEngine {
 
 class AEQueryOperation;
+class AETable;
 class DSIExtDataEngineContext;
 class DSIExtExecutorContext;
 class IFunctorFactory;
@@ -52,6 +53,16 @@ public:
     // Whether the data engine's property holds exactly "Y" (false without a
     // data-engine context).
     bool IsEnginePropertySet(int32_t propertyId) const;
+    // The table a join's inner side looks up by key for each outer row when
+    // the join columns give its whole key, also under a selection of its
+    // own; taken by the table's materialization (null: none).
+    AETable* TakeKeyLookupTable(const AETable* table) noexcept
+    {
+        AETable* taken = (table == m_keyLookupTable) ? m_keyLookupTable : nullptr;
+        m_keyLookupTable = nullptr;
+        return taken;
+    }
+    void SetKeyLookupTable(AETable* table) noexcept { m_keyLookupTable = table; }
 
     // A separate materializer for a sub-query, from the same query executor;
     // the caller owns it.
@@ -171,6 +182,7 @@ private:
 
     DSIExtExecutorContext* m_context;
     IFunctorFactory* m_functorFactory;
+    AETable* m_keyLookupTable = nullptr;
 };
 
 } // namespace SQLEngine

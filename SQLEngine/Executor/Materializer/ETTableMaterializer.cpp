@@ -571,6 +571,14 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
         ETNode::RaiseInvalidArgument("Materialize", SOURCE_UNIT, __LINE__);
     }
     AutoPtr<ETRelationalExpr> result;
+    if (nullptr != m_materializer->TakeKeyLookupTable(table))
+    {
+        result = MaterializeKeyLookup(table, container);
+        if (!result.IsNull())
+        {
+            return result;
+        }
+    }
     if (table->IsOuterJoinNullable() && m_materializer->IsEnginePropertySet(CACHE_NULL_SUPPLYING_TABLES))
     {
         result = AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));

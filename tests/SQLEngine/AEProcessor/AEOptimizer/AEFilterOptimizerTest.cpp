@@ -167,14 +167,14 @@ TEST_F(AEFilterOptimizerTest, MovesExistsToTheSideItReads)
         {u"SELECT * FROM t, u WHERE t.a = u.a AND EXISTS (SELECT * FROM w WHERE w.x = u.a AND w.y > t.c)",
          "Query(Project(Join(t, u, (ExistsPredicate(Sub (Project(Select(w, (w.x = u.a AND w.y > t.c))))) AND "
          "t.a = u.a))))"},
-        // Outer joins: into the preserved side from WHERE; not into the
-        // null-supplying side, from WHERE or from ON.
+        // Outer joins: into the preserved side from WHERE; into the
+        // null-supplying side from ON only.
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE EXISTS (SELECT * FROM w WHERE w.x = t.a)",
          "Query(Project(LeftJoin(Select(t, ExistsPredicate(Sub (Project(Select(w, w.x = t.a))))), u, t.a = "
          "u.a)))"},
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND EXISTS (SELECT * FROM w WHERE w.x = u.a)",
-         "Query(Project(LeftJoin(t, u, (t.a = u.a AND ExistsPredicate(Sub (Project(Select(w, w.x = "
-         "u.a))))))))"},
+         "Query(Project(LeftJoin(t, Select(u, ExistsPredicate(Sub (Project(Select(w, w.x = u.a))))), "
+         "t.a = u.a)))"},
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE NOT EXISTS (SELECT * FROM w WHERE w.x = u.a)",
          "Query(Project(Select(LeftJoin(t, u, t.a = u.a), NOT ExistsPredicate(Sub (Project(Select(w, w.x = "
          "u.a)))))))"},
@@ -198,6 +198,18 @@ TEST_F(AEFilterOptimizerTest, MovesExistsOverGroupedSubQueries)
         {u"SELECT t.a FROM t, u WHERE t.a = u.a GROUP BY t.a HAVING EXISTS (SELECT * FROM w WHERE w.x = t.a)",
          "Query(Project(Select(Aggregate(Join(t, u, t.a = u.a), t.a, ProxyColumn: a), ExistsPredicate(Sub "
          "(Project(Select(w, w.x = ProxyColumn: a)))))))"},
+    };
+    ExpectShapes(cases);
+}
+
+// An ON conjunct of the null-supplying side that may raise stays in the ON,
+// where the preserved side's conjuncts guard it (the evaluator computes no
+// division: shapes only).
+TEST_F(AEFilterOptimizerTest, KeepsMayRaiseConjunctsInTheOuterJoinsOn)
+{
+    const Case cases[] = {
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND 10 / u.a > 1 AND u.d = 'x'",
+         "Query(Project(LeftJoin(t, Select(u, u.d = 'x'), (t.a = u.a AND Divide(10, u.a) > 1))))"},
     };
     ExpectShapes(cases);
 }
@@ -264,13 +276,14 @@ TEST_F(AEFilterOptimizerTest, CarriesEqualitiesOver)
         {u"SELECT * FROM t JOIN w ON t.a = w.x AND w.y = t.a", "Query(Project(Join(t, Select(w, w.x = w.y), (t.a = w.x AND w.y = t.a))))"},
         // The preserved side's constant reaches the null-supplying side
         // through the ON clause, from WHERE and from the ON clause itself
-        // (and stays in the ON clause, as a written one does).
+        // (and stays in the ON clause, or goes below it into the
+        // null-supplying side, as a written one does).
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE t.a = 1",
-         "Query(Project(LeftJoin(Select(t, t.a = 1), u, (u.a = 1 AND t.a = u.a))))"},
+         "Query(Project(LeftJoin(Select(t, t.a = 1), Select(u, u.a = 1), t.a = u.a)))"},
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND t.a = 3",
-         "Query(Project(LeftJoin(t, u, (u.a = 3 AND (t.a = u.a AND t.a = 3)))))"},
+         "Query(Project(LeftJoin(t, Select(u, u.a = 3), (t.a = u.a AND t.a = 3))))"},
         {u"SELECT * FROM u RIGHT JOIN t ON u.a = t.a WHERE t.a = 1",
-         "Query(Project(RightJoin(u, Select(t, t.a = 1), (u.a = 1 AND u.a = t.a))))"},
+         "Query(Project(RightJoin(Select(u, u.a = 1), Select(t, t.a = 1), u.a = t.a)))"},
     };
     ExpectRowsAndShapes(cases);
 }
@@ -280,10 +293,11 @@ TEST_F(AEFilterOptimizerTest, CarriesEqualitiesOver)
 TEST_F(AEFilterOptimizerTest, CarriesNoEqualityWhereItWouldNotHold)
 {
     const Case cases[] = {
-        // A constant of the null-supplying side, in the ON clause or in
-        // WHERE, says nothing of the preserved side's rows.
+        // A constant of the null-supplying side, in the ON clause (which
+        // filters that side alone) or in WHERE, says nothing of the
+        // preserved side's rows.
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND u.a = 1",
-         "Query(Project(LeftJoin(t, u, (t.a = u.a AND u.a = 1))))"},
+         "Query(Project(LeftJoin(t, Select(u, u.a = 1), t.a = u.a)))"},
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE u.a = 1",
          "Query(Project(Select(LeftJoin(t, u, t.a = u.a), u.a = 1)))"},
         // Both sides of a FULL join are preserved.

@@ -19,7 +19,7 @@ TEST_F(AEOptimizerRowsTest, OptimizedTreesKeepTheRows)
         {u"SELECT t.b, w.y FROM t, u, w WHERE t.a = w.x AND u.a = 1 AND NOT (w.y >= 3)",
          "Query(Project(Cross(Join(t, Select(w, w.y < 3), t.a = w.x), Select(u, u.a = 1))))"},
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND u.d = 'x' WHERE t.c > 1 AND u.a IS NULL",
-         "Query(Project(Select(LeftJoin(Select(t, t.c > 1), u, (t.a = u.a AND u.d = 'x')), u.a IS NULL)))"},
+         "Query(Project(Select(LeftJoin(Select(t, t.c > 1), Select(u, u.d = 'x'), t.a = u.a), u.a IS NULL)))"},
         {u"SELECT * FROM t FULL JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a AND w.y > 1 WHERE NOT (t.c = 2.5)",
          "Query(Project(Select(FullJoin(t, Join(u, w, u.a = w.x), (t.a = u.a AND w.y > 1)), t.c <> 2.5)))"},
         {u"SELECT d.a FROM (SELECT t.a, u.d FROM t, u WHERE t.a = u.a AND u.d = 'x') d, w WHERE d.a = w.x",
