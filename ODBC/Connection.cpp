@@ -429,10 +429,12 @@ SQLRETURN Connection::Run(const char* methodName, CallKind kind, Hold hold, cons
         result = RunCatching(methodName, [&] {
             DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
             // A statement call leaves the connection's diagnostics alone,
-            // and so does freeing a statement or a descriptor: a call on
-            // that handle, which another thread may make between a failed
-            // connection call and the reading of its record.
-            if ((Hold::STATEMENT != hold) && (0 != std::strcmp("SQLFreeHandle", methodName)))
+            // and so does freeing a statement or a descriptor unless the
+            // free fails: a call on that handle, which another thread may
+            // make between a failed connection call and the reading of its
+            // record.
+            const bool isFree = (0 == std::strcmp("SQLFreeHandle", methodName));
+            if ((Hold::STATEMENT != hold) && !isFree)
             {
                 m_diagnostics.Clear();
             }
@@ -440,7 +442,19 @@ SQLRETURN Connection::Run(const char* methodName, CallKind kind, Hold hold, cons
             {
                 logDetail();
             }
-            return body(GetCurrentState());
+            if (!isFree)
+            {
+                return body(GetCurrentState());
+            }
+            try
+            {
+                return body(GetCurrentState());
+            }
+            catch (...)
+            {
+                m_diagnostics.Clear();
+                throw;
+            }
         });
         if (CallKind::NON_CANCELABLE == kind)
         {
