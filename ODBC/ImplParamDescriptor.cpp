@@ -47,19 +47,43 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
     }
 }
 
+bool IsCharacterSqlType(int16_t sqlType)
+{
+    switch (sqlType)
+    {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // An application's write to a record: the record becomes the
 // application's when the write changed its description, however it ends.
+// Text declared for a number of its own scale still stands for that number
+// (text has no scale to round to): a floating value bound so is written as
+// the exact number it is, whatever length the text was given.
 class ApplicationWrite
 {
 public:
     explicit ApplicationWrite(ImplParamDescRecord& record)
-        : m_record(record), m_before(record.GetDescription())
+        : m_record(record), m_before(record.GetDescription()),
+          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue)
     {}
     ~ApplicationWrite()
     {
         if (!(m_before == m_record.GetDescription()))
         {
             m_record.SetDescribedByDataStore(false);
+            if (m_wasScaleOfValue && IsCharacterSqlType(m_record.GetMetadata().m_sqlType))
+            {
+                m_record.GetMetadata().m_isScaleOfValue = true;
+            }
         }
     }
     ApplicationWrite(const ApplicationWrite&) = delete;
@@ -68,6 +92,7 @@ public:
 private:
     ImplParamDescRecord& m_record;
     const ImplParamDescRecord::Description m_before;
+    const bool m_wasScaleOfValue;
 };
 
 } // namespace

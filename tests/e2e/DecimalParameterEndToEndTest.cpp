@@ -530,8 +530,8 @@ TEST_F(DecimalParameterEndToEndTest, TextIntoVarintFollowsTheCharacterToNumericR
 }
 
 // A double or float bound with the type SQLDescribeParam gives a decimal
-// (text) is stored as the number it is, as the same value declared
-// SQL_DOUBLE: a whole one as its exact integer, a fraction as its shortest
+// (text), or as text of another length, is the number it is, as the same
+// value declared SQL_DOUBLE: a whole one as its exact integer, a fraction as its shortest
 // round-trip decimal; either declaration finds and deletes the row. Values
 // read back through CQL.
 TEST_F(DecimalParameterEndToEndTest, FloatingValueBoundAsDescribedIsStoredAsItsExactNumber)
@@ -539,15 +539,16 @@ TEST_F(DecimalParameterEndToEndTest, FloatingValueBoundAsDescribedIsStoredAsItsE
     const std::string table = Table("floating_described");
     ASSERT_NO_FATAL_FAILURE(CreateTable("floating_described", "(k decimal PRIMARY KEY, n int)"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    const auto execute = [this](const std::string& sql, SQLSMALLINT cType, void* value, bool asDescribed,
+    // Declared SQL_DOUBLE, SQL_VARCHAR(50) or, with 0, as described.
+    const auto execute = [this](const std::string& sql, SQLSMALLINT cType, void* value, SQLSMALLINT declared,
                                 const SQLINTEGER* n) {
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
-        SQLSMALLINT type = SQL_DOUBLE;
-        SQLULEN size = 15;
+        SQLSMALLINT type = declared;
+        SQLULEN size = (SQL_VARCHAR == declared) ? 50 : 15;
         SQLSMALLINT digits = 0;
-        if (asDescribed)
+        if (0 == declared)
         {
             EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, &size, &digits, nullptr));
         }
@@ -573,24 +574,33 @@ TEST_F(DecimalParameterEndToEndTest, FloatingValueBoundAsDescribedIsStoredAsItsE
     for (size_t i = 0; i < sizeof(doubles) / sizeof(doubles[0]); ++i, ++n)
     {
         SCOPED_TRACE(doubleTexts[i]);
-        EXPECT_EQ(SQL_SUCCESS, execute(insert, SQL_C_DOUBLE, &doubles[i], true, &n)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, execute(insert, SQL_C_DOUBLE, &doubles[i], 0, &n)) << StatementDiagnostics();
         expected.push_back({doubleTexts[i], std::to_string(n)});
-        EXPECT_EQ(SQL_SUCCESS, execute("SELECT n FROM " + table + " WHERE k = ?", SQL_C_DOUBLE, &doubles[i],
-                                       false, nullptr))
-            << StatementDiagnostics();
-        EXPECT_EQ((TextRows{{std::to_string(n)}}), FetchText());
+        // Declared a double or text of another length, the value is the
+        // same number and finds its row.
+        for (const SQLSMALLINT declared : {SQL_DOUBLE, SQL_VARCHAR})
+        {
+            EXPECT_EQ(SQL_SUCCESS, execute("SELECT n FROM " + table + " WHERE k = ?", SQL_C_DOUBLE, &doubles[i],
+                                           declared, nullptr))
+                << StatementDiagnostics();
+            EXPECT_EQ((TextRows{{std::to_string(n)}}), FetchText()) << declared;
+        }
     }
     for (size_t i = 0; i < sizeof(floats) / sizeof(floats[0]); ++i, ++n)
     {
         SCOPED_TRACE(floatTexts[i]);
-        EXPECT_EQ(SQL_SUCCESS, execute(insert, SQL_C_FLOAT, &floats[i], true, &n)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, execute(insert, SQL_C_FLOAT, &floats[i], 0, &n)) << StatementDiagnostics();
         expected.push_back({floatTexts[i], std::to_string(n)});
+        EXPECT_EQ(SQL_SUCCESS, execute("SELECT n FROM " + table + " WHERE k = ?", SQL_C_FLOAT, &floats[i],
+                                       SQL_VARCHAR, nullptr))
+            << StatementDiagnostics();
+        EXPECT_EQ((TextRows{{std::to_string(n)}}), FetchText());
     }
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, n FROM " + table)));
     // Declared SQL_DOUBLE, the same double deletes the row written as described.
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    EXPECT_EQ(SQL_SUCCESS, execute("DELETE FROM " + table + " WHERE k = ?", SQL_C_DOUBLE, &doubles[0], false,
+    EXPECT_EQ(SQL_SUCCESS, execute("DELETE FROM " + table + " WHERE k = ?", SQL_C_DOUBLE, &doubles[0], SQL_DOUBLE,
                                    nullptr))
         << StatementDiagnostics();
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
