@@ -6,6 +6,7 @@
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSeekCondition.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -53,6 +54,11 @@ COKeyLookupIndex::COKeyLookupIndex(COTable* table, COKeyLookupIndexMetadata* met
     }
 }
 
+COKeyLookupIndex::~COKeyLookupIndex()
+{
+    DropRead(ReadState::NotStarted);
+}
+
 void COKeyLookupIndex::Close()
 {
     m_seekCount = 0;
@@ -67,6 +73,11 @@ void COKeyLookupIndex::DropRead(ReadState state)
     std::vector<const CassValue*>().swap(m_cells);
     m_pages.clear();
     m_rowsRead = 0;
+    if (0 != m_heldBytes)
+    {
+        DSI::MemoryManager::GetInstance()->ReleaseHeld(m_heldBytes);
+        m_heldBytes = 0;
+    }
     m_isFoundInRead = false;
     m_foundRows = nullptr;
     m_foundCells = nullptr;
@@ -95,12 +106,18 @@ void COKeyLookupIndex::ReadOn()
         m_table->AwaitWholeRead(m_readContext);
         const CassResult* page = m_readContext.m_result.Detach();
         m_pages.emplace_back(page);
-        KeepPage(page);
-        if (m_rowsRead > MOST_ROWS_READ)
+        // The rows read share the process's memory with its temporary
+        // tables: past what it holds the seeks stay lookups.
+        const uint64_t held = HeldBytesOf(page);
+        DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+        if ((0 != held) && !manager->CanHold(held))
         {
             DropRead(ReadState::Dropped);
             return;
         }
+        manager->ChargeHeld(held);
+        m_heldBytes += held;
+        KeepPage(page);
         if (!cass_result_has_more_pages(page))
         {
             m_readState = ReadState::Read;
@@ -115,6 +132,27 @@ void COKeyLookupIndex::ReadOn()
         m_readContext.m_pendingScan.Reset(
             cass_session_execute(m_readContext.m_session, m_readContext.m_statement.Get()));
     }
+}
+
+uint64_t COKeyLookupIndex::HeldBytesOf(const CassResult* page) const
+{
+    const size_t cellsPerRow = cass_result_column_count(page);
+    uint64_t held = 0;
+    IteratorHolder rows(cass_iterator_from_result(page));
+    while (cass_iterator_next(rows.Get()))
+    {
+        const CassRow* row = cass_iterator_get_row(rows.Get());
+        held += HELD_BYTES_PER_ROW + HELD_BYTES_PER_CELL * cellsPerRow;
+        for (size_t cell = 0; cell < cellsPerRow; ++cell)
+        {
+            CassValueType type = CASS_VALUE_TYPE_UNKNOWN;
+            const cass_byte_t* bytes = nullptr;
+            cass_int32_t size = -1;
+            cass_row_get_column_bytes(row, cell, &type, &bytes, &size);
+            held += (size > 0) ? static_cast<uint64_t>(size) : 0;
+        }
+    }
+    return held;
 }
 
 void COKeyLookupIndex::KeepPage(const CassResult* page)

@@ -53,12 +53,15 @@ private:
 // the read began reach READ_AHEAD_ROWS past the rows read. Once it is read
 // every seek finds its rows among the rows read. A few seeks stay lookups,
 // many cost about one read; seeks the table expects few (COTable::IsFewSeeks)
-// stay lookups.
+// stay lookups. The pages kept are held memory of the process's memory
+// manager: a page it will not hold drops the read, and the seeks stay
+// lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
     // Neither is owned; both outlive the index.
     COKeyLookupIndex(COTable* table, COKeyLookupIndexMetadata* metadata);
+    ~COKeyLookupIndex() override;
 
     DSI::IColumns* GetKeyColumns() override { return m_metadata->GetKeyColumnList(); }
     bool IsPartialKeySeekSupported() override { return false; }
@@ -78,8 +81,11 @@ public:
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
     static constexpr uint64_t READ_ROWS_PER_SEEK = 32;
     static constexpr uint64_t READ_AHEAD_ROWS = 1000;
-    // A read past this many rows is dropped: the seeks stay lookups.
-    static constexpr uint64_t MOST_ROWS_READ = 1000000;
+    // What a kept cell costs beside its bytes (its record in the page, its
+    // length there, its place in m_cells), and a row beside its cells (its
+    // key and place in m_rowsByKey).
+    static constexpr uint64_t HELD_BYTES_PER_CELL = 48;
+    static constexpr uint64_t HELD_BYTES_PER_ROW = 64;
 
 private:
     // The key values as one string: each value's length and bytes.
@@ -87,6 +93,8 @@ private:
     // Starts the whole read, or takes its pages as far as they are answered
     // or paid for.
     void ReadOn();
+    // The memory keeping the page takes (HELD_BYTES_PER_CELL, _ROW).
+    uint64_t HeldBytesOf(const CassResult* page) const;
     void KeepPage(const CassResult* page);
     enum class ReadState
     {
@@ -115,6 +123,8 @@ private:
     std::vector<const CassValue*> m_cells;
     size_t m_cellsPerRow = 0;
     uint64_t m_rowsRead = 0;
+    // Charged to the memory manager for the pages kept.
+    uint64_t m_heldBytes = 0;
     // Where each row's cells start in m_cells.
     std::unordered_map<std::string, std::vector<size_t>> m_rowsByKey;
     // Key values of a row read.

@@ -572,6 +572,22 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                         });
 }
 
+// A join on the inner table's partition key, many outer rows against a table
+// far larger than a 1 MB limit: the rows it reads of the inner table are held
+// within the driver's memory limit, and it answers as SQLite does, as it does
+// under the default limit.
+TEST(DriverToolsEndToEndTest, PyodbcKeyJoinHoldsTheInnerRowsWithinTheMemoryLimit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_key_join_memory.py", SQL_DSN, "orvel_e2e_key_join_memory");
+    ExpectLines(output, {
+                            "1 MB: as sqlite, held within the limit",
+                            "default: as sqlite",
+                            "done",
+                        });
+}
+
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP; outer joins on ranges, outer joins over inner
 // joins of three tables, whose NULL-extended rows read NULL, and derived

@@ -33,7 +33,7 @@ import sqlite3
 import sys
 import tempfile
 
-from tools_support import load_table, use_memory_limit, written_bytes
+from tools_support import load_table, resident_bytes, restart_peak_resident, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 ROWS = 40000
@@ -74,14 +74,6 @@ queries = [
 GROWTH_ALLOWED = 16 << 20
 
 
-def resident_bytes(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) * 1024
-    return 0
-
-
 def run_in_child(path, limit, queries):
     """Runs the queries under the limit (MB) in a child; pickles (rows or "error ...", bytes written,
     growth of the resident size) each."""
@@ -97,10 +89,7 @@ def run_in_child(path, limit, queries):
         results = []
         for _, text in queries:
             before = written_bytes()
-            # The peak resident size starts again from the present one.
-            with open("/proc/self/clear_refs", "w") as clear:
-                clear.write("5")
-            resident = resident_bytes("VmRSS")
+            resident = restart_peak_resident()
             try:
                 cursor.execute(text.format(ks=keyspace + "."))
                 answer = [tuple(row) for row in cursor.fetchall()]

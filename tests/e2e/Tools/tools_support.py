@@ -46,6 +46,22 @@ def written_bytes():
     return 0
 
 
+def resident_bytes(field):
+    """The process's VmRSS or VmHWM (the peak resident size) in bytes."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def restart_peak_resident():
+    """Starts the peak resident size again from the present one; returns the present one."""
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+    return resident_bytes("VmRSS")
+
+
 # Settings homes of children (which end by os._exit) lie in one folder the parent removes as it ends.
 _SETTINGS_HOMES = tempfile.mkdtemp(prefix="orvel-settings-")
 atexit.register(shutil.rmtree, _SETTINGS_HOMES, True)
@@ -64,10 +80,11 @@ def use_memory_limit(limit, strategy=None):
     os.environ["HOME"] = home
 
 
-def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: value, keys=""):
+def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: value, keys="", peak=False):
     """Forks a child whose driver reads the given limit (None: no settings file) and runs the statements in
     SQL mode (QueryMode 0), with the further connection keys ("UseSqlWVarchar=1;"); it pickles (rows or "error ...", whether it swapped) per statement to path, each
-    cell passed through normal. Returns the child's pid."""
+    cell passed through normal, and with peak the bytes the process grew by while it ran as a third item.
+    Returns the child's pid."""
     pid = os.fork()
     if 0 != pid:
         return pid
@@ -80,12 +97,14 @@ def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: valu
         results = []
         for statement in statements:
             before = written_bytes()
+            resident = restart_peak_resident()
             try:
                 cursor.execute(statement)
                 rows = [tuple(normal(value) for value in row) for row in cursor.fetchall()]
             except pyodbc.Error as error:
                 rows = "error %s" % error
-            results.append((rows, written_bytes() - before >= (256 << 10)))
+            swapped = written_bytes() - before >= (256 << 10)
+            results.append((rows, swapped, resident_bytes("VmHWM") - resident) if peak else (rows, swapped))
         connection.close()
         with open(path, "wb") as output:
             pickle.dump(results, output)
@@ -97,11 +116,11 @@ def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: valu
         os._exit(code)
 
 
-def results_per_mode(dsn, modes, statements, normal=lambda value: value, keys=""):
+def results_per_mode(dsn, modes, statements, normal=lambda value: value, keys="", peak=False):
     """Runs the statements in one child per (name, memory limit) mode, all at once (run_queries_in_child,
-    with the connection keys); the children's results by mode name, None where a child left none."""
+    with the connection keys and peak); the children's results by mode name, None where a child left none."""
     folder = tempfile.mkdtemp(prefix="orvel-results-")
-    children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal, keys)
+    children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal, keys, peak)
                 for name, limit in modes]
     for pid in children:
         os.waitpid(pid, 0)
