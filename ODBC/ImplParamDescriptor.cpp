@@ -47,22 +47,6 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
     }
 }
 
-bool IsCharacterSqlType(int16_t sqlType)
-{
-    switch (sqlType)
-    {
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_LONGVARCHAR:
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // An application's write to a record: the record becomes the
 // application's when the write changed its description, however it ends.
 // Text declared for a number of its own scale still stands for that number
@@ -80,7 +64,7 @@ public:
         if (!(m_before == m_record.GetDescription()))
         {
             m_record.SetDescribedByDataStore(false);
-            if (m_wasScaleOfValue && IsCharacterSqlType(m_record.GetMetadata().m_sqlType))
+            if (m_wasScaleOfValue && m_record.GetMetadata().IsCharacterOrWide())
             {
                 m_record.GetMetadata().m_isScaleOfValue = true;
             }
