@@ -149,13 +149,13 @@ public:
     // absent (a null pointer, or no entry for the column) is bound as NULL.
     static void BindRow(const std::vector<bool>& columnMask, const std::vector<Support::SqlData*>& rowValues,
                         CQLQueryContext& context);
-    // The same with the columns given in the prepared statement's order. With
-    // the table's column records, a value its column cannot take (22018) is
-    // reported naming the column.
     // Reads the row's text values as BindColumns would with the column
     // records, binding nothing: a value that binding would refuse fails now.
     static void CheckColumnTexts(const std::vector<Support::SqlData*>& rowValues,
                                  const std::vector<CassandraColumnRecord>& columnRecords);
+    // The same as BindRow with the columns given in the prepared statement's
+    // order. With the table's column records, a value its column cannot take
+    // (22018) is reported naming the column.
     static void BindColumns(const std::vector<uint16_t>& columns, const std::vector<Support::SqlData*>& rowValues,
                             CQLQueryContext& context,
                             const std::vector<CassandraColumnRecord>* columnRecords = nullptr);
@@ -294,15 +294,15 @@ private:
     // FindTable's keyspace: false for a catalog other than "Cassandra".
     bool FindKeyspace(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
                       bool isCaseKept, Support::orvel_wstring& keyspace) const;
-    // Waits until the session's schema holds the tables and columns of the
-    // keyspace (of every keyspace for nullptr): the session reads them on
-    // demand.
     // The keyspace FindTable takes for the schema, and the name among the
     // name column's of the system table (tables or views) in that keyspace
     // that the table name stands for (as written, else folded); empty for
     // none.
     std::string FindServerName(const char* systemTable, const char* nameColumn, const Support::orvel_wstring& schema,
                                const Support::orvel_wstring& table, bool isExactName, std::string& keyspace);
+    // Waits until the session's schema holds the tables and columns of the
+    // keyspace (of every keyspace for nullptr): the session reads them on
+    // demand.
     void LoadSchemaOf(const std::string* keyspace);
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);

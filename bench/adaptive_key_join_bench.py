@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+from key_join_bench import median
+
 KEYSPACE = "adaptive_key_join_bench"
 
 
@@ -184,12 +186,6 @@ def run_child(kind, target, text, timeout):
         sys.stderr.write(done.stderr)
         return None
     return json.loads(done.stdout.strip().splitlines()[-1])
-
-
-def median(runs):
-    if not runs or any(run is None or "timeout" in run for run in runs):
-        return None
-    return sorted(runs, key=lambda run: run["wall"])[len(runs) // 2]
 
 
 def main():

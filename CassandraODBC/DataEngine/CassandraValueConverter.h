@@ -305,11 +305,11 @@ public:
     // when it is none), inet text by TextToInet, any other text is bound as
     // it is once it has been checked to be well-formed UTF-8. A collection
     // takes no NULL element.
+    static void BindValue(const Support::SqlData* value, CQLQueryContext* context, size_t index,
+                          CassCollection* collection);
     // Reads a text value as BindValue would, binding nothing: text the bind
     // would refuse (no well-formed UTF-8, uuid or inet address) fails alike.
     static void CheckText(const Support::SqlData* value);
-    static void BindValue(const Support::SqlData* value, CQLQueryContext* context, size_t index,
-                          CassCollection* collection);
 
     // Dotted decimal or IPv6 text; "CORetrieveFailed" for a length other
     // than 4 or 16.
