@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -700,42 +701,68 @@ CQLColumnKind CassandraClient::KindOfColumn(const CassSchemaMeta* schema, const 
     return CQLColumnKind::UNKNOWN;
 }
 
-bool CassandraClient::IsIdempotent(const std::string& text)
+bool CassandraClient::JudgeIdempotence(const std::string& text, const std::string& keyspace,
+                                       const CassSchemaMeta* schema, std::string& missing)
 {
-    // The schema is read only for a value whose column could be a list or
-    // a counter, once per statement.
-    m_judgementCount.fetch_add(1, std::memory_order_relaxed);
-    // Most writes ask nothing: the current keyspace is read at the first asking.
-    SchemaMetaHolder schema;
-    std::string current;
-    bool isCurrentRead = false;
-    std::set<std::string> loaded;
-    auto kindOf = [&](const std::string& keyspace, const std::string& table, const std::string& column) {
-        if (keyspace.empty() && !isCurrentRead)
-        {
-            current = ToUtf8OrEmpty(GetCurrentKeyspace());
-            isCurrentRead = true;
-        }
-        const std::string& space = keyspace.empty() ? current : keyspace;
+    missing.clear();
+    auto kindOf = [&](const std::string& named, const std::string& table, const std::string& column) {
+        const std::string& space = named.empty() ? keyspace : named;
         if (space.empty())
         {
             return CQLColumnKind::UNKNOWN;
         }
-        if (loaded.insert(space).second)
+        // With the schema read on demand, a keyspace's tables may not be held yet.
+        if ((nullptr == cass_keyspace_meta_table_by_name(cass_schema_meta_keyspace_by_name(schema, space.c_str()),
+                                                          table.c_str())) &&
+            missing.empty())
         {
-            try
-            {
-                LoadSchemaOf(&space);
-            }
-            catch (const Support::ErrorException&)
-            {
-                return CQLColumnKind::UNKNOWN;
-            }
-            schema.Reset(cass_session_get_schema_meta(m_session.Get()));
+            missing = space;
         }
-        return schema.IsNull() ? CQLColumnKind::UNKNOWN : KindOfColumn(schema.Get(), space, table, column);
+        return KindOfColumn(schema, space, table, column);
     };
     return CQLStatementText::IsIdempotent(text, kindOf);
+}
+
+cass_bool_t CassandraClient::JudgeIdempotenceWhenAsked(const char* query, size_t queryLength, const char* keyspace,
+                                                        const CassSchemaMeta* schema, char* missingKeyspace,
+                                                        size_t missingSize)
+{
+    std::string missing;
+    const bool isIdempotent =
+        JudgeIdempotence(std::string(query, queryLength), (nullptr == keyspace) ? "" : keyspace, schema, missing);
+    if ((nullptr != missingKeyspace) && (0 != missingSize))
+    {
+        const size_t length = (missing.size() < missingSize) ? missing.size() : 0;
+        std::memcpy(missingKeyspace, missing.data(), length);
+        missingKeyspace[length] = '\0';
+    }
+    return isIdempotent ? cass_true : cass_false;
+}
+
+bool CassandraClient::IsIdempotent(const std::string& text)
+{
+    m_judgementCount.fetch_add(1, std::memory_order_relaxed);
+    const std::string current = ToUtf8OrEmpty(GetCurrentKeyspace());
+    // Judged from the schema held; each keyspace it lacks is read once.
+    std::set<std::string> loaded;
+    while (true)
+    {
+        SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
+        std::string missing;
+        const bool isIdempotent = JudgeIdempotence(text, current, schema.Get(), missing);
+        if (schema.IsNull() || missing.empty() || !loaded.insert(missing).second)
+        {
+            return isIdempotent;
+        }
+        try
+        {
+            LoadSchemaOf(&missing);
+        }
+        catch (const Support::ErrorException&)
+        {
+            return isIdempotent;
+        }
+    }
 }
 
 void CassandraClient::LogCql(const char* function, const std::string& text)
@@ -779,7 +806,8 @@ void CassandraClient::MakeTextStatement(std::string text, CQLQueryContext& conte
 {
     context.m_statement.Reset(cass_statement_new(
         text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
-    cass_statement_set_is_idempotent(context.m_statement.Get(), IsIdempotent(text) ? cass_true : cass_false);
+    // Judged only when a failure makes it matter: most executions never ask.
+    cass_statement_set_idempotence_judge(context.m_statement.Get(), JudgeIdempotenceWhenAsked);
     std::string().swap(text);
     cass_statement_set_consistency(context.m_statement.Get(),
                                    static_cast<CassConsistency>(m_settings->m_tunableConsistency));

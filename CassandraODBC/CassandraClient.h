@@ -85,6 +85,15 @@ public:
     // writes taken from the session's schema. Such statements go to another
     // node when theirs is lost or stalls.
     bool IsIdempotent(const std::string& text);
+    // IsIdempotent's judgement from the schema snapshot alone, the current
+    // keyspace given; missing names the first keyspace whose table the
+    // snapshot lacks (else empty), its columns then taken as unknown.
+    static bool JudgeIdempotence(const std::string& text, const std::string& keyspace,
+                                 const CassSchemaMeta* schema, std::string& missing);
+    // The CQL client's judge for text statements (CassIdempotenceJudge).
+    static cass_bool_t JudgeIdempotenceWhenAsked(const char* query, size_t queryLength, const char* keyspace,
+                                                 const CassSchemaMeta* schema, char* missingKeyspace,
+                                                 size_t missingSize);
     // The kind of a column of the schema snapshot; UNKNOWN when it has no such column.
     static CQLColumnKind KindOfColumn(const CassSchemaMeta* schema, const std::string& keyspace,
                                       const std::string& table, const std::string& column);

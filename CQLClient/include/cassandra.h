@@ -356,6 +356,19 @@ CASS_EXPORT CassError cass_statement_set_paging_size(CassStatement* statement, i
    answered without the data, a write's batch log was not written, or a
    node is stalled; others fail then. Not idempotent by default. */
 CASS_EXPORT CassError cass_statement_set_is_idempotent(CassStatement* statement, cass_bool_t is_idempotent);
+/* Addition of this library: whether a text statement is idempotent, judged
+   only when a failure or a stalled node makes it matter, in place of a mark
+   set beforehand (the judge replaces the mark). Called on the session's I/O
+   thread, at most once per execution, with the statement's text, the
+   session's keyspace and the schema the session holds; it must not wait for
+   the session. When that schema lacks a keyspace the judgement needs, the
+   judge names it in missing_keyspace (at most missing_size bytes with the
+   terminator; else an empty string): the session reads that keyspace's
+   schema and asks once more. */
+typedef cass_bool_t (*CassIdempotenceJudge)(const char* query, size_t query_length, const char* keyspace,
+                                            const CassSchemaMeta* schema, char* missing_keyspace,
+                                            size_t missing_size);
+CASS_EXPORT CassError cass_statement_set_idempotence_judge(CassStatement* statement, CassIdempotenceJudge judge);
 CASS_EXPORT CassError cass_statement_set_paging_state(CassStatement* statement, const CassResult* result);
 CASS_EXPORT CassError cass_statement_set_paging_state_token(CassStatement* statement, const char* paging_state,
                                                            size_t paging_state_size);

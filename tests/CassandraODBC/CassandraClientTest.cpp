@@ -1,5 +1,7 @@
 #include "CassandraODBC/CassandraClient.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "Support/ErrorException.h"
@@ -140,6 +142,44 @@ TEST(CassandraClientTest, IdempotentStatements)
     {
         EXPECT_EQ(entry.second, CQLStatementText::IsIdempotent(entry.first, kindOf)) << entry.first;
     }
+}
+
+TEST(CassandraClientTest, JudgementFromTheSchemaHeldNamesTheKeyspaceItLacks)
+{
+    // A session that never connected holds an empty schema.
+    CassSession* session = cass_session_new();
+    const CassSchemaMeta* schema = cass_session_get_schema_meta(session);
+    struct Case
+    {
+        const char* m_text;
+        const char* m_current;
+        bool m_isIdempotent;
+        const char* m_missing;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM ks.t WHERE k = ?", "cur", true, ""},
+        {"INSERT INTO ks.t (k, v) VALUES (1, 'x')", "cur", true, ""},
+        {"INSERT INTO ks.t (k, l) VALUES (1, ?)", "cur", false, "ks"},
+        {"UPDATE t SET l = l + [1] WHERE k = 1", "cur", false, "cur"},
+        {"UPDATE t SET l = l + [1] WHERE k = 1", "", false, ""},
+        {"BEGIN BATCH INSERT INTO a.t (k, l) VALUES (1, ?) INSERT INTO b.t (k, l) VALUES (2, ?) APPLY BATCH", "",
+         false, "a"},
+    };
+    for (const Case& entry : cases)
+    {
+        std::string missing = "stale";
+        EXPECT_EQ(entry.m_isIdempotent,
+                  CassandraClient::JudgeIdempotence(entry.m_text, entry.m_current, schema, missing))
+            << entry.m_text;
+        EXPECT_EQ(entry.m_missing, missing) << entry.m_text;
+        char named[8] = "stale";
+        EXPECT_EQ(entry.m_isIdempotent ? cass_true : cass_false,
+                  CassandraClient::JudgeIdempotenceWhenAsked(entry.m_text, std::strlen(entry.m_text),
+                                                              entry.m_current, schema, named, sizeof named));
+        EXPECT_STREQ(entry.m_missing, named) << entry.m_text;
+    }
+    cass_schema_meta_free(schema);
+    cass_session_free(session);
 }
 
 TEST(CassandraClientTest, VersionOrder)

@@ -82,6 +82,24 @@ CassError cass_statement_set_is_idempotent(CassStatement* statement, cass_bool_t
   return CASS_OK;
 }
 
+CassError cass_statement_set_idempotence_judge(CassStatement* statement, CassIdempotenceJudge judge) {
+  if (!statement) return CASS_ERROR_LIB_BAD_PARAMS;
+  if (!judge) {
+    statementOf(statement)->idempotenceJudge = nullptr;
+    return CASS_OK;
+  }
+  statementOf(statement)->idempotenceJudge = [judge](const std::string& query, const std::string& keyspace,
+                                                     const SchemaSnapshotPtr& schema, std::string& missing) {
+    SchemaHandle held{schema ? schema : std::make_shared<SchemaSnapshot>()};
+    char named[256] = {};
+    const bool idempotent = judge(query.data(), query.size(), keyspace.c_str(), toHandle<CassSchemaMeta>(&held),
+                                  named, sizeof named) == cass_true;
+    missing.assign(named, strnlen(named, sizeof named));
+    return idempotent;
+  };
+  return CASS_OK;
+}
+
 CassError cass_statement_set_paging_size(CassStatement* statement, int page_size) {
   if (!statement) return CASS_ERROR_LIB_BAD_PARAMS;
   statementOf(statement)->pageSize = page_size > 0 ? page_size : -1;

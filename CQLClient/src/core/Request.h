@@ -49,11 +49,14 @@ struct Request {
   bool allKeyspaces = false;           // LoadSchema: every keyspace
   bool hasToken = false;
   int64_t token = 0;
-  std::string query;                   // PREPARE: the text, kept in the result
+  std::string query;                   // PREPARE: the text, kept in the result; QUERY: the text a judge reads
   int reprepareAttempts = 0;
   // Sending it again cannot change what it does (a read, a write that sets
   // values): it may go to another node after its node was lost or stalled.
   bool idempotent = false;
+  // Decides idempotent the first time it matters (Session::judgeIdempotence).
+  IdempotenceJudge idempotenceJudge;
+  bool judgeSchemaRead = false;        // the schema the judge missed was read for it
   std::vector<Host*> triedHosts;       // hosts it may not go to again
   bool retriedOnCoordinator = false;   // sent again to a host that answered it timed out
   bool stallAwaited = false;           // timed out; held until heartbeats told whether a node stalls

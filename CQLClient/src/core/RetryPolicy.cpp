@@ -6,25 +6,14 @@ RetryPolicy::Decision RetryPolicy::onFailure(const Request& request, const Respo
                                              bool isStallWatched) {
   // Never written: no node can have it.
   if (response.unsent) return Decision::NextHost;
-  switch (response.error) {
   // Refused before it ran (a node shutting down answers every request so
   // until its connections close).
-  case CASS_ERROR_SERVER_OVERLOADED:
-  case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
+  if (response.error == CASS_ERROR_SERVER_OVERLOADED || response.error == CASS_ERROR_SERVER_IS_BOOTSTRAPPING)
     return Decision::NextHost;
+  if (!turnsOnIdempotence(response) || !request.idempotent) return Decision::Fail;
   // The node, or replicas an earlier attempt reached, may have applied it.
-  case CASS_ERROR_LIB_CONNECTION_LOST:
-  case CASS_ERROR_LIB_WRITE_ERROR:
-  case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
-  case CASS_ERROR_SERVER_UNAVAILABLE:
-    return request.idempotent ? Decision::NextHost : Decision::Fail;
-  case CASS_ERROR_SERVER_READ_TIMEOUT:
-  case CASS_ERROR_SERVER_WRITE_TIMEOUT:
-    break;
-  default:
-    return Decision::Fail;
-  }
-  if (!request.idempotent) return Decision::Fail;
+  if (response.error != CASS_ERROR_SERVER_READ_TIMEOUT && response.error != CASS_ERROR_SERVER_WRITE_TIMEOUT)
+    return Decision::NextHost;
   if (!request.retriedOnCoordinator) {
     const ServerError& server = response.server;
     // Enough replicas answered, only not with the data: the coordinator asks
@@ -39,6 +28,21 @@ RetryPolicy::Decision RetryPolicy::onFailure(const Request& request, const Respo
   if (isAnyStalled) return request.retriedOnCoordinator ? Decision::NextHost : Decision::SameHost;
   if (isStallWatched && !request.stallAwaited) return Decision::AwaitStall;
   return Decision::Fail;
+}
+
+bool RetryPolicy::turnsOnIdempotence(const Response& response) {
+  if (response.unsent) return false;
+  switch (response.error) {
+  case CASS_ERROR_LIB_CONNECTION_LOST:
+  case CASS_ERROR_LIB_WRITE_ERROR:
+  case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
+  case CASS_ERROR_SERVER_UNAVAILABLE:
+  case CASS_ERROR_SERVER_READ_TIMEOUT:
+  case CASS_ERROR_SERVER_WRITE_TIMEOUT:
+    return true;
+  default:
+    return false;
+  }
 }
 
 bool RetryPolicy::mayLeaveStalled(const Request& request, bool sent) { return request.idempotent || !sent; }

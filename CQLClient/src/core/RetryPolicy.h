@@ -26,6 +26,8 @@ public:
   // session finds stalled nodes (a node time-out is set).
   static Decision onFailure(const Request& request, const Response& response, bool isAnyStalled,
                             bool isStallWatched);
+  // Whether onFailure's decision for the response reads the request's idempotent mark.
+  static bool turnsOnIdempotence(const Response& response);
   // Whether a request held by a stalled connection may go to another node
   // (sent: the node may have it).
   static bool mayLeaveStalled(const Request& request, bool sent);

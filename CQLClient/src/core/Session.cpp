@@ -283,6 +283,10 @@ Future* Session::execute(const Statement& statement) {
     }
   } else {
     request->body = Messages::query(version, statement.query, parameters);
+    if (statement.idempotenceJudge) {
+      request->idempotenceJudge = statement.idempotenceJudge;
+      request->query = statement.query;
+    }
   }
   request->idempotent = statement.idempotent;
   request->refusedWholeWhenUnavailable = Request::isRefusedWholeWhenUnavailable(statement);
@@ -543,8 +547,10 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
     if (isStalled(*host)) continue;
     std::vector<Connection*> connections = host->connections;
     for (Connection* connection : connections) {
-      for (std::unique_ptr<Request>& request :
-           connection->takeOverdue(sentBefore, RetryPolicy::mayResendToCoordinator)) {
+      auto resendable = [this](Request& request, bool sent) {
+        return judgeIdempotence(request) && RetryPolicy::mayResendToCoordinator(request, sent);
+      };
+      for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, resendable)) {
         ++request->resendsToCoordinator;
         CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms to a request it timed out before; sending it there again",
                 host->address.c_str(), m_settings.nodeTimeoutMs);
@@ -557,8 +563,9 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
 }
 
 void Session::moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore) {
-  auto movable = [this, host](const Request& request, bool sent) {
-    return RetryPolicy::mayLeaveStalled(request, sent) && servedElsewhere(request, host, true);
+  auto movable = [this, host](Request& request, bool sent) {
+    return judgeIdempotence(request) && RetryPolicy::mayLeaveStalled(request, sent) &&
+           servedElsewhere(request, host, true);
   };
   for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, movable)) {
     CQL_LOG(CASS_LOG_INFO, "No answer from %s in %u ms; sending the request to the next host", host->address.c_str(),
@@ -1242,7 +1249,37 @@ bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
   return false;
 }
 
+bool Session::judgeIdempotence(Request& request, std::string* missing) {
+  if (!request.idempotenceJudge) return true;
+  std::string lacked;
+  const bool idempotent = request.idempotenceJudge(request.query, m_keyspace, schema(), lacked);
+  if (!lacked.empty() && missing && !request.judgeSchemaRead) {
+    *missing = std::move(lacked);
+    return false;
+  }
+  request.idempotent = idempotent;
+  request.idempotenceJudge = nullptr;
+  std::string().swap(request.query);
+  return true;
+}
+
 bool Session::retry(std::unique_ptr<Request>& request, const Response& response) {
+  std::string missing;
+  if (RetryPolicy::turnsOnIdempotence(response) && !judgeIdempotence(*request, &missing)) {
+    // Judged once the keyspace's schema is read (or could not be), the
+    // failure then decided again as it came.
+    request->judgeSchemaRead = true;
+    if (m_settings.schemaOnDemand) m_schemaKeyspaces.insert(missing);
+    auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
+    auto kept = std::make_shared<Response>(response);
+    const bool hasDeadline = parked->get()->deadline != 0;
+    refreshSchema([this, parked, kept, hasDeadline] {
+      std::unique_ptr<Request> owned = parked->take();
+      const bool isTimedOut = owned && hasDeadline && owned->deadline == 0;
+      if (owned && !isTimedOut && !m_shuttingDown) onUserResponse(std::move(owned), *kept);
+    });
+    return true;
+  }
   Host* coordinator = request->host;
   const bool isWatched = m_settings.nodeTimeoutMs != 0;
   const bool timedOut =
@@ -1308,8 +1345,9 @@ bool Session::retry(std::unique_ptr<Request>& request, const Response& response)
 }
 
 void Session::onUserResponse(std::unique_ptr<Request> request, Response& response) {
-  // A time-out decided again after the heartbeats counted already.
-  if (Host* host = request->stallAwaited && response.error != CASS_OK ? nullptr : request->host) {
+  // A failure decided again after the heartbeats or a schema read counted already.
+  if (Host* host = (request->stallAwaited || request->judgeSchemaRead) && response.error != CASS_OK ? nullptr
+                                                                                                   : request->host) {
     double elapsed =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request->started).count();
     host->latencyAverageMs =

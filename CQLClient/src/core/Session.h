@@ -95,6 +95,11 @@ private:
   // Sends a failed request again where the retry policy says; false (the
   // request kept) when the failure stands.
   bool retry(std::unique_ptr<Request>& request, const Response& response);
+  // Settles a request's idempotent mark from its judge, if it has one not
+  // asked yet. False, with the keyspace named in missing, when the judge
+  // lacks a keyspace's schema not read for it yet (missing given); without
+  // missing it judges from the schema held.
+  bool judgeIdempotence(Request& request, std::string* missing = nullptr);
   // Whether a host other than the given one, not stalled, has a ready
   // connection (and, with untriedOnly, has not had the request yet).
   bool servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const;

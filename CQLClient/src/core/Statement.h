@@ -1,11 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CQLClient/src/core/Prepared.h"
+#include "CQLClient/src/core/SchemaSnapshot.h"
 #include "CQLClient/src/protocol/Frame.h"
 
 namespace Orvel::CQLClient {
+
+// Whether a text statement is idempotent, from its text, the session's
+// keyspace and the schema the session holds; names in missing a keyspace that
+// schema lacks and the judgement needs.
+using IdempotenceJudge = std::function<bool(const std::string& query, const std::string& keyspace,
+                                            const SchemaSnapshotPtr& schema, std::string& missing)>;
 
 // A text statement (QUERY) or a bound prepared statement (EXECUTE).
 struct Statement {
@@ -16,6 +24,7 @@ struct Statement {
   std::string pagingState;
   BoundValues values;
   bool idempotent = false;
+  IdempotenceJudge idempotenceJudge; // text statements: in place of idempotent, asked when it matters
 
   // Bytes of the partition key, composed for routing; empty when unknown.
   std::vector<uint8_t> routingKey() const;

@@ -456,7 +456,7 @@ void Connection::probe(uint64_t now) {
 }
 
 std::vector<std::unique_ptr<Request>> Connection::takeOverdue(
-    uint64_t sentBefore, const std::function<bool(const Request&, bool sent)>& movable) {
+    uint64_t sentBefore, const std::function<bool(Request&, bool sent)>& movable) {
   std::vector<std::unique_ptr<Request>> taken;
   for (auto& slot : m_pending) {
     if (!slot || !slot->future || slot->sentAt > sentBefore || !movable(*slot, true)) continue;

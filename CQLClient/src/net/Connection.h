@@ -81,7 +81,7 @@ public:
   // waiting for a stream) that movable accepts (sent: whether the node may
   // have them); a stream taken from stays reserved until the late answer.
   std::vector<std::unique_ptr<Request>> takeOverdue(uint64_t sentBefore,
-                                                    const std::function<bool(const Request&, bool sent)>& movable);
+                                                    const std::function<bool(Request&, bool sent)>& movable);
 
   bool isReady() const { return m_state == State::Ready; }
   bool isClosing() const { return m_state == State::Closing; }

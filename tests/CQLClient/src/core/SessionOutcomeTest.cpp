@@ -2,10 +2,12 @@
 // connection and not answered by an error that proves it was not run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CQLClient/src/protocol/ByteWriter.h"
 #include "cassandra.h"
@@ -58,7 +60,15 @@ class SessionOutcomeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     m_server = std::make_unique<ScriptedServer>([this](const Frame& request) { return answer(request); });
+    m_server->setBeforeAnswer([this](const Frame& request) {
+      if (request.query.find("FROM system_schema.columns") != std::string::npos) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_schemaReads.push_back(request.query);
+      }
+      return Action{};
+    });
     CassCluster* cluster = cass_cluster_new();
+    cass_cluster_set_schema_on_demand(cluster, cass_true);
     cass_cluster_set_contact_points(cluster, "127.0.0.1");
     cass_cluster_set_port(cluster, m_server->port());
     cass_cluster_set_request_timeout(cluster, 500);
@@ -111,6 +121,7 @@ protected:
   std::mutex m_mutex;
   std::map<std::string, std::deque<Answer>> m_answers;
   std::map<std::string, int> m_attempts;
+  std::vector<std::string> m_schemaReads; // system_schema.columns queries
 };
 
 TEST_F(SessionOutcomeTest, AFailedStatementMayHaveBeenAppliedWhenAnyAttemptReachedANode) {
@@ -188,6 +199,66 @@ TEST_F(SessionOutcomeTest, ABatchRefusedForTooFewReplicasWasAppliedInPartOnlyWhe
     EXPECT_EQ(cass_future_may_have_been_applied(future), (type == CASS_BATCH_TYPE_UNLOGGED) ? cass_true : cass_false);
     cass_future_free(future);
     cass_batch_free(batch);
+  }
+}
+
+// What the test's judge answers, and what it was asked.
+struct JudgeScript {
+  bool idempotent = false;
+  std::string missingUntilRead; // named missing until a schema read covered it
+  int calls = 0;
+};
+JudgeScript g_judge;
+
+cass_bool_t scriptedJudge(const char*, size_t, const char*, const CassSchemaMeta*, char* missing, size_t missingSize) {
+  ++g_judge.calls;
+  const std::string named = g_judge.calls == 1 ? g_judge.missingUntilRead : std::string();
+  snprintf(missing, missingSize, "%s", named.c_str());
+  return g_judge.idempotent ? cass_true : cass_false;
+}
+
+TEST_F(SessionOutcomeTest, ATextStatementIsJudgedOnlyWhenItsFailureTurnsOnIt) {
+  struct Case {
+    const char* text;
+    std::deque<Answer> answers;
+    bool idempotent;
+    const char* missing;
+    int attempts;
+    int judged;
+    bool schemaRead;
+  };
+  const Case cases[] = {
+      // Answered, or refused for reasons that do not depend on it: never asked.
+      {"INSERT INTO ks.t (k, l) VALUES (1, ?)", {}, true, "", 1, 0, false},
+      {"INSERT INTO ks.t (k, l) VALUES (2, ?)", {Answer::SyntaxError}, true, "", 1, 0, false},
+      {"INSERT INTO ks.t (k, l) VALUES (3, ?)", {Answer::Overloaded}, false, "", 1, 0, false},
+      // The batch log could not be written: sent again only when idempotent.
+      {"INSERT INTO ks.t (k, l) VALUES (4, ?)", {Answer::BatchLogTimeout}, true, "", 2, 1, false},
+      {"INSERT INTO ks.t (k, l) VALUES (5, ?)", {Answer::BatchLogTimeout}, false, "", 1, 1, false},
+      // The judge lacked the keyspace's schema: read, then asked again.
+      {"INSERT INTO ks.t (k, l) VALUES (6, ?)", {Answer::BatchLogTimeout}, true, "ks", 2, 2, true},
+      {"INSERT INTO ks.t (k, l) VALUES (7, ?)", {Answer::BatchLogTimeout}, false, "ks", 1, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    script(c.text, c.answers);
+    g_judge = JudgeScript{c.idempotent, c.missing, 0};
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_schemaReads.clear();
+    }
+    CassStatement* statement = cass_statement_new(c.text, 0);
+    // A mark set before is replaced by the judge.
+    cass_statement_set_is_idempotent(statement, c.idempotent ? cass_false : cass_true);
+    cass_statement_set_idempotence_judge(statement, scriptedJudge);
+    CassFuture* future = cass_session_execute(m_session, statement);
+    cass_future_wait(future);
+    EXPECT_EQ(attempts(c.text), c.attempts);
+    EXPECT_EQ(g_judge.calls, c.judged);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EXPECT_EQ(m_schemaReads.size() == 1 && m_schemaReads[0].find("'ks'") != std::string::npos, c.schemaRead);
+    cass_future_free(future);
+    cass_statement_free(statement);
   }
 }
 
