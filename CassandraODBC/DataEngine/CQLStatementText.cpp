@@ -86,44 +86,6 @@ size_t EndOfProtectedToken(const std::string& text, size_t position)
     return position;
 }
 
-// For every byte: true when it lies outside literals, quoted names and
-// comments.
-std::vector<bool> CodeMask(const std::string& text)
-{
-    std::vector<bool> isCode(text.size(), true);
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const size_t end = EndOfProtectedToken(text, i);
-        if (end == i)
-        {
-            ++i;
-            continue;
-        }
-        for (; i < end; ++i)
-        {
-            isCode[i] = false;
-        }
-    }
-    return isCode;
-}
-
-// The nearest byte before position that is neither a blank nor a comment or
-// literal byte; '\0' when there is none.
-char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, size_t position)
-{
-    while (position > 0)
-    {
-        --position;
-        const char c = text[position];
-        if (isCode[position] && (' ' != c) && ('\t' != c) && ('\r' != c) && ('\n' != c))
-        {
-            return c;
-        }
-    }
-    return '\0';
-}
-
 // The words, quoted names, text literals and single punctuation bytes of
 // CQL text, with blanks and comments left out: views into the text, which
 // outlives them (nothing is copied, however long a literal is).
@@ -692,14 +654,25 @@ std::string CQLStatementText::RemoveTerminators(const std::string& text)
 
 void CQLStatementText::EraseTerminators(std::string& text)
 {
-    const std::vector<bool> isCode = CodeMask(text);
+    // One pass, in place: what is kept never overtakes what is read.
     size_t kept = 0;
-    for (size_t i = 0; i < text.size(); ++i)
+    size_t i = 0;
+    while (i < text.size())
     {
-        if (!(isCode[i] && (';' == text[i])))
+        const size_t end = EndOfProtectedToken(text, i);
+        if (end != i)
+        {
+            for (; i < end; ++i)
+            {
+                text[kept++] = text[i];
+            }
+            continue;
+        }
+        if (';' != text[i])
         {
             text[kept++] = text[i];
         }
+        ++i;
     }
     text.resize(kept);
 }
@@ -713,40 +686,41 @@ std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
 
 void CQLStatementText::EraseCatalogQualifiers(std::string& text)
 {
-    // Found on the text as given, then removed.
-    const std::vector<bool> isCode = CodeMask(text);
-    std::vector<size_t> qualifiers;
-    for (size_t i = 0; i < text.size(); ++i)
+    // Found on the text as given and removed in the same pass, in place: a
+    // qualifier outside literals, quoted names and comments, not after a
+    // dot, becomes one blank.
+    size_t kept = 0;
+    size_t i = 0;
+    // The last byte outside literals, quoted names, comments and blanks.
+    char previous = '\0';
+    while (i < text.size())
     {
+        const size_t end = EndOfProtectedToken(text, i);
+        if (end != i)
+        {
+            for (; i < end; ++i)
+            {
+                text[kept++] = text[i];
+            }
+            continue;
+        }
         const size_t dot = i + CATALOG_WORD_LENGTH;
-        const bool isQualifier = isCode[i] && MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) &&
-                                 (dot < text.size()) && ('.' == text[dot]) && isCode[dot] &&
-                                 ((0 == i) || !IsWordByte(text[i - 1])) &&
-                                 ('.' != PreviousCodeByte(text, isCode, i));
+        const bool isQualifier = MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) && (dot < text.size()) &&
+                                 ('.' == text[dot]) && ((0 == i) || !IsWordByte(text[i - 1])) && ('.' != previous);
         if (isQualifier)
         {
-            qualifiers.push_back(i);
-            i = dot;
+            text[kept++] = ' ';
+            previous = '.';
+            i = dot + 1;
+            continue;
         }
-    }
-    if (qualifiers.empty())
-    {
-        return;
-    }
-    size_t kept = 0;
-    size_t from = 0;
-    for (const size_t at : qualifiers)
-    {
-        while (from < at)
+        const char c = text[i];
+        if ((' ' != c) && ('\t' != c) && ('\r' != c) && ('\n' != c))
         {
-            text[kept++] = text[from++];
+            previous = c;
         }
-        text[kept++] = ' ';
-        from = at + CATALOG_WORD_LENGTH + 1;
-    }
-    while (from < text.size())
-    {
-        text[kept++] = text[from++];
+        text[kept++] = c;
+        ++i;
     }
     text.resize(kept);
 }
