@@ -8,8 +8,9 @@ r text) 60,000 rows (about 24 MB), kmt (id text PRIMARY KEY, u uuid, s text)
 one, kmo, holds 12,000 rows of one partition naming an id of each (some
 missing, some NULL). The queries (inner, LEFT and RIGHT joins on kmi, a chain
 on a text key then a uuid key, the first again) run in SQL mode (QueryMode 0)
-in a process whose driver reads a memory limit of 1 MB, then in one with the
-default limit. For each it prints "1 MB: " or "default: ", whether every
+in a process whose driver reads a memory limit of 1 MB, connected with
+StringColumnLength=200 (texts longer than described go into the spilled rows
+whole), then in one with the default limit. For each it prints "1 MB: " or "default: ", whether every
 query's rows equal SQLite's, and under 1 MB whether the process grew by no
 more than GROWTH_ALLOWED while it ran (the rows read of kmi held past the
 limit would take about the whole table), and whether kmi was read whole with
@@ -113,7 +114,7 @@ def outcome(answers):
 
 statements = [query.format(ks=keyspace + ".") for query in QUERIES]
 before = kmi_reads()
-limited = results_per_mode(dsn, [("1 MB", 1)], statements, normal=lambda value: value, peak=True)["1 MB"]
+limited = results_per_mode(dsn, [("1 MB", 1)], statements, keys="StringColumnLength=200;", peak=True)["1 MB"]
 after = kmi_reads()
 line = "1 MB: " + outcome(limited)
 if limited is not None:
