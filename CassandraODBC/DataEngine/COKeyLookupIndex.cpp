@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "CassandraODBC/DataEngine/COTable.h"
-#include "DSI/IColumn.h"
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -252,8 +252,8 @@ bool COKeyLookupIndex::MoveToStore()
     m_storeValues.clear();
     for (uint16_t column : m_storedColumns)
     {
-        m_storeValues.push_back(
-            Support::SqlDataFactory::GetInstance()->MakeNewSqlData(columns->GetColumn(column)->GetMetadata()));
+        Support::SqlTypeMetadata* metadata = columns->GetColumn(column)->GetMetadata();
+        m_storeValues.push_back(Support::SqlDataFactory::GetInstance()->MakeNewSqlData(metadata));
     }
     m_store = SQLEngine::ETIndexUtils::MakeIndexedTemporaryTable(m_storeColumns.get(), nullptr, false);
     // Keys are only ever sought equal: past memory the index spills by their
@@ -307,7 +307,8 @@ void COKeyLookupIndex::StorePage(const CassResult* page)
         }
         for (size_t position = 0; position < m_storeKeyColumns.size(); ++position)
         {
-            m_store->SetKeyValue(static_cast<uint16_t>(position), m_storeValues[m_storeKeyColumns[position]].Get());
+            m_store->SetKeyValue(static_cast<uint16_t>(position),
+                                 m_storeValues[m_storeKeyColumns[position]].Get());
         }
         ++m_rowsRead;
     }
