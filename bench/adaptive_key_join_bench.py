@@ -11,7 +11,9 @@ keys, 100,000 rows), .tref (text keys) and .sales (a row per id) through the
 driver itself (CQL batches), and the same rows into SQLite. Each query runs in
 a process of its own; the figures are the statement's wall time (execute to
 the last row), median of ORVEL_BENCH_ROUNDS (default 3). Every result is
-compared with SQLite's (as a multiset); a difference fails the run.
+compared with SQLite's (as a multiset); a difference fails the run. Queries
+of MEMORY_LIMITS run in processes whose driver reads that memory limit (MB)
+from a settings file in their home folder.
 
 Usage: /usr/bin/python3 bench/adaptive_key_join_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY]; ORVEL_BENCH_QUERIES (labels, comma-separated)
@@ -118,12 +120,21 @@ QUERIES = [
     ("many x many",
      "SELECT COUNT(*), SUM(g.g) FROM {ks}facts f JOIN {ks}facts g ON g.id = f.r",
      "SELECT COUNT(*), SUM(g.g) FROM {ks}facts f JOIN {ks}facts g ON g.id + 0 = f.r"),
+    # The same where the table's rows outgrow a 1 MB memory limit: they are
+    # read once into a table that spills, rather than looked up row by row.
+    ("many at 1 MB",
+     "SELECT COUNT(*), SUM(g.g) FROM {ks}facts f JOIN {ks}facts g ON g.id = f.r",
+     "SELECT COUNT(*), SUM(g.g) FROM {ks}facts f JOIN {ks}facts g ON g.id + 0 = f.r"),
     ("left on key",
      "SELECT p.product, s.amount FROM {ks}products p LEFT JOIN {ks}sales s ON s.product = p.product "
      "AND s.id = 77",
      "SELECT p.product, s.amount FROM {ks}products p LEFT JOIN {ks}sales s ON s.product = p.product "
      "AND s.id + 0 = 77"),
 ]
+
+
+# Label: the memory limit (MB) the driver reads for the query.
+MEMORY_LIMITS = {"many at 1 MB": 1}
 
 
 def cql_literal(value):
@@ -176,10 +187,20 @@ def child(kind, target, text):
     print(json.dumps({"wall": wall, "digest": digest(rows)}))
 
 
-def run_child(kind, target, text, timeout):
+def limited_home(folder, limit):
+    """A home folder whose driver settings file sets the memory limit (MB)."""
+    home = os.path.join(folder, "home-%d" % limit)
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
+        settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
+    return home
+
+
+def run_child(kind, target, text, timeout, home=None):
+    environment = dict(os.environ, HOME=home) if home else None
     try:
         done = subprocess.run([sys.executable, __file__, "--child", kind, target], input=text, text=True,
-                              capture_output=True, timeout=timeout)
+                              capture_output=True, timeout=timeout, env=environment)
     except subprocess.TimeoutExpired:
         return {"timeout": timeout}
     if 0 != done.returncode:
@@ -210,13 +231,14 @@ def main():
         if only and label not in only:
             continue
         sqlite_text = (sqlite_form or [joined])[0].format(ks="")
+        home = limited_home(folder, MEMORY_LIMITS[label]) if label in MEMORY_LIMITS else None
         runs = {}
         for _ in range(rounds):
             runs.setdefault("sqlite", []).append(run_child("sqlite", database_file, sqlite_text, timeout))
             for name, _ in drivers:
                 for form, text in (("join", joined), ("scan", scanned)):
                     runs.setdefault((name, form), []).append(
-                        run_child("odbc", name + "_dsn", text.format(ks=KEYSPACE + "."), timeout))
+                        run_child("odbc", name + "_dsn", text.format(ks=KEYSPACE + "."), timeout, home))
         expected = median(runs["sqlite"])
         line = "%-13s sqlite %7.2f" % (label, expected["wall"] * 1000)
         joins = {}

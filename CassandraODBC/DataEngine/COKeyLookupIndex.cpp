@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "CassandraODBC/DataEngine/COTable.h"
+#include "DSI/DSIDefaultCollation.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSeekCondition.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -23,7 +26,7 @@ const char* const SOURCE_UNIT = "CassandraODBC/DataEngine/COKeyLookupIndex.cpp";
 
 COKeyLookupIndexMetadata::COKeyLookupIndexMetadata(DSI::IColumns* columns,
                                                    const std::vector<uint16_t>& keyColumns)
-    : m_keyColumns(keyColumns), m_keyColumnList(keyColumns, columns)
+    : m_tableColumns(columns), m_keyColumns(keyColumns), m_keyColumnList(keyColumns, columns)
 {
     for (uint16_t column : keyColumns)
     {
@@ -51,6 +54,8 @@ COKeyLookupIndex::COKeyLookupIndex(COTable* table, COKeyLookupIndexMetadata* met
             Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
         m_rowKeyValues.push_back(
             Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
+        m_storeKeyValues.push_back(
+            Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
     }
 }
 
@@ -72,6 +77,7 @@ void COKeyLookupIndex::DropRead(ReadState state)
     std::unordered_map<std::string, std::vector<size_t>>().swap(m_rowsByKey);
     std::vector<const CassValue*>().swap(m_cells);
     m_pages.clear();
+    m_store.Reset();
     m_rowsRead = 0;
     if (0 != m_heldBytes)
     {
@@ -81,6 +87,8 @@ void COKeyLookupIndex::DropRead(ReadState state)
     m_isFoundInRead = false;
     m_foundRows = nullptr;
     m_foundCells = nullptr;
+    m_isStoreOnRow = false;
+    m_isStoreSeekFresh = false;
 }
 
 void COKeyLookupIndex::AppendKey(std::string& key, const Support::SqlData& value)
@@ -104,22 +112,38 @@ void COKeyLookupIndex::ReadOn()
             (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
     {
         m_table->AwaitWholeRead(m_readContext);
-        const CassResult* page = m_readContext.m_result.Detach();
-        m_pages.emplace_back(page);
-        // The rows read share the process's memory with its temporary
-        // tables: past what it holds the seeks stay lookups.
-        const uint64_t held = HeldBytesOf(page);
-        DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
-        if ((0 != held) && !manager->CanHold(held))
+        // Freed once stored, unless kept.
+        ResultHolder answered(m_readContext.m_result.Detach());
+        const CassResult* page = answered.Get();
+        if (m_store.IsNull())
         {
-            DropRead(ReadState::Dropped);
-            return;
+            // The rows read share the process's memory with its temporary
+            // tables: past what it holds they go into a table that spills.
+            const uint64_t held = HeldBytesOf(page);
+            DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+            if ((0 == held) || manager->CanHold(held))
+            {
+                manager->ChargeHeld(held);
+                m_heldBytes += held;
+                m_pages.push_back(std::move(answered));
+                KeepPage(page);
+            }
+            else if (!MoveToStore())
+            {
+                DropRead(ReadState::Dropped);
+                return;
+            }
         }
-        manager->ChargeHeld(held);
-        m_heldBytes += held;
-        KeepPage(page);
+        if (!m_store.IsNull())
+        {
+            StorePage(page);
+        }
         if (!cass_result_has_more_pages(page))
         {
+            if (!m_store.IsNull())
+            {
+                m_store->InsertPendingKey();
+            }
             m_readState = ReadState::Read;
             m_readContext.Reset();
             return;
@@ -181,8 +205,160 @@ void COKeyLookupIndex::KeepPage(const CassResult* page)
     }
 }
 
+bool COKeyLookupIndex::MoveToStore()
+{
+    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+    if (!manager->IsSwapAllowed())
+    {
+        return false;
+    }
+    DSI::IColumns* columns = m_metadata->GetTableColumns();
+    const uint16_t count = columns->GetColumnCount();
+    std::vector<uint16_t> stored;
+    std::vector<uint16_t> storeColumnOf(count, NOT_STORED);
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        if (!m_table->IsColumnRead(column))
+        {
+            continue;
+        }
+        // A long value is read again from its source, which a read of pages
+        // does not keep.
+        if (columns->GetColumn(column)->GetMetadata()->m_isLong)
+        {
+            return false;
+        }
+        storeColumnOf[column] = static_cast<uint16_t>(stored.size());
+        stored.push_back(column);
+    }
+    std::vector<uint16_t> keyColumns;
+    std::vector<const Support::SqlTypeMetadata*> keyTypes;
+    std::vector<Support::SharedPtr<DSI::ICollation>> collations;
+    for (uint16_t column : m_metadata->GetKeyColumns())
+    {
+        if (NOT_STORED == storeColumnOf[column])
+        {
+            return false;
+        }
+        keyColumns.push_back(storeColumnOf[column]);
+        keyTypes.push_back(columns->GetColumn(column)->GetMetadata());
+        Support::SharedPtr<DSI::ICollation> collation = columns->GetColumn(column)->GetCollation();
+        collations.push_back(collation.IsNull() ? DSI::GetDefaultCollation() : collation);
+    }
+    m_storedColumns.swap(stored);
+    m_storeColumnOf.swap(storeColumnOf);
+    m_storeKeyColumns.swap(keyColumns);
+    m_storeColumns.reset(new SQLEngine::ColumnSubsetView(m_storedColumns, columns));
+    m_storeValues.clear();
+    for (uint16_t column : m_storedColumns)
+    {
+        Support::SqlTypeMetadata* metadata = columns->GetColumn(column)->GetMetadata();
+        m_storeValues.push_back(Support::SqlDataFactory::GetInstance()->MakeNewSqlData(metadata));
+    }
+    m_store = SQLEngine::ETIndexUtils::MakeIndexedTemporaryTable(m_storeColumns.get(), nullptr, false);
+    // Keys are only ever sought equal: past memory the index spills by their
+    // hash, and its entries are made again from the rows' key cells.
+    m_store->CreateIndex(keyTypes, collations, nullptr, static_cast<uint16_t>(keyTypes.size()));
+    m_store->SetKeyReader([this](SQLEngine::ETIndexKey& key) {
+        for (size_t position = 0; position < m_storeKeyColumns.size(); ++position)
+        {
+            Support::SqlData* value = m_storeKeyValues[position].Get();
+            value->SetNull(false);
+            m_store->RetrieveData(m_storeKeyColumns[position], value, 0, -1);
+            SQLEngine::ETIndexedTemporaryTable::CopyKeyCell(value, key[position]);
+        }
+    });
+    m_store->SetKeyColumns(m_storeKeyColumns);
+    m_storeKey.resize(m_storeKeyColumns.size());
+    // The pages kept go first, each giving its memory back once stored.
+    std::unordered_map<std::string, std::vector<size_t>>().swap(m_rowsByKey);
+    std::vector<const CassValue*>().swap(m_cells);
+    for (ResultHolder& kept : m_pages)
+    {
+        StorePage(kept.Get());
+        const uint64_t held = std::min(m_heldBytes, HeldBytesOf(kept.Get()));
+        kept.Reset();
+        manager->ReleaseHeld(held);
+        m_heldBytes -= held;
+    }
+    m_pages.clear();
+    return true;
+}
+
+void COKeyLookupIndex::StorePage(const CassResult* page)
+{
+    const size_t cellsPerRow = cass_result_column_count(page);
+    std::vector<const CassValue*> cells(cellsPerRow);
+    IteratorHolder rows(cass_iterator_from_result(page));
+    while (cass_iterator_next(rows.Get()))
+    {
+        const CassRow* row = cass_iterator_get_row(rows.Get());
+        for (size_t cell = 0; cell < cellsPerRow; ++cell)
+        {
+            cells[cell] = cass_row_get_column(row, cell);
+        }
+        m_store->AppendRow(true);
+        for (size_t position = 0; position < m_storedColumns.size(); ++position)
+        {
+            Support::SqlData* value = m_storeValues[position].Get();
+            value->SetNull(false);
+            m_table->RetrieveRowData(cells.data(), m_storedColumns[position], value, 0, -1);
+            m_store->WriteData(static_cast<uint16_t>(position), value, 0);
+        }
+        for (size_t position = 0; position < m_storeKeyColumns.size(); ++position)
+        {
+            m_store->SetKeyValue(static_cast<uint16_t>(position),
+                                 m_storeValues[m_storeKeyColumns[position]].Get());
+        }
+        ++m_rowsRead;
+    }
+}
+
+void COKeyLookupIndex::FindInStore()
+{
+    for (size_t position = 0; position < m_keyValues.size(); ++position)
+    {
+        SQLEngine::ETIndexedTemporaryTable::CopyKeyCell(m_keyValues[position].Get(), m_storeKey[position]);
+    }
+    m_isFoundInRead = true;
+    m_isStoreOnRow = m_store->Seek(m_storeKey, SQLEngine::ITemporaryIndex::SEEK_EQUAL);
+    m_isStoreSeekFresh = true;
+}
+
+bool COKeyLookupIndex::MoveInStore(bool isFirst)
+{
+    bool isOnRow = isFirst ? m_isStoreOnRow : (m_isStoreOnRow && m_store->MoveWithinKey());
+    // Keys compare by their bytes, as the rows kept in memory do.
+    const auto isSought = [this]() {
+        for (size_t position = 0; position < m_storeKeyColumns.size(); ++position)
+        {
+            Support::SqlData* value = m_storeKeyValues[position].Get();
+            value->SetNull(false);
+            m_store->RetrieveData(m_storeKeyColumns[position], value, 0, -1);
+            const SQLEngine::ETIndexKeyCell& sought = m_storeKey[position];
+            if (value->IsNull() || (value->GetLength() != sought.m_bytes.size()) ||
+                (0 != std::memcmp(value->GetBuffer(), sought.m_bytes.data(), sought.m_bytes.size())))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (isOnRow && !isSought())
+    {
+        isOnRow = m_store->MoveWithinKey();
+    }
+    m_isStoreOnRow = isOnRow;
+    return isOnRow;
+}
+
 void COKeyLookupIndex::FindInRead()
 {
+    if (!m_store.IsNull())
+    {
+        FindInStore();
+        return;
+    }
     std::string key;
     for (Support::AutoPtr<Support::SqlData>& value : m_keyValues)
     {
@@ -254,6 +430,12 @@ bool COKeyLookupIndex::MoveNext()
     {
         return m_table->MoveToNextLookupRow();
     }
+    if (!m_store.IsNull())
+    {
+        const bool isFirst = m_isStoreSeekFresh;
+        m_isStoreSeekFresh = false;
+        return MoveInStore(isFirst);
+    }
     if ((nullptr == m_foundRows) || (m_nextFound >= m_foundRows->size()))
     {
         m_foundCells = nullptr;
@@ -271,6 +453,11 @@ void COKeyLookupIndex::Rewind()
     }
     if (m_isFoundInRead)
     {
+        if (!m_store.IsNull())
+        {
+            FindInStore();
+            return;
+        }
         m_nextFound = 0;
         m_foundCells = nullptr;
         return;
@@ -287,6 +474,15 @@ bool COKeyLookupIndex::RetrieveData(uint16_t indexColumn, Support::SqlData* data
                                     int64_t maxSize)
 {
     // The index holds every column under its table number.
+    if (m_isFoundInRead && !m_store.IsNull())
+    {
+        if ((indexColumn >= m_storeColumnOf.size()) || (NOT_STORED == m_storeColumnOf[indexColumn]) ||
+            !m_isStoreOnRow)
+        {
+            throw SQLEngine::SEInvalidOperationException("RetrieveData", SOURCE_UNIT, __LINE__);
+        }
+        return m_store->RetrieveData(m_storeColumnOf[indexColumn], data, offset, maxSize);
+    }
     if (m_isFoundInRead)
     {
         return m_table->RetrieveRowData(m_foundCells, indexColumn, data, offset, maxSize);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
+#include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -36,8 +38,10 @@ public:
     const std::map<uint16_t, uint16_t>& GetColumnMap() override { return m_columnMap; }
     const std::vector<uint16_t>& GetKeyColumns() const noexcept { return m_keyColumns; }
     DSI::IColumns* GetKeyColumnList() { return &m_keyColumnList; }
+    DSI::IColumns* GetTableColumns() const noexcept { return m_tableColumns; }
 
 private:
+    DSI::IColumns* m_tableColumns;
     std::vector<uint16_t> m_keyColumns;
     Support::AutoVector<SQLEngine::DSIExtIndexColumn> m_columns;
     SQLEngine::ColumnSubsetView m_keyColumnList;
@@ -54,8 +58,11 @@ private:
 // every seek finds its rows among the rows read. A few seeks stay lookups,
 // many cost about one read; seeks the table expects few (COTable::IsFewSeeks)
 // stay lookups. The pages kept are held memory of the process's memory
-// manager: a page it will not hold drops the read, and the seeks stay
-// lookups.
+// manager. Past what it holds, the rows read go into the engine's indexed
+// temporary table (spilling to disk within the manager's limit), the pages
+// kept first, and seeks are answered from it; where that table cannot take
+// the rows (a long column, swapping not allowed) the read is dropped and the
+// seeks stay lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -96,6 +103,15 @@ private:
     // The memory keeping the page takes (HELD_BYTES_PER_CELL, _ROW).
     uint64_t HeldBytesOf(const CassResult* page) const;
     void KeepPage(const CassResult* page);
+    // Makes the store and moves the pages kept into it, giving their memory
+    // back; false (nothing made) where the store cannot take the rows.
+    bool MoveToStore();
+    void StorePage(const CassResult* page);
+    // Positions the store on the first row of the last seek's key.
+    void FindInStore();
+    // Moves the store on (from the seek's row when isFirst) to a row of the
+    // last seek's key: a store spilled by hash interleaves other keys.
+    bool MoveInStore(bool isFirst);
     enum class ReadState
     {
         NotStarted,
@@ -134,6 +150,20 @@ private:
     bool m_isFoundInRead = false;
     size_t m_nextFound = 0;
     const CassValue* const* m_foundCells = nullptr;
+    // Past memory: the read columns of the rows read (engine column to store
+    // column, NOT_STORED for a column not read), indexed by the key.
+    static constexpr uint16_t NOT_STORED = UINT16_MAX;
+    Support::AutoPtr<SQLEngine::ETIndexedTemporaryTable> m_store;
+    std::unique_ptr<SQLEngine::ColumnSubsetView> m_storeColumns;
+    std::vector<uint16_t> m_storedColumns;
+    std::vector<uint16_t> m_storeColumnOf;
+    std::vector<uint16_t> m_storeKeyColumns;
+    std::vector<Support::AutoPtr<Support::SqlData>> m_storeValues;
+    // Key values the store's index reads at its rows.
+    std::vector<Support::AutoPtr<Support::SqlData>> m_storeKeyValues;
+    SQLEngine::ETIndexKey m_storeKey;
+    bool m_isStoreOnRow = false;
+    bool m_isStoreSeekFresh = false;
 };
 
 } // namespace CassandraODBC

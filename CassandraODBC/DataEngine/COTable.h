@@ -126,6 +126,13 @@ public:
     // RetrieveData reads the current row's.
     bool RetrieveRowData(const CassValue* const* cells, uint16_t column, Support::SqlData* data, int64_t offset,
                          int64_t maxSize);
+    // Whether the rows of a whole read carry the column (as the engine
+    // numbers it).
+    bool IsColumnRead(uint16_t column) const
+    {
+        column = TableColumn(column);
+        return (column < m_visibleColumns.size()) && IsSelected(column);
+    }
     void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;

@@ -572,17 +572,19 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
                         });
 }
 
-// A join on the inner table's partition key, many outer rows against a table
-// far larger than a 1 MB limit: the rows it reads of the inner table are held
-// within the driver's memory limit, and it answers as SQLite does, as it does
-// under the default limit.
+// Joins on the inner tables' partition keys (inner, LEFT, RIGHT, a chain on
+// text then uuid keys, one executed again), many outer rows against tables
+// far larger than a 1 MB limit: the rows they read of the inner tables are
+// held within the driver's memory limit, spilled past it, so that the large
+// table is read whole rather than looked up once per outer row; they answer
+// as SQLite does, as they do under the default limit.
 TEST(DriverToolsEndToEndTest, PyodbcKeyJoinHoldsTheInnerRowsWithinTheMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_key_join_memory.py", SQL_DSN, "orvel_e2e_key_join_memory");
     ExpectLines(output, {
-                            "1 MB: as sqlite, held within the limit",
+                            "1 MB: as sqlite, held within the limit, kmi read whole",
                             "default: as sqlite",
                             "done",
                         });
