@@ -88,7 +88,7 @@ CassError cass_statement_set_idempotence_judge(CassStatement* statement, CassIde
     statementOf(statement)->idempotenceJudge = nullptr;
     return CASS_OK;
   }
-  statementOf(statement)->idempotenceJudge = [judge](const std::string& query, const std::string& keyspace,
+  statementOf(statement)->idempotenceJudge = [judge](std::string_view query, const std::string& keyspace,
                                                      const SchemaSnapshotPtr& schema, std::string& missing) {
     SchemaHandle held{schema ? schema : std::make_shared<SchemaSnapshot>()};
     char named[256] = {};

@@ -49,7 +49,7 @@ struct Request {
   bool allKeyspaces = false;           // LoadSchema: every keyspace
   bool hasToken = false;
   int64_t token = 0;
-  std::string query;                   // PREPARE: the text, kept in the result; QUERY: the text a judge reads
+  std::string query;                   // PREPARE: the text, kept in the result
   int reprepareAttempts = 0;
   // Sending it again cannot change what it does (a read, a write that sets
   // values): it may go to another node after its node was lost or stalled.

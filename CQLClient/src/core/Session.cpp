@@ -283,10 +283,7 @@ Future* Session::execute(const Statement& statement) {
     }
   } else {
     request->body = Messages::query(version, statement.query, parameters);
-    if (statement.idempotenceJudge) {
-      request->idempotenceJudge = statement.idempotenceJudge;
-      request->query = statement.query;
-    }
+    request->idempotenceJudge = statement.idempotenceJudge;
   }
   request->idempotent = statement.idempotent;
   request->refusedWholeWhenUnavailable = Request::isRefusedWholeWhenUnavailable(statement);
@@ -1252,14 +1249,15 @@ bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
 bool Session::judgeIdempotence(Request& request, std::string* missing) {
   if (!request.idempotenceJudge) return true;
   std::string lacked;
-  const bool idempotent = request.idempotenceJudge(request.query, m_keyspace, schema(), lacked);
+  // The text is read from the body kept for sending again: no copy is held.
+  const bool idempotent =
+      request.idempotenceJudge(Messages::queryText(request.body), m_keyspace, schema(), lacked);
   if (!lacked.empty() && missing && !request.judgeSchemaRead) {
     *missing = std::move(lacked);
     return false;
   }
   request.idempotent = idempotent;
   request.idempotenceJudge = nullptr;
-  std::string().swap(request.query);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "CQLClient/src/core/Prepared.h"
 #include "CQLClient/src/core/SchemaSnapshot.h"
@@ -12,7 +13,7 @@ namespace Orvel::CQLClient {
 // Whether a text statement is idempotent, from its text, the session's
 // keyspace and the schema the session holds; names in missing a keyspace that
 // schema lacks and the judgement needs.
-using IdempotenceJudge = std::function<bool(const std::string& query, const std::string& keyspace,
+using IdempotenceJudge = std::function<bool(std::string_view query, const std::string& keyspace,
                                             const SchemaSnapshotPtr& schema, std::string& missing)>;
 
 // A text statement (QUERY) or a bound prepared statement (EXECUTE).

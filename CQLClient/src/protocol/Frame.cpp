@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "CQLClient/src/protocol/ByteReader.h"
+#include "CQLClient/src/protocol/ProtocolError.h"
 #include "CQLClient/src/protocol/ByteWriter.h"
 
 namespace Orvel::CQLClient {
@@ -152,6 +154,15 @@ RequestBody query(int version, std::string_view cql, const QueryParameters& para
   writer.writeLongString(cql);
   writeParameters(writer, version, parameters);
   return body;
+}
+
+std::string_view queryText(const RequestBody& body) {
+  const std::vector<uint8_t>& bytes = body.encoded();
+  try {
+    return ByteReader(bytes.data(), bytes.size()).readLongString();
+  } catch (const ProtocolError&) {
+    return {};
+  }
 }
 
 RequestBody prepare(std::string_view cql) {

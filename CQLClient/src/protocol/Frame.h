@@ -136,6 +136,9 @@ RequestBody options();
 RequestBody authResponse(std::string_view token);
 RequestBody query(int version, std::string_view cql, const QueryParameters& parameters);
 RequestBody prepare(std::string_view cql);
+// The CQL text a QUERY or PREPARE body carries (a view into it); empty for a
+// body too short to hold it.
+std::string_view queryText(const RequestBody& body);
 RequestBody execute(int version, std::string_view preparedId, const QueryParameters& parameters);
 RequestBody registerEvents(const std::vector<std::string_view>& events);
 
