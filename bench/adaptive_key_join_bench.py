@@ -33,6 +33,7 @@ import tempfile
 import time
 
 from key_join_bench import median
+from sql_mode_sort_join_bench import write_memory_limit, write_sqlite
 
 KEYSPACE = "adaptive_key_join_bench"
 
@@ -164,12 +165,7 @@ def load(tables, drivers, folder):
                 for row in rows[start:start + 200]) + " APPLY BATCH")
     connection.close()
     database_file = os.path.join(folder, "rows.sqlite")
-    database = sqlite3.connect(database_file)
-    for name, (_, columns, rows) in tables.items():
-        database.execute("CREATE TABLE %s (%s)" % (name, columns))
-        database.executemany("INSERT INTO %s VALUES (%s)" % (name, ", ".join("?" * len(rows[0]))), rows)
-    database.commit()
-    database.close()
+    write_sqlite(database_file, tables)
     return database_file
 
 
@@ -191,8 +187,7 @@ def limited_home(folder, limit):
     """A home folder whose driver settings file sets the memory limit (MB)."""
     home = os.path.join(folder, "home-%d" % limit)
     os.makedirs(home, exist_ok=True)
-    with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
-        settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
+    write_memory_limit(home, limit)
     return home
 
 

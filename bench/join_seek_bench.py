@@ -35,7 +35,7 @@ import sys
 import tempfile
 
 from large_join_bench import median_figures
-from sql_mode_sort_join_bench import bench_session, digest, drivers_of, load_table, odbc_query, register
+from sql_mode_sort_join_bench import bench_session, digest, drivers_of, load_table, odbc_query, register, write_sqlite
 
 KEYSPACE = "join_seek_bench"
 REGIONS = ["north", "south", "east", "west", "centre", "coast", "hills", "plain"]
@@ -92,12 +92,7 @@ def load_tables(host, port, keyspace, tables, drivers):
     directory = tempfile.mkdtemp(prefix="orvel-%s-" % keyspace)
     atexit.register(shutil.rmtree, directory, True)
     database_file = os.path.join(directory, "rows.sqlite")
-    database = sqlite3.connect(database_file)
-    for name, (_, columns, rows) in tables.items():
-        database.execute("CREATE TABLE %s (%s)" % (name, columns))
-        database.executemany("INSERT INTO %s VALUES (%s)" % (name, ", ".join("?" * len(rows[0]))), rows)
-    database.commit()
-    database.close()
+    write_sqlite(database_file, tables)
     return dict(os.environ, HOME=directory), database_file
 
 

@@ -300,14 +300,29 @@ def repeated(runs):
     return tuple(medians), min(run[0] for run in runs)
 
 
+def write_memory_limit(home, limit):
+    """Makes the driver of a process with this home folder read the memory limit (MB): it reads its settings
+    from the home folder when none lie beside the library."""
+    with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
+        settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
+
+
+def write_sqlite(path, tables):
+    """Writes tables (name: (CQL columns, SQLite columns, rows)) into a SQLite file."""
+    database = sqlite3.connect(path)
+    for name, (_, columns, rows) in tables.items():
+        database.execute("CREATE TABLE %s (%s)" % (name, columns))
+        database.executemany("INSERT INTO %s VALUES (%s)" % (name, ", ".join("?" * len(rows[0]))), rows)
+    database.commit()
+    database.close()
+
+
 def odbc_query(dsn, text):
     def body():
         limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB")
         if limit:
-            # The driver reads its settings from the home folder when none lie beside the library.
             home = tempfile.mkdtemp(dir=HOMES)
-            with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
-                settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
+            write_memory_limit(home, limit)
             os.environ["HOME"] = home
         connection = pyodbc.connect("DSN=%s;%s" % (dsn, os.environ.get("ORVEL_BENCH_CONNECTION_KEYS", "")),
                                     autocommit=True)

@@ -86,6 +86,31 @@ size_t EndOfProtectedToken(const std::string& text, size_t position)
     return position;
 }
 
+// Rewrites the text in place, in one pass: literals, quoted names and
+// comments are kept whole; at any other byte, rule(i, kept) writes at
+// text[kept++] what stands for the bytes it reads from i and returns where
+// reading goes on. What is written never overtakes what is read.
+template <typename Rule>
+void RewriteCode(std::string& text, Rule rule)
+{
+    size_t kept = 0;
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const size_t end = EndOfProtectedToken(text, i);
+        if (end == i)
+        {
+            i = rule(i, kept);
+            continue;
+        }
+        for (; i < end; ++i)
+        {
+            text[kept++] = text[i];
+        }
+    }
+    text.resize(kept);
+}
+
 // The words, quoted names, text literals and single punctuation bytes of
 // CQL text, with blanks and comments left out: views into the text, which
 // outlives them (nothing is copied, however long a literal is).
@@ -654,27 +679,13 @@ std::string CQLStatementText::RemoveTerminators(const std::string& text)
 
 void CQLStatementText::EraseTerminators(std::string& text)
 {
-    // One pass, in place: what is kept never overtakes what is read.
-    size_t kept = 0;
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const size_t end = EndOfProtectedToken(text, i);
-        if (end != i)
-        {
-            for (; i < end; ++i)
-            {
-                text[kept++] = text[i];
-            }
-            continue;
-        }
+    RewriteCode(text, [&text](size_t i, size_t& kept) {
         if (';' != text[i])
         {
             text[kept++] = text[i];
         }
-        ++i;
-    }
-    text.resize(kept);
+        return i + 1;
+    });
 }
 
 std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
@@ -686,33 +697,17 @@ std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
 
 void CQLStatementText::EraseCatalogQualifiers(std::string& text)
 {
-    // Found on the text as given and removed in the same pass, in place: a
-    // qualifier outside literals, quoted names and comments, not after a
-    // dot, becomes one blank.
-    size_t kept = 0;
-    size_t i = 0;
-    // The last byte outside literals, quoted names, comments and blanks.
+    // A qualifier not after a dot becomes one blank; previous is the last
+    // byte outside literals, quoted names, comments and blanks.
     char previous = '\0';
-    while (i < text.size())
-    {
-        const size_t end = EndOfProtectedToken(text, i);
-        if (end != i)
-        {
-            for (; i < end; ++i)
-            {
-                text[kept++] = text[i];
-            }
-            continue;
-        }
+    RewriteCode(text, [&text, &previous](size_t i, size_t& kept) {
         const size_t dot = i + CATALOG_WORD_LENGTH;
-        const bool isQualifier = MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) && (dot < text.size()) &&
-                                 ('.' == text[dot]) && ((0 == i) || !IsWordByte(text[i - 1])) && ('.' != previous);
-        if (isQualifier)
+        if (MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) && (dot < text.size()) && ('.' == text[dot]) &&
+            ((0 == i) || !IsWordByte(text[i - 1])) && ('.' != previous))
         {
             text[kept++] = ' ';
             previous = '.';
-            i = dot + 1;
-            continue;
+            return dot + 1;
         }
         const char c = text[i];
         if ((' ' != c) && ('\t' != c) && ('\r' != c) && ('\n' != c))
@@ -720,9 +715,8 @@ void CQLStatementText::EraseCatalogQualifiers(std::string& text)
             previous = c;
         }
         text[kept++] = c;
-        ++i;
-    }
-    text.resize(kept);
+        return i + 1;
+    });
 }
 
 bool CQLStatementText::ApplyTruncateRule(std::string& text)
