@@ -524,8 +524,13 @@ class RawCursor:
 
 
 # ---------------------------------------------------------------- running
+_TEXTS = {}
+
+
 def statement_text(shape, keyspace):
-    return shape.sql.format(pm=keyspace + ".pm", pw=keyspace + ".pw")
+    """One string object for each statement: pyodbc executes its prepared statement again only when given
+    the same object."""
+    return _TEXTS.setdefault((shape.sql, keyspace), shape.sql.format(pm=keyspace + ".pm", pw=keyspace + ".pw"))
 
 
 def run_group(dsn, keyspace, mode, binding, cells, progress):
