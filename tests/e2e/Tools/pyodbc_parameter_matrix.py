@@ -90,7 +90,7 @@ VALUES = [
     "888888888888888888888888888888888888888888888888888888888888888888888888",
     "123456789012345678901234567890123456.123456789012345678901234567890123456",
     "1152921504606846976", "99999999999999991611392", "100000000000000000000000", "9007199254740993",
-    "-9223372036854775808", "0.1",
+    "-9223372036854775808", "0.1", "7.9",
 ]
 SECOND = {"int": 5}  # the second parameter of "? + ?": 0.25 bound the same way, 5 for ints
 
@@ -290,6 +290,10 @@ def shapes():
     add(rows_shape("i IN (?, 99)", "SELECT id FROM {pm} WHERE i IN (?, 99)", lambda row, p, n: p == row["i"]))
     add(rows_shape("? IN (d, 7)", "SELECT id FROM {pm} WHERE ? IN (d, 7)",
                    lambda row, p, n: p == row["d"] or p == 7))
+    add(rows_shape("d = ANY (SELECT ?)", "SELECT id FROM {pm} WHERE d = ANY (SELECT ? FROM {pm})",
+                   lambda row, p, n: p == row["d"]))
+    add(rows_shape("? IN (SELECT d)", "SELECT id FROM {pm} WHERE ? IN (SELECT d FROM {pm})",
+                   lambda row, p, n: p in [r["d"] for r in ROW.values()]))
     add(rows_shape("i + ? = d", "SELECT id FROM {pm} WHERE i + ? = d", lambda row, p, n: row["i"] + p == row["d"]))
     # Writes: VALUES, SET, INSERT ... SELECT, read back through CQL.
     for column in ["i", "b", "vi", "d", "f", "r", "t"]:
