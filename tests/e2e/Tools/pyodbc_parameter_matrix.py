@@ -894,6 +894,12 @@ def main():
                 cell["mode"], "again after %r," % cell["previous"] if cell["again"] and cell["previous"] else
                 "first", cell["obj"], "" if cell["q"] is None else " q %r" % (cell["q"],), expect[0],
                 "" if len(expect) < 2 else expect[1], detail))
+    for title, key in (("fault", 2), ("binding", 1)):
+        totals = collections.Counter()
+        for group, found in failures.items():
+            totals[group[key]] += len(found)
+        if totals:
+            print("failing cells by %s: %s" % (title, ", ".join("%s %d" % item for item in totals.most_common())))
     print("cells: %d, not judged: %d, failing cells: %d, %.0f s" % (len(cells), skipped, failing,
                                                                      time.time() - started))
     print("done")
