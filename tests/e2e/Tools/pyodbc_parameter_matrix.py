@@ -42,7 +42,7 @@ Prints "cells: N" and the failing cells grouped by shape, binding and fault
 (the first examples of each), then "failing cells: M" and "done".
 
 Usage: pyodbc_parameter_matrix.py DSN KEYSPACE [--shape RE] [--binding RE]
-       [--mode 0|2] [--value RE] [--examples N] [--jobs N]
+       [--mode 0|2] [--value RE] [--examples N] [--jobs N] [--list]
 """
 import argparse
 import collections
@@ -52,6 +52,7 @@ import math
 import os
 import pickle
 import re
+import shutil
 import struct
 import sys
 import tempfile
@@ -638,6 +639,7 @@ def run_in_children(dsn, keyspace, groups, jobs):
         elif 0 != status:
             for index, _ in cells:
                 outcomes.setdefault(index, ("crash", "status %d" % status, "the child ended before the cell"))
+    shutil.rmtree(folder, ignore_errors=True)
     return outcomes
 
 
@@ -846,7 +848,7 @@ def main():
     parser.add_argument("--binding", default="", help="a regular expression the bindings' names match")
     parser.add_argument("--value", default="", help="a regular expression the values' texts match")
     parser.add_argument("--mode", default=["0", "2"], nargs="+", choices=["0", "2"])
-    parser.add_argument("--examples", type=int, default=3, help="examples printed for each fault")
+    parser.add_argument("--examples", type=int, default=2, help="examples printed for each fault")
     parser.add_argument("--jobs", type=int, default=3, help="groups run at once")
     parser.add_argument("--list", action="store_true", help="list the shapes and bindings, run nothing")
     args = parser.parse_args()
