@@ -201,6 +201,7 @@ def shapes():
     add = result.append
     R1 = ROW[1]
     for name, expression, function, approximate, *null in [
+        ("?", "?", lambda p, q: p, False),
         ("? + 1", "? + 1", lambda p, q: p + 1, False),
         ("1 + ?", "1 + ?", lambda p, q: 1 + p, False),
         ("10 - ?", "10 - ?", lambda p, q: 10 - p, False),
@@ -271,6 +272,8 @@ def shapes():
         add(Shape(name, "SELECT %s AS r FROM {pm}" % expression,
                   lambda p, q, approx, function=function: numeric(None if p is None else EXACT.plus(function(p)),
                                                                   approx)))
+    add(Shape("SUM(CASE WHEN d > ?)", "SELECT SUM(CASE WHEN d > ? THEN 1 ELSE 0 END) AS r FROM {pm}",
+              lambda p, q, approx: ("exact", D(0 if p is None else sum(1 for r in ROW.values() if r["d"] > p)))))
     add(Shape("COUNT(?)", "SELECT COUNT(?) AS r FROM {pm}", lambda p, q, approx: ("exact", D(0 if p is None else 3))))
     add(rows_shape("HAVING SUM(k * ?) > 1", "SELECT k FROM {pm} GROUP BY k HAVING SUM(k * ?) > 1",
                    lambda row, p, n: n(row["k"]) * p > 1))
@@ -284,6 +287,8 @@ def shapes():
     add(Shape("t = ?", "SELECT id FROM {pm} WHERE t = ?",
               lambda p, q, approx: ("rows", sorted(r["id"] for r in ROW.values() if r["t"] == str(p))), rows=True,
               text_only=True))
+    add(rows_shape("d BETWEEN ? AND 100", "SELECT id FROM {pm} WHERE d BETWEEN ? AND 100",
+                   lambda row, p, n: p <= row["d"] <= 100))
     add(rows_shape("d = ? + 1", "SELECT id FROM {pm} WHERE d = ? + 1", lambda row, p, n: row["d"] == p + 1))
     add(rows_shape("d > ? * 2", "SELECT id FROM {pm} WHERE d > ? * 2", lambda row, p, n: row["d"] > p * 2))
     add(rows_shape("? = d", "SELECT id FROM {pm} WHERE ? = d", lambda row, p, n: p == row["d"]))
