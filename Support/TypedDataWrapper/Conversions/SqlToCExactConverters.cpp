@@ -222,10 +222,10 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::Convert(const SqlToCConverterSe
 {
     int64_t length = settings.BufferLength;
     const TDWExactNumericType value = ReadExactNumeric(source);
-    if (const TDWLongNumber* number = LongNumberOf(value, source))
+    if (nullptr != LongNumberOf(value, source))
     {
-        ConversionUtilities::LongNumberToText(*number, target, length, ENC_UTF8, listener);
-        return length;
+        listener.PostResult(ConversionResult::GetLongNumberOutOfRange());
+        return 0;
     }
     ConversionUtilities::ExactNumericToChar(value, static_cast<char*>(target), length, listener);
     return length;
@@ -237,10 +237,10 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterS
 {
     int64_t length = settings.BufferLength;
     const TDWExactNumericType value = ReadExactNumeric(source);
-    if (const TDWLongNumber* number = LongNumberOf(value, source))
+    if (nullptr != LongNumberOf(value, source))
     {
-        ConversionUtilities::LongNumberToText(*number, target, length, settings.TargetEncoding, listener);
-        return length;
+        listener.PostResult(ConversionResult::GetLongNumberOutOfRange());
+        return 0;
     }
     ConversionUtilities::ExactNumericToWChar(value, target, length, settings.TargetEncoding, listener);
     return length;
