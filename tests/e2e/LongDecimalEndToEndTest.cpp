@@ -1,10 +1,8 @@
 // Decimals longer than the driver's exact numbers hold (more than about 72
-// digits, or an exponent beyond 8191), written through CQL: no description
-// covers their text, so a read as text is 22003 for the value's row, in
-// every query mode; they convert into the other C types as ODBC converts
-// numbers (the nearest double, integers and numeric structures out of range
-// or cut with 01S07); SQL that computes with them is out of range, naming
-// the value.
+// digits, or an exponent beyond 8191), written through CQL: a plain read
+// gives them whole as text and converts them into the other C types as ODBC
+// converts numbers, in every query mode; SQL that computes with them is out
+// of range, naming the value.
 
 #include <cmath>
 #include <cstdint>
@@ -25,16 +23,14 @@ const char* const KEYSPACE = "bigdec_ks";
 
 const std::string HUNDRED = LongDigits(100);
 
-// Stored through CQL: key, CQL literal, the value's text (a read as text
-// gives it when an exact record holds the value, else 22003), the states of
-// reads as SQL_C_SBIGINT, SQL_C_NUMERIC and SQL_C_BIT ("" for none), and
-// whether SQL_C_DOUBLE is out of range.
+// Stored through CQL: key, CQL literal, the driver's text of the value, the
+// states of reads as SQL_C_SBIGINT, SQL_C_NUMERIC and SQL_C_BIT ("" for
+// none), and whether SQL_C_DOUBLE is out of range.
 struct Stored
 {
     int m_key;
     std::string m_literal;
     std::string m_text;
-    bool IsReadAsText() const { return (5 == m_key) || (6 == m_key); }
     const char* m_bigintState;
     const char* m_numericState;
     const char* m_bitState;
@@ -96,7 +92,7 @@ protected:
     std::string m_table;
 };
 
-TEST_F(LongDecimalEndToEndTest, ReadsAsTextOnlyWithinTheExactNumbersAndConvertsIntoEveryCTypeInEveryMode)
+TEST_F(LongDecimalEndToEndTest, ReadsAsTextAndConvertsIntoEveryCTypeInEveryMode)
 {
     ASSERT_NO_FATAL_FAILURE(FillStored());
     for (int mode : QUERY_MODES)
@@ -108,31 +104,16 @@ TEST_F(LongDecimalEndToEndTest, ReadsAsTextOnlyWithinTheExactNumbersAndConvertsI
             ASSERT_NO_FATAL_FAILURE(SelectKey(stored.m_key));
             std::vector<char> text(stored.m_text.size() + 1, 'x');
             CellRead read = GetCell(1, SQL_C_CHAR, text.data(), static_cast<SQLLEN>(text.size()));
-            if (!stored.IsReadAsText())
-            {
-                EXPECT_EQ(SQL_ERROR, read.m_result);
-                EXPECT_EQ("22003", read.m_state) << StatementDiagnostics();
-            }
-            else
-            {
-                EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
-                EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size()), read.m_indicator);
-                EXPECT_EQ(stored.m_text, std::string(text.data()));
-            }
+            EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
+            EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size()), read.m_indicator);
+            EXPECT_EQ(stored.m_text, std::string(text.data()));
 
             ASSERT_NO_FATAL_FAILURE(SelectKey(stored.m_key));
             std::vector<SQLWCHAR> wide(stored.m_text.size() + 1, 0);
             read = GetCell(1, SQL_C_WCHAR, wide.data(), static_cast<SQLLEN>(wide.size() * sizeof(SQLWCHAR)));
-            if (!stored.IsReadAsText())
-            {
-                EXPECT_EQ("22003", read.m_state) << StatementDiagnostics();
-            }
-            else
-            {
-                EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
-                EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size() * sizeof(SQLWCHAR)), read.m_indicator);
-                EXPECT_EQ(stored.m_text, std::string(wide.begin(), wide.end() - 1));
-            }
+            EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
+            EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size() * sizeof(SQLWCHAR)), read.m_indicator);
+            EXPECT_EQ(stored.m_text, std::string(wide.begin(), wide.end() - 1));
 
             ASSERT_NO_FATAL_FAILURE(SelectKey(stored.m_key));
             double value = 0;
@@ -184,8 +165,8 @@ TEST_F(LongDecimalEndToEndTest, ReadsAsTextOnlyWithinTheExactNumbersAndConvertsI
 }
 
 // Bound columns fetched in blocks (a row array) read such values as the
-// row path does: a text read beyond the exact numbers is an error row.
-TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesAsTheRowPathDoes)
+// row path does.
+TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesWhole)
 {
     ASSERT_NO_FATAL_FAILURE(FillStored());
     constexpr SQLULEN ROWS = 20;
@@ -218,16 +199,12 @@ TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesAsTheRowPathDoes)
         {
             const Stored& stored = StoredValues()[static_cast<size_t>(keys[row] - 1)];
             SCOPED_TRACE("key " + std::to_string(stored.m_key));
-            // Text beyond the exact numbers, and the double out of its
-            // range, are error rows.
-            const bool isError = stored.m_isDoubleOutOfRange || !stored.IsReadAsText();
-            EXPECT_EQ(isError ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, statuses[row]) << diagnostics;
-            if (stored.IsReadAsText())
-            {
-                EXPECT_EQ(stored.m_text, std::string(&texts[row * WIDTH]));
-                EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size()), textLengths[row]);
-            }
-            if (!isError)
+            // Only the double out of its range is an error row.
+            EXPECT_EQ(stored.m_isDoubleOutOfRange ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, statuses[row])
+                << diagnostics;
+            EXPECT_EQ(stored.m_text, std::string(&texts[row * WIDTH]));
+            EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size()), textLengths[row]);
+            if (!stored.m_isDoubleOutOfRange)
             {
                 EXPECT_EQ(std::strtod(stored.m_text.c_str(), nullptr), doubles[row]);
             }
@@ -240,9 +217,9 @@ TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesAsTheRowPathDoes)
     }
 }
 
-// A varint beyond the exact numbers is the same: 22003 as text, the
-// nearest double as SQL_C_DOUBLE; a cast to text of a declared length gives
-// its digits.
+// A varint's text longer than its display size (a sign and 72 digits) is
+// 22003 as text, the nearest double as SQL_C_DOUBLE; a cast to text of a
+// declared length gives its digits.
 TEST_F(LongDecimalEndToEndTest, LongVarintsAreOutOfRangeAsText)
 {
     m_table = Table("bigdec_varint");
@@ -266,6 +243,67 @@ TEST_F(LongDecimalEndToEndTest, LongVarintsAreOutOfRangeAsText)
         if (1 != mode)
         {
             EXPECT_EQ((TextRows{{value}}), Query("SELECT CAST(d AS VARCHAR(200)) FROM " + m_table));
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// A buffer too short for the text: SQLGetData gives the text in pieces, each
+// filling the buffer less its terminator with 01004 and the length still to
+// come, as for every decimal.
+TEST_F(LongDecimalEndToEndTest, ShortBuffersTakeTheTextInPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(FillStored());
+    const std::string negative = StoredValues()[1].m_text;
+    const std::string fraction = StoredValues()[2].m_text;
+    const struct
+    {
+        int m_key;
+        SQLSMALLINT m_cType;
+        SQLLEN m_units; // of the buffer, the terminator's included
+        const char* m_state;
+        std::string m_written;
+        SQLLEN m_indicatorUnits;
+    } cases[] = {
+        {2, SQL_C_CHAR, 60, "01004", negative.substr(0, 59), static_cast<SQLLEN>(negative.size())},
+        {2, SQL_C_CHAR, 40, "01004", negative.substr(0, 39), static_cast<SQLLEN>(negative.size())},
+        {1, SQL_C_CHAR, 100, "01004", HUNDRED.substr(0, 99), 100},
+        {3, SQL_C_CHAR, 11, "01004", fraction.substr(0, 10), static_cast<SQLLEN>(fraction.size())},
+        {3, SQL_C_WCHAR, 11, "01004", fraction.substr(0, 10), static_cast<SQLLEN>(fraction.size())},
+        {2, SQL_C_WCHAR, 53, "01004", negative.substr(0, 52), static_cast<SQLLEN>(negative.size())},
+    };
+    for (int mode : QUERY_MODES)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE("QueryMode " + std::to_string(mode) + ", key " + std::to_string(c.m_key) +
+                         ", C type " + std::to_string(c.m_cType) + ", units " + std::to_string(c.m_units));
+            ASSERT_NO_FATAL_FAILURE(SelectKey(c.m_key));
+            const SQLLEN width = (SQL_C_WCHAR == c.m_cType) ? sizeof(SQLWCHAR) : 1;
+            std::vector<unsigned char> buffer(static_cast<size_t>(c.m_units * width), 0);
+            const CellRead read = GetCell(1, c.m_cType, buffer.data(), static_cast<SQLLEN>(buffer.size()));
+            EXPECT_EQ(c.m_state, read.m_state) << StatementDiagnostics();
+            if (0 != std::strcmp("01004", c.m_state))
+            {
+                EXPECT_EQ(SQL_ERROR, read.m_result);
+                continue;
+            }
+            EXPECT_EQ(SQL_SUCCESS_WITH_INFO, read.m_result);
+            EXPECT_EQ(c.m_indicatorUnits * width, read.m_indicator);
+            std::string written;
+            for (size_t i = 0; (i + static_cast<size_t>(width) <= buffer.size());
+                 i += static_cast<size_t>(width))
+            {
+                const unsigned unit =
+                    (1 == width) ? buffer[i] : static_cast<unsigned>(buffer[i] | (buffer[i + 1] << 8));
+                if (0 == unit)
+                {
+                    break;
+                }
+                written.push_back(static_cast<char>(unit));
+            }
+            EXPECT_EQ(c.m_written, written);
         }
         SQLFreeStmt(m_statement, SQL_CLOSE);
     }
@@ -402,9 +440,9 @@ TEST_F(LongDecimalCarriedEndToEndTest, CountsAndNullTestsAnswer)
     }
 }
 
-// A cast to text gives the value's whole text, fitted to the type as any
-// number's text is: CHAR pads, a text too long fails as an ordinary
-// decimal's does.
+// A cast to text gives the text a read as SQL_C_CHAR gives, fitted to the
+// type as any number's text is: CHAR pads, a text too long fails as an
+// ordinary decimal's does.
 TEST_F(LongDecimalCarriedEndToEndTest, CastsToTextGiveTheExactText)
 {
     ASSERT_NO_FATAL_FAILURE(FillCarried());

@@ -1,9 +1,8 @@
 // Decimals longer than the driver's exact numbers hold, written through CQL,
 // where a query keeps them in a temporary table only to carry them (a sort
 // on other columns, a join, a derived table), where COUNT(DISTINCT) counts
-// them, and inside a collection's text: each reads as a plain read of the
-// value does (22003 as text alone, the nearest double as SQL_C_DOUBLE, its
-// text within a collection's).
+// them, and inside a collection's text: each reads exactly as a plain read
+// of the value does.
 
 #include <functional>
 #include <string>
@@ -24,8 +23,6 @@ const std::string NEGATIVE = "-" + HUNDRED.substr(0, 50) + "." + HUNDRED.substr(
 // 1E-10000 as CQL writes it exactly (unscaled 1, scale 10000).
 const std::string TINY_LITERAL = "blobAsDecimal(0x0000271001)";
 const std::string TINY_TEXT = "1E-10000";
-// What a read as text of a value beyond the exact numbers gives.
-const std::string OUT_OF_RANGE = "22003";
 
 class LongDecimalTemporaryEndToEndTest : public KeyspaceEndToEndTest
 {
@@ -74,32 +71,6 @@ protected:
         return query;
     }
 
-    // Every row of the query, each cell read whole as SQL_C_CHAR: "NULL"
-    // for NULL, the SQLSTATE for a cell that fails.
-    TextRows QueryCells(const std::string& query)
-    {
-        TextRows rows;
-        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
-        SQLSMALLINT columns = 0;
-        SQLNumResultCols(m_statement, &columns);
-        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
-        {
-            std::vector<std::string> row;
-            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
-            {
-                std::vector<char> buffer(4096, 0);
-                const CellRead read =
-                    GetCell(column, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()));
-                row.push_back(!SQL_SUCCEEDED(read.m_result)         ? read.m_state
-                              : (SQL_NULL_DATA == read.m_indicator) ? std::string("NULL")
-                                                                    : std::string(buffer.data()));
-            }
-            rows.push_back(row);
-        }
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-        return rows;
-    }
-
     // A query ("#" for t, "$" for u) and its rows, in order when sorted.
     struct RowsCase
     {
@@ -119,7 +90,7 @@ protected:
             {
                 const std::string query = Text(c.m_query);
                 SCOPED_TRACE(query + " in QueryMode " + std::to_string(mode));
-                const TextRows rows = QueryCells(query);
+                const TextRows rows = Query(query);
                 EXPECT_EQ(c.m_rows, c.m_sorted ? Sorted(rows) : rows);
             }
             if (then)
@@ -148,21 +119,20 @@ protected:
 };
 
 // A sort on other columns, a join, a derived table and UNION ALL keep the
-// value only to hand it on: it reads as a plain read gives it.
-TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadAsAPlainRead)
+// value only to hand it on: it reads whole, as a plain read gives it.
+TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadExactly)
 {
     ASSERT_NO_FATAL_FAILURE(FillTables("carried"));
-    const TextRows all = {
-        {"1", OUT_OF_RANGE}, {"2", "1.5"}, {"3", "NULL"}, {"4", OUT_OF_RANGE}, {"5", OUT_OF_RANGE}};
+    const TextRows all = {{"1", NEGATIVE}, {"2", "1.5"}, {"3", "NULL"}, {"4", HUNDRED}, {"5", TINY_TEXT}};
     const TextRows joined = {
-        {"1", OUT_OF_RANGE, "10"}, {"2", "1.5", "20"}, {"4", OUT_OF_RANGE, "40"}, {"5", OUT_OF_RANGE, "50"}};
+        {"1", NEGATIVE, "10"}, {"2", "1.5", "20"}, {"4", HUNDRED, "40"}, {"5", TINY_TEXT, "50"}};
     ExpectRows(
         {
             {"SELECT k, d FROM # ORDER BY k", false, all},
             {"SELECT k, d FROM # ORDER BY k DESC", false, {all[4], all[3], all[2], all[1], all[0]}},
             {"SELECT g, d FROM # ORDER BY g, k",
              false,
-             {{"1", "1.5"}, {"1", OUT_OF_RANGE}, {"2", OUT_OF_RANGE}, {"2", "NULL"}, {"3", OUT_OF_RANGE}}},
+             {{"1", "1.5"}, {"1", HUNDRED}, {"2", NEGATIVE}, {"2", "NULL"}, {"3", TINY_TEXT}}},
             {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k", true, joined},
             {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k ORDER BY b.v", false, joined},
             {"SELECT a.k, a.d, b.v FROM $ b LEFT JOIN # a ON a.k = b.k WHERE b.k <> 6", true, joined},
@@ -237,7 +207,7 @@ TEST_F(LongDecimalTemporaryEndToEndTest, CountDistinctCountsLongValues)
 }
 
 // A long decimal or varint inside a collection shows in the collection's
-// text whole; its element alone is out of range as text.
+// text as it reads alone.
 TEST_F(LongDecimalTemporaryEndToEndTest, CollectionsShowLongValuesWhole)
 {
     m_table = Table("longdec_collections");
@@ -255,8 +225,8 @@ TEST_F(LongDecimalTemporaryEndToEndTest, CollectionsShowLongValuesWhole)
     // whose elements read alone.
     ASSERT_NO_FATAL_FAILURE(ConnectMode(0));
     EXPECT_EQ(TextRows({{expected[0][3]}}), Query("SELECT t FROM " + m_table + " WHERE k = 1"));
-    EXPECT_EQ(TextRows({{"3", OUT_OF_RANGE}, {"2", OUT_OF_RANGE}, {"1", OUT_OF_RANGE}, {"0", "1.5"}}),
-              QueryCells("SELECT l_index, l_value FROM " + m_table + "_vt_l ORDER BY l_index DESC"));
+    EXPECT_EQ(TextRows({{"3", "." + HUNDRED}, {"2", TINY_TEXT}, {"1", NEGATIVE}, {"0", "1.5"}}),
+              Query("SELECT l_index, l_value FROM " + m_table + "_vt_l ORDER BY l_index DESC"));
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // varints (short, long, at the ends of the exponents), collections, user
 // types and tuples, as SQL_C_CHAR and SQL_C_WCHAR, in SQL and CQL mode. The
 // pieces join to exactly the whole value; each piece fills the buffer less
-// its terminator and reports the bytes still to come. A number beyond the
-// driver's exact numbers (more than 72 digits) is 22003 for any buffer.
+// its terminator and reports the bytes still to come. A number whose text is
+// longer than its column's display size (a varint of more than 72 digits, a
+// decimal of more than 8264 characters) is 22003 for any buffer.
 
 #include <algorithm>
 #include <cstring>
@@ -70,7 +71,11 @@ const std::vector<PieceCase>& Cases()
          ""},
         {9, "v", "-" + LongDigits(72), "-" + LongDigits(72), ""},
         {10, "v", LongDigits(300), "", "22003"},
-        {11, "d", LongDigits(100), "", "22003"},
+        {11, "d", LongDigits(9000), "", "22003"},
+        // More digits than an exact record holds, its text within the display size.
+        {17, "d", "-" + LongDigits(50) + "." + LongDigits(50), "-" + LongDigits(50) + "." + LongDigits(50),
+         ""},
+        {18, "d", DecimalBlob(-15, -8999), "-1.5E+9000", ""},
         {12, "l", IntegerList(1500, false), "", ""},
         {13, "m", IntegerList(700, true), "", ""},
         {14, "s",
@@ -87,11 +92,14 @@ const std::vector<PieceCase>& Cases()
     return cases;
 }
 
-// Buffer sizes in bytes: each one up to a few hundred, then a spread.
-std::vector<SQLLEN> BufferSizes()
+// Buffer sizes in bytes: each one up to a few hundred (for a value of
+// thousands of bytes, each one up to 40, then every seventh: tens of
+// thousands of pieces already), then a spread.
+std::vector<SQLLEN> BufferSizes(size_t valueBytes)
 {
     std::vector<SQLLEN> sizes;
-    for (SQLLEN size = 1; size <= 260; ++size)
+    const SQLLEN step = (valueBytes > 4000) ? 7 : 1;
+    for (SQLLEN size = 1; size <= 260; size += (size < 40) ? 1 : step)
     {
         sizes.push_back(size);
     }
@@ -215,7 +223,6 @@ std::string InEncoding(const std::string& ascii, SQLSMALLINT cType)
 TEST_F(ReadInPiecesEndToEndTest, PiecesOfEveryBufferSizeJoinToTheWholeValue)
 {
     ASSERT_NO_FATAL_FAILURE(Fill());
-    const std::vector<SQLLEN> sizes = BufferSizes();
     for (const char* dsn : {SQL_DSN, CQL_DSN})
     {
         ASSERT_NO_FATAL_FAILURE(Connect(dsn));
@@ -241,6 +248,7 @@ TEST_F(ReadInPiecesEndToEndTest, PiecesOfEveryBufferSizeJoinToTheWholeValue)
                         EXPECT_EQ(InEncoding(c.m_text, cType), whole);
                     }
                 }
+                const std::vector<SQLLEN> sizes = BufferSizes(whole.size());
                 ASSERT_NO_FATAL_FAILURE(SelectCopies(c, sizes.size()));
                 int failures = 0;
                 for (size_t i = 0; (i < sizes.size()) && (failures < 3); ++i)

@@ -69,8 +69,8 @@ public:
     static const ConversionResult& GetDatetimeFieldOverflow();
     static const ConversionResult& GetConvInvalidData();
     static const ConversionResult& GetStrRightTrunc();
-    // "22003" for a number no exact record holds, read into a target that
-    // would show all its digits (text): no description covers it.
+    // "22003" for a number no exact record holds whose text is longer than
+    // its type's display size: no description covers it.
     static const ConversionResult& GetLongNumberOutOfRange();
     static const ConversionResult& GetStrRightTruncErr();
     static const ConversionResult& GetInvalidLeadingPrecision();

@@ -584,11 +584,13 @@ private:
     bool m_isLoneZero = false;
 };
 
-// The exact-number text into code units of the encoding, for
-// WriteExactNumericText: the room in units is the byte length over the unit
-// width. Returns the full length in bytes.
-int64_t WriteNumberText(const TDWExactNumericType& value, void* target, int64_t byteLength,
-                        EncodingType encoding, IConversionListener& listener)
+// The exact-number text into code units of the encoding: the room in units
+// is the byte length over the unit width. Returns the full length in bytes.
+// The text of a record or of a long number (ExactNumericText) into code
+// units of the encoding, for WriteExactNumericText.
+template <typename Number>
+int64_t WriteNumberText(const Number& value, void* target, int64_t byteLength, EncodingType encoding,
+                        IConversionListener& listener)
 {
     const int64_t width = (ENC_UTF16_LE == encoding) ? 2 : EncodingRegistry::GetCodeUnitWidth(encoding);
     const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
@@ -892,6 +894,20 @@ void ConversionUtilities::ExactNumericToWChar(const TDWExactNumericType& value, 
                                               EncodingType encoding, IConversionListener& listener)
 {
     length = WriteExactNumericText(value, target, length, encoding, listener);
+}
+
+void ConversionUtilities::LongNumberToText(const TDWLongNumber& number, void* target, int64_t& length,
+                                           EncodingType encoding, uint64_t displaySize,
+                                           IConversionListener& listener)
+{
+    const ExactNumericText text(number, nullptr, 0);
+    if (text.Length() > displaySize)
+    {
+        listener.PostResult(ConversionResult::GetLongNumberOutOfRange());
+        length = 0;
+        return;
+    }
+    length = WriteNumberText(number, target, length, encoding, listener);
 }
 
 std::string ConversionUtilities::LongNumberText(const TDWLongNumber& number)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWLongNumber.h"
 
@@ -222,10 +223,11 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::Convert(const SqlToCConverterSe
 {
     int64_t length = settings.BufferLength;
     const TDWExactNumericType value = ReadExactNumeric(source);
-    if (nullptr != LongNumberOf(value, source))
+    if (const TDWLongNumber* number = LongNumberOf(value, source))
     {
-        listener.PostResult(ConversionResult::GetLongNumberOutOfRange());
-        return 0;
+        ConversionUtilities::LongNumberToText(*number, target, length, ENC_UTF8,
+                                              source.GetMetadata()->GetDisplaySize(0), listener);
+        return length;
     }
     ConversionUtilities::ExactNumericToChar(value, static_cast<char*>(target), length, listener);
     return length;
@@ -237,10 +239,11 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterS
 {
     int64_t length = settings.BufferLength;
     const TDWExactNumericType value = ReadExactNumeric(source);
-    if (nullptr != LongNumberOf(value, source))
+    if (const TDWLongNumber* number = LongNumberOf(value, source))
     {
-        listener.PostResult(ConversionResult::GetLongNumberOutOfRange());
-        return 0;
+        ConversionUtilities::LongNumberToText(*number, target, length, settings.TargetEncoding,
+                                              source.GetMetadata()->GetDisplaySize(0), listener);
+        return length;
     }
     ConversionUtilities::ExactNumericToWChar(value, target, length, settings.TargetEncoding, listener);
     return length;

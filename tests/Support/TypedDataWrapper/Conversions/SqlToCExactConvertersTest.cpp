@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCExactConverters.h"
 #include "Support/TypedDataWrapper/TDWLongNumber.h"
 #include "tests/Support/TypedDataWrapper/Conversions/NumericsTestSupport.h"
@@ -317,8 +316,13 @@ TEST_F(SqlToCExactConvertersTest, SingleFieldIntervals)
 class LongSource : public SourceValue
 {
 public:
-    LongSource(bool negative, const std::string& digits, int64_t exponent) : SourceValue(SQL_DECIMAL)
+    // isVarint: a NUMERIC of its own digits (displayed in 73 characters),
+    // else a DECIMAL of its own scale (8264).
+    LongSource(bool negative, const std::string& digits, int64_t exponent, bool isVarint = false)
+        : SourceValue(isVarint ? SQL_NUMERIC : SQL_DECIMAL)
     {
+        Data().GetMetadata()->m_isPrecisionOfValue = isVarint;
+        Data().GetMetadata()->m_isScaleOfValue = !isVarint;
         Data().AcceptLongNumbers();
         TDWLongNumber number;
         number.m_isNegative = negative;
@@ -349,46 +353,73 @@ TEST_F(SqlToCExactConvertersTest, LongNumbersAreKeptOnlyWhereAccepted)
     ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, source, SQL_C_CHAR, ENC_UTF8, 8, "1.5", 3, CLEAN);
 }
 
-// No description covers a long number's text: as text it is 22003 whatever
-// the buffer, nothing written. Its text (for casts and messages) follows a
-// record's rules (plain, the leading-zero switch); beyond a record's
-// exponents it is scientific.
+// The text of a long number follows a record's rules (plain, the fraction
+// cut, 22003 when the integer digits do not fit, the leading-zero switch);
+// beyond a record's exponents it is scientific and written whole or not at
+// all. A text longer than its type's display size is out of range whatever
+// the buffer: no description covers it.
 TEST_F(SqlToCExactConvertersTest, LongNumbersAsText)
 {
     const std::string hundred = Digits(100);
     const std::string mixed = "-" + hundred.substr(0, 50) + "." + hundred.substr(50);
     const struct
     {
+        Creator m_create;
+        int16_t m_cType;
+        EncodingType m_encoding;
+        int64_t m_bufferLength;
         bool m_negative;
         int64_t m_exponent;
         bool m_leadingZero;
-        std::string m_text;
+        std::string m_text; // "": nothing written
+        int64_t m_outputLength;
+        Expected m_result;
     } cases[] = {
-        {false, 0, false, hundred},
-        {true, -50, false, mixed},
-        {false, -100, false, "." + hundred},
-        {false, -100, true, "0." + hundred},
-        {false, -102, false, ".00" + hundred},
-        {false, 2, false, hundred + "00"},
-        {true, 8200, false, "-1." + hundred.substr(1) + "E+8299"},
-        {false, -9000, false, "1." + hundred.substr(1) + "E-8901"},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 101, false, 0, false, hundred, 100, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 100, false, 0, false, "", 100, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 103, true, -50, false, mixed, 102, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 60, true, -50, false, mixed.substr(0, 59), 102,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 53, true, -50, false, mixed.substr(0, 51), 102,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 52, true, -50, false, mixed.substr(0, 51), 102,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 51, true, -50, false, "", 102, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -100, false, "." + hundred, 101, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -100, true, "0." + hundred, 102, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -102, false, ".00" + hundred, 103, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, 2, false, hundred + "00", 102, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, true, 8200, false,
+         "-1." + hundred.substr(1) + "E+8299", 108, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -9000, false,
+         "1." + hundred.substr(1) + "E-8901", 107, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 107, false, -9000, false, "", 107,
+         OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 206, true, -50, false, mixed, 204, CLEAN},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 120, true, -50, false, mixed.substr(0, 59), 204,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 240, true, -50, false, mixed.substr(0, 59), 408,
+         STRING_CUT},
     };
-    const Expected beyond{u"LongNumberOutOfRange", 2};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "exponent " << c.m_exponent);
+        SCOPED_TRACE(::testing::Message() << "exponent " << c.m_exponent << " encoding " << c.m_encoding
+                                          << " into " << c.m_bufferLength);
         ConversionTextSettings::SetExactNumericLeadingZero(c.m_leadingZero);
         LongSource source(c.m_negative, hundred, c.m_exponent);
-        const TDWLongNumber* number = source.Data().GetLongNumber();
-        ASSERT_NE(nullptr, number);
-        EXPECT_EQ(c.m_text, ConversionUtilities::LongNumberText(*number));
-        ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, source, SQL_C_CHAR, ENC_UTF8, 20000, nullptr, 0, beyond);
-        ExpectTextConversion(NUMERIC_TO<TDW_C_WCHAR>, source, SQL_C_WCHAR, ENC_UTF16_LE, 40000, nullptr, 0,
-                             beyond);
-        ExpectTextConversion(NUMERIC_TO<TDW_C_WCHAR>, source, SQL_C_WCHAR, ENC_UTF32_BE, 80000, nullptr, 0,
-                             beyond);
+        ExpectTextConversion(c.m_create, source, c.m_cType, c.m_encoding, c.m_bufferLength,
+                             c.m_text.empty() ? nullptr : c.m_text.c_str(), c.m_outputLength, c.m_result);
     }
     ConversionTextSettings::SetExactNumericLeadingZero(false);
+    const Expected beyond{u"LongNumberOutOfRange", 2};
+    LongSource longVarint(true, Digits(73), 0, true);
+    ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, longVarint, SQL_C_CHAR, ENC_UTF8, 200, nullptr, 0, beyond);
+    LongSource widestVarint(true, Digits(72), 0, true);
+    ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, widestVarint, SQL_C_CHAR, ENC_UTF8, 74,
+                         ("-" + Digits(72)).c_str(), 73, CLEAN);
+    LongSource longDecimal(false, Digits(8265), 0);
+    ExpectTextConversion(NUMERIC_TO<TDW_C_WCHAR>, longDecimal, SQL_C_WCHAR, ENC_UTF16_LE, 40000, nullptr, 0,
+                         beyond);
 }
 
 // Floating targets take the nearest value; integers, bits, C NUMERIC and
