@@ -74,6 +74,7 @@ bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indi
     const int64_t capacity = TargetCapacity(*m_target);
     // Whole code units that leave room for the terminator.
     const int64_t room = (capacity < m_width) ? 0 : (capacity - m_width) - (capacity - m_width) % m_width;
+    const int64_t start = m_offset;
     const SqlData* chunk = m_source.GetData(m_offset, room);
     if (chunk->IsNull())
     {
@@ -107,8 +108,13 @@ bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indi
         StoreApplicationLength(length, count);
         return false;
     }
-    // The bytes left of a value in the target's own encoding are known.
-    const int64_t total = count + RemainingLength(m_offset);
+    // The bytes left of a value in the target's own encoding are known: its
+    // length is counted once, at its first piece, not read again for each.
+    if ((0 == start) || (m_valueLength < 0))
+    {
+        m_valueLength = m_offset + RemainingLength(m_offset);
+    }
+    const int64_t total = m_valueLength - start;
     m_target->OutputLength = total;
     StoreApplicationLength(length, total);
     return true;

@@ -178,6 +178,9 @@ private:
 
     Support::EncodingType m_encoding;
     int32_t m_width;
+    // The bytes of the value being delivered, counted at its first cut
+    // piece; -1 before.
+    int64_t m_valueLength = -1;
 };
 
 } // namespace ODBC
