@@ -381,6 +381,40 @@ TEST_F(ReadInPiecesEndToEndTest, BuffersSizedByTheDescriptionHoldEveryValue)
     }
 }
 
+// A row of a rowset of several rows positioned by SQLSetPos reads a number's
+// text in pieces as well, from the rowset's copy of the row.
+TEST_F(ReadInPiecesEndToEndTest, PositionedRowsOfARowsetReadInPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k, d FROM " + Table("pieces") + " WHERE k IN (2, 5, 6)")))
+        << StatementDiagnostics();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+    ASSERT_EQ(3u, fetched);
+    for (SQLULEN row = fetched; row >= 1; --row)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLSetPos(m_statement, row, SQL_POSITION, SQL_LOCK_NO_CHANGE))
+            << StatementDiagnostics();
+        SQLINTEGER key = 0;
+        SQLLEN length = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_SLONG, &key, 0, &length))
+            << StatementDiagnostics();
+        std::string value;
+        char piece[100];
+        SQLRETURN result;
+        while (SQL_SUCCEEDED(result = SQLGetData(m_statement, 2, SQL_C_CHAR, piece, sizeof(piece), &length)))
+        {
+            value += std::string(piece);
+        }
+        EXPECT_EQ(SQL_NO_DATA, result) << StatementDiagnostics();
+        EXPECT_EQ(Cases()[static_cast<size_t>(key - 1)].m_text, value) << "key " << key;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
