@@ -3,7 +3,8 @@ whole, in the same run: a list<int> of 10,000 elements and a map<int, int>
 of 5,000 entries (and, as the yardstick, a text column of the list's length)
 in CQL mode (QueryMode 1), and a tuple holding the list in SQL mode
 (QueryMode 0, where a list is a table of its own), read as SQL_C_CHAR into
-one buffer that holds the value, then in 1,024-byte and 256-byte pieces.
+one buffer that holds the value, then in 1,024-byte and 256-byte pieces
+(the list also as SQL_C_WCHAR).
 Prints the process CPU per read (the median of the rounds) and each piece
 size's ratio to the whole read; the goal is at most 2x.
 
@@ -29,7 +30,7 @@ PIECES = (1024, 256)
 
 SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
 SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3 = 200, 3
-SQL_NTS, SQL_CLOSE, SQL_C_CHAR = -3, 0, 1
+SQL_NTS, SQL_CLOSE, SQL_C_CHAR, SQL_C_WCHAR = -3, 0, 1, -8
 SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA = 0, 1, 100
 
 odbc = ctypes.CDLL("libodbc.so.2")
@@ -96,33 +97,36 @@ def diagnostic(statement):
     return (state.value + b" " + message.value).decode(errors="replace")
 
 
-def read(statement, query, piece):
-    """One execution, fetch and read of the value in pieces of piece bytes: its length."""
+def read(statement, query, buffer, c_type):
+    """One execution, fetch and read of the value in pieces of the buffer's size as c_type: its length in
+    bytes."""
+    piece = len(buffer)
     executed = odbc.SQLExecDirect(statement, query, SQL_NTS)
     fetched = odbc.SQLFetch(statement) if executed in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else None
     if fetched not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
         sys.exit("%s: execution %s, fetch %s: %s" % (query.decode(), executed, fetched, diagnostic(statement)))
-    buffer = ctypes.create_string_buffer(piece)
     indicator = ctypes.c_long()
     total = 0
+    terminator = 2 if c_type == SQL_C_WCHAR else 1
     while True:
-        result = odbc.SQLGetData(statement, 1, SQL_C_CHAR, buffer, piece, ctypes.byref(indicator))
+        result = odbc.SQLGetData(statement, 1, c_type, buffer, piece, ctypes.byref(indicator))
         if result == SQL_SUCCESS:
             total += indicator.value
             break
         if result != SQL_SUCCESS_WITH_INFO:
             sys.exit("SQLGetData failed (%d)" % result)
-        total += piece - 1
+        total += piece - terminator
     odbc.SQLFreeStmt(statement, SQL_CLOSE)
     return total
 
 
-def cpu_per_read(statement, query, piece, rounds):
+def cpu_per_read(statement, query, piece, c_type, rounds):
     times = []
     length = 0
+    buffer = ctypes.create_string_buffer(piece)
     for _ in range(rounds):
         started = time.process_time()
-        length = read(statement, query, piece)
+        length = read(statement, query, buffer, c_type)
         times.append(time.process_time() - started)
     return statistics.median(times), length
 
@@ -137,14 +141,15 @@ def main():
     print("list<int> of %d elements (%d characters), map<int, int> of %d entries, %d rounds"
           % (LIST_ELEMENTS, text_length, MAP_ENTRIES, rounds))
     worst = 0.0
-    for mode, label, columns in ((1, "CQL mode", ("l", "m", "t")), (0, "SQL mode", ("p",))):
+    for mode, label, columns in ((1, "CQL mode", ("l", "m", "t", "l wide")), (0, "SQL mode", ("p",))):
         statement = connect(mode)
         for column in columns:
-            query = ("SELECT %s FROM %s.pieces WHERE id = 1" % (column, KEYSPACE)).encode()
-            whole, length = cpu_per_read(statement, query, 1 << 20, rounds)
+            c_type = SQL_C_WCHAR if column.endswith(" wide") else SQL_C_CHAR
+            query = ("SELECT %s FROM %s.pieces WHERE id = 1" % (column.split()[0], KEYSPACE)).encode()
+            whole, length = cpu_per_read(statement, query, 4 * text_length + 16, c_type, rounds)
             figures = ["%s %s: whole %.3f ms" % (label, column, whole * 1e3)]
             for piece in PIECES:
-                cpu, pieced = cpu_per_read(statement, query, piece, rounds)
+                cpu, pieced = cpu_per_read(statement, query, piece, c_type, rounds)
                 if pieced != length:
                     sys.exit("%s %s: %d bytes in pieces of %d, %d whole" % (label, column, pieced, piece, length))
                 ratio = cpu / whole if whole > 0 else float("inf")
