@@ -47,9 +47,24 @@ void ColumnDataRetriever::MakeConverter(SqlData& data)
 }
 
 bool ColumnDataRetriever::Finish(ConversionResult* conversionResult, int64_t* length, int64_t* indicator,
-                                 int64_t row)
+                                 int64_t row, bool leavesCutText)
 {
     AutoPtr<ConversionResult> result(conversionResult);
+    // A number's text that is cut (01004) or whose whole digits do not fit
+    // (22003) continues in pieces.
+    if (leavesCutText && !result.IsNull() && !m_target->IsNull &&
+        ((CONV_STRING_RIGHT_TRUNCATION == result->ConversionResultCode) ||
+         (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result->ConversionResultCode)) &&
+        m_source->GetMetadata()->m_isExactNumeric)
+    {
+        const int16_t cType =
+            PieceDataRetriever::ResolveCType(m_target->Metadata->m_cType, *m_source->GetMetadata());
+        if ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType))
+        {
+            m_isCut = true;
+            return false;
+        }
+    }
     if (!m_target->IsNull)
     {
         if (indicator != length)

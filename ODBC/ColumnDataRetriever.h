@@ -56,10 +56,17 @@ public:
     // peeks it, without the holder; a value it refuses, or one the result
     // does not peek, takes the holder as every other value (after a refused
     // peek, every value until the next converter).
-    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row) { return RetrieveInline(length, indicator, row); }
+    // leavesCutText (SQLGetData): the text of a number that does not fit the
+    // target is neither delivered nor reported but left for IsCut, to be
+    // read in pieces.
+    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row, bool leavesCutText = false)
+    {
+        return RetrieveInline(length, indicator, row, leavesCutText);
+    }
     // Retrieve, inline where the compiler would rather call it (SQLGetData's
     // usual read).
-    __attribute__((always_inline)) bool RetrieveInline(int64_t* length, int64_t* indicator, int64_t row)
+    __attribute__((always_inline)) bool RetrieveInline(int64_t* length, int64_t* indicator, int64_t row,
+                                                       bool leavesCutText = false)
     {
         m_source->MarkDataPresent();
         // A converter keeps the buffer length it was made with: a new length
@@ -78,7 +85,7 @@ public:
             else if (size < 0)
             {
                 m_target->IsNull = true;
-                return Finish(nullptr, length, indicator, row);
+                return Finish(nullptr, length, indicator, row, false);
             }
             else
             {
@@ -101,10 +108,18 @@ public:
         Support::ConversionResult* const result = m_converter->Convert(*data, *m_target);
         if ((nullptr != result) || m_target->IsNull)
         {
-            return Finish(result, length, indicator, row);
+            return Finish(result, length, indicator, row, leavesCutText);
         }
         StoreLengths(length, indicator, m_target->OutputLength);
         return false;
+    }
+
+    // The last read left a cut text (leavesCutText); the flag is cleared.
+    bool TakeCut() noexcept
+    {
+        const bool isCut = m_isCut;
+        m_isCut = false;
+        return isCut;
     }
 
 protected:
@@ -128,7 +143,8 @@ private:
     }
     // Retrieve's end for a value with a conversion result (owned from here)
     // or NULL.
-    bool Finish(Support::ConversionResult* conversionResult, int64_t* length, int64_t* indicator, int64_t row);
+    bool Finish(Support::ConversionResult* conversionResult, int64_t* length, int64_t* indicator, int64_t row,
+                bool leavesCutText);
 
     Support::AutoPtr<DataSource> m_source;
     // The source when it is a result's column (read without the virtual
@@ -148,6 +164,7 @@ private:
     // converted from records the result peeks (the converter takes records);
     // else 0.
     uint32_t m_recordSize;
+    bool m_isCut = false;
 };
 
 } // namespace ODBC

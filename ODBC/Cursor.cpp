@@ -749,27 +749,11 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
     }
     else if (IsPieceTarget(info, target->Metadata->m_cType))
     {
-        try
+        if (piece.IsNull())
         {
-            if (piece.IsNull())
-            {
-                CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
-                AutoPtr<DataSource> source((nullptr == positioned)
-                                               ? static_cast<DataSource*>(
-                                                     new ResultColumnSource(m_result, info.m_metadata, index))
-                                               : new SqlDataSource(positioned, column));
-                piece.Reset(new PieceDataRetriever(std::move(source), &m_diagnostics, column, false));
-            }
-            if (nullptr != positioned)
-            {
-                piece->GetSource().SetSqlData(positioned);
-            }
+            CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
         }
-        catch (...)
-        {
-            piece.Reset();
-            throw;
-        }
+        GetDataPieceRetriever(column, positioned);
         // The next read in this C type, on a rowset of one row, may go
         // straight to the retriever (GetData).
         info.m_pieceCType = readsBoundRetrievers ? NO_READ : target->Metadata->m_cType;
@@ -795,7 +779,11 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
         {
             CellDataRetriever cell(positioned, column, &m_diagnostics);
             cell.SetTarget(target);
-            cell.Retrieve(strLenOrInd, strLenOrInd, 1);
+            cell.Retrieve(strLenOrInd, strLenOrInd, 1, true);
+            if (cell.TakeCut())
+            {
+                ContinueInPieces(column, positioned, target, strLenOrInd);
+            }
         }
         else
         {
@@ -805,7 +793,11 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
                 whole.Reset(new ColumnDataRetriever(m_result, info.m_metadata, index, &m_diagnostics));
             }
             whole->SetTarget(target);
-            whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+            whole->Retrieve(strLenOrInd, strLenOrInd, 1, true);
+            if (whole->TakeCut())
+            {
+                ContinueInPieces(column, nullptr, target, strLenOrInd);
+            }
         }
     }
 
@@ -821,6 +813,40 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
     m_lastGetDataColumn = column;
     m_lastGetDataCompleted = true;
     m_getDataUsedOnRow = true;
+}
+
+AutoPtr<PieceDataRetriever>& Cursor::GetDataPieceRetriever(uint16_t column, SqlData* positioned)
+{
+    const size_t index = column - 1;
+    AutoPtr<PieceDataRetriever>& piece =
+        (nullptr == positioned) ? m_pieceRetrievers[index] : m_rowsetPieceRetrievers[index];
+    try
+    {
+        if (piece.IsNull())
+        {
+            AutoPtr<DataSource> source((nullptr == positioned)
+                                           ? static_cast<DataSource*>(new ResultColumnSource(
+                                                 m_result, m_columns[index].m_metadata, index))
+                                           : new SqlDataSource(positioned, column));
+            piece.Reset(new PieceDataRetriever(std::move(source), &m_diagnostics, column, false));
+        }
+        if (nullptr != positioned)
+        {
+            piece->GetSource().SetSqlData(positioned);
+        }
+    }
+    catch (...)
+    {
+        piece.Reset();
+        throw;
+    }
+    return piece;
+}
+
+void Cursor::ContinueInPieces(uint16_t column, SqlData* positioned, CDataWrapper* target,
+                              int64_t* strLenOrInd)
+{
+    RetrieveFirstPiece(GetDataPieceRetriever(column, positioned), target, strLenOrInd);
 }
 
 void Cursor::RetrieveFirstPiece(AutoPtr<PieceDataRetriever>& piece, CDataWrapper* target, int64_t* strLenOrInd)

@@ -216,7 +216,11 @@ private:
             (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
         {
             whole->SetTarget(target);
-            whole->RetrieveInline(strLenOrInd, strLenOrInd, 1);
+            whole->RetrieveInline(strLenOrInd, strLenOrInd, 1, true);
+            if (whole->TakeCut())
+            {
+                ContinueInPieces(column, nullptr, target, strLenOrInd);
+            }
             MarkRead(column);
             return true;
         }
@@ -247,6 +251,15 @@ private:
     static void RetrieveFirstPiece(Support::AutoPtr<PieceDataRetriever>& piece, Support::CDataWrapper* target,
                                    int64_t* strLenOrInd);
     void GetDataInGeneral(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd);
+    // The column's piece retriever for SQLGetData, made when missing: over
+    // the result's column, or over the positioned cell of a rowset of
+    // several rows (not null).
+    Support::AutoPtr<PieceDataRetriever>& GetDataPieceRetriever(uint16_t column,
+                                                                Support::SqlData* positioned);
+    // A value whose text a whole read left cut (ColumnDataRetriever::TakeCut):
+    // its first piece, the rest for the next calls.
+    void ContinueInPieces(uint16_t column, Support::SqlData* positioned, Support::CDataWrapper* target,
+                          int64_t* strLenOrInd);
     // The block path; false when the row path must serve the call.
     bool BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code);
     // False when a bound column has no block converter.

@@ -239,11 +239,7 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
     case SQL_DESC_DATETIME_INTERVAL_PRECISION:
     {
         int32_t precision = static_cast<int32_t>(columnSize);
-        if (metadata.m_isExactNumeric)
-        {
-            precision = metadata.m_precision;
-        }
-        else if (metadata.m_isInterval)
+        if (metadata.m_isInterval)
         {
             precision = static_cast<int32_t>(metadata.m_lengthOrIntervalPrecision);
         }
@@ -310,9 +306,7 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
                                                   DescRecord::ConciseToVerboseType(metadata.m_sqlType));
         return;
     case SQL_DESC_LENGTH:
-        DescriptorFieldInfo::WriteNumber<uint64_t>(
-            value, stringLength,
-            metadata.m_isExactNumeric ? static_cast<uint64_t>(metadata.m_precision) : columnSize);
+        DescriptorFieldInfo::WriteNumber<uint64_t>(value, stringLength, columnSize);
         return;
     case SQL_DESC_PRECISION:
     {
@@ -321,7 +315,9 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         // A date's precision is that of its fractional seconds: it has none.
         const bool isDate = (SQL_TYPE_DATE == metadata.m_sqlType) || (SQL_DATE == metadata.m_sqlType);
         DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
-                                                  isDate         ? int16_t(0)
+                                                  isDate ? int16_t(0)
+                                                  : metadata.m_isExactNumeric
+                                                      ? static_cast<int16_t>(columnSize)
                                                   : hasPrecision ? metadata.m_precision
                                                                  : static_cast<int16_t>(columnSize));
         return;

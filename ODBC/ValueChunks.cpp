@@ -21,6 +21,7 @@
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/orvel_wstring.h"
 
@@ -73,6 +74,7 @@ bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indi
     const int64_t capacity = TargetCapacity(*m_target);
     // Whole code units that leave room for the terminator.
     const int64_t room = (capacity < m_width) ? 0 : (capacity - m_width) - (capacity - m_width) % m_width;
+    const int64_t start = m_offset;
     const SqlData* chunk = m_source.GetData(m_offset, room);
     if (chunk->IsNull())
     {
@@ -106,8 +108,13 @@ bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indi
         StoreApplicationLength(length, count);
         return false;
     }
-    // The bytes left of a value in the target's own encoding are known.
-    const int64_t total = count + RemainingLength(m_offset);
+    // The bytes left of a value in the target's own encoding are known: its
+    // length is counted once, at its first piece, not read again for each.
+    if ((0 == start) || (m_valueLength < 0))
+    {
+        m_valueLength = m_offset + RemainingLength(m_offset);
+    }
+    const int64_t total = m_valueLength - start;
     m_target->OutputLength = total;
     StoreApplicationLength(length, total);
     return true;
@@ -624,6 +631,103 @@ namespace ODBC {
 
 namespace {
 
+// Code units of the longest text of an exact number a record holds: a sign,
+// its digits and as many zeros as its largest exponent (a point and the
+// fraction digits of the smallest are fewer), and the terminator.
+constexpr int64_t LONGEST_NUMBER_TEXT =
+    1 + TDWExactNumericType::MAX_PARSE_DIGITS + TDWExactNumericType::MAX_SCALED_EXPONENT + 1;
+
+} // namespace
+
+HeldTextPieceConverter::HeldTextPieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType,
+                                               HandleDiagnostics* diagnostics)
+    : PieceConverter(owner, source, cType, true, false), m_diagnostics(diagnostics), m_heldTarget(cType),
+      m_width((SQL_C_CHAR == cType)
+                  ? 1
+                  : EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding()))
+{}
+
+void HeldTextPieceConverter::Hold(SqlData& value)
+{
+    int64_t capacity = std::max<int64_t>(m_madeForLength, LONGEST_NUMBER_TEXT * m_width);
+    for (;;)
+    {
+        m_text.resize(static_cast<size_t>(capacity));
+        m_heldTarget.Data = &m_text[0];
+        m_heldTarget.DataOffset = 0;
+        m_heldTarget.BufferLength = capacity;
+        m_heldTarget.HasBuffer = true;
+        m_heldTarget.Metadata->m_length = capacity;
+        m_heldTarget.Metadata->m_octetLength = capacity;
+        if (m_converter.IsNull() || (capacity != m_madeForLength))
+        {
+            m_converter =
+                SqlConverterFactory::GetInstance()->CreateSqlToCConverter(value, m_heldTarget, m_diagnostics);
+            m_madeForLength = capacity;
+        }
+        AutoPtr<ConversionResult> result(m_converter->Convert(value, m_heldTarget));
+        const int64_t length = m_heldTarget.OutputLength;
+        if (!result.IsNull() && (length + m_width > capacity) &&
+            (CONV_STRING_RIGHT_TRUNCATION == result->ConversionResultCode))
+        {
+            // Longer than any record's text: once more in a buffer that holds it.
+            capacity = length + m_width;
+            continue;
+        }
+        if (!result.IsNull())
+        {
+            result->RaiseAsDiagnostic(m_diagnostics, static_cast<int16_t>(m_owner.GetNumber()),
+                                      m_owner.GetRow());
+        }
+        m_text.resize(static_cast<size_t>(std::max<int64_t>(length, 0)));
+        m_isHeld = true;
+        return;
+    }
+}
+
+bool HeldTextPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
+{
+    if (!m_isHeld)
+    {
+        SqlData* value = m_source.GetData(0, -1);
+        if (value->IsNull())
+        {
+            DeliverNull(indicator);
+            return false;
+        }
+        Hold(*value);
+    }
+    const int64_t capacity = TargetCapacity(*m_target);
+    // Whole code units that leave room for the terminator.
+    const int64_t room = (capacity < m_width) ? 0 : (capacity - m_width) - (capacity - m_width) % m_width;
+    const int64_t remaining = static_cast<int64_t>(m_text.size()) - m_offset;
+    const int64_t count = std::min(room, remaining);
+    char* at = static_cast<char*>(m_target->GetTargetAddress());
+    if ((nullptr != at) && (m_width <= capacity))
+    {
+        if (0 < count)
+        {
+            std::memcpy(at, m_text.data() + m_offset, static_cast<size_t>(count));
+        }
+        std::memset(at + count, 0, static_cast<size_t>(m_width));
+    }
+    m_offset += count;
+    m_moreData = (count < remaining);
+    m_target->IsNull = false;
+    m_target->OutputLength = remaining;
+    StoreApplicationLength(indicator, 0);
+    StoreApplicationLength(length, remaining);
+    return m_moreData;
+}
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+namespace {
+
 // Row -2: the row is not known when the warning is built.
 constexpr int64_t ROW_NUMBER_UNKNOWN = -2;
 // The data store's default for its read-chunk and counting sizes, used
@@ -670,6 +774,10 @@ void PieceDataRetriever::ResolveAndChoosePieceConverter(int16_t cType)
 AutoPtr<PieceConverter> PieceDataRetriever::MakePieceConverter(int16_t cType)
 {
     const SqlTypeMetadata& metadata = *m_source->GetMetadata();
+    if (metadata.m_isExactNumeric && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)))
+    {
+        return AutoPtr<PieceConverter>(new HeldTextPieceConverter(*this, *m_source, cType, m_diagnostics));
+    }
     if ((SQL_C_BINARY == cType) || metadata.m_isBinary || !metadata.IsCharacterOrWide())
     {
         // The rest of a binary value is known without reading further: its

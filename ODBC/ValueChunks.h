@@ -178,6 +178,9 @@ private:
 
     Support::EncodingType m_encoding;
     int32_t m_width;
+    // The bytes of the value being delivered, counted at its first cut
+    // piece; -1 before.
+    int64_t m_valueLength = -1;
 };
 
 } // namespace ODBC
@@ -374,6 +377,47 @@ private:
     bool m_copiesBytes = false;
     // The high digit of the byte at the offset has gone out in hex text.
     bool m_midByte = false;
+};
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+class HandleDiagnostics;
+
+// The text of a value that is not character data (an exact number) read
+// through SQLGetData in pieces: the value is converted once, at its first
+// piece, into held text of the target's encoding; each piece is the next
+// code units of it, filling the buffer less its terminator, and reports the
+// bytes still to come. Its pieces join to exactly the text a whole read
+// gives.
+class HeldTextPieceConverter final : public PieceConverter
+{
+public:
+    HeldTextPieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType,
+                           HandleDiagnostics* diagnostics);
+
+    bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
+
+protected:
+    void Reset() override { m_isHeld = false; }
+
+private:
+    // Converts the value into m_text (its bytes, without a terminator):
+    // errors leave as diagnostics.
+    void Hold(Support::SqlData& value);
+
+    HandleDiagnostics* m_diagnostics;
+    Support::AutoPtr<Support::ISqlToCConverter> m_converter;
+    // Describes m_text's buffer for the converter.
+    Support::CDataWrapper m_heldTarget;
+    // The buffer length the converter was made for; -1 before the first.
+    int64_t m_madeForLength = -1;
+    std::string m_text;
+    int64_t m_width;
+    bool m_isHeld = false;
 };
 
 } // namespace ODBC

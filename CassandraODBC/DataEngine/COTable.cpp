@@ -643,9 +643,31 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
     return CassandraValueConverter::KeepingLongNumbers(data, [&]() {
-        return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
-                                                 m_scanContext);
+        return m_heldText.ReadCell(
+            column, data, offset, maxSize,
+            [&](Support::SqlData* output, int64_t from, int64_t most) {
+                return CassandraValueConverter::ReadCell(m_selectPositions[column], column, output, from,
+                                                         most, m_scanContext);
+            },
+            [&]() { return IsMadeText(column, data->GetMetadata()->GetSqlType()); });
     });
+}
+
+bool COTable::IsMadeText(uint16_t tableColumn, int16_t sqlType) const
+{
+    const CassandraColumnRecord* record = nullptr;
+    if ((nullptr != m_scanContext.m_columnRecords) && (tableColumn < m_scanContext.m_columnRecords->size()))
+    {
+        record = (*m_scanContext.m_columnRecords)[tableColumn];
+    }
+    const CassResult* result = m_scanContext.m_result.Get();
+    const int32_t valueType =
+        (nullptr != record) ? record->m_valueType
+        : (nullptr != result)
+            ? static_cast<int32_t>(cass_result_column_type(result, m_selectPositions[tableColumn]))
+            : CASS_VALUE_TYPE_UNKNOWN;
+    return !CassandraValueConverter::IsOwnBytes(
+        valueType, (nullptr != record) ? static_cast<int16_t>(record->m_sqlType) : sqlType);
 }
 
 bool COTable::CanPeek(uint64_t ahead)
@@ -660,6 +682,7 @@ bool COTable::CanPeek(uint64_t ahead)
 bool COTable::PeekData(uint64_t ahead, uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
     column = TableColumn(column);
+    m_heldText.Forget(column);
     const CassValue* cells[MAX_PEEK_AHEAD + 1];
     if ((column >= m_selectPositions.size()) || (ahead > MAX_PEEK_AHEAD) ||
         (cass_iterator_get_column_values(m_scanContext.m_rowIterator.Get(), m_selectPositions[column], ahead + 1,

@@ -12,6 +12,7 @@
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/DataEngine/CQLBlockReader.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+#include "CassandraODBC/DataEngine/HeldCellText.h"
 #include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
@@ -247,6 +248,10 @@ private:
     // Reads the cell of the table column as its record's type.
     bool ReadCellValue(const CassValue* cell, uint16_t tableColumn, Support::SqlData* data, int64_t offset,
                        int64_t maxSize);
+    // Whether the table column's cells read as the SQL type are text made
+    // for the read (a collection, a user type, a tuple), not Cassandra's own
+    // bytes.
+    bool IsMadeText(uint16_t tableColumn, int16_t sqlType) const;
     void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
@@ -295,6 +300,8 @@ private:
 
     bool m_isCountResult;
     CQLQueryContext m_scanContext;
+    // The last scan cell read cut, while its pieces are read.
+    HeldCellText m_heldText;
     CQLQueryContext m_writeContext;
     CassandraClient* m_client;
     const ConnectionSettings* m_settings;

@@ -235,6 +235,10 @@ bool CQLBlockReader::ConvertLongNumber(DSI::IBlockColumnConverter& converter, co
         m_longNumberHolder.Reset(nullptr);
         m_longNumberType = Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
             column.m_sqlType, false, 0);
+        // Only a varint or a Cassandra decimal holds such numbers: the type
+        // of values of their own digits, displayed as the column is.
+        m_longNumberType->m_isPrecisionOfValue = (SQL_NUMERIC == column.m_sqlType);
+        m_longNumberType->m_isScaleOfValue = (SQL_DECIMAL == column.m_sqlType);
         m_longNumberHolder = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_longNumberType.Get());
         m_longNumberHolder->AcceptLongNumbers();
     }

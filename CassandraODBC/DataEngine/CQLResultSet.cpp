@@ -318,18 +318,30 @@ inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
     return CassandraValueConverter::KeepingLongNumbers(data, [&]() {
-        if (IsPlannedColumn(column))
-        {
-            return CassandraValueConverter::ReadRowCell(
-                CurrentRow(), column, PlanOf(column, data->GetMetadata()->GetSqlType()), data, offset, maxSize);
-        }
-        return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+        return m_heldText.ReadCell(
+            column, data, offset, maxSize,
+            [&](Support::SqlData* output, int64_t from, int64_t most) {
+                if (IsPlannedColumn(column))
+                {
+                    return CassandraValueConverter::ReadRowCell(
+                        CurrentRow(), column, PlanOf(column, output->GetMetadata()->GetSqlType()), output,
+                        from, most);
+                }
+                return CassandraValueConverter::ReadCell(column, column, output, from, most, *m_queryContext);
+            },
+            [&]() {
+                const CassResult* result = m_queryContext->m_result.Get();
+                return (nullptr != result) &&
+                       !CassandraValueConverter::IsOwnBytes(cass_result_column_type(result, column),
+                                                            data->GetMetadata()->GetSqlType());
+            });
     });
 }
 
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                             int64_t& size)
 {
+    m_heldText.Forget(column);
     // The usual peek, a text or binary cell of a row whose cells are kept,
     // makes no call: the cells were asked for, the plan stands.
     if (m_hasCells && IsPlannedColumn(column))

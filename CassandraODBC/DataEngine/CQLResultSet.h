@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "DSI/Client/DSIResultSetColumns.h"
 #include "CassandraODBC/DataEngine/CQLBlockReader.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/HeldCellText.h"
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "Support/ILogger.h"
 
@@ -116,6 +117,8 @@ private:
     }
 
     CQLQueryContext* m_queryContext;
+    // The last cell read cut, while its pieces are read.
+    HeldCellText m_heldText;
     DSI::DSIResultSetColumns m_columns;
     CassandraClient* m_client;
     Support::ILogger* m_log;

@@ -113,7 +113,10 @@ uint64_t SqlTypeMetadata::GetColumnSize(uint32_t length) const
     }
     if (m_isExactNumeric)
     {
-        return p;
+        // Digits of the value's own: as many as an exact number holds, so
+        // that clients sizing text by the precision (Node's odbc: precision
+        // + 2 bytes) can hold every such value.
+        return m_isPrecisionOfValue ? std::max<uint64_t>(p, TDWExactNumericType::MAX_PARSE_DIGITS) : p;
     }
     if (TDW_SQL_TYPE_TIMESTAMP == m_tdwType)
     {

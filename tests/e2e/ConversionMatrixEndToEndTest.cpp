@@ -3,6 +3,7 @@
 // results are computed here from the inserted values and the ODBC conversion
 // rules, apart from the driver's converters.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -782,6 +783,17 @@ private:
         case Source::TIME:
         case Source::TIMESTAMP:
         {
+            if ((Source::EXACT == source) && ((0 == std::strcmp("decimal", check.m_column.m_cqlType)) ||
+                                              (0 == std::strcmp("varint", check.m_column.m_cqlType))))
+            {
+                // A decimal's or varint's text continues in pieces, as text
+                // does: this one fills the buffer less its terminator.
+                ExpectOutcome(Success("01004"), read, where);
+                EXPECT_EQ(text.substr(0, static_cast<size_t>(std::max<SQLLEN>(capacity - 1, 0))), got)
+                    << where;
+                EXPECT_EQ(characters * unit, read.m_indicator) << where;
+                return;
+            }
             // Only the sign and whole digits (or whole fields) must fit; the
             // fraction is cut, never the point left bare.
             if (capacity <= check.WholePart())

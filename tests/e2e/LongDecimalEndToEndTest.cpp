@@ -23,32 +23,6 @@ const char* const KEYSPACE = "bigdec_ks";
 
 const std::string HUNDRED = LongDigits(100);
 
-// unscaled × 10^-scale as CQL writes it exactly: a literal with an exponent
-// would pass through a double.
-std::string DecimalBlob(int64_t unscaled, int32_t scale)
-{
-    static const char HEX[] = "0123456789abcdef";
-    std::string text = "blobAsDecimal(0x";
-    for (int shift = 24; shift >= 0; shift -= 8)
-    {
-        const unsigned byte = (static_cast<uint32_t>(scale) >> shift) & 0xFF;
-        text += HEX[byte >> 4];
-        text += HEX[byte & 0xF];
-    }
-    int bytes = 8;
-    while ((bytes > 1) && ((unscaled >> (8 * (bytes - 1) - 1)) == ((unscaled < 0) ? -1 : 0)))
-    {
-        --bytes;
-    }
-    for (int i = bytes - 1; i >= 0; --i)
-    {
-        const unsigned byte = static_cast<unsigned>((static_cast<uint64_t>(unscaled) >> (8 * i)) & 0xFF);
-        text += HEX[byte >> 4];
-        text += HEX[byte & 0xF];
-    }
-    return text + ")";
-}
-
 // Stored through CQL: key, CQL literal, the driver's text of the value, the
 // states of reads as SQL_C_SBIGINT, SQL_C_NUMERIC and SQL_C_BIT ("" for
 // none), and whether SQL_C_DOUBLE is out of range.
@@ -226,7 +200,8 @@ TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesWhole)
             const Stored& stored = StoredValues()[static_cast<size_t>(keys[row] - 1)];
             SCOPED_TRACE("key " + std::to_string(stored.m_key));
             // Only the double out of its range is an error row.
-            EXPECT_EQ(stored.m_isDoubleOutOfRange ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, statuses[row]) << diagnostics;
+            EXPECT_EQ(stored.m_isDoubleOutOfRange ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, statuses[row])
+                << diagnostics;
             EXPECT_EQ(stored.m_text, std::string(&texts[row * WIDTH]));
             EXPECT_EQ(static_cast<SQLLEN>(stored.m_text.size()), textLengths[row]);
             if (!stored.m_isDoubleOutOfRange)
@@ -242,8 +217,10 @@ TEST_F(LongDecimalEndToEndTest, BlockFetchesReadTheValuesWhole)
     }
 }
 
-// A varint beyond the exact numbers reads whole the same way.
-TEST_F(LongDecimalEndToEndTest, LongVarintsReadAsText)
+// A varint's text longer than its display size (a sign and 72 digits) is
+// 22003 as text, the nearest double as SQL_C_DOUBLE; a cast to text of a
+// declared length gives its digits.
+TEST_F(LongDecimalEndToEndTest, LongVarintsAreOutOfRangeAsText)
 {
     m_table = Table("bigdec_varint");
     ASSERT_NO_FATAL_FAILURE(CreateTable("bigdec_varint", "(k int PRIMARY KEY, d varint)"));
@@ -255,17 +232,26 @@ TEST_F(LongDecimalEndToEndTest, LongVarintsReadAsText)
         ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
         ASSERT_NO_FATAL_FAILURE(SelectKey(1));
         char text[128] = {};
-        const CellRead read = GetCell(1, SQL_C_CHAR, text, sizeof(text));
+        CellRead read = GetCell(1, SQL_C_CHAR, text, sizeof(text));
+        EXPECT_EQ(SQL_ERROR, read.m_result);
+        EXPECT_EQ("22003", read.m_state) << StatementDiagnostics();
+        ASSERT_NO_FATAL_FAILURE(SelectKey(1));
+        double number = 0;
+        read = GetCell(1, SQL_C_DOUBLE, &number, sizeof(number));
         EXPECT_EQ(SQL_SUCCESS, read.m_result) << StatementDiagnostics();
-        EXPECT_EQ(value, std::string(text));
+        EXPECT_EQ(std::strtod(value.c_str(), nullptr), number);
+        if (1 != mode)
+        {
+            EXPECT_EQ((TextRows{{value}}), Query("SELECT CAST(d AS VARCHAR(200)) FROM " + m_table));
+        }
         SQLFreeStmt(m_statement, SQL_CLOSE);
     }
 }
 
-// A buffer too short for the text: the fraction is cut with 01004 and the
-// indicator is the whole length; without room for the whole digits it is
-// 22003, as for every decimal.
-TEST_F(LongDecimalEndToEndTest, ShortBuffersCutTheFractionOnly)
+// A buffer too short for the text: SQLGetData gives the text in pieces, each
+// filling the buffer less its terminator with 01004 and the length still to
+// come, as for every decimal.
+TEST_F(LongDecimalEndToEndTest, ShortBuffersTakeTheTextInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(FillStored());
     const std::string negative = StoredValues()[1].m_text;
@@ -280,11 +266,11 @@ TEST_F(LongDecimalEndToEndTest, ShortBuffersCutTheFractionOnly)
         SQLLEN m_indicatorUnits;
     } cases[] = {
         {2, SQL_C_CHAR, 60, "01004", negative.substr(0, 59), static_cast<SQLLEN>(negative.size())},
-        {2, SQL_C_CHAR, 40, "22003", "", 0},
-        {1, SQL_C_CHAR, 100, "22003", "", 0},
+        {2, SQL_C_CHAR, 40, "01004", negative.substr(0, 39), static_cast<SQLLEN>(negative.size())},
+        {1, SQL_C_CHAR, 100, "01004", HUNDRED.substr(0, 99), 100},
         {3, SQL_C_CHAR, 11, "01004", fraction.substr(0, 10), static_cast<SQLLEN>(fraction.size())},
         {3, SQL_C_WCHAR, 11, "01004", fraction.substr(0, 10), static_cast<SQLLEN>(fraction.size())},
-        {2, SQL_C_WCHAR, 53, "01004", negative.substr(0, 51), static_cast<SQLLEN>(negative.size())},
+        {2, SQL_C_WCHAR, 53, "01004", negative.substr(0, 52), static_cast<SQLLEN>(negative.size())},
     };
     for (int mode : QUERY_MODES)
     {
@@ -306,7 +292,8 @@ TEST_F(LongDecimalEndToEndTest, ShortBuffersCutTheFractionOnly)
             EXPECT_EQ(SQL_SUCCESS_WITH_INFO, read.m_result);
             EXPECT_EQ(c.m_indicatorUnits * width, read.m_indicator);
             std::string written;
-            for (size_t i = 0; (i + static_cast<size_t>(width) <= buffer.size()); i += static_cast<size_t>(width))
+            for (size_t i = 0; (i + static_cast<size_t>(width) <= buffer.size());
+                 i += static_cast<size_t>(width))
             {
                 const unsigned unit =
                     (1 == width) ? buffer[i] : static_cast<unsigned>(buffer[i] | (buffer[i + 1] << 8));

@@ -124,18 +124,21 @@ TEST_F(LongDecimalTemporaryEndToEndTest, CarriedValuesReadExactly)
 {
     ASSERT_NO_FATAL_FAILURE(FillTables("carried"));
     const TextRows all = {{"1", NEGATIVE}, {"2", "1.5"}, {"3", "NULL"}, {"4", HUNDRED}, {"5", TINY_TEXT}};
-    const TextRows joined = {{"1", NEGATIVE, "10"}, {"2", "1.5", "20"}, {"4", HUNDRED, "40"}, {"5", TINY_TEXT, "50"}};
+    const TextRows joined = {
+        {"1", NEGATIVE, "10"}, {"2", "1.5", "20"}, {"4", HUNDRED, "40"}, {"5", TINY_TEXT, "50"}};
     ExpectRows(
         {
             {"SELECT k, d FROM # ORDER BY k", false, all},
             {"SELECT k, d FROM # ORDER BY k DESC", false, {all[4], all[3], all[2], all[1], all[0]}},
-            {"SELECT g, d FROM # ORDER BY g, k", false,
+            {"SELECT g, d FROM # ORDER BY g, k",
+             false,
              {{"1", "1.5"}, {"1", HUNDRED}, {"2", NEGATIVE}, {"2", "NULL"}, {"3", TINY_TEXT}}},
             {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k", true, joined},
             {"SELECT a.k, a.d, b.v FROM # a JOIN $ b ON a.k = b.k ORDER BY b.v", false, joined},
             {"SELECT a.k, a.d, b.v FROM $ b LEFT JOIN # a ON a.k = b.k WHERE b.k <> 6", true, joined},
             {"SELECT s.k, s.d FROM (SELECT TOP 10 k, d FROM # ORDER BY k) s", true, all},
-            {"SELECT k, d FROM # WHERE k < 3 UNION ALL SELECT k, d FROM # WHERE k > 3 ORDER BY 1", false,
+            {"SELECT k, d FROM # WHERE k < 3 UNION ALL SELECT k, d FROM # WHERE k > 3 ORDER BY 1",
+             false,
              {all[0], all[1], all[3], all[4]}},
         },
         [this]() { ExpectCarriedDouble(); });

@@ -36,6 +36,8 @@ struct ConversionResultConstants
                                            CONV_DATETIME_FIELD_OVERFLOW};
     ConversionResult ConvInvalidData{u"ConvInvalidData", COMPONENT_ID_SUPPORT, CONV_INVALID_DATA};
     ConversionResult StrRightTrunc{u"StrRightTrunc", COMPONENT_ID_SUPPORT, CONV_STRING_RIGHT_TRUNCATION};
+    ConversionResult LongNumberOutOfRange{u"LongNumberOutOfRange", COMPONENT_ID_SUPPORT,
+                                          CONV_NUMERIC_VALUE_OUT_OF_RANGE};
     ConversionResult StrRightTruncErr{u"StrRightTruncErr", COMPONENT_ID_SUPPORT,
                                       CONV_STRING_RIGHT_TRUNCATION_ERROR};
     ConversionResult InvalidLeadingPrecision{u"InvalidLeadingPrecision", COMPONENT_ID_SUPPORT,
@@ -142,6 +144,10 @@ const ConversionResult& ConversionResult::GetInvalidDatetimeValue() { return Con
 const ConversionResult& ConversionResult::GetDatetimeFieldOverflow() { return Constants().DatetimeFieldOverflow; }
 const ConversionResult& ConversionResult::GetConvInvalidData() { return Constants().ConvInvalidData; }
 const ConversionResult& ConversionResult::GetStrRightTrunc() { return Constants().StrRightTrunc; }
+const ConversionResult& ConversionResult::GetLongNumberOutOfRange()
+{
+    return Constants().LongNumberOutOfRange;
+}
 const ConversionResult& ConversionResult::GetStrRightTruncErr() { return Constants().StrRightTruncErr; }
 const ConversionResult& ConversionResult::GetInvalidLeadingPrecision() { return Constants().InvalidLeadingPrecision; }
 const ConversionResult& ConversionResult::GetInvalidCharValForCast() { return Constants().InvalidCharValForCast; }

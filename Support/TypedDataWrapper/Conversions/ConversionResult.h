@@ -69,6 +69,9 @@ public:
     static const ConversionResult& GetDatetimeFieldOverflow();
     static const ConversionResult& GetConvInvalidData();
     static const ConversionResult& GetStrRightTrunc();
+    // "22003" for a number no exact record holds whose text is longer than
+    // its type's display size: no description covers it.
+    static const ConversionResult& GetLongNumberOutOfRange();
     static const ConversionResult& GetStrRightTruncErr();
     static const ConversionResult& GetInvalidLeadingPrecision();
     static const ConversionResult& GetInvalidCharValForCast();

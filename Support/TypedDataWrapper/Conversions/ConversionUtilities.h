@@ -164,9 +164,12 @@ public:
     // A number no record holds (TDWLongNumber) as ExactNumericToChar or
     // ExactNumericToWChar writes a record's value, by the same rules: plain
     // while its exponent is one a record may have, else Cassandra's
-    // scientific form ("-1.5E+9000"), written whole or not at all.
+    // scientific form ("-1.5E+9000"), written whole or not at all. A text
+    // longer than displaySize characters (the source type's display size,
+    // which no such text may pass) is "LongNumberOutOfRange": applications
+    // size their buffers by it.
     static void LongNumberToText(const struct TDWLongNumber& number, void* target, int64_t& length,
-                                 EncodingType encoding, IConversionListener& listener);
+                                 EncodingType encoding, uint64_t displaySize, IConversionListener& listener);
     // The whole text LongNumberToText writes (for messages naming the number).
     static std::string LongNumberText(const struct TDWLongNumber& number);
     // 22003 "TDWLongNumberOutOfRange" naming the number: where a holder that

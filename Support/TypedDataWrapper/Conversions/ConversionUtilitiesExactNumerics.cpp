@@ -897,8 +897,16 @@ void ConversionUtilities::ExactNumericToWChar(const TDWExactNumericType& value, 
 }
 
 void ConversionUtilities::LongNumberToText(const TDWLongNumber& number, void* target, int64_t& length,
-                                           EncodingType encoding, IConversionListener& listener)
+                                           EncodingType encoding, uint64_t displaySize,
+                                           IConversionListener& listener)
 {
+    const ExactNumericText text(number, nullptr, 0);
+    if (text.Length() > displaySize)
+    {
+        listener.PostResult(ConversionResult::GetLongNumberOutOfRange());
+        length = 0;
+        return;
+    }
     length = WriteNumberText(number, target, length, encoding, listener);
 }
 

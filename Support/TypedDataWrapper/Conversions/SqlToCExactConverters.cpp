@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWLongNumber.h"
 
@@ -224,7 +225,8 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::Convert(const SqlToCConverterSe
     const TDWExactNumericType value = ReadExactNumeric(source);
     if (const TDWLongNumber* number = LongNumberOf(value, source))
     {
-        ConversionUtilities::LongNumberToText(*number, target, length, ENC_UTF8, listener);
+        ConversionUtilities::LongNumberToText(*number, target, length, ENC_UTF8,
+                                              source.GetMetadata()->GetDisplaySize(0), listener);
         return length;
     }
     ConversionUtilities::ExactNumericToChar(value, static_cast<char*>(target), length, listener);
@@ -239,7 +241,8 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterS
     const TDWExactNumericType value = ReadExactNumeric(source);
     if (const TDWLongNumber* number = LongNumberOf(value, source))
     {
-        ConversionUtilities::LongNumberToText(*number, target, length, settings.TargetEncoding, listener);
+        ConversionUtilities::LongNumberToText(*number, target, length, settings.TargetEncoding,
+                                              source.GetMetadata()->GetDisplaySize(0), listener);
         return length;
     }
     ConversionUtilities::ExactNumericToWChar(value, target, length, settings.TargetEncoding, listener);

@@ -161,7 +161,8 @@ TEST(CassandraTypeMappingTest, ColumnDescriptionsFollowTheSettings)
         {"decimal", CASS_VALUE_TYPE_DECIMAL, &DEFAULTS, 38, 38, 10, Support::ENC_UNSET, "decimal", 0, 10},
         {"decimal with DecimalColumnScale", CASS_VALUE_TYPE_DECIMAL, &LENGTHS, 38, 38, 4, Support::ENC_UNSET,
          "decimal", 0, 10},
-        {"varint", CASS_VALUE_TYPE_VARINT, &DEFAULTS, 38, 38, 0, Support::ENC_UNSET, "varint", 0, 10},
+        // A varint's column size is the 72 digits its values may have.
+        {"varint", CASS_VALUE_TYPE_VARINT, &DEFAULTS, 72, 38, 0, Support::ENC_UNSET, "varint", 0, 10},
         {"bigint", CASS_VALUE_TYPE_BIGINT, &DEFAULTS, 19, 0, 0, Support::ENC_UNSET, "bigint", 4, 10},
         {"counter", CASS_VALUE_TYPE_COUNTER, &DEFAULTS, 19, 0, 0, Support::ENC_UNSET, "counter", 5, 10},
         {"int", CASS_VALUE_TYPE_INT, &DEFAULTS, 10, 0, 0, Support::ENC_UNSET, "int", 0, 10},

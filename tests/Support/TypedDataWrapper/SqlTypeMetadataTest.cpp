@@ -241,10 +241,14 @@ TEST_F(SqlTypeMetadataTest, ColumnAndDisplaySizes)
     // Values of their own digits are displayed as wide as the longest such
     // text, whatever precision describes them: a varint a sign and 72
     // digits, a decimal of its own scale a sign, 72 digits and 8191 zeros.
+    // A varint's column size is the 72 digits (text of column size + 2
+    // bytes holds every value).
     AutoPtr<SqlTypeMetadata> varint = Make(SQL_NUMERIC);
     varint->SetPrecision(38);
+    EXPECT_EQ(38u, varint->GetColumnSize(0));
     varint->m_isPrecisionOfValue = true;
     EXPECT_EQ(73u, varint->GetDisplaySize(0));
+    EXPECT_EQ(72u, varint->GetColumnSize(0));
     AutoPtr<SqlTypeMetadata> decimal = Make(SQL_DECIMAL);
     decimal->SetPrecision(38);
     decimal->SetScale(10);

@@ -257,6 +257,28 @@ TEST(DriverToolsEndToEndTest, PyodbcReadsLongValuesInPiecesWhole)
     EXPECT_FALSE(Contains(output, "differs")) << output;
 }
 
+// pyodbc 5 reading decimals as text (decimal_mode "text") takes a long text
+// in pieces: -1E-8000 and 1E+8000 read as those numbers in every query mode
+// (they read as -0E-2045 and an error when pieces cut the text); a text past
+// the display size is 22003 for its row only.
+TEST(DriverToolsEndToEndTest, Pyodbc5ReadsLongDecimalTextWhole)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript(Interpreter("pyodbc5"), "pyodbc5_long_decimal_text.py", SQL_DSN, "s43_long_decimal_text");
+    std::vector<std::string> lines;
+    for (int mode = 0; mode <= 2; ++mode)
+    {
+        for (int key = 1; key <= 5; ++key)
+        {
+            lines.push_back("mode " + std::to_string(mode) + " key " + std::to_string(key) +
+                            ((5 == key) ? ": 22003" : ": exact"));
+        }
+    }
+    lines.push_back("done");
+    ExpectLines(output, lines);
+}
+
 TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

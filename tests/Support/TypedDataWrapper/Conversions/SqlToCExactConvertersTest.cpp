@@ -316,8 +316,13 @@ TEST_F(SqlToCExactConvertersTest, SingleFieldIntervals)
 class LongSource : public SourceValue
 {
 public:
-    LongSource(bool negative, const std::string& digits, int64_t exponent) : SourceValue(SQL_DECIMAL)
+    // isVarint: a NUMERIC of its own digits (displayed in 73 characters),
+    // else a DECIMAL of its own scale (8264).
+    LongSource(bool negative, const std::string& digits, int64_t exponent, bool isVarint = false)
+        : SourceValue(isVarint ? SQL_NUMERIC : SQL_DECIMAL)
     {
+        Data().GetMetadata()->m_isPrecisionOfValue = isVarint;
+        Data().GetMetadata()->m_isScaleOfValue = !isVarint;
         Data().AcceptLongNumbers();
         TDWLongNumber number;
         number.m_isNegative = negative;
@@ -351,7 +356,8 @@ TEST_F(SqlToCExactConvertersTest, LongNumbersAreKeptOnlyWhereAccepted)
 // The text of a long number follows a record's rules (plain, the fraction
 // cut, 22003 when the integer digits do not fit, the leading-zero switch);
 // beyond a record's exponents it is scientific and written whole or not at
-// all.
+// all. A text longer than its type's display size is out of range whatever
+// the buffer: no description covers it.
 TEST_F(SqlToCExactConvertersTest, LongNumbersAsText)
 {
     const std::string hundred = Digits(100);
@@ -372,9 +378,12 @@ TEST_F(SqlToCExactConvertersTest, LongNumbersAsText)
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 101, false, 0, false, hundred, 100, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 100, false, 0, false, "", 100, OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 103, true, -50, false, mixed, 102, CLEAN},
-        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 60, true, -50, false, mixed.substr(0, 59), 102, STRING_CUT},
-        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 53, true, -50, false, mixed.substr(0, 51), 102, STRING_CUT},
-        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 52, true, -50, false, mixed.substr(0, 51), 102, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 60, true, -50, false, mixed.substr(0, 59), 102,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 53, true, -50, false, mixed.substr(0, 51), 102,
+         STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 52, true, -50, false, mixed.substr(0, 51), 102,
+         STRING_CUT},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 51, true, -50, false, "", 102, OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -100, false, "." + hundred, 101, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -100, true, "0." + hundred, 102, CLEAN},
@@ -384,7 +393,8 @@ TEST_F(SqlToCExactConvertersTest, LongNumbersAsText)
          "-1." + hundred.substr(1) + "E+8299", 108, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 200, false, -9000, false,
          "1." + hundred.substr(1) + "E-8901", 107, CLEAN},
-        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 107, false, -9000, false, "", 107, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 107, false, -9000, false, "", 107,
+         OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 206, true, -50, false, mixed, 204, CLEAN},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 120, true, -50, false, mixed.substr(0, 59), 204,
          STRING_CUT},
@@ -400,6 +410,16 @@ TEST_F(SqlToCExactConvertersTest, LongNumbersAsText)
         ExpectTextConversion(c.m_create, source, c.m_cType, c.m_encoding, c.m_bufferLength,
                              c.m_text.empty() ? nullptr : c.m_text.c_str(), c.m_outputLength, c.m_result);
     }
+    ConversionTextSettings::SetExactNumericLeadingZero(false);
+    const Expected beyond{u"LongNumberOutOfRange", 2};
+    LongSource longVarint(true, Digits(73), 0, true);
+    ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, longVarint, SQL_C_CHAR, ENC_UTF8, 200, nullptr, 0, beyond);
+    LongSource widestVarint(true, Digits(72), 0, true);
+    ExpectTextConversion(NUMERIC_TO<TDW_C_CHAR>, widestVarint, SQL_C_CHAR, ENC_UTF8, 74,
+                         ("-" + Digits(72)).c_str(), 73, CLEAN);
+    LongSource longDecimal(false, Digits(8265), 0);
+    ExpectTextConversion(NUMERIC_TO<TDW_C_WCHAR>, longDecimal, SQL_C_WCHAR, ENC_UTF16_LE, 40000, nullptr, 0,
+                         beyond);
 }
 
 // Floating targets take the nearest value; integers, bits, C NUMERIC and
