@@ -114,6 +114,11 @@ template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(State
 {
     return statement.GetAsyncCallContext();
 }
+// The same, for the refusal of a call that arrived during a disconnect.
+template <typename StatementClass> SQLRETURN RefuseWhileDisconnectingOn(StatementClass& statement)
+{
+    return statement.RefuseWhileDisconnecting();
+}
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
@@ -206,7 +211,7 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
         // Decided before any lock is taken: the call may wait for a disconnect.
         if (counted->IsRefused())
         {
-            return statement->RefuseWhileDisconnecting();
+            return RefuseWhileDisconnectingOn(*statement);
         }
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
@@ -234,7 +239,7 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
         }
         if (counted->IsRefused())
         {
-            return statement->RefuseWhileDisconnecting();
+            return RefuseWhileDisconnectingOn(*statement);
         }
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {

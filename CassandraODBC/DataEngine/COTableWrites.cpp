@@ -699,8 +699,7 @@ void COTable::CreateWriter()
         Support::SqlTypeMetadata* firstType = m_columns->GetColumn(static_cast<uint16_t>(isMap ? count - 2 : count - 1))->GetMetadata();
         Support::SqlTypeMetadata* secondType = m_columns->GetColumn(static_cast<uint16_t>(count - 1))->GetMetadata();
         m_writer.Reset(new CollectionTableWriter(m_client, m_tableRecord, m_visibleColumns,
-                                                 m_tableRecord.GetCollectionKind(), m_keyValues.size(), firstType,
-                                                 secondType));
+                                                 m_tableRecord.GetCollectionKind(), firstType, secondType));
     }
 }
 

@@ -59,11 +59,11 @@ bool CollectionTableWriter::KeyOrder::operator()(const std::vector<std::string>&
 
 CollectionTableWriter::CollectionTableWriter(CassandraClient* client, const CassandraTableRecord& tableRecord,
                                              const std::vector<CassandraColumnRecord>& columns,
-                                             int32_t collectionKind, size_t keyCount,
+                                             int32_t collectionKind,
                                              Support::SqlTypeMetadata* firstType,
                                              Support::SqlTypeMetadata* secondType)
     : m_readContext(client->GetSession()), m_writeContext(client->GetSession()), m_client(client),
-      m_tableRecord(tableRecord), m_columns(columns), m_collectionKind(collectionKind), m_keyCount(keyCount),
+      m_tableRecord(tableRecord), m_columns(columns), m_collectionKind(collectionKind),
       m_firstType(firstType), m_secondType(secondType)
 {
     // Names from the schema are exact: quoted as they are.

@@ -34,7 +34,7 @@ public:
     // set's elements (both then the same). Nothing is owned but copies.
     CollectionTableWriter(CassandraClient* client, const CassandraTableRecord& tableRecord,
                           const std::vector<CassandraColumnRecord>& columns, int32_t collectionKind,
-                          size_t keyCount, Support::SqlTypeMetadata* firstType, Support::SqlTypeMetadata* secondType);
+                          Support::SqlTypeMetadata* firstType, Support::SqlTypeMetadata* secondType);
     ~CollectionTableWriter();
 
     CollectionTableWriter(const CollectionTableWriter&) = delete;
@@ -90,7 +90,6 @@ private:
     std::vector<CassandraColumnRecord> m_columns;
     std::map<std::vector<std::string>, Collection, KeyOrder> m_collections;
     int32_t m_collectionKind;
-    size_t m_keyCount;
     Support::SqlTypeMetadata* m_firstType;
     Support::SqlTypeMetadata* m_secondType;
     std::string m_readText;

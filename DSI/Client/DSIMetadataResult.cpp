@@ -28,8 +28,8 @@ constexpr int64_t INDEX_OTHER = 3;      // SQL_INDEX_OTHER
 
 DSIMetadataResult::DSIMetadataResult(int32_t tableId, AutoPtr<DSIMetadataSource> source,
                                      AutoVector<DSIMetadataColumn>& columnDefinitions,
-                                     AutoVector<IMetadataFilter>& filters, ILogger* log, bool applyFilters)
-    : m_log(log), m_rowCount(-1), m_tableId(tableId), m_nullAscOrDesc(false), m_applyFilters(applyFilters)
+                                     AutoVector<IMetadataFilter>& filters, ILogger* /*log*/, bool applyFilters)
+    : m_rowCount(-1), m_tableId(tableId), m_nullAscOrDesc(false), m_applyFilters(applyFilters)
 {
     if (source.IsNull())
     {

@@ -76,7 +76,6 @@ private:
     Support::AutoVector<DSIMetadataColumn> m_columnDefinitions;
     Support::AutoVector<IMetadataFilter> m_filters;
     Support::AutoPtr<DSIMetadataColumns> m_selectColumns;
-    Support::ILogger* m_log;
     std::vector<unsigned char> m_dataNeeded;
     int64_t m_rowCount;
     int32_t m_tableId;

@@ -98,6 +98,7 @@ public:
     // PeekData; none is by default.
     virtual bool CanPeek(uint64_t /*ahead*/) { return false; }
     // RetrieveData of that row, without moving; only where CanPeek.
+    using DSI::IResult::PeekData;
     virtual bool PeekData(uint64_t /*ahead*/, uint16_t /*column*/, Support::SqlData* /*data*/, int64_t /*offset*/,
                           int64_t /*maxSize*/)
     {

@@ -56,8 +56,6 @@ namespace {
 // SQL_NULL_COLLATION of the connection.
 constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
 
-// Where the parser marks the place it stopped.
-const char16_t* const PARSE_FAILURE_MARK = u"<<< ??? >>>";
 const char* const LOG_NAMESPACE = "Orvel::SQLEngine";
 // The rule after a tree log's header word.
 constexpr size_t TREE_LOG_RULE_LENGTH = 58;

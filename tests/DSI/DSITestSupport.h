@@ -83,39 +83,37 @@ public:
         va_end(arguments);
     }
 
-    // The rest of the logging interface, for builds whose ILogger declares
-    // it (no override keyword, so the class builds with either interface).
-    std::string GetLocale() { return "en-US"; }
-    void LogError(const char*, const char* className, const char* functionName, Support::ErrorException&)
+    std::string GetLocale() override { return "en-US"; }
+    void LogError(const char*, const char* className, const char* functionName, Support::ErrorException&) override
     {
         m_lines.push_back(std::string(className) + "::" + functionName + ": <exception>");
     }
-    void LogFatal(const char*, const char* className, const char* functionName, const char* format, ...)
-        __attribute__((format(printf, 5, 6)))
+    void LogFatal(const char*, const char* className, const char* functionName, const char* format,
+                  ...) override __attribute__((format(printf, 5, 6)))
     {
         va_list arguments;
         va_start(arguments, format);
         Record(className, functionName, format, arguments);
         va_end(arguments);
     }
-    void LogTrace(const char*, const char* className, const char* functionName, const char* format, ...)
-        __attribute__((format(printf, 5, 6)))
+    void LogTrace(const char*, const char* className, const char* functionName, const char* format,
+                  ...) override __attribute__((format(printf, 5, 6)))
     {
         va_list arguments;
         va_start(arguments, format);
         Record(className, functionName, format, arguments);
         va_end(arguments);
     }
-    void LogWarning(const char*, const char* className, const char* functionName, const char* format, ...)
-        __attribute__((format(printf, 5, 6)))
+    void LogWarning(const char*, const char* className, const char* functionName, const char* format,
+                  ...) override __attribute__((format(printf, 5, 6)))
     {
         va_list arguments;
         va_start(arguments, format);
         Record(className, functionName, format, arguments);
         va_end(arguments);
     }
-    void SetLocale(const std::string&) {}
-    void SetLogLevel(int32_t level) { m_level = level; }
+    void SetLocale(const std::string&) override {}
+    void SetLogLevel(int32_t level) override { m_level = level; }
 
     std::vector<std::string> m_lines;
 

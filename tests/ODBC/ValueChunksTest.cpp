@@ -49,6 +49,12 @@ struct CellCase
 
 struct PieceCase : CellCase
 {
+    PieceCase(const char* name, int16_t sqlType, EncodingType encoding, std::string value, int16_t cType,
+              int64_t bufferLength, std::vector<Piece> pieces)
+        : CellCase{name, sqlType, encoding, std::move(value), cType, bufferLength}, m_pieces(std::move(pieces))
+    {
+    }
+
     std::vector<Piece> m_pieces;
 };
 
@@ -362,6 +368,12 @@ TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
 {
     struct TotalCase : CellCase
     {
+        TotalCase(const char* name, int16_t sqlType, EncodingType encoding, std::string value, int16_t cType,
+                  int64_t bufferLength, int64_t total)
+            : CellCase{name, sqlType, encoding, std::move(value), cType, bufferLength}, m_total(total)
+        {
+        }
+
         int64_t m_total;
     };
     const std::vector<TotalCase> cases = {

@@ -80,12 +80,12 @@ TEST(BlockCacheTest, BlocksOfEverySizeStayApartAcrossThreadsAndReuse)
 {
     const size_t rounds = 3;
     std::vector<Block> made;
-    std::thread maker([&made, rounds] { made = AllocateSizes(rounds); });
+    std::thread maker([&made] { made = AllocateSizes(rounds); });
     maker.join();
     CheckAndFree(made, rounds);
 
     std::vector<Block> again = AllocateSizes(rounds);
-    std::thread freer([&again, rounds] { CheckAndFree(again, rounds); });
+    std::thread freer([&again] { CheckAndFree(again, rounds); });
     freer.join();
 
     // More than a thread keeps of one size: the rest go back to the allocator.

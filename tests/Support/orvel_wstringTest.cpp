@@ -293,7 +293,8 @@ TEST(orvel_wstringTest, CopiesStayApartWhateverChangesOne)
         EXPECT_EQ(u" Mixed Text ", third.ToStdWString()) << change.m_name;
         EXPECT_EQ(u" Mixed Text ", original.ToStdWString()) << change.m_name;
         second = first;
-        second = second;
+        const orvel_wstring& itself = second;
+        second = itself;
         EXPECT_EQ(u" Mixed Text ", second.ToStdWString()) << change.m_name;
     }
 }

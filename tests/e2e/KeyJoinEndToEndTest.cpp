@@ -323,7 +323,7 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
         Strategy m_strategy;
         std::string m_key;
         // SQLite's form, when not the same text.
-        std::string m_oracleSql;
+        std::string m_oracleSql = {};
     };
     const std::vector<Shape> shapes = {
         // 400 outer rows of one partition against a 10-row table.

@@ -229,7 +229,7 @@ TEST_F(SqlNumberTypingEndToEndTest, ExpressionsKeepEveryDigitOfTheirOperands)
     oracle.Execute("CREATE TABLE t (id INTEGER, dc NUMERIC)");
     oracle.Execute("INSERT INTO t VALUES (1, 0.123456789012345), (3, NULL)");
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    for (const std::string& expression : {"COALESCE(dc, 0.5)", "CASE WHEN dc IS NULL THEN 0.5 ELSE dc END"})
+    for (const std::string expression : {"COALESCE(dc, 0.5)", "CASE WHEN dc IS NULL THEN 0.5 ELSE dc END"})
     {
         TextRows rows = Sorted(Query("SELECT id, " + expression + " FROM " + table + " WHERE id IN (1, 3)"));
         for (auto& row : rows)

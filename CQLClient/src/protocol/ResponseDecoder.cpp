@@ -83,8 +83,12 @@ std::shared_ptr<ResultMetadata> readRowsMetadata(ByteReader& reader, ResultData*
 // the cells after it: from that cell on the reader reads each, and raises at
 // the first one past the end, as a cell-by-cell read would. (Not
 // SLP-vectorised: GCC would build each cell's two pointers in a vector
-// register through the stack, twice the stores of writing them.)
-[[gnu::optimize("no-tree-slp-vectorize")]] void readCells(ByteReader& reader, const ColumnSpec* columns, size_t columnCount, Value* cells, size_t count) {
+// register through the stack, twice the stores of writing them; clang has no
+// such attribute.)
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-tree-slp-vectorize")]]
+#endif
+void readCells(ByteReader& reader, const ColumnSpec* columns, size_t columnCount, Value* cells, size_t count) {
   const uint8_t* position = reader.current();
   size_t slack = reader.remaining() - count * 4;
   Value* cell = cells;

@@ -67,8 +67,8 @@ bool GetTableColumn(SQLEngine::AEValueExpr* value, COTable* table, uint16_t& col
 
 } // namespace
 
-COFilterHandler::COFilterHandler(Support::SharedPtr<COTable> table, CassandraClient* client, Support::ILogger* log)
-    : m_client(client), m_log(log), m_table(table)
+COFilterHandler::COFilterHandler(Support::SharedPtr<COTable> table, Support::ILogger* log)
+    : m_log(log), m_table(table)
 {
     LogEntry(m_log, HANDLER_CLASS, "COFilterHandler");
 }

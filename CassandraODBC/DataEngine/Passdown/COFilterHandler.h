@@ -17,7 +17,6 @@ class AEParameter;
 }
 namespace CassandraODBC {
 
-class CassandraClient;
 class CassandraColumnRecord;
 
 // Sends to Cassandra the conditions it can answer on a table: equality on
@@ -34,9 +33,9 @@ class CassandraColumnRecord;
 class COFilterHandler : public SQLEngine::DSIExtSimpleBooleanExprHandler
 {
 public:
-    // Neither the client nor the log is owned. Conditions added to the
-    // table earlier in the same optimization stay.
-    COFilterHandler(Support::SharedPtr<COTable> table, CassandraClient* client, Support::ILogger* log);
+    // The log is not owned. Conditions added to the table earlier in the
+    // same optimization stay.
+    COFilterHandler(Support::SharedPtr<COTable> table, Support::ILogger* log);
 
     bool CanHandleMoreClauses() override { return true; }
     // Adds the chosen conditions to the table; the table when any condition
@@ -92,7 +91,6 @@ private:
     std::vector<std::string> m_clusteringKeyNames;
     std::set<std::string> m_indexedColumns;
     std::set<std::string> m_inexactIndexedColumns;
-    CassandraClient* m_client;
     Support::ILogger* m_log;
     Support::SharedPtr<COTable> m_table;
     bool m_isSomethingPassed = false;

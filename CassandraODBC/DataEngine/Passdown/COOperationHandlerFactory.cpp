@@ -58,7 +58,7 @@ COOperationHandlerFactory::CreateFilterHandler(SharedPtr<SQLEngine::DSIExtResult
     {
         return AutoPtr<SQLEngine::IBooleanExprHandler>();
     }
-    return AutoPtr<SQLEngine::IBooleanExprHandler>(new COFilterHandler(cassandraTable, m_client, m_log));
+    return AutoPtr<SQLEngine::IBooleanExprHandler>(new COFilterHandler(cassandraTable, m_log));
 }
 
 AutoPtr<SQLEngine::IProjectionHandler>

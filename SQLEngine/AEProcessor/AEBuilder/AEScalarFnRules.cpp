@@ -37,7 +37,6 @@ constexpr ScalarFnId FN_CURRENT_TIME_PRECISION = 23;
 constexpr ScalarFnId FN_LOCATE_START = 8;
 constexpr ScalarFnId FN_EXTRACT = 30;
 constexpr ScalarFnId FN_TIMESTAMPADD = 38;
-constexpr ScalarFnId FN_TIMESTAMPDIFF = 39;
 constexpr ScalarFnId FN_ATAN2 = 47;
 constexpr ScalarFnId FN_IFNULL = 69;
 constexpr ScalarFnId FN_CAST = 73;

@@ -55,6 +55,7 @@ public:
     ScalarFnId GetScalarFnId() const noexcept { return m_id; }
     // RAND draws a new value at each evaluation.
     bool IsRandom() const noexcept { return (RAND_FUNCTION == m_id) || (RAND_SEEDED_FUNCTION == m_id); }
+    using AEValueExpr::GetName;
     const Support::orvel_wstring& GetName() const noexcept { return m_name; }
 
 protected:

@@ -42,9 +42,13 @@ ETIndexCellHashing GetCellHashing(ICellComparator* comparator, const Support::Sq
         {
             Support::AutoPtr<Support::PadStripper> stripper =
                 Support::PadStripper::Create(static_cast<Support::EncodingType>(comparer.GetEncoding()));
-            if (!stripper.IsNull() && (typeid(*stripper) == typeid(Support::BytePadStripper)))
+            if (!stripper.IsNull())
             {
-                return ETIndexCellHashing::TEXT_UNPADDED;
+                const Support::PadStripper& padStripper = *stripper;
+                if (typeid(padStripper) == typeid(Support::BytePadStripper))
+                {
+                    return ETIndexCellHashing::TEXT_UNPADDED;
+                }
             }
         }
         catch (const Support::ErrorException&)

@@ -38,7 +38,6 @@ using namespace ExactNumericDetail;
 constexpr size_t C_INTERVAL_TYPE_OFFSET = 0;
 constexpr size_t C_INTERVAL_SIGN_OFFSET = 4;
 constexpr size_t C_INTERVAL_FRACTION_OFFSET = 24;
-constexpr int64_t C_INTERVAL_SIZE = 28;
 constexpr uint32_t MAX_INTERVAL_FIELD = 999999999;
 // Fraction digits a 32-bit fraction field can take.
 constexpr int32_t MAX_FRACTION_DIGITS = 9;

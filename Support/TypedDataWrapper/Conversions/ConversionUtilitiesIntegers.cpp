@@ -19,7 +19,6 @@ constexpr int32_t MAX_INTEGER_TEXT = 21;
 
 constexpr int64_t C_NUMERIC_SIZE = 19;
 constexpr int64_t C_INTERVAL_SIZE = static_cast<int64_t>(sizeof(CIntervalStruct));
-constexpr uint64_t MAX_INTERVAL_FIELD = 999999999;
 
 // The decimal text of the value into scratch, which has room for
 // MAX_INTEGER_TEXT characters (not terminated); its length.

@@ -101,7 +101,7 @@ TEST_F(PassdownLiveTest, KeyAndIndexedConditionsAreSentAndClusteringOnesAlsoStay
     }
     ASSERT_EQ("", indexQuery);
     SharedPtr<COTable> table = Open(u"pd_filtered");
-    COFilterHandler handler(table, m_connection->GetClient(), nullptr);
+    COFilterHandler handler(table, nullptr);
     EXPECT_TRUE(Offer(handler, table, 0, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_USINT, "1"));
     // A second equality on the key is refused; the first stays.
     EXPECT_FALSE(Offer(handler, table, 0, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_USINT, "2"));
@@ -129,7 +129,7 @@ TEST_F(PassdownLiveTest, ACompositePartitionKeyIsSentOnlyWhole)
     MakeTable("pd_composite", "(k1 int, k2 text, v int, PRIMARY KEY ((k1, k2)))",
               {"(k1, k2, v) VALUES (1, 'it''s', 10)", "(k1, k2, v) VALUES (1, 'b', 20)"});
     SharedPtr<COTable> table = Open(u"pd_composite");
-    COFilterHandler handler(table, m_connection->GetClient(), nullptr);
+    COFilterHandler handler(table, nullptr);
     EXPECT_FALSE(Offer(handler, table, 0, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_USINT, "1"));
     EXPECT_TRUE(Offer(handler, table, 1, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_CHARSTR, "it's"));
     ASSERT_FALSE(handler.CreateResult().IsNull());
@@ -139,7 +139,7 @@ TEST_F(PassdownLiveTest, ACompositePartitionKeyIsSentOnlyWhole)
 
     // The key alone is not enough: nothing is sent.
     SharedPtr<COTable> other = Open(u"pd_composite");
-    COFilterHandler partial(other, m_connection->GetClient(), nullptr);
+    COFilterHandler partial(other, nullptr);
     EXPECT_FALSE(Offer(partial, other, 0, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_USINT, "1"));
     EXPECT_TRUE(partial.CreateResult().IsNull());
     EXPECT_EQ("\"pd_composite\"", Clause(*other));
@@ -153,7 +153,7 @@ TEST_F(PassdownLiveTest, TypedValuesAreSentInFormsCassandraMatches)
               {"(k, u, ts, d, ip, b, v) VALUES (1, 5b6a5e84-0d2b-11ef-8000-000000000001, "
                "'2024-02-29 10:11:12.500+0000', '2024-02-29', '10.0.0.1', true, 42)"});
     SharedPtr<COTable> table = Open(u"pd_typed");
-    COFilterHandler handler(table, m_connection->GetClient(), nullptr);
+    COFilterHandler handler(table, nullptr);
     EXPECT_TRUE(Offer(handler, table, 0, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_USINT, "1"));
     Offer(handler, table, 1, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_GUID, "5B6A5E84-0D2B-11EF-8000-000000000001");
     Offer(handler, table, 2, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_TIMESTAMP, "2024-02-29 10:11:12.5");
@@ -197,7 +197,7 @@ TEST_F(PassdownLiveTest, CountStarIsCountedByCassandraWithTheTableConditions)
     for (const char* key : {"1", "3"})
     {
         SharedPtr<COTable> filtered = Open(u"pd_counted");
-        COFilterHandler filter(filtered, m_connection->GetClient(), nullptr);
+        COFilterHandler filter(filtered, nullptr);
         EXPECT_TRUE(Offer(filter, filtered, 0, SQLEngine::SE_COMP_EQ, SQLEngine::PS_LT_USINT, key));
         ASSERT_FALSE(filter.CreateResult().IsNull());
         filtered->AddLimit(1);

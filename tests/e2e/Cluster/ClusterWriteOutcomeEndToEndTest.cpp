@@ -32,7 +32,7 @@ struct Writer
     std::string m_keys;    // QueryMode and the like
     std::string m_warmUp;  // succeeds before the pause
     std::string m_write;   // runs while the node is paused
-    std::vector<SQLINTEGER> m_arrayKeys; // a parameter array of INSERT (k, v) when not empty
+    std::vector<SQLINTEGER> m_arrayKeys = {}; // a parameter array of INSERT (k, v) when not empty
     // Seconds into the pause: the failure detector then soon takes the node
     // for down, and the coordinator refuses the re-send of the write it
     // timed out as Unavailable.
@@ -41,7 +41,7 @@ struct Writer
     SQLHDBC m_connection = SQL_NULL_HANDLE;
     SQLHSTMT m_statement = SQL_NULL_HANDLE;
     SQLRETURN m_result = SQL_SUCCESS;
-    std::string m_diagnostics;
+    std::string m_diagnostics = {};
 
     SQLRETURN Execute(const std::string& text)
     {

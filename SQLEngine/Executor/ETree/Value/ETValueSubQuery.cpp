@@ -10,8 +10,7 @@ namespace SQLEngine {
 
 ETValueSubQuery::ETValueSubQuery(Support::AutoPtr<ETRelationalExpr> subQuery,
                                  Support::SqlTypeMetadata* valueType, bool isCorrelated)
-    : ETUnaryExprT(std::move(subQuery)), m_value(valueType, true), m_valueType(valueType),
-      m_isCorrelated(isCorrelated)
+    : ETUnaryExprT(std::move(subQuery)), m_value(valueType, true), m_isCorrelated(isCorrelated)
 {
     m_value.SetMaxSize(-1);
     if (m_isCorrelated)

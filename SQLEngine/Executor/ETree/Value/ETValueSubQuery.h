@@ -35,7 +35,6 @@ private:
     void CheckNoSecondRow();
 
     ETDataRequest m_value;
-    Support::SqlTypeMetadata* m_valueType;
     bool m_isCorrelated;
 };
 

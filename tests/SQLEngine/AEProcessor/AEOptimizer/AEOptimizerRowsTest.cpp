@@ -103,8 +103,8 @@ TEST_F(AEOptimizerRowsTest, JoinShapesAndConditionsKeepTheRows)
                                   "EXISTS (SELECT * FROM w w2 WHERE w2.x = t.a AND w2.y < 3)",
                                   "NOT (t.a IN (1, 3)) OR u.d IN ('x', 'z')",
                                   // Outer references in a sub-query's own outer join.
-                                  "NOT EXISTS (SELECT * FROM u u2 LEFT JOIN w w2 ON u2.a = w2.x AND t.a = 3 "
-                                  "WHERE w2.y IS NULL AND u2.a = t.a)"};
+                                  ("NOT EXISTS (SELECT * FROM u u2 LEFT JOIN w w2 ON u2.a = w2.x AND t.a = 3 "
+                                   "WHERE w2.y IS NULL AND u2.a = t.a)")};
     auto replace = [](std::string text, const std::string& key, const std::string& value) {
         const size_t at = text.find(key);
         return (std::string::npos == at) ? text : text.replace(at, key.size(), value);

@@ -102,7 +102,8 @@ TEST(AEValueExprTest, TheLastSharedReferenceDeletesTheExpression)
             EXPECT_EQ(2, first->GetRefCount());
         }
         EXPECT_EQ(live + 1, LiveNodes::Count());
-        first = first; // self-assignment keeps the node
+        const SharedPtr<AEValueExpr>& itself = first;
+        first = itself; // self-assignment keeps the node
         EXPECT_EQ(1, first->GetRefCount());
     }
     EXPECT_EQ(live, LiveNodes::Count());

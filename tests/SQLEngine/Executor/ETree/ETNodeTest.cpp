@@ -65,6 +65,7 @@ public:
         RaiseInvalidArgument("GetChild", UNIT, __LINE__);
     }
     orvel_wstring GetLogString() const override { return orvel_wstring(m_name); }
+    using TestRows::Open;
     void Open() override
     {
         ++m_readOnceNotices;

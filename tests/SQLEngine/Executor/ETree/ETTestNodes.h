@@ -92,6 +92,7 @@ public:
 
     ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestRows"); }
+    using ETRelationalExpr::Open;
     void Open(uint32_t) override { m_isOpen = true; }
     void Reset() override { m_position = 0; }
     uint16_t GetColumnCount() override { return 0; }

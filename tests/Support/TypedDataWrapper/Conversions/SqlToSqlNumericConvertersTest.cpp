@@ -24,7 +24,6 @@ using NumericsTest::OUT_OF_RANGE_ABOVE;
 using NumericsTest::OUT_OF_RANGE_BELOW;
 using NumericsTest::OUT_OF_RANGE_NO_SIDE;
 
-const Expected INVALID_CAST{u"InvalidCharValForCast", 2};
 const Expected NO_VALUE{u"ConvInvalidData", 2};
 
 constexpr int64_t INT64_MIN_VALUE = std::numeric_limits<int64_t>::min();

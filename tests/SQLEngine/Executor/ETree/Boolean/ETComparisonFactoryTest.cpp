@@ -25,6 +25,12 @@ namespace {
 
 using namespace ComparisonTest;
 using ETreeTest::TestValue;
+
+// The dynamic type of what a factory made.
+template <typename Base> const std::type_info& DynamicTypeOf(const Base& object)
+{
+    return typeid(object);
+}
 using ETreeTest::TestValueRows;
 using Support::AutoPtr;
 using Support::SharedPtr;
@@ -618,16 +624,16 @@ TEST(ComparisonFactoryTest, AsksTheFunctorFactoryFirst)
     const std::string value = "\x01";
     AutoPtr<ETComparison> plain = ETComparisonFactory::MakeNewComparison(
         SE_COMP_GT, binary.Get(), collation, ValueOf(&value), ValueOf(&value), &offering, false);
-    EXPECT_EQ(typeid(ETComparison), typeid(*plain));
+    EXPECT_EQ(typeid(ETComparison), DynamicTypeOf(*plain));
     AutoPtr<ETInSQPredicate> in = ETComparisonFactory::MakeNewInPredicate(
         binary.Get(), collation, ValueOf(&value), RowsOf({}), &offering, false);
-    EXPECT_EQ(typeid(ETInSQPredicate), typeid(*in));
+    EXPECT_EQ(typeid(ETInSQPredicate), DynamicTypeOf(*in));
     EXPECT_EQ((std::vector<int32_t>{SE_COMP_GT, SE_COMP_EQ}), offering.m_operators);
     AutoPtr<Support::SqlTypeMetadata> integer = TypeOf(SQL_INTEGER);
     const std::string one = TestValue::BytesOf<int32_t>(1);
     plain = ETComparisonFactory::MakeNewComparison(SE_COMP_LE, integer.Get(), collation, ValueOf(&one),
                                                    ValueOf(&one), &declining, false);
-    EXPECT_EQ(typeid(ETComparisonT<ETLEFunctorT<int>>), typeid(*plain));
+    EXPECT_EQ(typeid(ETComparisonT<ETLEFunctorT<int>>), DynamicTypeOf(*plain));
     EXPECT_EQ((std::vector<int32_t>{SE_COMP_LE}), declining.m_operators);
     // A side held in a type of its own is compared by the engine: the data
     // store's functors read the comparison's type.
@@ -637,10 +643,10 @@ TEST(ComparisonFactoryTest, AsksTheFunctorFactoryFirst)
     const std::string half = TestValue::BytesOf<double>(9007199254740992.0);
     plain = ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, floating.Get(), collation, ValueOf(&big),
                                                    ValueOf(&half), &offering, false, bigint.Get());
-    EXPECT_EQ(typeid(ETComparisonT<ETEQFunctorT<long long, double>>), typeid(*plain));
+    EXPECT_EQ(typeid(ETComparisonT<ETEQFunctorT<long long, double>>), DynamicTypeOf(*plain));
     in = ETComparisonFactory::MakeNewInPredicate(floating.Get(), collation, ValueOf(&big), RowsOf({&half}),
                                                  &offering, false, bigint.Get());
-    EXPECT_EQ(typeid(ETInSQPredicateT<ETEQFunctorT<long long, double>>), typeid(*in));
+    EXPECT_EQ(typeid(ETInSQPredicateT<ETEQFunctorT<long long, double>>), DynamicTypeOf(*in));
     in->Open();
     EXPECT_EQ(ET_FALSE, in->Evaluate());
     EXPECT_EQ((std::vector<int32_t>{SE_COMP_GT, SE_COMP_EQ}), offering.m_operators);
