@@ -54,14 +54,18 @@ public:
     // the step that finds its statement, so that a disconnect of another
     // thread never frees the statement under it.
     static ConnectionUse& UseOf(Statement& statement);
-    // The statement, counted on its connection's use in the lookup's own
-    // step (a disconnect that removed the value first leaves nothing to
-    // find); null when the value names no statement.
+    static StatementCalls& CallsOf(Statement& statement);
+    // The statement, counted on its connection's use and on its own calls
+    // in the lookup's own step (a disconnect or a free that removed the
+    // value first leaves nothing to find); null when the value names no
+    // statement.
     static Statement* FindCounted(SQLHANDLE handle, const char* name,
                                   std::optional<ConnectionUse::CountedCall>& counted)
     {
         return CInterface::FindStatementHeld(handle, name,
-                                             [&counted](Statement& found) { counted.emplace(UseOf(found)); });
+                                             [&counted](Statement& found) {
+                                                 counted.emplace(UseOf(found), &CallsOf(found));
+                                             });
     }
 
     // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
@@ -134,7 +138,7 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
             object = CallDispatch::FindCounted(handle, name, counted);
             if ((nullptr != object) && counted->IsRefused())
             {
-                return object->RefuseWhileDisconnecting();
+                return object->RefuseCountedCall();
             }
         }
         else
@@ -206,7 +210,7 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
         // Decided before any lock is taken: the call may wait for a disconnect.
         if (counted->IsRefused())
         {
-            return statement->RefuseWhileDisconnecting();
+            return statement->RefuseCountedCall();
         }
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
@@ -234,7 +238,7 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
         }
         if (counted->IsRefused())
         {
-            return statement->RefuseWhileDisconnecting();
+            return statement->RefuseCountedCall();
         }
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {

@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <chrono>
+
 #include "ODBC/CallDispatch.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Descriptor.h"
@@ -38,14 +40,32 @@ void LogError(Driver& driver, const char* name, const char* text)
     }
 }
 
-// A statement's task goes before the statement does, with no other lock
-// held: a running call is canceled, then waited for; a queued one frees
-// itself later.
+// Refused (HY010) while another thread's call runs on the statement, as a
+// disconnect is, cancelling nothing: unixODBC frees its own record of the
+// statement once the free succeeds, under the call. A fetch on its own path
+// is seen by the statement's lock it holds; a statement with a task of its
+// own has no such path. The statement's task goes before the statement
+// does, with no other lock held: a running task is canceled, then waited
+// for; a queued one frees itself later.
 SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle)
 {
+    StatementCalls& calls = statement.GetCalls();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    if (!calls.BeginFree() ||
+        (statement.GetAsyncCallContext().IsSynchronousOnly() && !statement.IsLockFreeBy(deadline)) ||
+        !calls.CommitFree())
+    {
+        calls.EndFree();
+        return statement.RefuseFreeWhileRunning();
+    }
     statement.GetParentConnection().CancelRunningCalls(handle);
     CallDispatch::ReleaseStatementTask(statement);
-    return statement.GetParentConnection().SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    const SQLRETURN result = statement.GetParentConnection().SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    if (!SQL_SUCCEEDED(result))
+    {
+        calls.EndFree();
+    }
+    return result;
 }
 
 } // namespace
