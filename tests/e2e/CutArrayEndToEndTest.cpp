@@ -6,7 +6,10 @@
 // were written", or "may have been"), SQL_DIAG_ROW_COUNT counts them, and
 // Cassandra holds exactly those (read back through the plain node).
 #include <algorithm>
+#include <chrono>
 #include <cctype>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <string>
@@ -67,7 +70,9 @@ protected:
 
     // The array UPDATE ... SET n = n + 1 WHERE id = ? over ids 1 to SETS,
     // on a QueryMode 0 connection through the relay.
-    CutOutcome IncrementThroughRelay()
+    // During the execution, stop(statement) runs on another thread;
+    // timeout: the statement's query time-out.
+    CutOutcome IncrementThroughRelay(const std::function<void(SQLHSTMT)>& stop = nullptr, SQLULEN timeout = 0)
     {
         CutOutcome outcome;
         SQLHDBC connection = SQL_NULL_HDBC;
@@ -93,7 +98,17 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(statement, (SQLCHAR*)text.c_str(), SQL_NTS))
             << Diagnostics(SQL_HANDLE_STMT, statement);
         SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, ids.data(), 0, nullptr);
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
+        std::thread stopper;
+        if (stop)
+        {
+            stopper = std::thread([&stop, statement] { stop(statement); });
+        }
         outcome.m_result = SQLExecute(statement);
+        if (stopper.joinable())
+        {
+            stopper.join();
+        }
         outcome.m_diagnostics = Diagnostics(SQL_HANDLE_STMT, statement);
         SQLGetDiagField(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0, nullptr);
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -108,21 +123,35 @@ protected:
 
 // The statement reads each set's row, then writes the sets' increments in
 // one batch when the array ends (or when a set fails, for the sets before
-// it). Cut at each set's read with each failure, and at the batch after
-// the node applied it: the first record says which rows were written, or
-// may have been, whenever any were; SQL_DIAG_ROW_COUNT and the statuses
-// count those written, and the counters hold exactly them.
+// it). Cut at each set's read with each failure, or held there until a
+// cancel or the query time-out ends the call, and at the batch after the
+// node applied it: the first record says which rows were written, or may
+// have been, whenever any were; SQL_DIAG_ROW_COUNT and the statuses count
+// those written, and the counters hold exactly them.
 TEST_F(CutArrayEndToEndTest, AnArrayCutAtAnySetSaysWhichRowsWereWritten)
 {
     struct Failure
     {
         const char* m_name;
         FaultingRelay::Failure m_failure;
+        // Made on another thread while the read is held.
+        std::function<void(SQLHSTMT)> m_stop;
+        SQLULEN m_timeout;
+        const char* m_state;
+    };
+    const auto cancel = [this](SQLHSTMT statement) {
+        while (!m_relay->IsHolding())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        SQLCancel(statement);
     };
     const Failure failures[] = {
-        {"read time-out", FaultingRelay::Failure::READ_TIMEOUT},
-        {"Unavailable", FaultingRelay::Failure::UNAVAILABLE},
-        {"server error", FaultingRelay::Failure::SERVER_ERROR},
+        {"read time-out", FaultingRelay::Failure::READ_TIMEOUT, nullptr, 0, "HYT00"},
+        {"Unavailable", FaultingRelay::Failure::UNAVAILABLE, nullptr, 0, "HY000"},
+        {"server error", FaultingRelay::Failure::SERVER_ERROR, nullptr, 0, "HY000"},
+        {"cancel", FaultingRelay::Failure::HELD, cancel, 0, "HY008"},
+        {"query time-out", FaultingRelay::Failure::HELD, nullptr, 1, "HYT00"},
     };
     std::string table = m_table;
     std::transform(table.begin(), table.end(), table.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -130,21 +159,34 @@ TEST_F(CutArrayEndToEndTest, AnArrayCutAtAnySetSaysWhichRowsWereWritten)
     const std::regex written("Rows 1 to ([0-9]+) of the statement were written");
     for (const Failure& failure : failures)
     {
-        for (int cutAt = 1; cutAt <= static_cast<int>(SETS); ++cutAt)
+        // A held read takes a second or more: a few sets.
+        const std::vector<int> cuts = (FaultingRelay::Failure::HELD == failure.m_failure)
+                                          ? std::vector<int>{2, 10}
+                                          : std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        for (const int cutAt : cuts)
         {
             const std::string label = std::string(failure.m_name) + " at set " + std::to_string(cutAt);
             const std::vector<long long> before = Counters();
             m_relay->CutAt(cutAt, failure.m_failure,
                            [&read](uint8_t opcode, const std::string& text) { return (0x07 == opcode) && (read == text); });
-            const CutOutcome outcome = IncrementThroughRelay();
+            const CutOutcome outcome = IncrementThroughRelay(failure.m_stop, failure.m_timeout);
             const std::vector<long long> after = Counters();
+            // The sets before the cut are written, or (after a cancel or
+            // the time-out, which send nothing more) none of them.
+            const bool isStop = FaultingRelay::Failure::HELD == failure.m_failure;
             long long changed = 0;
             for (SQLULEN id = 1; id <= SETS; ++id)
             {
-                EXPECT_EQ((static_cast<int>(id) < cutAt) ? 1 : 0, after[id] - before[id]) << label << ", id " << id;
                 changed += after[id] - before[id];
             }
+            for (SQLULEN id = 1; id <= SETS; ++id)
+            {
+                const bool isWritten = (static_cast<int>(id) < cutAt) && (!isStop || (0 != changed));
+                EXPECT_EQ(isWritten ? 1 : 0, after[id] - before[id]) << label << ", id " << id;
+            }
             EXPECT_EQ(SQL_ERROR, outcome.m_result) << label;
+            EXPECT_EQ(0u, outcome.m_diagnostics.rfind(std::string(failure.m_state) + ":", 0))
+                << label << "\n" << outcome.m_diagnostics;
             EXPECT_EQ(changed, static_cast<long long>(outcome.m_headerRowCount)) << label << "\n" << outcome.m_diagnostics;
             EXPECT_EQ(changed, std::count(outcome.m_statuses.begin(), outcome.m_statuses.end(), SQL_PARAM_SUCCESS))
                 << label;

@@ -3,7 +3,7 @@
 // and passes every other request to the real node, each connection over one
 // of its own, except the requests the test cuts, which it answers with the
 // failure chosen (and then, for a write time-out, only after the real node
-// applied the request).
+// applied the request) or holds a while before passing them on.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,8 +40,11 @@ public:
         UNAVAILABLE,
         SERVER_ERROR,
         // Applied by the real node, then answered as a write time-out.
-        WRITE_TIMEOUT
+        WRITE_TIMEOUT,
+        // Held for HELD_SECONDS before it is passed on (IsHolding meanwhile).
+        HELD
     };
+    static constexpr int HELD_SECONDS = 3;
 
     // The request's kind (QUERY, EXECUTE, BATCH) and its text (a prepared
     // one's text for EXECUTE; "" for a BATCH).
@@ -86,6 +91,9 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_requests;
     }
+
+    // Whether the request cut with HELD is being held.
+    bool IsHolding() const { return m_isHolding; }
 
     void ClearRequests()
     {
@@ -231,6 +239,7 @@ private:
             writer.writeString((0x0D == request.opcode) ? "BATCH" : "SIMPLE");
             break;
         case Failure::SERVER_ERROR:
+        case Failure::HELD:
             writer.writeInt(0x0000);
             writer.writeString("java.lang.RuntimeException: the relay's failure");
             break;
@@ -260,6 +269,13 @@ private:
                 isCut = true;
                 failure = m_failure;
             }
+        }
+        if (isCut && (Failure::HELD == failure))
+        {
+            m_isHolding = true;
+            std::this_thread::sleep_for(std::chrono::seconds(HELD_SECONDS));
+            m_isHolding = false;
+            isCut = false;
         }
         if (isCut && (Failure::WRITE_TIMEOUT != failure))
         {
@@ -299,6 +315,7 @@ private:
     int m_cutAt = 0;
     int m_picked = 0;
     Failure m_failure = Failure::SERVER_ERROR;
+    std::atomic<bool> m_isHolding{false};
     // Last: its threads call the members above.
     CQLClient::ScriptedServer m_server;
 };
