@@ -121,10 +121,12 @@ template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(State
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
-// entry event, runs body(object) and applies the boundary. A statement is
-// counted on its connection's use in the step that finds it, until the
-// failure is posted: a disconnect of another thread does not free it under
-// the call, and refuses the call while it closes.
+// entry event, runs body(object) (body(statement, counted call) for a body
+// that takes it: a statement's free) and applies the boundary. A statement
+// is counted on its connection's use and on its own calls in the step that
+// finds it, until the failure is posted: a disconnect or a free of another
+// thread does not free it under the call, and refuses the call while it
+// closes.
 template <typename Object, typename Body>
 SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Body&& body)
 {
@@ -150,7 +152,15 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
             return SQL_INVALID_HANDLE;
         }
         frame.Enter(CallDispatch::GetEventCode(object), CallDispatch::GetDataStoreObject(*object));
-        return body(*object);
+        // A statement's free takes its counted call too.
+        if constexpr (std::is_invocable_v<Body, Object&, ConnectionUse::CountedCall&>)
+        {
+            return body(*object, *counted);
+        }
+        else
+        {
+            return body(*object);
+        }
     }
     catch (...)
     {

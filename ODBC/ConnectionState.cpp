@@ -235,7 +235,7 @@ void ConnectionState::SQLFreeHandle(Connection& connection, SQLSMALLINT handleTy
         // The value leaves the table before the statement is destroyed, and
         // the calls that found it before (refused: its free goes on) leave.
         driver.UnregisterStatement(value);
-        statement->GetCalls().AwaitOtherCalls();
+        statement->GetCalls().AwaitCalls();
         connection.RemoveStatement(*statement);
         return;
     }

@@ -61,11 +61,17 @@ ConnectionUse::CountedCall::~CountedCall()
 {
     // The statement may go once its count is left; the connection's count,
     // left last, keeps a disconnect from freeing either before.
+    LeaveStatement();
+    m_use.m_countedCallCount.fetch_sub(1, std::memory_order_release);
+}
+
+void ConnectionUse::CountedCall::LeaveStatement()
+{
     if (nullptr != m_statementCalls)
     {
         m_statementCalls->Leave();
+        m_statementCalls = nullptr;
     }
-    m_use.m_countedCallCount.fetch_sub(1, std::memory_order_release);
 }
 
 bool ConnectionUse::CountedCall::IsRefused()

@@ -71,6 +71,9 @@ public:
         // or a free of its statement to decide); the same answer at every
         // asking.
         bool IsRefused();
+        // Leaves the statement's count now, for a free that destroys the
+        // statement under its own call.
+        void LeaveStatement();
 
     private:
         ConnectionUse& m_use;

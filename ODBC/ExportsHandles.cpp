@@ -46,8 +46,9 @@ void LogError(Driver& driver, const char* name, const char* text)
 // is seen by the statement's lock it holds; a statement with a task of its
 // own has no such path. The statement's task goes before the statement
 // does, with no other lock held: a running task is canceled, then waited
-// for; a queued one frees itself later.
-SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle)
+// for; a queued one frees itself later. counted: the free's own call, which
+// leaves the statement's count before the statement goes.
+SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle, ConnectionUse::CountedCall& counted)
 {
     StatementCalls& calls = statement.GetCalls();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
@@ -58,6 +59,7 @@ SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle)
         calls.EndFree();
         return statement.RefuseFreeWhileRunning();
     }
+    counted.LeaveStatement();
     statement.GetParentConnection().CancelRunningCalls(handle);
     CallDispatch::ReleaseStatementTask(statement);
     const SQLRETURN result = statement.GetParentConnection().SQLFreeHandle(SQL_HANDLE_STMT, handle);
@@ -166,7 +168,9 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHAN
         });
     case SQL_HANDLE_STMT:
         return RunInline<Statement>(handle, SQL_API_SQLFREEHANDLE, name,
-                                    [&](Statement& statement) { return FreeStatement(statement, handle); });
+                                    [&](Statement& statement, ConnectionUse::CountedCall& counted) {
+                                        return FreeStatement(statement, handle, counted);
+                                    });
     case SQL_HANDLE_DESC:
         return RunInline<Descriptor>(handle, SQL_API_SQLFREEHANDLE, name, [&](Descriptor& descriptor) {
             return descriptor.GetConnection().SQLFreeHandle(SQL_HANDLE_DESC, handle);
@@ -178,13 +182,14 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHAN
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statementHandle, SQLUSMALLINT option)
 {
-    return RunInline<Statement>(statementHandle, SQL_API_SQLFREESTMT, "SQLFreeStmt", [&](Statement& statement) {
-        if (SQL_DROP == option)
-        {
-            return FreeStatement(statement, statementHandle);
-        }
-        return statement.SQLFreeStmt(option);
-    });
+    return RunInline<Statement>(statementHandle, SQL_API_SQLFREESTMT, "SQLFreeStmt",
+                                [&](Statement& statement, ConnectionUse::CountedCall& counted) {
+                                    if (SQL_DROP == option)
+                                    {
+                                        return FreeStatement(statement, statementHandle, counted);
+                                    }
+                                    return statement.SQLFreeStmt(option);
+                                });
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle,

@@ -45,9 +45,9 @@ void StatementCalls::EndFree()
     m_freeing.store(Freeing::NO, std::memory_order_seq_cst);
 }
 
-void StatementCalls::AwaitOtherCalls()
+void StatementCalls::AwaitCalls()
 {
-    while (1 < m_count.load(std::memory_order_acquire))
+    while (0 != m_count.load(std::memory_order_acquire))
     {
         std::this_thread::yield();
     }

@@ -37,9 +37,10 @@ public:
     // gives the free up, as EndFree does.
     bool CommitFree();
     void EndFree();
-    // Once the handle's value left the table: waits until no call but the
-    // free's own is counted (the others are refused ones, which end at once).
-    void AwaitOtherCalls();
+    // Once the handle's value left the table and the free's own call left
+    // the count: waits until no call is counted (refused ones, which end at
+    // once).
+    void AwaitCalls();
 
 private:
     enum class Freeing : uint8_t
