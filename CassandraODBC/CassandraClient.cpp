@@ -788,6 +788,10 @@ void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, b
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
         return;
     }
+    if (context.m_isWrite)
+    {
+        HoldSchemaForWrites();
+    }
     MakeTextStatement(std::move(text), context);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     try
@@ -1642,6 +1646,26 @@ void CassandraClient::LoadSchemaOf(const std::string* keyspace)
 {
     FutureHolder future(cass_session_load_schema(m_session.Get(), (nullptr == keyspace) ? nullptr : keyspace->c_str()));
     WaitFor(future.Get(), u"COExecutionFailed", nullptr);
+}
+
+void CassandraClient::HoldSchemaForWrites()
+{
+    if (m_isSchemaHeldForWrites.load(std::memory_order_acquire))
+    {
+        return;
+    }
+    const std::string keyspace = ToUtf8OrEmpty(GetCurrentKeyspace());
+    if (!keyspace.empty())
+    {
+        try
+        {
+            LoadSchemaOf(&keyspace);
+        }
+        catch (const Support::ErrorException&)
+        {
+        }
+    }
+    m_isSchemaHeldForWrites.store(true, std::memory_order_release);
 }
 
 void CassandraClient::ReadSchemaForTable(CassandraTableMap& tables, const orvel_wstring& catalog,

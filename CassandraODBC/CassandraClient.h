@@ -313,6 +313,12 @@ private:
     // keyspace (of every keyspace for nullptr): the session reads them on
     // demand.
     void LoadSchemaOf(const std::string* keyspace);
+    // Before the connection's first text write: the schema of its keyspace,
+    // read once, so that a stalled node's writes are judged from their
+    // table's columns (the stall paths judge only from the schema held, and
+    // take a column they do not know for a list). A read that fails leaves
+    // the judgement to the schema held.
+    void HoldSchemaForWrites();
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);
     std::string SchemaTableName(const Support::orvel_wstring& table) const;
@@ -361,6 +367,7 @@ private:
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
     std::atomic<uint64_t> m_judgementCount{0};
+    std::atomic<bool> m_isSchemaHeldForWrites{false};
     // ReadSchema's tables of the whole snapshot of version
     // m_schemaTablesVersion (servers from 3.0 on), under m_keptLock: every
     // statement reads the schema, which changes rarely.

@@ -188,6 +188,11 @@ const void* CallDispatch::GetDataStoreObject(Descriptor& descriptor)
     return descriptor.GetConnection().GetDataStoreConnection();
 }
 
+StatementCalls& CallDispatch::CallsOf(Statement& statement)
+{
+    return statement.GetCalls();
+}
+
 CriticalSection& GetCallLockOf(Connection& connection)
 {
     return connection.GetCallLock();

@@ -54,14 +54,18 @@ public:
     // the step that finds its statement, so that a disconnect of another
     // thread never frees the statement under it.
     static ConnectionUse& UseOf(Statement& statement);
-    // The statement, counted on its connection's use in the lookup's own
-    // step (a disconnect that removed the value first leaves nothing to
-    // find); null when the value names no statement.
+    static StatementCalls& CallsOf(Statement& statement);
+    // The statement, counted on its connection's use and on its own calls
+    // in the lookup's own step (a disconnect or a free that removed the
+    // value first leaves nothing to find); null when the value names no
+    // statement.
     static Statement* FindCounted(SQLHANDLE handle, const char* name,
                                   std::optional<ConnectionUse::CountedCall>& counted)
     {
         return CInterface::FindStatementHeld(handle, name,
-                                             [&counted](Statement& found) { counted.emplace(UseOf(found)); });
+                                             [&counted](Statement& found) {
+                                                 counted.emplace(UseOf(found), &CallsOf(found));
+                                             });
     }
 
     // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
@@ -114,18 +118,21 @@ template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(State
 {
     return statement.GetAsyncCallContext();
 }
-// The same, for the refusal of a call that arrived during a disconnect.
-template <typename StatementClass> SQLRETURN RefuseWhileDisconnectingOn(StatementClass& statement)
+// The same, for the refusal of a counted call (one that arrived during a
+// disconnect or a free of its statement).
+template <typename StatementClass> SQLRETURN RefuseCountedCallOn(StatementClass& statement)
 {
-    return statement.RefuseWhileDisconnecting();
+    return statement.RefuseCountedCall();
 }
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
-// entry event, runs body(object) and applies the boundary. A statement is
-// counted on its connection's use in the step that finds it, until the
-// failure is posted: a disconnect of another thread does not free it under
-// the call, and refuses the call while it closes.
+// entry event, runs body(object) (body(statement, counted call) for a body
+// that takes it: a statement's free) and applies the boundary. A statement
+// is counted on its connection's use and on its own calls in the step that
+// finds it, until the failure is posted: a disconnect or a free of another
+// thread does not free it under the call, and refuses the call while it
+// closes.
 template <typename Object, typename Body>
 SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Body&& body)
 {
@@ -139,7 +146,7 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
             object = CallDispatch::FindCounted(handle, name, counted);
             if ((nullptr != object) && counted->IsRefused())
             {
-                return object->RefuseWhileDisconnecting();
+                return object->RefuseCountedCall();
             }
         }
         else
@@ -151,7 +158,15 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
             return SQL_INVALID_HANDLE;
         }
         frame.Enter(CallDispatch::GetEventCode(object), CallDispatch::GetDataStoreObject(*object));
-        return body(*object);
+        // A statement's free takes its counted call too.
+        if constexpr (std::is_invocable_v<Body, Object&, ConnectionUse::CountedCall&>)
+        {
+            return body(*object, *counted);
+        }
+        else
+        {
+            return body(*object);
+        }
     }
     catch (...)
     {
@@ -211,7 +226,7 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
         // Decided before any lock is taken: the call may wait for a disconnect.
         if (counted->IsRefused())
         {
-            return RefuseWhileDisconnectingOn(*statement);
+            return RefuseCountedCallOn(*statement);
         }
         return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
@@ -239,7 +254,7 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
         }
         if (counted->IsRefused())
         {
-            return RefuseWhileDisconnectingOn(*statement);
+            return RefuseCountedCallOn(*statement);
         }
         if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
         {

@@ -478,7 +478,7 @@ SQLRETURN Connection::RunForStatement(Statement& statement, const char* methodNa
         countedCall.emplace(m_use);
         if (countedCall->IsRefused())
         {
-            return statement.RefuseWhileDisconnecting();
+            return statement.RefuseCountedCall();
         }
     }
     return Run(methodName, CallKind::CANCELABLE, Hold::STATEMENT, stepEvent, body, logDetail);
@@ -615,18 +615,10 @@ bool Connection::AreStatementsIdle()
     CriticalSectionLock lock(m_statementListLock);
     for (const auto& statement : m_statements)
     {
-        // Taking the lock once turns the statement's own path off: its
-        // later calls take the counted frame.
-        Support::CriticalSection& statementLock = statement->GetStatementLock();
-        while (!statementLock.TryEnter())
+        if (!statement->IsLockFreeBy(deadline))
         {
-            if (std::chrono::steady_clock::now() >= deadline)
-            {
-                return false;
-            }
-            std::this_thread::yield();
+            return false;
         }
-        statementLock.Leave();
     }
     return true;
 }

@@ -232,8 +232,10 @@ void ConnectionState::SQLFreeHandle(Connection& connection, SQLSMALLINT handleTy
         {
             throw ODBCInternalException(orvel_wstring(u"InvalidStmt"));
         }
-        // The value leaves the table before the statement is destroyed.
+        // The value leaves the table before the statement is destroyed, and
+        // the calls that found it before (refused: its free goes on) leave.
         driver.UnregisterStatement(value);
+        statement->GetCalls().AwaitCalls();
         connection.RemoveStatement(*statement);
         return;
     }

@@ -1,5 +1,7 @@
 #include "ODBC/ConnectionUse.h"
 
+#include "ODBC/StatementCalls.h"
+
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -43,16 +45,33 @@ ConnectionUse::Scope::~Scope()
     }
 }
 
-ConnectionUse::CountedCall::CountedCall(ConnectionUse& use) : m_use(use), m_isDecided(false), m_isRefused(false)
+ConnectionUse::CountedCall::CountedCall(ConnectionUse& use, StatementCalls* statementCalls)
+    : m_use(use), m_statementCalls(statementCalls), m_isDecided(false), m_isRefused(false)
 {
     // Only counted here: the lookup that finds the statement counts the call
     // under a lock the disconnect's removal takes, so nothing here waits.
     m_use.m_countedCallCount.fetch_add(1, std::memory_order_seq_cst);
+    if (nullptr != m_statementCalls)
+    {
+        m_statementCalls->Enter();
+    }
 }
 
 ConnectionUse::CountedCall::~CountedCall()
 {
+    // The statement may go once its count is left; the connection's count,
+    // left last, keeps a disconnect from freeing either before.
+    LeaveStatement();
     m_use.m_countedCallCount.fetch_sub(1, std::memory_order_release);
+}
+
+void ConnectionUse::CountedCall::LeaveStatement()
+{
+    if (nullptr != m_statementCalls)
+    {
+        m_statementCalls->Leave();
+        m_statementCalls = nullptr;
+    }
 }
 
 bool ConnectionUse::CountedCall::IsRefused()
@@ -62,6 +81,11 @@ bool ConnectionUse::CountedCall::IsRefused()
         return m_isRefused;
     }
     m_isDecided = true;
+    if ((nullptr != m_statementCalls) && m_statementCalls->IsFreed())
+    {
+        m_isRefused = true;
+        return true;
+    }
     Closing closing = m_use.m_closing.load(std::memory_order_seq_cst);
     if (Closing::NO == closing)
     {

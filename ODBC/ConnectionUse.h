@@ -9,6 +9,8 @@
 namespace Orvel {
 namespace ODBC {
 
+class StatementCalls;
+
 // Who uses a connection. Statement calls share it and run side by side; the
 // calls that connect, change or end it have it alone. Calls are admitted in
 // arrival order (a ticket each): a call waits only for those that came before
@@ -55,20 +57,27 @@ public:
     // disconnect had been tried. A call that starts once the disconnect goes
     // on is refused: it takes no part in the use and touches no more than
     // its statement, which is not freed before the call ends.
+    // statementCalls: the statement's own count, when the call frame
+    // counts the call on its statement too (see StatementCalls).
     class CountedCall
     {
     public:
-        explicit CountedCall(ConnectionUse& use);
+        explicit CountedCall(ConnectionUse& use, StatementCalls* statementCalls = nullptr);
         ~CountedCall();
         CountedCall(const CountedCall&) = delete;
         CountedCall& operator=(const CountedCall&) = delete;
 
         // Asked before the call does anything (it may wait for a disconnect
-        // to decide); the same answer at every asking.
+        // or a free of its statement to decide); the same answer at every
+        // asking.
         bool IsRefused();
+        // Leaves the statement's count now, for a free that destroys the
+        // statement under its own call.
+        void LeaveStatement();
 
     private:
         ConnectionUse& m_use;
+        StatementCalls* m_statementCalls;
         bool m_isDecided;
         bool m_isRefused;
     };

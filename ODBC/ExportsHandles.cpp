@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <chrono>
+
 #include "ODBC/CallDispatch.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Descriptor.h"
@@ -38,14 +40,34 @@ void LogError(Driver& driver, const char* name, const char* text)
     }
 }
 
-// A statement's task goes before the statement does, with no other lock
-// held: a running call is canceled, then waited for; a queued one frees
-// itself later.
-SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle)
+// Refused (HY010) while another thread's call runs on the statement, as a
+// disconnect is, cancelling nothing: unixODBC frees its own record of the
+// statement once the free succeeds, under the call. A fetch on its own path
+// is seen by the statement's lock it holds; a statement with a task of its
+// own has no such path. The statement's task goes before the statement
+// does, with no other lock held: a running task is canceled, then waited
+// for; a queued one frees itself later. counted: the free's own call, which
+// leaves the statement's count before the statement goes.
+SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle, ConnectionUse::CountedCall& counted)
 {
+    StatementCalls& calls = statement.GetCalls();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    if (!calls.BeginFree() ||
+        (statement.GetAsyncCallContext().IsSynchronousOnly() && !statement.IsLockFreeBy(deadline)) ||
+        !calls.CommitFree())
+    {
+        calls.EndFree();
+        return statement.RefuseFreeWhileRunning();
+    }
+    counted.LeaveStatement();
     statement.GetParentConnection().CancelRunningCalls(handle);
     CallDispatch::ReleaseStatementTask(statement);
-    return statement.GetParentConnection().SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    const SQLRETURN result = statement.GetParentConnection().SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    if (!SQL_SUCCEEDED(result))
+    {
+        calls.EndFree();
+    }
+    return result;
 }
 
 } // namespace
@@ -146,7 +168,9 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHAN
         });
     case SQL_HANDLE_STMT:
         return RunInline<Statement>(handle, SQL_API_SQLFREEHANDLE, name,
-                                    [&](Statement& statement) { return FreeStatement(statement, handle); });
+                                    [&](Statement& statement, ConnectionUse::CountedCall& counted) {
+                                        return FreeStatement(statement, handle, counted);
+                                    });
     case SQL_HANDLE_DESC:
         return RunInline<Descriptor>(handle, SQL_API_SQLFREEHANDLE, name, [&](Descriptor& descriptor) {
             return descriptor.GetConnection().SQLFreeHandle(SQL_HANDLE_DESC, handle);
@@ -158,13 +182,14 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHAN
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statementHandle, SQLUSMALLINT option)
 {
-    return RunInline<Statement>(statementHandle, SQL_API_SQLFREESTMT, "SQLFreeStmt", [&](Statement& statement) {
-        if (SQL_DROP == option)
-        {
-            return FreeStatement(statement, statementHandle);
-        }
-        return statement.SQLFreeStmt(option);
-    });
+    return RunInline<Statement>(statementHandle, SQL_API_SQLFREESTMT, "SQLFreeStmt",
+                                [&](Statement& statement, ConnectionUse::CountedCall& counted) {
+                                    if (SQL_DROP == option)
+                                    {
+                                        return FreeStatement(statement, statementHandle, counted);
+                                    }
+                                    return statement.SQLFreeStmt(option);
+                                });
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle,

@@ -422,8 +422,14 @@ void Statement::ReleaseDescriptors()
 
 // ---- the frame ----
 
-SQLRETURN Statement::RefuseWhileDisconnecting()
+SQLRETURN Statement::RefuseCountedCall()
 {
+    // The free waits for this call to leave: nothing of the statement is
+    // touched.
+    if (m_calls.IsFreed())
+    {
+        return SQL_INVALID_HANDLE;
+    }
     CriticalSectionLock statementLock(m_statementLock);
     if (m_isRetired.load(std::memory_order_relaxed))
     {
@@ -432,6 +438,29 @@ SQLRETURN Statement::RefuseWhileDisconnecting()
     m_diagnostics.Clear();
     m_diagnostics.PostError(ErrorException(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"StmtCallDuringDisconn")));
     return SQL_ERROR;
+}
+
+SQLRETURN Statement::RefuseFreeWhileRunning()
+{
+    // Without the statement's lock, which the running call holds; the
+    // records lock themselves.
+    m_diagnostics.Clear();
+    m_diagnostics.PostError(ErrorException(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"StmtRunningDuringFree")));
+    return SQL_ERROR;
+}
+
+bool Statement::IsLockFreeBy(std::chrono::steady_clock::time_point deadline)
+{
+    while (!m_statementLock.TryEnter())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    m_statementLock.Leave();
+    return true;
 }
 
 SQLRETURN Statement::WithWarnings(SQLRETURN result)
@@ -456,15 +485,16 @@ uint64_t Statement::ReadQueryTimeout()
 template <Statement::CallKind KIND, typename Body>
 SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body)
 {
-    // Counted while it runs, so that a disconnect neither frees the
-    // statement under it nor lets it wait for the use the disconnect holds.
+    // Counted while it runs, so that a disconnect or a free neither frees
+    // the statement under it nor lets it wait for the use the disconnect
+    // holds (a fetch off its own path comes here uncounted).
     std::optional<ConnectionUse::CountedCall> countedCall;
     if (!AsyncApiTask::IsRunningOnThisThread())
     {
-        countedCall.emplace(m_connection.GetUse());
+        countedCall.emplace(m_connection.GetUse(), &m_calls);
         if (countedCall->IsRefused())
         {
-            return RefuseWhileDisconnecting();
+            return RefuseCountedCall();
         }
     }
     // Shared with the connection's other statement calls, never with a
@@ -672,7 +702,7 @@ SQLRETURN Statement::SQLCancel()
     ConnectionUse::CountedCall countedCall(m_connection.GetUse());
     if (countedCall.IsRefused())
     {
-        return RefuseWhileDisconnecting();
+        return RefuseCountedCall();
     }
     for (;;)
     {

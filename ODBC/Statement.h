@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ODBC/DescriptorDeleteListener.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/IStatementAttributeOwner.h"
+#include "ODBC/StatementCalls.h"
 #include "Support/AutoPtr.h"
 #include "Support/CallDeadline.h"
 #include "Support/CriticalSection.h"
@@ -138,9 +140,19 @@ public:
     Support::CriticalSection& GetStateLock() { return m_cancelLock; }
     Support::CriticalSection& GetCancelLock() { return m_cancelLock; }
     Support::CriticalSection& GetStatementLock() { return m_statementLock; }
-    // HY010 for a call that starts while its connection is being
-    // disconnected in another thread; SQL_INVALID_HANDLE once retired.
-    SQLRETURN RefuseWhileDisconnecting();
+    // A counted call that may not go on: SQL_INVALID_HANDLE once the
+    // statement is being freed or was retired, else HY010 (its connection is
+    // being disconnected in another thread).
+    SQLRETURN RefuseCountedCall();
+    // The calls of application threads on the statement, and its free.
+    StatementCalls& GetCalls() { return m_calls; }
+    // HY010 for a free while another thread's call runs on the statement.
+    SQLRETURN RefuseFreeWhileRunning();
+    // Whether no call holds the statement's lock by the deadline (a fetch or
+    // SQLGetData on its own path holds it, uncounted, for as long as it
+    // runs). Taking the lock once turns that path off: the statement's later
+    // calls take the counted frame.
+    bool IsLockFreeBy(std::chrono::steady_clock::time_point deadline);
     // Called by the disconnect once the handle left the table: marks the
     // statement retired under its lock, then releases what it holds of the
     // data store. The object stays until the next disconnect or its
@@ -362,6 +374,7 @@ private:
     Support::CallDeadline::State m_callState;
     // Set under the statement's lock by Retire; read under it.
     std::atomic<bool> m_isRetired{false};
+    StatementCalls m_calls;
 };
 
 } // namespace ODBC

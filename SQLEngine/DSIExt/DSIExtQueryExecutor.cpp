@@ -444,7 +444,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             }
             int64_t writtenRows = -1;
             EndAtFailedSet(exception, setNumber, executed, statuses, nullptr != inputSets, listener, writtenRows);
-            ThrowIfRowsWritten(exception, writtenRows, count);
+            ThrowIfRowsWritten(exception, writtenRows);
             throw;
         }
         catch (...)
@@ -455,9 +455,11 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
             int64_t writtenRows = -1;
-            if (0 == EndAtFailedSet(general, setNumber, executed, statuses, true, listener, writtenRows))
+            const uint64_t written =
+                EndAtFailedSet(general, setNumber, executed, statuses, true, listener, writtenRows);
+            ThrowIfRowsWritten(general, writtenRows);
+            if (0 == written)
             {
-                ThrowIfRowsWritten(general, writtenRows, count);
                 throw;
             }
             throw general;
@@ -544,11 +546,10 @@ uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t f
     return written;
 }
 
-void DSIExtQueryExecutor::ThrowIfRowsWritten(const ErrorException& failure, int64_t writtenRows,
-                                             uint64_t setCount)
+void DSIExtQueryExecutor::ThrowIfRowsWritten(const ErrorException& failure, int64_t writtenRows)
 {
     DSI::IStatement* statement = m_context->GetStatement();
-    if ((1 != setCount) || (writtenRows <= 0) || (nullptr == statement))
+    if ((writtenRows <= 0) || (nullptr == statement))
     {
         return;
     }

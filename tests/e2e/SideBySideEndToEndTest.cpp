@@ -1,8 +1,8 @@
 // Statements of one connection, each used by its own thread through unixODBC
 // (Threading = 0): a long join of one statement leaves the others free to
 // run, every thread's rows match SQLite's, SQLCancel ends only the statement
-// it names, and a disconnect while statements or fetches run is refused,
-// not a crash.
+// it names, and a disconnect or a free while statements or fetches run is
+// refused, not a crash.
 
 #include <algorithm>
 #include <atomic>
@@ -377,6 +377,80 @@ TEST_F(SideBySideEndToEndTest, DisconnectWhileAFetchRunsIsRefusedConcurrent)
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
     SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
     m_connection = SQL_NULL_HDBC;
+}
+
+// SQLFreeHandle of a statement while another thread's execution or fetch
+// runs on it is refused, as a disconnect is, cancelling nothing: unixODBC
+// keeps its record of the statement, the call ends with its own result, and
+// the statement is freed once it is idle. The execution three times, the
+// free arriving at a different point of the call each time. (unixODBC
+// passes on no record of a failed free: DirectDriverEndToEndTest reads the
+// driver's HY010.)
+TEST_F(SideBySideEndToEndTest, FreeingAStatementWhileItsCallRunsIsRefusedConcurrent)
+{
+    const std::string join = SlowJoin();
+    const TextRows expected = Expected(join);
+    // No row matches: the first fetch walks every triple of the join.
+    const std::string walk = OnTable("SELECT a.id, b.id, c.id FROM @" + m_table + " a, @" + m_table + " b, @" +
+                                     m_table + " c WHERE a.id < " + std::to_string(10 / WORK_SHARE) +
+                                     " AND ABS(a.v + b.v - c.v) > 3000");
+    for (const bool isFetch : {false, true})
+    {
+        for (int round = 0; round < (isFetch ? 1 : 3); ++round)
+        {
+            const std::string label = std::string(isFetch ? "fetch" : "execution") + ", round " +
+                                      std::to_string(round);
+            SQLHSTMT statement = NewStatement();
+            if (isFetch)
+            {
+                ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, (SQLCHAR*)walk.c_str(), SQL_NTS))
+                    << Diagnostics(SQL_HANDLE_STMT, statement);
+            }
+            std::atomic<bool> isStarted{false};
+            std::atomic<bool> isDone{false};
+            SQLRETURN result = SQL_ERROR;
+            TextRows rows;
+            std::thread caller([&] {
+                isStarted = true;
+                if (isFetch)
+                {
+                    result = SQLFetch(statement);
+                }
+                else
+                {
+                    rows = QueryOn(statement, OnTable(join), &result);
+                }
+                isDone = true;
+            });
+            while (!isStarted)
+            {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + 250 * round));
+            const bool wasRunning = !isDone;
+            const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            const bool isStillRunning = !isDone;
+            caller.join();
+            ASSERT_TRUE(wasRunning) << label << ": the call was too quick to show anything";
+            EXPECT_EQ(SQL_ERROR, freed) << label;
+            EXPECT_TRUE(isStillRunning) << label << ": the free ended the call";
+            if (SQL_ERROR != freed)
+            {
+                // Freed under the call: nothing more to ask of the handle.
+                continue;
+            }
+            if (isFetch)
+            {
+                EXPECT_EQ(SQL_NO_DATA, result) << label << "\n" << Diagnostics(SQL_HANDLE_STMT, statement);
+            }
+            else
+            {
+                EXPECT_TRUE(SQL_SUCCEEDED(result)) << label << "\n" << Diagnostics(SQL_HANDLE_STMT, statement);
+                EXPECT_EQ(expected, rows) << label;
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement)) << label;
+        }
+    }
 }
 
 // Threads each loop a query, its fetch, SQLGetData and SQLCloseCursor on

@@ -545,7 +545,7 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
     std::vector<Connection*> connections = host->connections;
     for (Connection* connection : connections) {
       auto resendable = [this](Request& request, bool sent) {
-        return judgeIdempotence(request) && RetryPolicy::mayResendToCoordinator(request, sent);
+        return judgeIdempotenceBeside(request) && RetryPolicy::mayResendToCoordinator(request, sent);
       };
       for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, resendable)) {
         ++request->resendsToCoordinator;
@@ -561,7 +561,7 @@ void Session::resendToCoordinators(uint64_t sentBefore) {
 
 void Session::moveFromStalled(Host* host, Connection* connection, uint64_t sentBefore) {
   auto movable = [this, host](Request& request, bool sent) {
-    return judgeIdempotence(request) && RetryPolicy::mayLeaveStalled(request, sent) &&
+    return judgeIdempotenceBeside(request) && RetryPolicy::mayLeaveStalled(request, sent) &&
            servedElsewhere(request, host, true);
   };
   for (std::unique_ptr<Request>& request : connection->takeOverdue(sentBefore, movable)) {
@@ -1259,6 +1259,15 @@ bool Session::judgeIdempotence(Request& request, std::string* missing) {
   request.idempotent = idempotent;
   request.idempotenceJudge = nullptr;
   return true;
+}
+
+bool Session::judgeIdempotenceBeside(Request& request) {
+  std::string missing;
+  if (judgeIdempotence(request, &missing)) return true;
+  SchemaSnapshotPtr snapshot = schema();
+  if (!m_settings.schemaOnDemand || (snapshot && snapshot->holdsTablesOf(&missing))) return judgeIdempotence(request);
+  if (m_schemaKeyspaces.insert(missing).second) refreshSchema([] {});
+  return false;
 }
 
 bool Session::retry(std::unique_ptr<Request>& request, const Response& response) {

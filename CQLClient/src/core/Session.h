@@ -100,6 +100,11 @@ private:
   // lacks a keyspace's schema not read for it yet (missing given); without
   // missing it judges from the schema held.
   bool judgeIdempotence(Request& request, std::string* missing = nullptr);
+  // judgeIdempotence for the stall paths, which cannot park a request: a
+  // keyspace the judge lacks is read beside it, and false (not settled yet)
+  // leaves the request where it is until a later scan finds the read done;
+  // a keyspace read already is judged from the schema held.
+  bool judgeIdempotenceBeside(Request& request);
   // Whether a host other than the given one, not stalled, has a ready
   // connection (and, with untriedOnly, has not had the request yet).
   bool servedElsewhere(const Request& request, const Host* host, bool untriedOnly) const;

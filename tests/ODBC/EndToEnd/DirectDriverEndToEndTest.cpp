@@ -153,14 +153,12 @@ TEST_F(DirectDriverEndToEndTest, DisconnectingWhileATaskRunsNeitherHangsNorFrees
     }
 }
 
-// A statement's free from another thread while its call waits on the data
-// store cancels that call first: the free does not wait for a wait that might
-// never end, and the call ends (the test store's sleep returns early) before
-// the statement goes. A disconnect meanwhile is refused at once (HY010: the
-// application's Driver Manager would free its statements under the call)
-// and leaves the call running; once SQLCancel ended it, the disconnect
-// succeeds.
-TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeCancelACallThatWaits)
+// A disconnect, or the statement's free, from another thread while a call
+// of the statement waits on the data store is refused at once (HY010: the
+// application's Driver Manager would free its record of the statement under
+// the call) and leaves the call running; once SQLCancel ended it, the
+// disconnect or the free succeeds.
+TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeWhileACallWaitsAreRefusedUntilItEnds)
 {
     for (const bool isDisconnect : {false, true})
     {
@@ -170,29 +168,29 @@ TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeCancelACallThatWaits)
                                    [this, statement] { return m_execDirect(statement, (SQLCHAR*)"SLEEP 8000", SQL_NTS); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto start = std::chrono::steady_clock::now();
-        if (isDisconnect)
-        {
-            EXPECT_EQ(SQL_ERROR, m_disconnect(m_connection));
-            SQLCHAR state[6] = {};
-            SQLCHAR message[512] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            EXPECT_EQ(SQL_SUCCESS, m_getDiagnostic(SQL_HANDLE_DBC, m_connection, 1, state, &native, message,
-                                                   sizeof(message), &length));
-            EXPECT_EQ(std::string("HY010"), reinterpret_cast<char*>(state)) << message;
-            EXPECT_EQ(std::future_status::timeout, executed.wait_for(std::chrono::milliseconds(300)));
-            EXPECT_EQ(SQL_SUCCESS, m_cancel(statement));
-        }
-        else
-        {
-            EXPECT_TRUE(SQL_SUCCEEDED(m_free(SQL_HANDLE_STMT, statement)));
-        }
+        const SQLSMALLINT handleType = isDisconnect ? SQL_HANDLE_DBC : SQL_HANDLE_STMT;
+        const SQLHANDLE handle = isDisconnect ? m_connection : statement;
+        EXPECT_EQ(SQL_ERROR, isDisconnect ? m_disconnect(m_connection) : m_free(SQL_HANDLE_STMT, statement));
+        SQLCHAR state[6] = {};
+        SQLCHAR message[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  m_getDiagnostic(handleType, handle, 1, state, &native, message, sizeof(message), &length));
+        EXPECT_EQ(std::string("HY010"), reinterpret_cast<char*>(state)) << message;
+        EXPECT_NE(std::string::npos, std::string(reinterpret_cast<char*>(message)).find("running")) << message;
+        EXPECT_EQ(std::future_status::timeout, executed.wait_for(std::chrono::milliseconds(300)));
+        EXPECT_EQ(SQL_SUCCESS, m_cancel(statement));
         EXPECT_GE(std::chrono::milliseconds(2000), std::chrono::steady_clock::now() - start) << isDisconnect;
         ASSERT_EQ(std::future_status::ready, executed.wait_for(std::chrono::seconds(10)));
         executed.get();
         if (isDisconnect)
         {
             EXPECT_TRUE(SQL_SUCCEEDED(m_disconnect(m_connection)));
+        }
+        else
+        {
+            EXPECT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, statement));
         }
         EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
         if (isDisconnect)

@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CQLClient/src/protocol/ByteWriter.h"
 #include "tests/CQLClient/src/net/ScriptedServer.h"
 #include "tests/ODBC/EndToEnd/DriverManagerHelpers.h"
 #include "tests/Support/TestDirectory.h"
@@ -574,6 +577,123 @@ TEST_F(DriverManagerConnectTest, QueryTimeoutCancelAndALostNode)
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
     Disconnect();
     EXPECT_GE(std::chrono::seconds(2), Clock::now() - start);
+}
+
+// Two scripted nodes holding keyspaces of replication 2, each with a table
+// whose value column is a frozen list; the second node stops answering (as
+// a paused node) once a write reaches it. A fresh QueryMode 1 connection's
+// first INSERT of a list literal, idempotent (a frozen list is one cell),
+// moves to the other node within about RequestTimeout, into a table of the
+// connection's keyspace or of another one, however little schema the
+// connection read before: the write is judged from the table's columns,
+// not taken for a list append.
+TEST_F(DriverManagerConnectTest, AFreshConnectionsListValueWriteLeavesAStalledNode)
+{
+    using Orvel::CQLClient::ScriptedServer;
+    using Clock = std::chrono::steady_clock;
+    const std::vector<std::string> keyspaces = {"stall_ks", "other_ks"};
+    // USE is answered with the keyspace set, as a node does.
+    auto answer = [](const ScriptedServer::Frame& request) {
+        if (0 == request.query.rfind("USE ", 0))
+        {
+            std::vector<uint8_t> body;
+            Orvel::CQLClient::ByteWriter writer(body);
+            writer.writeInt(3);
+            writer.writeString("stall_ks");
+            return ScriptedServer::Action{ScriptedServer::frame(request, 0x08, body), false, false};
+        }
+        return ScriptedServer::Action{ScriptedServer::voidResult(request), false, false};
+    };
+    // The tables of the keyspaces a schema read names.
+    auto schema = [keyspaces](const ScriptedServer::Frame& request) {
+        const bool isTables = std::string::npos != request.query.find("FROM system_schema.tables");
+        const bool isColumns = std::string::npos != request.query.find("FROM system_schema.columns");
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& keyspace : keyspaces)
+        {
+            if (std::string::npos == request.query.find("'" + keyspace + "'"))
+            {
+                continue;
+            }
+            if (isTables)
+            {
+                rows.push_back({keyspace, "fl"});
+            }
+            else
+            {
+                rows.push_back({keyspace, "fl", "k", "partition_key", "int"});
+                rows.push_back({keyspace, "fl", "v", "regular", "frozen<list<int>>"});
+            }
+        }
+        if (isTables)
+        {
+            return ScriptedServer::Action{
+                ScriptedServer::textRows(request, {"keyspace_name", "table_name"}, rows), false};
+        }
+        if (isColumns)
+        {
+            return ScriptedServer::Action{
+                ScriptedServer::textRows(request, {"keyspace_name", "table_name", "column_name", "kind", "type"},
+                                         rows),
+                false};
+        }
+        return ScriptedServer::Action{};
+    };
+    for (const std::string table : {"fl", "other_ks.fl"})
+    {
+        std::atomic<int> writesSeen{0};
+        auto first = std::make_unique<ScriptedServer>(answer, "127.0.0.1");
+        std::unique_ptr<ScriptedServer> second;
+        // The same port on both addresses: the driver has one Port.
+        second = std::make_unique<ScriptedServer>(
+            [&second, &writesSeen, answer](const ScriptedServer::Frame& request) {
+                if (std::string::npos != request.query.find("INSERT INTO"))
+                {
+                    ++writesSeen;
+                    second->setSilent(true);
+                    return ScriptedServer::Action{{}, false, true};
+                }
+                return answer(request);
+            },
+            "127.0.0.2", first->port());
+        ASSERT_EQ(first->port(), second->port());
+        for (ScriptedServer* node : {first.get(), second.get()})
+        {
+            for (const std::string& keyspace : keyspaces)
+            {
+                node->addKeyspace(keyspace, 2);
+            }
+            node->setBeforeAnswer(schema);
+        }
+        first->setLocal({"", "dc1", "r1", "0"});
+        first->addPeer({"127.0.0.2", "dc1", "r1", "4611686018427387904"});
+        second->setLocal({"", "dc1", "r1", "4611686018427387904"});
+        second->addPeer({"127.0.0.1", "dc1", "r1", "0"});
+        ExpectConnects(std::string("DRIVER={") + DRIVER_NAME + "};Host=127.0.0.1;Port=" +
+                       std::to_string(first->port()) + ";QueryMode=1;DefaultKeyspace=stall_ks;RequestTimeout=1");
+        ASSERT_TRUE(m_isConnected);
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0));
+        // The writes go to the nodes in turn: one of the first few reaches
+        // the second node.
+        for (int write = 0; (write < 6) && (0 == writesSeen); ++write)
+        {
+            const std::string text = "INSERT INTO " + table + " (k, v) VALUES (" + std::to_string(write) + ", [1, 2])";
+            const Clock::time_point start = Clock::now();
+            const SQLRETURN result = SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            std::cout << table << ", write " << write << ": " << seconds << " s"
+                      << (writesSeen ? " (reached the second node)" : "") << std::endl;
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << text << " after " << seconds << " s\n"
+                                               << Diagnostics(SQL_HANDLE_STMT, statement);
+            EXPECT_GT(4.0, seconds) << text << ": the write stayed on the stalled node";
+        }
+        EXPECT_EQ(1, writesSeen.load()) << table << ": no write reached the second node";
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        Disconnect();
+    }
 }
 
 } // namespace
