@@ -70,7 +70,8 @@ CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* clien
         {
             const Support::DiagState state = failure.GetDiagState();
             if ((Support::DIAG_HY008 == state) || (Support::DIAG_HYT00 == state) ||
-                (COMPONENT_ID_CASSANDRA != failure.GetComponentId()) || !CQLStatementText::HasMarker(m_cqlText))
+                (COMPONENT_ID_CASSANDRA != failure.GetComponentId()) ||
+                !CQLStatementText::HasMarker(m_cqlText))
             {
                 throw;
             }

@@ -204,8 +204,9 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::PrepareText(std::string& utf8Text, 
 
 void DSIExtSqlDataEngine::ReadValuesBesideTypeRefusals(std::string& utf8Text)
 {
-    AutoPtr<PSParseResult> parsed = PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), utf8Text,
-                                                             IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    AutoPtr<PSParseResult> parsed =
+        PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), utf8Text,
+                                 IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
     CreateContext();
     AutoPtr<AEStatement> statement;
     while (statement.IsNull())

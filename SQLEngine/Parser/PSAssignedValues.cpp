@@ -16,7 +16,8 @@ namespace {
 
 bool IsNonTerminal(const PSParseNode* node, PSNonTerminalType type)
 {
-    return (nullptr != node) && (PS_DT_NONTERMINAL == node->GetNodeType()) && (type == node->GetNonTerminalType());
+    return (nullptr != node) && (PS_DT_NONTERMINAL == node->GetNodeType()) &&
+           (type == node->GetNonTerminalType());
 }
 
 bool IsNull(const PSParseNode* node)

@@ -894,8 +894,8 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfTypesRunAsCql)
 // takes none of runs as CQL, one out of range is refused.
 TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        CreateTable(Own("typed"), "(id int PRIMARY KEY, tu timeuuid, i int, b bigint, f float, ts timestamp)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable(
+        Own("typed"), "(id int PRIMARY KEY, tu timeuuid, i int, b bigint, f float, ts timestamp)"));
     const std::string typed = Table(Own("typed"));
     ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + typed + " (id, i) VALUES (9, 9)"));
     const std::string refused[] = {
@@ -907,25 +907,34 @@ TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses
         "UPDATE " + typed + " SET tu = now(), i = 2147483647 + 1 WHERE id = 9",
         "UPDATE " + typed + " SET f = 1E39, ts = 1700000000 WHERE id = 9",
     };
-    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
-    for (const bool prepare : {true, false})
+    // ODBC 2 applications (isql) see a timeuuid column as text: the data
+    // store refuses a timestamp into it all the same.
+    for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
     {
-        for (const std::string& text : refused)
+        ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(version));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        for (const bool prepare : {true, false})
         {
-            const Outcome outcome = RunOnce(text, prepare);
-            EXPECT_EQ(SQL_ERROR, outcome.m_executed) << prepare << text << "\n" << Describe(outcome.m_records);
-            ASSERT_FALSE(outcome.m_records.empty()) << text;
-            EXPECT_EQ("22003", outcome.m_records[0].m_state) << prepare << text << "\n"
-                                                             << Describe(outcome.m_records);
-        }
-        // SET runs as CQL as VALUES do: a timeuuid from now(), a timestamp
-        // from milliseconds.
-        for (const std::string& text : {"UPDATE " + typed + " SET tu = now() WHERE id = 9",
-                                        "UPDATE " + typed + " SET ts = 1700000000, i = 2147483647 WHERE id = 9"})
-        {
-            ExpectRanAsCql(text, prepare, "column");
+            for (const std::string& text : refused)
+            {
+                const Outcome outcome = RunOnce(text, prepare);
+                EXPECT_EQ(SQL_ERROR, outcome.m_executed) << prepare << text << "\n"
+                                                         << Describe(outcome.m_records);
+                ASSERT_FALSE(outcome.m_records.empty()) << text;
+                EXPECT_EQ("22003", outcome.m_records[0].m_state) << prepare << text << "\n"
+                                                                 << Describe(outcome.m_records);
+            }
+            // SET runs as CQL as VALUES do: a timeuuid from now(), a timestamp
+            // from milliseconds.
+            for (const std::string& text :
+                 {"UPDATE " + typed + " SET tu = now() WHERE id = 9",
+                  "UPDATE " + typed + " SET ts = 1700000000, i = 2147483647 WHERE id = 9"})
+            {
+                ExpectRanAsCql(text, prepare, "column");
+            }
         }
     }
+    ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(SQL_OV_ODBC3));
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ((TextRows{{"9", "2147483647", "NULL", "NULL", "1970-01-20 16:13:20"}}),
               Query("SELECT id, i, b, f, ts FROM " + typed));
@@ -1010,12 +1019,13 @@ TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
             {
                 for (SQLUSMALLINT number : {1, 2})
                 {
-                    SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value,
-                                     0, nullptr);
+                    SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                     &value, 0, nullptr);
                 }
             }
             EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
-                << text << "\n" << Describe(Records(SQL_HANDLE_STMT, m_statement));
+                << text << "\n"
+                << Describe(Records(SQL_HANDLE_STMT, m_statement));
             EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement)) << text;
             const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
             ASSERT_FALSE(records.empty()) << text;

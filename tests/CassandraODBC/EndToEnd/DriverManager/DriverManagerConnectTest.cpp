@@ -594,12 +594,13 @@ TEST_F(DriverManagerConnectTest, UnansweredCqlWriteInQueryModeTwoPutsItsOutcomeF
         return ScriptedServer::Action{ScriptedServer::voidResult(request), false, false};
     });
     SetLoginTimeout(5);
-    ExpectConnects(std::string("DRIVER={") + DRIVER_NAME + "};Host=127.0.0.1;Port=" + std::to_string(node->port()) +
-                   ";QueryMode=2");
+    ExpectConnects(std::string("DRIVER={") + DRIVER_NAME +
+                   "};Host=127.0.0.1;Port=" + std::to_string(node->port()) + ";QueryMode=2");
     ASSERT_TRUE(m_isConnected);
     SQLHSTMT statement = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
-    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
     const char* const writes[] = {
         "INSERT INTO ks.pc_unanswered (k, v) VALUES (1, 1) USING TTL 3600",
         "UPDATE ks.pc_unanswered USING TTL 3600 SET l = l + [1] WHERE k = 1",
