@@ -454,7 +454,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             }
             int64_t writtenRows = -1;
             EndAtFailedSet(exception, setNumber, executed, statuses, nullptr != inputSets, listener, writtenRows);
-            ThrowIfRowsWritten(exception, writtenRows, count);
+            ThrowIfRowsWritten(exception, writtenRows);
             throw;
         }
         catch (...)
@@ -467,7 +467,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             int64_t writtenRows = -1;
             if (0 == EndAtFailedSet(general, setNumber, executed, statuses, true, listener, writtenRows))
             {
-                ThrowIfRowsWritten(general, writtenRows, count);
+                ThrowIfRowsWritten(general, writtenRows);
                 throw;
             }
             throw general;
@@ -554,11 +554,10 @@ uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t f
     return written;
 }
 
-void DSIExtQueryExecutor::ThrowIfRowsWritten(const ErrorException& failure, int64_t writtenRows,
-                                             uint64_t setCount)
+void DSIExtQueryExecutor::ThrowIfRowsWritten(const ErrorException& failure, int64_t writtenRows)
 {
     DSI::IStatement* statement = m_context->GetStatement();
-    if ((1 != setCount) || (writtenRows <= 0) || (nullptr == statement))
+    if ((writtenRows <= 0) || (nullptr == statement))
     {
         return;
     }

@@ -131,11 +131,12 @@ private:
     uint64_t EndAtFailedSet(Support::ErrorException& failure, uint64_t failedSet,
                             const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses,
                             bool hasSets, Support::IWarningListener* listener, int64_t& writtenRows);
-    // A statement run once that failed after writing rows: the failure
-    // again as "WrittenBeforeStop", its text after the rows written, with
-    // its state, row, column and native error. Returns otherwise (a
-    // parameter array says it through its statuses).
-    void ThrowIfRowsWritten(const Support::ErrorException& failure, int64_t writtenRows, uint64_t setCount);
+    // A statement or parameter array that failed after writing rows (a set
+    // may have written some of its own before it stopped, which no status
+    // says): the failure again as "WrittenBeforeStop", its text after the
+    // rows written, with its state, row (the set), column and native error.
+    // Returns otherwise.
+    void ThrowIfRowsWritten(const Support::ErrorException& failure, int64_t writtenRows);
 
     Support::AutoPtr<AEStatements> m_statements;
     // One reference held.
