@@ -437,6 +437,25 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
     }
 }
 
+// A CAST inside a value that cannot read its operand is named as the CAST
+// and its type, not as the column the value was to be written to.
+TEST_F(CassandraErrorsEndToEndTest, AFailedCastInAValueNamesTheCast)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    for (const std::string& text : {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST('x' AS INTEGER), 1)",
+                                    "INSERT INTO " + Table("known") + " (k, n) VALUES ('Y', CAST('x' AS INTEGER))",
+                                    "UPDATE " + Table("known") + " SET n = CAST('x' AS INTEGER) WHERE k = 'X'"})
+    {
+        const std::vector<DiagRecord> records = Failed(text);
+        ASSERT_FALSE(records.empty()) << text;
+        EXPECT_EQ("22018", records[0].m_state) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("CAST")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("INTEGER")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("'x'")) << Describe(records);
+        EXPECT_EQ(std::string::npos, records[0].m_message.find("column")) << Describe(records);
+    }
+}
+
 // A value Cassandra cannot take as an inet is a data error naming the column
 // and the value, whether written as a literal or bound, in both modes.
 TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
