@@ -201,7 +201,8 @@ void ETConvert::RaiseResult(const Support::ConversionResult& result)
             throw;
         }
         throw SESqlEngineException(
-            error.GetDiagState(), Support::orvel_wstring(isUnreadable ? u"InvalidTextForCast" : u"TextOutOfRangeForCast"),
+            error.GetDiagState(),
+            Support::orvel_wstring(isUnreadable ? u"InvalidTextForCast" : u"TextOutOfRangeForCast"),
             {error.GetMessageParameters()[0], m_converted.GetMetadata()->GetTypeName()}, error.GetRowNumber(),
             error.GetColumnNumber());
     }
