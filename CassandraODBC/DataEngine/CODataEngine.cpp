@@ -277,9 +277,9 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         {
             throw;
         }
-        if (IsTypeRefusal(failure))
+        if (IsTypeRefusal(failure) || (failure.GetMessageKey() == orvel_wstring(u"InvalidScalarFnName")))
         {
-            ReadValuesBesideTypeRefusal(text);
+            ReadValuesBeforeFallBack(text);
         }
         sqlFailure.reset(new Support::ErrorException(failure));
         if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_INFO))
@@ -344,11 +344,11 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     }
 }
 
-void CODataEngine::ReadValuesBesideTypeRefusal(std::string& text)
+void CODataEngine::ReadValuesBeforeFallBack(std::string& text)
 {
     try
     {
-        ReadValuesBesideTypeRefusals(text);
+        ReadValuesBesideRefusals(text);
     }
     catch (const Support::ErrorException& failure)
     {

@@ -202,7 +202,7 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::PrepareText(std::string& utf8Text, 
     return CreateQueryExecutor(std::move(statements));
 }
 
-void DSIExtSqlDataEngine::ReadValuesBesideTypeRefusals(std::string& utf8Text)
+void DSIExtSqlDataEngine::ReadValuesBesideRefusals(std::string& utf8Text)
 {
     AutoPtr<PSParseResult> parsed =
         PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), utf8Text,
@@ -218,8 +218,13 @@ void DSIExtSqlDataEngine::ReadValuesBesideTypeRefusals(std::string& utf8Text)
         catch (const ErrorException& failure)
         {
             const std::vector<orvel_wstring>& parameters = failure.GetMessageParameters();
-            if ((failure.GetMessageKey() != orvel_wstring(u"IncompatibleInsertType")) || parameters.empty() ||
-                !PSAssignedValues::SetNull(*parsed, parameters[0]))
+            const orvel_wstring key = failure.GetMessageKey();
+            const bool isReplaced =
+                !parameters.empty() && (((orvel_wstring(u"IncompatibleInsertType") == key) &&
+                                         PSAssignedValues::SetNullForColumn(*parsed, parameters[0])) ||
+                                        ((orvel_wstring(u"InvalidScalarFnName") == key) &&
+                                         PSAssignedValues::SetNullWhereCalled(*parsed, parameters[0])));
+            if (!isReplaced)
             {
                 return;
             }

@@ -1,6 +1,5 @@
 #include "SQLEngine/Parser/PSAssignedValues.h"
 
-#include <utility>
 #include <vector>
 
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
@@ -53,13 +52,19 @@ std::vector<uint64_t> FindNamed(const std::vector<const PSParseNode*>& names, co
     return exact.empty() ? folded : exact;
 }
 
-} // namespace
+// One assigned value: its parent and position there, and the name of the
+// column it is assigned to (null when the statement names none).
+struct Assigned
+{
+    PSParseNode* m_parent;
+    uint64_t m_position;
+    const PSParseNode* m_column;
+};
 
-bool PSAssignedValues::SetNull(PSParseResult& parsed, const orvel_wstring& column)
+std::vector<Assigned> CollectAssigned(PSParseResult& parsed)
 {
     PSParseNode* root = parsed.GetRoot();
-    // (parent, position) of each value assigned to the column.
-    std::vector<std::pair<PSParseNode*, uint64_t>> values;
+    std::vector<Assigned> values;
     if (IsNonTerminal(root, PS_NT_INSERT_STATEMENT) && (2 == root->GetChildCount()) &&
         IsNonTerminal(root->GetChild(1), PS_NT_INSERT_LIST) && (2 == root->GetChild(1)->GetChildCount()))
     {
@@ -68,22 +73,18 @@ bool PSAssignedValues::SetNull(PSParseResult& parsed, const orvel_wstring& colum
         PSParseNode* source = root->GetChild(1)->GetChild(1);
         if ((PS_DT_NONTERMINAL != columns->GetNodeType()) || !IsNonTerminal(source, PS_NT_TABLE_VALUE_LIST))
         {
-            return false;
+            return values;
         }
-        std::vector<const PSParseNode*> names;
-        for (uint64_t i = 0; i < columns->GetChildCount(); ++i)
+        for (uint64_t row = 0; row < source->GetChildCount(); ++row)
         {
-            names.push_back(columns->GetChild(i));
-        }
-        for (const uint64_t at : FindNamed(names, column))
-        {
-            for (uint64_t row = 0; row < source->GetChildCount(); ++row)
+            PSParseNode* items = source->GetChild(row);
+            if (!IsNonTerminal(items, PS_NT_ROW_VALUE_LIST))
             {
-                PSParseNode* items = source->GetChild(row);
-                if (IsNonTerminal(items, PS_NT_ROW_VALUE_LIST) && (at < items->GetChildCount()))
-                {
-                    values.emplace_back(items, at);
-                }
+                continue;
+            }
+            for (uint64_t at = 0; (at < items->GetChildCount()) && (at < columns->GetChildCount()); ++at)
+            {
+                values.push_back({items, at, columns->GetChild(at)});
             }
         }
     }
@@ -92,30 +93,89 @@ bool PSAssignedValues::SetNull(PSParseResult& parsed, const orvel_wstring& colum
     {
         // UPDATE: 0 table, 1 SET list of (column, value), 2 WHERE.
         PSParseNode* clauses = root->GetChild(1);
-        std::vector<const PSParseNode*> names;
         for (uint64_t i = 0; i < clauses->GetChildCount(); ++i)
         {
             PSParseNode* clause = clauses->GetChild(i);
-            names.push_back((2 == clause->GetChildCount()) ? clause->GetChild(0) : clause);
-        }
-        for (const uint64_t at : FindNamed(names, column))
-        {
-            values.emplace_back(clauses->GetChild(at), 1);
+            if (2 == clause->GetChildCount())
+            {
+                values.push_back({clause, 1, clause->GetChild(0)});
+            }
         }
     }
+    return values;
+}
+
+// Puts NULL in place of the values chosen; true when one was not NULL.
+bool SetNull(PSParseResult& parsed, const std::vector<Assigned>& values, const std::vector<bool>& isChosen)
+{
     bool isReplaced = false;
-    for (const auto& value : values)
+    for (size_t i = 0; i < values.size(); ++i)
     {
-        if (IsNull(value.first->GetChild(value.second)))
+        const Assigned& value = values[i];
+        if (!isChosen[i] || IsNull(value.m_parent->GetChild(value.m_position)))
         {
             continue;
         }
         PSParseNode* null = new PSLiteralParseNode(orvel_wstring(u"NULL"), PS_LT_NULL);
         parsed.AddNode(null);
-        value.first->SetChild(value.second, null);
+        value.m_parent->SetChild(value.m_position, null);
         isReplaced = true;
     }
     return isReplaced;
+}
+
+bool IsCalledIn(const PSParseNode* node, const orvel_wstring& upperFunction)
+{
+    if (PS_DT_SCALARORAGGRFN == node->GetNodeType())
+    {
+        orvel_wstring name(node->GetStringValue());
+        name.ToUpper();
+        return name == upperFunction;
+    }
+    if (PS_DT_NONTERMINAL != node->GetNodeType())
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < node->GetChildCount(); ++i)
+    {
+        const PSParseNode* child = node->GetChild(i);
+        if ((nullptr != child) && IsCalledIn(child, upperFunction))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool PSAssignedValues::SetNullForColumn(PSParseResult& parsed, const orvel_wstring& column)
+{
+    const std::vector<Assigned> values = CollectAssigned(parsed);
+    std::vector<const PSParseNode*> names;
+    for (const Assigned& value : values)
+    {
+        names.push_back(value.m_column);
+    }
+    std::vector<bool> isChosen(values.size(), false);
+    for (const uint64_t at : FindNamed(names, column))
+    {
+        isChosen[at] = true;
+    }
+    return SetNull(parsed, values, isChosen);
+}
+
+bool PSAssignedValues::SetNullWhereCalled(PSParseResult& parsed, const orvel_wstring& function)
+{
+    orvel_wstring upperFunction(function);
+    upperFunction.ToUpper();
+    const std::vector<Assigned> values = CollectAssigned(parsed);
+    std::vector<bool> isChosen;
+    for (const Assigned& value : values)
+    {
+        isChosen.push_back(IsCalledIn(value.m_parent->GetChild(value.m_position), upperFunction));
+    }
+    return SetNull(parsed, values, isChosen);
 }
 
 } // namespace SQLEngine

@@ -7,8 +7,8 @@ namespace SQLEngine {
 
 class PSParseResult;
 
-// The values an INSERT's VALUES rows or an UPDATE's SET clauses assign to
-// one column, as the parse tree holds them.
+// The values an INSERT's VALUES rows or an UPDATE's SET clauses assign, as
+// the parse tree holds them.
 class PSAssignedValues
 {
 public:
@@ -16,7 +16,9 @@ public:
     // (named as the statement names it, else in any case): in each VALUES
     // row under an INSERT's column list, or in the SET clause. True when a
     // value other than NULL was replaced.
-    static bool SetNull(PSParseResult& parsed, const Support::orvel_wstring& column);
+    static bool SetNullForColumn(PSParseResult& parsed, const Support::orvel_wstring& column);
+    // The same for every assigned value that calls the function (any case).
+    static bool SetNullWhereCalled(PSParseResult& parsed, const Support::orvel_wstring& function);
 };
 
 } // namespace SQLEngine

@@ -923,6 +923,7 @@ TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses
         "INSERT INTO " + typed + " (id, i, tu) VALUES (3, 2147483647 * 2, now())",
         "INSERT INTO " + typed + " (id, tu, f) VALUES (4, now(), 1E39)",
         "INSERT INTO " + typed + " (id, tu, i) VALUES (5, now(), 1), (6, now(), -2147483647 - 2)",
+        "INSERT INTO " + typed + " (id, tu, i) VALUES (7, uuid(), 2147483647 + 1)",
         "UPDATE " + typed + " SET tu = now(), i = 2147483647 + 1 WHERE id = 9",
         "UPDATE " + typed + " SET f = 1E39, ts = 1700000000 WHERE id = 9",
     };
@@ -973,7 +974,7 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
         const char* m_reason;
     } cases[] = {
         {"SELECT id, i + 1, writetime(i) FROM " + Table(Own("written")) + " WHERE id = 1", "writetime"},
-        {"INSERT INTO " + Table(Own("written")) + " (id, u, i) VALUES (3, uuid(), 2147483647 + 1)", "uuid"},
+        {"INSERT INTO " + Table(Own("written")) + " (id, u, i) VALUES (3, uuid(), 2147483646 + 1)", "uuid"},
     };
     for (const bool prepare : {true, false})
     {
@@ -1000,7 +1001,7 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
         EXPECT_EQ(SQL_SUCCESS, ExecDirect("SELECT key FROM system.local WHERE key = 'local' ALLOW FILTERING"))
             << StatementDiagnostics();
     }
-    EXPECT_EQ((TextRows{{"1", "2147483647"}, {"3", "-2147483648"}}), Written());
+    EXPECT_EQ((TextRows{{"1", "2147483647"}, {"3", "2147483647"}}), Written());
 }
 
 // QueryMode 2: SQL reads a collection as a table of its own, so an UPDATE
