@@ -180,7 +180,7 @@ Support::orvel_wstring ETConvert::GetLogString() const
 
 void ETConvert::RaiseResult(const Support::ConversionResult& result)
 {
-    if (!m_isCast)
+    if (m_writtenFunction.IsEmpty())
     {
         RaiseConversionOfText(result, m_warningListener, 0, *m_request.GetData());
         return;
@@ -191,8 +191,8 @@ void ETConvert::RaiseResult(const Support::ConversionResult& result)
     }
     catch (const Support::ErrorException& error)
     {
-        // The CAST's own failure names the CAST: a write or a comparison
-        // that holds it would otherwise blame its column.
+        // The written function's own failure names it: a write or a
+        // comparison that holds it would otherwise blame its column.
         const Support::orvel_wstring key = error.GetMessageKey();
         const bool isUnreadable = (Support::orvel_wstring(u"InvalidCharValForCast") == key);
         const bool isOutOfRange = (Support::orvel_wstring(u"TextOutOfRange") == key);
@@ -203,8 +203,8 @@ void ETConvert::RaiseResult(const Support::ConversionResult& result)
         throw SESqlEngineException(
             error.GetDiagState(),
             Support::orvel_wstring(isUnreadable ? u"InvalidTextForCast" : u"TextOutOfRangeForCast"),
-            {error.GetMessageParameters()[0], m_converted.GetMetadata()->GetTypeName()}, error.GetRowNumber(),
-            error.GetColumnNumber());
+            {m_writtenFunction, error.GetMessageParameters()[0], m_converted.GetMetadata()->GetTypeName()},
+            error.GetRowNumber(), error.GetColumnNumber());
     }
 }
 
