@@ -316,7 +316,7 @@ AutoPtr<AttributeData> COConnection::GetProperty(int32_t propertyId)
 
 bool COConnection::IsValidCatalog(const orvel_wstring& catalog)
 {
-    return catalog.IsEmpty() || IsCassandraCatalog(catalog);
+    return IsCassandraCatalog(catalog);
 }
 
 Support::ILogger* COConnection::GetLog()

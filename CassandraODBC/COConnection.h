@@ -51,8 +51,9 @@ public:
     // SQL_ATTR_CONNECTION_DEAD is answered afresh at each read: dead
     // (SQL_CD_TRUE) when no node serves the session any more.
     Support::AutoPtr<Support::AttributeData> GetProperty(int32_t propertyId) override;
-    // The one catalog is Cassandra (any case; empty for none): a keyspace's
-    // name set as the catalog would hide every table of the connection.
+    // The one catalog is Cassandra (any case), current from the connect: a
+    // keyspace's name set as the catalog would hide every table of the
+    // connection, and an empty one would read back as no catalog.
     bool IsValidCatalog(const Support::orvel_wstring& catalog) override;
     // The main set-up dialog in connection mode, drawn on the terminal when
     // the application gave a window and the driver setting PromptOnTerminal

@@ -451,12 +451,34 @@ void CassandraClient::ApplyDefaultKeyspace()
     {
         // The keyspace named exactly; else, as an unquoted name in SQL, its
         // lower-cased name, then the only keyspace equal to it ignoring case.
+        // A quoted name ("Ks", a quote inside doubled) is, as in SQL, only
+        // the keyspace of that exact name.
         CriticalSectionLock lock(m_lock);
         const auto isListed = [&](const orvel_wstring& name) {
             return m_keyspaces.end() != std::find(m_keyspaces.begin(), m_keyspaces.end(), name);
         };
-        isKnown = isListed(m_defaultKeyspace);
-        if (!isKnown && !m_settings->m_enableCaseSensitive)
+        const std::string given = m_defaultKeyspace.ToUtf8String();
+        const bool isQuoted = (given.size() >= 2) && ('"' == given.front()) && ('"' == given.back());
+        if (isQuoted)
+        {
+            std::string name;
+            for (size_t i = 1; i + 1 < given.size(); ++i)
+            {
+                name.push_back(given[i]);
+                i += (('"' == given[i]) && ('"' == given[i + 1]) && (i + 2 < given.size())) ? 1 : 0;
+            }
+            const orvel_wstring exact = orvel_wstring::FromUtf8(name);
+            isKnown = isListed(exact);
+            if (isKnown)
+            {
+                m_defaultKeyspace = exact;
+            }
+        }
+        else
+        {
+            isKnown = isListed(m_defaultKeyspace);
+        }
+        if (!isKnown && !isQuoted && !m_settings->m_enableCaseSensitive)
         {
             orvel_wstring lower(m_defaultKeyspace);
             lower.ToLower();

@@ -99,15 +99,6 @@ std::string FirstWord(const std::string& text)
     return word;
 }
 
-// A SQL UPDATE or DELETE the engine parsed but could not answer (a name it
-// did not find) is not sent as CQL: there an UPDATE writes a row that did
-// not exist. Only text the engine cannot parse falls back.
-bool MayFallBack(const Support::ErrorException& failure, const std::string& word)
-{
-    return ((word != "UPDATE") && (word != "DELETE")) ||
-           (failure.GetMessageKey() == orvel_wstring(u"ParsingFailure"));
-}
-
 // A statement the engine reads but does not carry out (a view, ALTER TABLE,
 // GRANT, REVOKE): in QueryMode 2 it is the application's CQL.
 bool IsStatementForCql(const Support::ErrorException& failure, const std::string& word)
@@ -141,6 +132,16 @@ bool IsTypeRefusal(const Support::ErrorException& failure)
     const orvel_wstring key = failure.GetMessageKey();
     return std::any_of(std::begin(s_typeRefusals), std::end(s_typeRefusals),
                        [&key](const char16_t* refusal) { return key == orvel_wstring(refusal); });
+}
+
+// A SQL UPDATE or DELETE the engine parsed but could not answer (a name it
+// did not find) is not sent as CQL: there an UPDATE writes a row that did
+// not exist. Only text the engine cannot parse, or refused for its types
+// (a SET value as a VALUES item), falls back.
+bool MayFallBack(const Support::ErrorException& failure, const std::string& word)
+{
+    return ((word != "UPDATE") && (word != "DELETE")) ||
+           (failure.GetMessageKey() == orvel_wstring(u"ParsingFailure")) || IsTypeRefusal(failure);
 }
 
 // SQL's refusal of a value the statement computed or was given: a data
@@ -276,6 +277,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         {
             throw;
         }
+        if (IsTypeRefusal(failure) || (failure.GetMessageKey() == orvel_wstring(u"InvalidScalarFnName")))
+        {
+            ReadValuesBeforeFallBack(text);
+        }
         sqlFailure.reset(new Support::ErrorException(failure));
         if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_INFO))
         {
@@ -311,8 +316,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         // application's CQL: Cassandra's answer comes first (most
         // applications show only the first record), then SQL's; text SQL
         // parsed and refused (an ambiguous name, say) keeps SQL's reason
-        // first. A cause both give (an unknown DefaultKeyspace) is said once,
-        // and a cancel or time-out ends the call as itself.
+        // first. A cause both give (an unknown DefaultKeyspace) is said once.
+        // A cancel or time-out comes first whatever the text: a write left
+        // unanswered may have been applied, and one retried on SQL's reason
+        // would be written twice.
         Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
         const Support::DiagState cqlState = cqlFailure.GetDiagState();
         if ((nullptr == listener) || IsSameFailure(*sqlFailure, cqlFailure))
@@ -322,11 +329,11 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         const bool isCanceled = (Support::DIAG_HY008 == cqlState) || (Support::DIAG_HYT00 == cqlState);
         // A statement SQL reads but leaves to CQL (GRANT, a view) is not
         // refused by SQL in this mode: Cassandra's refusal is the one answer.
-        if (IsStatementForCql(*sqlFailure, firstWord) && !isCanceled)
+        if (IsStatementForCql(*sqlFailure, firstWord))
         {
             throw;
         }
-        const bool isCqlText = IsUnparsed(*sqlFailure) && !isCanceled;
+        const bool isCqlText = IsUnparsed(*sqlFailure) || isCanceled;
         if (!isCqlText)
         {
             listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
@@ -334,6 +341,25 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         }
         listener->PostWarning(cqlFailure, cqlState);
         throw Support::ErrorException(*sqlFailure);
+    }
+}
+
+void CODataEngine::ReadValuesBeforeFallBack(std::string& text)
+{
+    try
+    {
+        ReadValuesBesideRefusals(text);
+    }
+    catch (const Support::ErrorException& failure)
+    {
+        // SQL's refusal of a value is the statement's answer, as when SQL
+        // runs it; a cancel or time-out ends the call. Any other failure of
+        // the reading leaves the statement to CQL.
+        const Support::DiagState state = failure.GetDiagState();
+        if (IsValueRefusal(failure) || (Support::DIAG_HY008 == state) || (Support::DIAG_HYT00 == state))
+        {
+            throw;
+        }
     }
 }
 

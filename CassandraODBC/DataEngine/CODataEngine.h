@@ -133,6 +133,11 @@ private:
     // of a table the plan opened: SQL reads a collection as a table of its
     // own, while the application wrote the CQL column (l = l + [1]).
     bool IsCollectionColumnRefusal(const Support::ErrorException& failure) const;
+    // A statement SQL refused for a value's type or a function it does not
+    // know holds no other value SQL refuses (an overflow is SQL's error,
+    // never sent to be wrapped by CQL): the values it assigns are read as
+    // SQL reads them, and a refusal of one leaves by exception.
+    void ReadValuesBeforeFallBack(std::string& text);
     // The SQL engine's plan of the text, each table it opens noted in tables.
     Support::AutoPtr<DSI::IQueryExecutor> PlanSql(std::string& text, bool isTextKept, PlannedTables& tables);
 

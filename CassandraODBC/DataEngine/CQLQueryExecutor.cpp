@@ -6,6 +6,7 @@
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CQLResultSet.h"
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
 #include "CassandraODBC/DriverConstants.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/BadDefaultParamException.h"
@@ -55,10 +56,28 @@ CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* clien
 {
     m_queryContext.m_control = control;
     // Direct text that may hold a marker is prepared first, so that a
-    // statement waiting for values is refused before anything runs.
+    // statement waiting for values is refused before anything runs. Text
+    // with a marker is refused at each execution whatever Cassandra says to
+    // its preparation (a marker in a collection literal, which Cassandra
+    // does not prepare, among them).
     if (m_isPrepared || (std::string::npos != m_cqlText.find('?')))
     {
-        PrepareQuery(m_cqlText);
+        try
+        {
+            PrepareQuery(m_cqlText);
+        }
+        catch (const Support::ErrorException& failure)
+        {
+            const Support::DiagState state = failure.GetDiagState();
+            if ((Support::DIAG_HY008 == state) || (Support::DIAG_HYT00 == state) ||
+                (COMPONENT_ID_CASSANDRA != failure.GetComponentId()) ||
+                !CQLStatementText::HasMarker(m_cqlText))
+            {
+                throw;
+            }
+            m_hasMarkers = true;
+            m_isPrepared = true;
+        }
     }
     else
     {

@@ -1,5 +1,7 @@
 #include "CassandraODBC/DataEngine/CQLStatementText.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -668,6 +670,12 @@ bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKind
     }
     const std::vector<std::string_view> tokens = Tokens(text);
     return WriteJudge(tokens, kindOf).IsIdempotent({0, tokens.size()});
+}
+
+bool CQLStatementText::HasMarker(const std::string& text)
+{
+    const std::vector<std::string_view> tokens = Tokens(text);
+    return std::any_of(tokens.begin(), tokens.end(), [](std::string_view token) { return "?" == token; });
 }
 
 std::string CQLStatementText::RemoveTerminators(const std::string& text)

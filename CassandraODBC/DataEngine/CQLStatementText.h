@@ -62,6 +62,10 @@ public:
     // quotes is lower-cased, as Cassandra folds it.
     static bool GetSelectedTerms(const std::string& text, std::vector<CQLSelectedTerm>& terms, bool& isStar);
 
+    // Whether the text holds a bind marker (?) outside literals, quoted
+    // names and comments.
+    static bool HasMarker(const std::string& text);
+
     // Whether Cassandra applies the statement alike however often it
     // arrives, so that it may be sent again once a node may have it: a
     // SELECT; an INSERT, UPDATE or DELETE without a condition (IF), without a

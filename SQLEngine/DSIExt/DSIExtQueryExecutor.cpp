@@ -13,8 +13,14 @@
 #include "DSI/IParameterRegistrar.h"
 #include "DSI/IParameterSource.h"
 #include "DSI/IStatement.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
+#include "SQLEngine/AETree/Statement/AESetClause.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
@@ -25,6 +31,10 @@
 #include "SQLEngine/Executor/ETResultFactory.h"
 #include "SQLEngine/Executor/ETResults.h"
 #include "SQLEngine/Executor/ETRowCountResult.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Statement/ETDMLWriter.h"
+#include "SQLEngine/Executor/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/Executor/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
@@ -600,6 +610,75 @@ uint16_t DSIExtQueryExecutor::GetNumParams()
         m_parameterCount = static_cast<int64_t>(m_context->GetInputParameters().size());
     }
     return static_cast<uint16_t>(m_parameterCount);
+}
+
+void DSIExtQueryExecutor::ReadAssignedValues()
+{
+    if ((1 != m_statements->GetCount()) || !m_context->GetInputParameters().empty())
+    {
+        return;
+    }
+    AEStatement* statement = m_statements->GetStatement(0);
+    const auto readsNoRow = [](AENode* node) {
+        AETreeWalker walker(node);
+        while (walker.HasMore())
+        {
+            const AENodeType type = walker.GetNext()->GetNodeType();
+            if ((AE_NT_TABLE == type) || (AE_NT_COLUMN == type) || (AE_NT_PROXY_COLUMN == type))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    AutoPtr<ETOrvelMaterializer> materializer = CreateMaterializer();
+    ETDmlMaterializer writes(materializer.Get());
+    if (AE_NT_INSERT == statement->GetNodeType())
+    {
+        AEInsert* insert = statement->GetAsInsert();
+        if (!readsNoRow(insert->GetRightOperand()))
+        {
+            return;
+        }
+        AutoPtr<ETRelationalExpr> rows = writes.BuildInsertSource(insert);
+        std::vector<AutoPtr<ETDataRequest>> requests;
+        for (uint16_t i = 0; i < insert->GetTargetCount(); ++i)
+        {
+            requests.push_back(MakeWriteRequest(insert->GetTargetColumn(i)->GetMetadata(), false));
+        }
+        rows->Open(0);
+        const ETMoveRequest next;
+        while (rows->Move(next))
+        {
+            for (uint16_t i = 0; i < insert->GetTargetCount(); ++i)
+            {
+                ETWriteSource from;
+                from.m_relation = rows.Get();
+                from.m_column = i;
+                ReadColumnValue(*insert->GetTargetColumn(i), *requests[i], from);
+            }
+        }
+        rows->Close();
+    }
+    else if (AE_NT_SEARCHED_UPDATE == statement->GetNodeType())
+    {
+        AESetClauseList* clauses = statement->GetAsSearchedUpdate()->GetSecondOperand();
+        for (uint64_t i = 0; i < clauses->GetNumChildren(); ++i)
+        {
+            AESetClause* clause = clauses->GetChild(i)->GetAsSetClause();
+            if (!readsNoRow(clause->GetRightOperand()))
+            {
+                continue;
+            }
+            SharedPtr<ETSetClause> value = writes.MaterializeSetClause(clause);
+            AutoPtr<ETDataRequest> request = MakeWriteRequest(clause->GetLeftOperand()->GetMetadata(), false);
+            ETWriteSource from;
+            from.m_value = value.Get();
+            value->Open();
+            ReadColumnValue(*clause->GetLeftOperand(), *request, from);
+            value->Close();
+        }
+    }
 }
 
 AutoPtr<ETOrvelMaterializer> DSIExtQueryExecutor::CreateMaterializer()

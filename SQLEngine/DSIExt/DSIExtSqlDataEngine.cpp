@@ -16,6 +16,7 @@
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Parser/PSAssignedValues.h"
 #include "SQLEngine/Parser/PSParseResult.h"
 #include "SQLEngine/Parser/PSParseTreeLog.h"
 #include "SQLEngine/Parser/PSParser.h"
@@ -197,6 +198,40 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::PrepareText(std::string& utf8Text, 
     AutoPtr<AEStatements> statements(new AEStatements());
     statements->AddStatement(std::move(statement));
     return CreateQueryExecutor(std::move(statements));
+}
+
+void DSIExtSqlDataEngine::ReadValuesBesideRefusals(std::string& utf8Text)
+{
+    AutoPtr<PSParseResult> parsed =
+        PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), utf8Text,
+                                 IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    CreateContext();
+    AutoPtr<AEStatement> statement;
+    while (statement.IsNull())
+    {
+        try
+        {
+            statement = BuildStatement(parsed->GetRoot());
+        }
+        catch (const ErrorException& failure)
+        {
+            const std::vector<orvel_wstring>& parameters = failure.GetMessageParameters();
+            const orvel_wstring key = failure.GetMessageKey();
+            const bool isReplaced =
+                !parameters.empty() && (((orvel_wstring(u"IncompatibleInsertType") == key) &&
+                                         PSAssignedValues::SetNullForColumn(*parsed, parameters[0])) ||
+                                        ((orvel_wstring(u"InvalidScalarFnName") == key) &&
+                                         PSAssignedValues::SetNullWhereCalled(*parsed, parameters[0])));
+            if (!isReplaced)
+            {
+                return;
+            }
+        }
+    }
+    AutoPtr<AEStatements> statements(new AEStatements());
+    statements->AddStatement(std::move(statement));
+    DSIExtQueryExecutor executor(std::move(statements), GetContext(), GetParentStatement()->GetLog());
+    executor.ReadAssignedValues();
 }
 
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements> statements)

@@ -93,6 +93,14 @@ public:
     // PSParser::ToScanText). The text is as it was given when this ends, or
     // failing; unless isTextKept, it is let go once parsed.
     Support::AutoPtr<DSI::IQueryExecutor> PrepareText(std::string& utf8Text, bool isTextKept);
+    // For a statement SQL refused for a value it assigns (a VALUES item or
+    // SET value of a type its column takes none of, or calling a function
+    // SQL does not know): reads the statement's other assigned values that
+    // read no row, each refused value standing as NULL, and writes nothing;
+    // SQL's refusal of one of them (an overflow, say) leaves by exception.
+    // A statement that still cannot be planned, or holds parameters, reads
+    // nothing.
+    void ReadValuesBesideRefusals(std::string& utf8Text);
     // A query executor over the statements and the current context.
     virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> statements);
 

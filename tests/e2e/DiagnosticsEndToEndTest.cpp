@@ -437,6 +437,25 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
     }
 }
 
+// A CAST inside a value that cannot read its operand is named as the CAST
+// and its type, not as the column the value was to be written to.
+TEST_F(CassandraErrorsEndToEndTest, AFailedCastInAValueNamesTheCast)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    for (const std::string& text : {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST('x' AS INTEGER), 1)",
+                                    "INSERT INTO " + Table("known") + " (k, n) VALUES ('Y', CAST('x' AS INTEGER))",
+                                    "UPDATE " + Table("known") + " SET n = CAST('x' AS INTEGER) WHERE k = 'X'"})
+    {
+        const std::vector<DiagRecord> records = Failed(text);
+        ASSERT_FALSE(records.empty()) << text;
+        EXPECT_EQ("22018", records[0].m_state) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("CAST")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("INTEGER")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("'x'")) << Describe(records);
+        EXPECT_EQ(std::string::npos, records[0].m_message.find("column")) << Describe(records);
+    }
+}
+
 // A value Cassandra cannot take as an inet is a data error naming the column
 // and the value, whether written as a literal or bound, in both modes.
 TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
@@ -887,6 +906,61 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfTypesRunAsCql)
     EXPECT_EQ((TextRows{{"2", "20"}, {"2", "20"}}), written);
 }
 
+// QueryMode 2: a statement SQL refused for a value's type still holds values
+// SQL computes; one SQL refuses (an overflow, a float out of range) makes
+// the statement SQL's error, and nothing is sent, where CQL would store it
+// wrapped. SET follows the rule of VALUES: a value of a type its column
+// takes none of runs as CQL, one out of range is refused.
+TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable(
+        Own("typed"), "(id int PRIMARY KEY, tu timeuuid, i int, b bigint, f float, ts timestamp)"));
+    const std::string typed = Table(Own("typed"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + typed + " (id, i) VALUES (9, 9)"));
+    const std::string refused[] = {
+        "INSERT INTO " + typed + " (id, tu, i) VALUES (1, now(), 2147483647 + 1)",
+        "INSERT INTO " + typed + " (id, tu, b) VALUES (2, now(), 9223372036854775807 + 1)",
+        "INSERT INTO " + typed + " (id, i, tu) VALUES (3, 2147483647 * 2, now())",
+        "INSERT INTO " + typed + " (id, tu, f) VALUES (4, now(), 1E39)",
+        "INSERT INTO " + typed + " (id, tu, i) VALUES (5, now(), 1), (6, now(), -2147483647 - 2)",
+        "INSERT INTO " + typed + " (id, tu, i) VALUES (7, uuid(), 2147483647 + 1)",
+        "UPDATE " + typed + " SET tu = now(), i = 2147483647 + 1 WHERE id = 9",
+        "UPDATE " + typed + " SET f = 1E39, ts = 1700000000 WHERE id = 9",
+    };
+    // ODBC 2 applications (isql) see a timeuuid column as text: the data
+    // store refuses a timestamp into it all the same.
+    for (const SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2})
+    {
+        ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(version));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        for (const bool prepare : {true, false})
+        {
+            for (const std::string& text : refused)
+            {
+                const Outcome outcome = RunOnce(text, prepare);
+                EXPECT_EQ(SQL_ERROR, outcome.m_executed) << prepare << text << "\n"
+                                                         << Describe(outcome.m_records);
+                ASSERT_FALSE(outcome.m_records.empty()) << text;
+                EXPECT_EQ("22003", outcome.m_records[0].m_state) << prepare << text << "\n"
+                                                                 << Describe(outcome.m_records);
+            }
+            // SET runs as CQL as VALUES do: a timeuuid from now(), a timestamp
+            // from milliseconds.
+            for (const std::string& text :
+                 {"UPDATE " + typed + " SET tu = now() WHERE id = 9",
+                  "UPDATE " + typed + " SET ts = 1700000000, i = 2147483647 WHERE id = 9"})
+            {
+                ExpectRanAsCql(text, prepare, "column");
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(UseOdbcVersion(SQL_OV_ODBC3));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"9", "2147483647", "NULL", "NULL", "1970-01-20 16:13:20"}}),
+              Query("SELECT id, i, b, f, ts FROM " + typed));
+    EXPECT_EQ((TextRows{{"1"}}), Query("SELECT COUNT(tu) FROM " + typed));
+}
+
 // QueryMode 2: a statement SQL parsed and refused as unknown to it (a CQL
 // function) runs as CQL, with CQL's meaning, and the execution says so:
 // success with information, a record naming CQL and SQL's reason; its
@@ -900,7 +974,7 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
         const char* m_reason;
     } cases[] = {
         {"SELECT id, i + 1, writetime(i) FROM " + Table(Own("written")) + " WHERE id = 1", "writetime"},
-        {"INSERT INTO " + Table(Own("written")) + " (id, u, i) VALUES (3, uuid(), 2147483647 + 1)", "uuid"},
+        {"INSERT INTO " + Table(Own("written")) + " (id, u, i) VALUES (3, uuid(), 2147483646 + 1)", "uuid"},
     };
     for (const bool prepare : {true, false})
     {
@@ -927,7 +1001,7 @@ TEST_F(QueryModeTwoEndToEndTest, StatementsRunAsCqlSaySoAndWhy)
         EXPECT_EQ(SQL_SUCCESS, ExecDirect("SELECT key FROM system.local WHERE key = 'local' ALLOW FILTERING"))
             << StatementDiagnostics();
     }
-    EXPECT_EQ((TextRows{{"1", "2147483647"}, {"3", "-2147483648"}}), Written());
+    EXPECT_EQ((TextRows{{"1", "2147483647"}, {"3", "2147483647"}}), Written());
 }
 
 // QueryMode 2: SQL reads a collection as a table of its own, so an UPDATE
@@ -951,6 +1025,35 @@ TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
     // An unknown column of the same UPDATE is still refused, not sent.
     const Outcome unknown = RunOnce("UPDATE " + table + " SET nosuch = nosuch + [3] WHERE k = 1", true);
     EXPECT_EQ(SQL_ERROR, unknown.m_executed) << Describe(unknown.m_records);
+    // A marker in the append runs as CQL too, which takes no parameters:
+    // 07002 at execution, bound or not, and nothing is sent.
+    for (const bool bind : {false, true})
+    {
+        for (const std::string& text : {"UPDATE " + table + " SET l = l + [?] WHERE k = 1",
+                                        "UPDATE " + table + " SET l = [?] + l WHERE k = ?"})
+        {
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            SQLINTEGER value = 1;
+            if (bind)
+            {
+                for (SQLUSMALLINT number : {1, 2})
+                {
+                    SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                     &value, 0, nullptr);
+                }
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+                << text << "\n"
+                << Describe(Records(SQL_HANDLE_STMT, m_statement));
+            EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement)) << text;
+            const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+            ASSERT_FALSE(records.empty()) << text;
+            EXPECT_EQ("07002", records[0].m_state) << bind << text << "\n" << Describe(records);
+            EXPECT_EQ(101315, records[0].m_native) << bind << text << "\n" << Describe(records);
+        }
+    }
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ((TextRows{{"[0, 0, 1, 2, 3, 3]"}}), Query("SELECT l FROM " + table + " WHERE k = 1"));
 }

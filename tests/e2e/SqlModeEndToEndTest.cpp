@@ -538,6 +538,12 @@ TEST_F(SqlModeEndToEndTest, UnquotedKeyspaceNamesFindTheOnlyKeyspaceEqualIgnorin
     failsWith("SELECT item FROM MissingTable", "42S02", "MissingTable");
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "DefaultKeyspace=NEWCOMERS7;"));
     EXPECT_EQ((TextRows{{"tea"}}), Query("SELECT item FROM \"Orders\" WHERE id = 1"));
+    // Quoted, DefaultKeyspace is the keyspace of that exact name, as a
+    // quoted keyspace in a statement is.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;DefaultKeyspace=\"NewcomerS7\";"));
+    EXPECT_EQ((TextRows{{"tea"}}), Query("SELECT item FROM Orders WHERE id = 1"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;DefaultKeyspace=\"newcomers7\";"));
+    failsWith("SELECT item FROM Orders WHERE id = 1", "42S02", "newcomers7");
     EXPECT_EQ((TextRows{{"1", "tea"}, {"2", "NewcomerS7"}, {"3", "newcomers7"}, {"4", "NEWCOMERS7"}}),
               Sorted(Query("SELECT id, item FROM " + table)));
 }

@@ -45,6 +45,9 @@ public:
     bool IsTargetTableInSource();
 
     AEValueList* GetColumnList() const noexcept { return m_columnList.Get(); }
+    // The columns written, in the order of the source's columns.
+    uint16_t GetTargetCount() const;
+    DSI::IColumn* GetTargetColumn(uint16_t index) const;
     DSIExtDataEngineContext* GetContext() const noexcept { return m_context; }
 
 protected:
@@ -61,8 +64,6 @@ private:
     // accept (by the SQL types or the data store's word) is refused
     // ("IncompatibleInsertType" naming the column).
     void ApplyTargetTypes(AENode* row, const std::vector<DSI::IColumn*>& targets) const;
-    uint16_t GetTargetCount() const;
-    DSI::IColumn* GetTargetColumn(uint16_t index) const;
 
     Support::AutoPtr<AEValueList> m_columnList;
     DSIExtDataEngineContext* m_context;

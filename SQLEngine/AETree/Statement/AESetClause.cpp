@@ -16,12 +16,13 @@ namespace SQLEngine {
 
 using namespace Orvel::Support;
 
-AESetClause::AESetClause(SharedPtr<AEColumn> column, SharedPtr<AEValueExpr> value)
+AESetClause::AESetClause(SharedPtr<AEColumn> column, SharedPtr<AEValueExpr> value,
+                         const DSIExtCustomBehaviorProvider* provider)
     : Template(std::move(column), std::move(value))
 {
     // A value of a type the column takes no value of is refused before
     // any row is read.
-    AEMetadataUtils::CheckAssignedValue(GetLeftOperand(), GetRightOperand());
+    AEMetadataUtils::CheckAssignedValue(GetLeftOperand(), GetRightOperand(), provider);
     // A negated number is typed as its literal.
     AELiteral* assigned = AELiteral::GetNumberLiteral(GetRightOperand());
     if (nullptr == assigned)

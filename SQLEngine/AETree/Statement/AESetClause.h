@@ -10,14 +10,19 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class DSIExtCustomBehaviorProvider;
+
 // column = value of an UPDATE's SET list; shared through SharedPtr by its
 // list.
 class AESetClause : public AEBinaryExprT<AENode, AEColumn, AEValueExpr, Support::SharedPtr<AEColumn>,
                                          Support::SharedPtr<AEValueExpr>>
 {
 public:
-    // A numeric literal takes a type that suits the column.
-    AESetClause(Support::SharedPtr<AEColumn> column, Support::SharedPtr<AEValueExpr> value);
+    // A numeric literal takes a type that suits the column; a value the
+    // column takes none of (by the SQL types or the data store's provider,
+    // which may be null) is refused ("IncompatibleInsertType").
+    AESetClause(Support::SharedPtr<AEColumn> column, Support::SharedPtr<AEValueExpr> value,
+                const DSIExtCustomBehaviorProvider* provider = nullptr);
 
     void Accept(AENodeVisitor* visitor) override;
     AENode* Clone() const override;

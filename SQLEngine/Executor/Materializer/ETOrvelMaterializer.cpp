@@ -485,7 +485,9 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     }
     // The value becomes one of the target type (with its length, precision
     // and scale), then reaches each consumer in the type it reads.
-    SharedPtr<ETValueExpr> cast(new ETConvert(own, argument, GetWarningListener(), target));
+    ETConvert* convert = new ETConvert(own, argument, GetWarningListener(), target);
+    SharedPtr<ETValueExpr> cast(convert);
+    convert->SetWrittenFunction(Support::orvel_wstring((SCALAR_FN_CAST == id) ? u"CAST" : u"CONVERT"));
     return CreateConvertNode(target, cast, GetWarningListener());
 }
 

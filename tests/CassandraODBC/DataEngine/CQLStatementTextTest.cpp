@@ -90,6 +90,27 @@ TEST(CQLStatementTextTest, TruncateRule)
     }
 }
 
+// A bind marker counts only outside literals, quoted names and comments.
+TEST(CQLStatementTextTest, MarkersAreFoundOnlyInCode)
+{
+    const struct
+    {
+        const char* m_input;
+        bool m_hasMarker;
+    } cases[] = {
+        {"UPDATE t SET l = l + [?] WHERE k = 1", true},
+        {"SELECT * FROM t WHERE k=?", true},
+        {"SELECT '?' FROM t", false},
+        {"SELECT \"a?\" FROM t -- ?", false},
+        {"SELECT $$?$$ FROM t /* ? */", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.m_hasMarker, CQLStatementText::HasMarker(c.m_input)) << c.m_input;
+    }
+}
+
 // Each term of a select list: the column it shows ("-" none) and "#" for a
 // count, joined by "|"; "*" for SELECT *, "no list" when it cannot be read.
 TEST(CQLStatementTextTest, SelectedTermsNameTheColumnsTheyShow)

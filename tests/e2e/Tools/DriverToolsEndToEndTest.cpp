@@ -115,6 +115,21 @@ TEST_P(PyodbcToolsEndToEndTest, ParameterMatrixMatchesPythonDecimal)
     EXPECT_TRUE(Contains(output, ", failing cells: 0,")) << output;
 }
 
+// A parameter array's failure names its set whatever value failed it (text
+// that is no number as NaN), and an UPDATE array stopped part-way through a
+// set says how many rows it wrote before it stopped.
+TEST_P(PyodbcToolsEndToEndTest, ArrayFailuresNameTheirSetAndTheRowsWritten)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_array_messages.py", "q132_array_messages");
+    ExpectLines(output, {
+                            "n/a at set 11: 22018, names it",
+                            "NaN at set 11: 22003, names it",
+                            "update stopped in set 2: 22003, set 1 wrote 100, names it, names it",
+                            "done",
+                        });
+}
+
 TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

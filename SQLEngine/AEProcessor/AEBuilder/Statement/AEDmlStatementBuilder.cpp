@@ -152,7 +152,8 @@ AutoPtr<AESetClauseList> AEDmlStatementBuilder::BuildSetClauseList(PSParseNode* 
         SharedPtr<AEColumn> column = BuildColumn(clause->GetChild(0), scope);
         AEValueExprBuilder valueBuilder(scope);
         SharedPtr<AEValueExpr> value = valueBuilder.Build(clause->GetChild(1));
-        list->AddNode(SharedPtr<AESetClause>(new AESetClause(column, value)));
+        list->AddNode(SharedPtr<AESetClause>(
+            new AESetClause(column, value, GetDataEngine()->GetContext()->GetCustomBehaviorProvider())));
     }
     list->ValidateSemantics();
     return list;

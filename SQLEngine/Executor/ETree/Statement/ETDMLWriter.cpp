@@ -42,11 +42,13 @@ Support::AutoPtr<ETDataRequest> MakeWriteRequest(Support::SqlTypeMetadata* type,
     return request;
 }
 
+namespace {
+
 // Reads the next piece of the value to write; a value that cannot be read as
 // the column's type ("InvalidCharValForCast", 22018), or text beyond its
-// range (22003), is reported naming the column it was given for.
-bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
-                   const ETWriteSource& source)
+// range (22003), is reported naming the column it was given for (when one
+// is known).
+bool RetrieveValueFor(DSI::IColumn* written, ETDataRequest& request, const ETWriteSource& source)
 {
     try
     {
@@ -55,15 +57,6 @@ bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataReq
     }
     catch (Support::ErrorException& error)
     {
-        DSI::IColumn* written = nullptr;
-        try
-        {
-            written = target.GetColumn(column);
-        }
-        catch (const Support::ErrorException&)
-        {
-            // A target without column metadata: the error goes on as it is.
-        }
         if (nullptr != written)
         {
             RethrowUnreadableNamingColumn(error, *written, u"InvalidTextForColumn", u"InvalidCharValForColumn",
@@ -72,6 +65,23 @@ bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataReq
         throw;
     }
 }
+
+bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
+                   const ETWriteSource& source)
+{
+    DSI::IColumn* written = nullptr;
+    try
+    {
+        written = target.GetColumn(column);
+    }
+    catch (const Support::ErrorException&)
+    {
+        // A target without column metadata: an error goes on as it is.
+    }
+    return RetrieveValueFor(written, request, source);
+}
+
+} // namespace
 
 void WriteColumnValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
                       const ETWriteSource& source, int32_t reportedColumn, int64_t reportedRow)
@@ -108,6 +118,20 @@ void WriteColumnValue(ETUpdatableRelationalExpr& target, uint16_t column, ETData
         request.SetMetadata(request.GetMetadata(), request.OwnsMetadata());
         request.SetMaxSize(maxSize);
     }
+}
+
+void ReadColumnValue(DSI::IColumn& column, ETDataRequest& request, const ETWriteSource& source)
+{
+    request.GetData()->SetNull(false);
+    request.SetUseDefault(false);
+    int64_t offset = 0;
+    bool hasMore = false;
+    do
+    {
+        request.SetOffset(offset);
+        hasMore = RetrieveValueFor(&column, request, source);
+        offset += request.IsDefault() ? 0 : request.GetData()->GetLength();
+    } while (hasMore);
 }
 
 void WriteColumnDefault(ETUpdatableRelationalExpr& target, uint16_t column, int32_t reportedColumn,

@@ -6,6 +6,9 @@
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
+namespace DSI {
+class IColumn;
+}
 namespace Support {
 class SqlTypeMetadata;
 }
@@ -39,6 +42,11 @@ struct ETWriteSource
 // column and row numbers.
 void WriteColumnValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
                       const ETWriteSource& source, int32_t reportedColumn, int64_t reportedRow);
+
+// Reads the source's current value whole as WriteColumnValue would, and
+// writes it nowhere: a value the column cannot take fails as its write
+// would.
+void ReadColumnValue(DSI::IColumn& column, ETDataRequest& request, const ETWriteSource& source);
 
 // Writes the column's default; truncation as WriteColumnValue.
 void WriteColumnDefault(ETUpdatableRelationalExpr& target, uint16_t column, int32_t reportedColumn,

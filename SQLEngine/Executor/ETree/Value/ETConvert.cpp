@@ -180,7 +180,32 @@ Support::orvel_wstring ETConvert::GetLogString() const
 
 void ETConvert::RaiseResult(const Support::ConversionResult& result)
 {
-    RaiseConversionOfText(result, m_warningListener, 0, *m_request.GetData());
+    if (m_writtenFunction.IsEmpty())
+    {
+        RaiseConversionOfText(result, m_warningListener, 0, *m_request.GetData());
+        return;
+    }
+    try
+    {
+        RaiseConversionOfText(result, m_warningListener, 0, *m_request.GetData());
+    }
+    catch (const Support::ErrorException& error)
+    {
+        // The written function's own failure names it: a write or a
+        // comparison that holds it would otherwise blame its column.
+        const Support::orvel_wstring key = error.GetMessageKey();
+        const bool isUnreadable = (Support::orvel_wstring(u"InvalidCharValForCast") == key);
+        const bool isOutOfRange = (Support::orvel_wstring(u"TextOutOfRange") == key);
+        if ((!isUnreadable && !isOutOfRange) || error.IsMessageFormatted() || !error.HasParameters())
+        {
+            throw;
+        }
+        throw SESqlEngineException(
+            error.GetDiagState(),
+            Support::orvel_wstring(isUnreadable ? u"InvalidTextForCast" : u"TextOutOfRangeForCast"),
+            {m_writtenFunction, error.GetMessageParameters()[0], m_converted.GetMetadata()->GetTypeName()},
+            error.GetRowNumber(), error.GetColumnNumber());
+    }
 }
 
 void RaiseConversionOfText(const Support::ConversionResult& result, Support::IWarningListener* listener,

@@ -73,6 +73,10 @@ public:
     // The operand's own type; whether the node is a CAST (or CONVERT).
     const Support::SqlTypeMetadata* GetSourceMetadata() const noexcept { return m_request.GetMetadata(); }
     bool IsCast() const noexcept { return m_isCast; }
+    // The function the statement wrote ("CAST", "CONVERT"), which its
+    // failures name; a cast the engine makes itself (a parameter's text
+    // read as a number) has none, and its failures are its consumer's.
+    void SetWrittenFunction(Support::orvel_wstring name) { m_writtenFunction = std::move(name); }
 
 private:
     // Raises or posts the result; a character value that is no value of the
@@ -120,6 +124,7 @@ private:
     static constexpr uint32_t LARGE_LITERAL_BYTES = 1 << 20;
     bool m_operandIsLiteral;
     bool m_isCast = false;
+    Support::orvel_wstring m_writtenFunction;
 };
 
 } // namespace SQLEngine

@@ -696,4 +696,49 @@ TEST_F(DriverManagerConnectTest, AFreshConnectionsListValueWriteLeavesAStalledNo
     }
 }
 
+// QueryMode 2: a CQL write SQL cannot parse (USING TTL, a BATCH, IF NOT
+// EXISTS) that the node leaves unanswered: the time-out's record, which says
+// the write may have been applied, comes first (pyodbc shows only that one);
+// SQL's syntax error follows. The node received each write.
+TEST_F(DriverManagerConnectTest, UnansweredCqlWriteInQueryModeTwoPutsItsOutcomeFirst)
+{
+    using Orvel::CQLClient::ScriptedServer;
+    std::atomic<int> unanswered{0};
+    auto node = std::make_unique<ScriptedServer>([&unanswered](const ScriptedServer::Frame& request) {
+        if (std::string::npos != request.query.find("pc_unanswered"))
+        {
+            ++unanswered;
+            return ScriptedServer::Action{{}, false, true};
+        }
+        return ScriptedServer::Action{ScriptedServer::voidResult(request), false, false};
+    });
+    SetLoginTimeout(5);
+    ExpectConnects(std::string("DRIVER={") + DRIVER_NAME +
+                   "};Host=127.0.0.1;Port=" + std::to_string(node->port()) + ";QueryMode=2");
+    ASSERT_TRUE(m_isConnected);
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
+    const char* const writes[] = {
+        "INSERT INTO ks.pc_unanswered (k, v) VALUES (1, 1) USING TTL 3600",
+        "UPDATE ks.pc_unanswered USING TTL 3600 SET l = l + [1] WHERE k = 1",
+        "BEGIN BATCH INSERT INTO ks.pc_unanswered (k, v) VALUES (2, 2); APPLY BATCH",
+        "INSERT INTO ks.pc_unanswered (k, v) VALUES (3, 3) IF NOT EXISTS",
+    };
+    int sent = 0;
+    for (const char* write : writes)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, (SQLCHAR*)write, SQL_NTS)) << write;
+        const std::string records = Diagnostics(SQL_HANDLE_STMT, statement);
+        EXPECT_EQ(0u, records.find("HYT00:")) << write << "\n" << records;
+        EXPECT_NE(std::string::npos, records.find("may have been applied")) << write << "\n" << records;
+        EXPECT_EQ(101301, FirstNativeError(SQL_HANDLE_STMT, statement)) << write << "\n" << records;
+        EXPECT_EQ(++sent, unanswered.load()) << write;
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    Disconnect();
+}
+
 } // namespace
