@@ -99,6 +99,29 @@ TEST_P(PyodbcToolsEndToEndTest, ExpressionsOverDecimalParametersReadWhole)
                         });
 }
 
+// A parameter is the value bound wherever it stands (arithmetic beside
+// columns, every aggregate, ROUND, a derived table's column, a scalar
+// sub-query, ANY) and at every execution of the statement: each case in
+// QueryModes 0 and 2 against Python's decimal, writes read back through CQL.
+TEST_P(PyodbcToolsEndToEndTest, ParametersAreTheValuesBoundWhereverTheyStand)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_parameter_values.py", "parameter_values");
+    ExpectLines(output, {"qm0 again ? + 1: exact", "qm2 derived x + 1: exact", "done"});
+    // Every case line says "exact".
+    size_t start = 0;
+    while (start < output.size())
+    {
+        const size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, (std::string::npos == end) ? std::string::npos : end - start);
+        if ((0 == line.rfind("qm", 0)) && !Contains(line + "\n", ": exact\n"))
+        {
+            ADD_FAILURE() << line;
+        }
+        start = (std::string::npos == end) ? output.size() : end + 1;
+    }
+}
+
 TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
