@@ -337,9 +337,11 @@ AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& 
     case NUMERIC_OF_ARG1:
     {
         AEValueExpr* argument = GetArgument(call.m_arguments, 0);
-        if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument))
+        if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument) &&
+            !argument->GetAsParameter()->IsTyped())
         {
-            return NewType(SQL_DOUBLE);
+            // Any number, exact: the parameter is the number bound.
+            return AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType());
         }
         return Factory::MakeNumericResultMetadata(Factory::GetValueMetadata(argument));
     }

@@ -109,7 +109,7 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
       m_parameterNumber(parameterNumber), m_inputDataLength(0), m_maxCharLiteralLength(0),
       m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
       m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_textParameterLength(0),
-      m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false)
+      m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false), m_takesAnyNumber(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
@@ -145,7 +145,7 @@ AEParameter::AEParameter(const AEParameter& other)
       m_useMaxLiteralLengths(other.m_useMaxLiteralLengths),
       m_textParameterLength(other.m_textParameterLength),
       m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false),
-      m_isContextFree(other.m_isContextFree)
+      m_isContextFree(other.m_isContextFree), m_takesAnyNumber(other.m_takesAnyNumber)
 {
     if (!other.m_describedMetadata.IsNull())
     {
@@ -249,6 +249,7 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
             // The statement is whole now: a derived table's column takes the
             // type its uses give it.
             m_isContextFree = false;
+            m_takesAnyNumber = (AnyExactNumber() == model);
             MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
                          static_cast<uint64_t>(model->m_octetLength), true);
         }
@@ -256,7 +257,7 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     }
     const SqlTypeMetadata& described = *m_describedMetadata;
     m_boundMetadata.Reset();
-    if (described.m_isScaleOfValue)
+    if (m_takesAnyNumber || (described.m_isScaleOfValue && bound->IsCharacterOrWide()))
     {
         // Bytes of an exact number carry their own scale: read as they are.
         if (!(bound->m_isExactNumeric && bound->m_isScaleOfValue))
@@ -340,6 +341,11 @@ int16_t AEParameter::ReadValueScale()
     return (value->Exponent < 0) ? static_cast<int16_t>(-value->Exponent) : 0;
 }
 
+SqlTypeMetadata* AEParameter::GetAnyNumberType()
+{
+    return AnyExactNumber();
+}
+
 int16_t AEParameter::GetDescribedPrecision(const SqlTypeMetadata& type)
 {
     constexpr int16_t DIGITS_AND_SIGN = static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS + 1);
@@ -416,6 +422,13 @@ void AEParameter::InferMetadata()
                         break;
                     }
                     const SqlTypeMetadata* expected = function->GetArgumentMetadata()[i];
+                    if (expected->m_isApproximateNumeric || expected->m_isExactNumeric)
+                    {
+                        // A number with a fraction (ABS, ROUND, SQRT): any
+                        // number, which the function reads as it needs.
+                        expected = AnyExactNumber();
+                        m_takesAnyNumber = true;
+                    }
                     MakeTypeLike(expected, static_cast<uint64_t>(expected->m_lengthOrIntervalPrecision),
                                  static_cast<uint64_t>(expected->m_octetLength), false);
                     return;
@@ -453,6 +466,7 @@ void AEParameter::InferMetadata()
         model = ModelFromColumnUses();
     }
     m_isContextFree = (nullptr == model);
+    m_takesAnyNumber = (AnyExactNumber() == model);
     if (nullptr == model)
     {
         AEValueExpr::SetMetadata(

@@ -50,19 +50,28 @@ public:
     void SetMetadata(Support::SqlTypeMetadata* metadata);
     // Takes what the application bound for this execution, once its bytes
     // are set (SetInputData): the SQL type it declared, whose bytes they are.
-    // The one rule of what a bound value is. A parameter of a number of its
-    // own scale (of arithmetic, SUM, AVG, a decimal column) stays that number
+    // The one rule of what a bound value is. A parameter that stands where
+    // any number goes (arithmetic beside numbers or parameters, negation,
+    // SUM, AVG, beside number literals alone) is a number of its own scale
     // for every binding: text, SQL_C_NUMERIC, doubles and integers are read
-    // as the exact numbers they are, and the parameter is described with the
+    // into it as the exact numbers they are. So is text bound for another
+    // number of its own scale (a decimal column's); other bindings of such a
+    // parameter keep their type, so that a double compares with a decimal
+    // column as a double. Either way the parameter is described with the
     // value's scale (the described one when larger), so that the expressions
     // over it describe every digit they deliver. A varint's parameter bound
     // as text, or with its described type, precision and scale, stays a
     // varint. Any other takes the bound type.
     void TakeBinding(Support::AutoPtr<Support::SqlTypeMetadata> bound);
+    // The type of a parameter that stands where any number goes: a decimal of
+    // 72 digits whose values keep their own scale.
+    static Support::SqlTypeMetadata* GetAnyNumberType();
     // The precision SQLDescribeParam reports for a parameter of the type: a
     // number of its own digits (a varint) takes every digit an exact number
     // holds and a sign, so that its text bound at that size holds any one.
     static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
+    // Whether the type is known (inferred, set or bound) without inferring it.
+    bool IsTyped() const noexcept { return nullptr != GetOwnMetadata(); }
     // The type the parameter was described with before any binding.
     Support::SqlTypeMetadata* GetDescribedMetadata()
     {
@@ -179,6 +188,8 @@ private:
     // Set when nothing where the parameter stands typed it (INTEGER): the
     // uses of its derived table's column may, once the statement is whole.
     bool m_isContextFree;
+    // Set when the parameter stands where any number goes.
+    bool m_takesAnyNumber;
     // The type described before any bound value's, kept at the first.
     Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
     // The bound type when the value is read from it; null otherwise.

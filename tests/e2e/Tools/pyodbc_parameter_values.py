@@ -88,6 +88,15 @@ CASES = [
      [(["1.5"], D("2.5"), None)]),
     ("SUM(qty * ?)", "SELECT SUM(qty * ?) FROM {t}", [([D("0.25")], sum(QTY) * D("0.25"), None)]),
     ("SUM(price * ?)", "SELECT SUM(price * ?) FROM {t}", [([D("1.075")], sum(PRICE) * D("1.075"), None)]),
+    # Functions, CAST, COALESCE and IN over a bare parameter.
+    ("ABS(?)", "SELECT ABS(?) FROM {t} WHERE id = 1", [(["-2.675"], D("2.675"), None), ([-0.5], D("0.5"), None)]),
+    ("ROUND(?, 2)", "SELECT ROUND(?, 2) FROM {t} WHERE id = 1", [(["2.345"], D("2.35"), None)]),
+    ("CAST(? AS DECIMAL(10,2))", "SELECT CAST(? AS DECIMAL(10,2)) FROM {t} WHERE id = 1",
+     [(["2.675"], D("2.68"), None), ([D("1.125")], D("1.13"), None)]),
+    ("COALESCE(?, 1) float", "SELECT COALESCE(?, 1) FROM {t} WHERE id = 1", [([2.5], D("2.5"), None)]),
+    ("CASE THEN ? float", "SELECT CASE WHEN id = 1 THEN ? ELSE 0 END FROM {t} WHERE id = 1", [([0.125], D("0.125"), None)]),
+    ("? IN (1, 2.5)", "SELECT id FROM {t} WHERE ? IN (1, 2.5)", [([2.5], rows_of([1, 2]), None), (["2.50"], rows_of([1, 2]), None),
+                                                                ([2], rows_of([]), None)]),
     # A parameter selected in a derived table.
     ("derived x + 1", "SELECT x + 1 FROM (SELECT ? AS x FROM {t} WHERE id = 1) dt",
      [(["7.9"], D("8.9"), None), ([D("0.25")], D("1.25"), None)]),
@@ -110,6 +119,10 @@ WRITES = [
      [(1, D("2.5")), (2, D("2.125")), (3, D("0.001"))], {1: D("3.5"), 2: D("3.125"), 3: D("1.001")}),
     ("executemany SET d = ? + 1", "UPDATE {w} SET d = ? + 1 WHERE id = ?",
      [("2.5", 1), ("0.25", 2)], {1: D("3.5"), 2: D("1.25")}),
+    ("executemany VALUES (?, ? * 2) float", "INSERT INTO {w} (id, d) VALUES (?, ? * 2)",
+     [(1, 0.1), (2, 1.25)], {1: D("0.2"), 2: D("2.50")}),
+    ("INSERT ... SELECT ? + price", "INSERT INTO {w} (id, d) SELECT id, ? + price FROM {t}",
+     [(D("0.125"),)], {1: D("2.625"), 2: D("4.125")}),
 ]
 
 
@@ -170,7 +183,7 @@ for mode in (0, 2):
         wrong = run_case(connection.cursor(), sql.format(t=table), executions)
         print("qm%d %s: %s" % (mode, name, "; ".join(wrong) if wrong else "exact"))
     for name, sql, rows, expected in WRITES:
-        wrong = run_write(connection, session, writes, sql.format(w=writes), rows, expected)
+        wrong = run_write(connection, session, writes, sql.format(w=writes, t=table), rows, expected)
         print("qm%d %s: %s" % (mode, name, "; ".join(wrong) if wrong else "exact"))
     connection.close()
 cluster.shutdown()

@@ -196,12 +196,13 @@ TEST_F(AEParameterTest, ValueGuardAndIdentity)
     EXPECT_THROW(parameter.SetMetadata(nullptr), SEInvalidArgumentException);
 }
 
-// A number with a scale of its own (a Cassandra decimal, or a parameter of
-// arithmetic, described as text) stays that number whatever is bound for it,
-// read from the bound bytes; one with a precision of its own (a varint,
-// described NUMERIC(38)) when text is bound, or its described type,
-// precision and scale. Any other bound type, or text for another parameter,
-// becomes the parameter's type.
+// A number with a scale of its own (a Cassandra decimal, described as text)
+// stays that number when text is bound for it, read from the text; so does
+// one with a precision of its own (a varint, described NUMERIC(38)), and also
+// when bound with the described type, precision and scale. Any other bound
+// type, or text for another parameter, becomes the parameter's type. (A
+// parameter of arithmetic stays its number for every binding: the tools'
+// and end-to-end tests bind each kind.)
 TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
 {
     DSIExtDataEngineContext* context = MakeContext();
@@ -231,10 +232,10 @@ TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
         bool m_isReadFromOther;
     } steps[] = {
         {&decimal, SQL_VARCHAR, 0, 0, SQL_DECIMAL, true, true},
-        {&decimal, SQL_INTEGER, 0, 0, SQL_DECIMAL, true, true},
+        {&decimal, SQL_INTEGER, 0, 0, SQL_INTEGER, false, false},
         {&decimal, SQL_WVARCHAR, 0, 0, SQL_DECIMAL, true, true},
-        {&decimal, SQL_DECIMAL, 38, 0, SQL_DECIMAL, true, true},
-        {&decimal, SQL_DOUBLE, 0, 0, SQL_DECIMAL, true, true},
+        {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, false, false},
+        {&decimal, SQL_DOUBLE, 0, 0, SQL_DOUBLE, false, false},
         {&varint, SQL_NUMERIC, 38, 0, SQL_NUMERIC, true, false},
         // The precision SQLDescribeParam reports: 72 digits and a sign.
         {&varint, SQL_NUMERIC, 73, 0, SQL_NUMERIC, true, false},
