@@ -338,7 +338,7 @@ AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& 
     {
         AEValueExpr* argument = GetArgument(call.m_arguments, 0);
         if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument) &&
-            !argument->GetAsParameter()->IsTyped())
+            !argument->GetAsParameter()->IsBound())
         {
             // Any number, exact: the parameter is the number bound.
             return AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType());

@@ -70,8 +70,8 @@ public:
     // number of its own digits (a varint) takes every digit an exact number
     // holds and a sign, so that its text bound at that size holds any one.
     static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
-    // Whether the type is known (inferred, set or bound) without inferring it.
-    bool IsTyped() const noexcept { return nullptr != GetOwnMetadata(); }
+    // Whether a binding has given the parameter its type.
+    bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
     // The type the parameter was described with before any binding.
     Support::SqlTypeMetadata* GetDescribedMetadata()
     {

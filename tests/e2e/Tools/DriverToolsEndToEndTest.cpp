@@ -391,7 +391,9 @@ TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeleted
 }
 
 // DBD::ODBC binds each placeholder from SQLDescribeParam: decimal values of
-// every length are written, found and deleted as given.
+// every length are written, found and deleted as given. Text bound with
+// bind_param(..., SQL_DECIMAL), which declares 0 fraction digits, keeps its
+// own in arithmetic and in what it writes.
 TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -408,6 +410,12 @@ TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedA
                             "12345678901234567890123456789.012345678: exact",
                             "-1234567890123456789012345678.9012345678: exact",
                             "left: 100,101,102",
+                            "declared SELECT id FROM dbd_declared WHERE d = ? + 1: exact",
+                            "declared SELECT ? + 1 FROM dbd_declared WHERE id = 1: exact",
+                            "declared SELECT 10 - ? FROM dbd_declared WHERE id = 1: exact",
+                            "declared SELECT ? * 2 FROM dbd_declared WHERE id = 1: exact",
+                            "declared UPDATE dbd_declared SET d = ? + 1 WHERE id = 1: exact",
+                            "declared INSERT INTO dbd_declared (id, d) VALUES (2, ? + 1): exact",
                             "done",
                         });
 }

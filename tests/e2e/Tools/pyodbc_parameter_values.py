@@ -94,9 +94,10 @@ CASES = [
     ("CAST(? AS DECIMAL(10,2))", "SELECT CAST(? AS DECIMAL(10,2)) FROM {t} WHERE id = 1",
      [(["2.675"], D("2.68"), None), ([D("1.125")], D("1.13"), None)]),
     ("COALESCE(?, 1) float", "SELECT COALESCE(?, 1) FROM {t} WHERE id = 1", [([2.5], D("2.5"), None)]),
-    ("CASE THEN ? float", "SELECT CASE WHEN id = 1 THEN ? ELSE 0 END FROM {t} WHERE id = 1", [([0.125], D("0.125"), None)]),
-    ("? IN (1, 2.5)", "SELECT id FROM {t} WHERE ? IN (1, 2.5)", [([2.5], rows_of([1, 2]), None), (["2.50"], rows_of([1, 2]), None),
-                                                                ([2], rows_of([]), None)]),
+    ("CASE THEN ? float", "SELECT CASE WHEN id = 1 THEN ? ELSE 0 END FROM {t} WHERE id = 1",
+     [([0.125], D("0.125"), None)]),
+    ("? IN (1, 2.5)", "SELECT id FROM {t} WHERE ? IN (1, 2.5)",
+     [([2.5], rows_of([1, 2]), None), (["2.50"], rows_of([1, 2]), None), ([2], rows_of([]), None)]),
     # A parameter selected in a derived table.
     ("derived x + 1", "SELECT x + 1 FROM (SELECT ? AS x FROM {t} WHERE id = 1) dt",
      [(["7.9"], D("8.9"), None), ([D("0.25")], D("1.25"), None)]),

@@ -213,7 +213,8 @@ AutoPtr<ETStatement> MaterializerTestFixture::MaterializeQuery(const std::string
     {
         AEParameter* marker = markers[i]->GetAsValueExpr()->GetAsParameter();
         marker->SetInputData(&parameters[i], sizeof(int32_t));
-        marker->TakeBinding(Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0));
+        marker->TakeBinding(
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0));
     }
     if (m_isOptimized)
     {
