@@ -49,15 +49,16 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
 
 // An application's write to a record: the record becomes the
 // application's when the write changed its description, however it ends.
-// Text declared for a number of its own scale still stands for that number
-// (text has no scale to round to): a floating value bound so is written as
-// the exact number it is, whatever length the text was given.
+// Text declared for a number of its own scale or length (a decimal, a
+// varint) still stands for that number (text has no scale to round to): a
+// floating value bound so is written as the exact number it is, whatever
+// length the text was given.
 class ApplicationWrite
 {
 public:
     explicit ApplicationWrite(ImplParamDescRecord& record)
         : m_record(record), m_before(record.GetDescription()),
-          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue)
+          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue || record.GetMetadata().m_isPrecisionOfValue)
     {}
     ~ApplicationWrite()
     {

@@ -627,6 +627,75 @@ TEST_F(DecimalParameterEndToEndTest, TextIntoVarintFollowsTheCharacterToNumericR
     EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, v FROM " + table)));
 }
 
+// A value into a varint follows one rule whatever the binding: text
+// declared VARCHAR or WVARCHAR (pyodbc's str), text as described and a
+// double declared as text or as a double each cut a fraction toward zero
+// with 01S07; a whole double declared as text is its exact integer, not its
+// shortest text (2^60 is 1152921504606846976). Values read back through CQL.
+TEST_F(DecimalParameterEndToEndTest, EveryBindingOfAValueIntoAVarintCutsTheFractionAndKeepsWholeDoublesExact)
+{
+    const std::string table = Table("varint_bindings");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("varint_bindings", "(k int PRIMARY KEY, v varint)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
+    struct Case
+    {
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_declared; // 0: as SQLDescribeParam describes it
+        std::string m_text;     // SQL_C_CHAR's text
+        double m_double;        // SQL_C_DOUBLE's value
+        const char* m_state;
+        const char* m_stored;
+    };
+    const Case cases[] = {
+        {SQL_C_CHAR, SQL_VARCHAR, "12.5", 0, "01S07", "12"},
+        {SQL_C_CHAR, SQL_VARCHAR, "1.5", 0, "01S07", "1"},
+        {SQL_C_CHAR, SQL_WVARCHAR, "12.5", 0, "01S07", "12"},
+        {SQL_C_CHAR, SQL_WVARCHAR, "-7.999", 0, "01S07", "-7"},
+        {SQL_C_CHAR, SQL_VARCHAR, "1234567890123456789012345678.9012345678", 0, "01S07",
+         "1234567890123456789012345678"},
+        {SQL_C_CHAR, 0, "12.5", 0, "01S07", "12"},
+        {SQL_C_CHAR, SQL_VARCHAR, "1.5E3", 0, "", "1500"},
+        {SQL_C_DOUBLE, SQL_VARCHAR, "", 1152921504606846976.0, "", "1152921504606846976"},
+        {SQL_C_DOUBLE, SQL_VARCHAR, "", 1e23, "", "99999999999999991611392"},
+        {SQL_C_DOUBLE, SQL_VARCHAR, "", 1.5, "01S07", "1"},
+        {SQL_C_DOUBLE, SQL_VARCHAR, "", -0.25, "01S07", "0"},
+        {SQL_C_DOUBLE, SQL_DOUBLE, "", 2.5, "01S07", "2"},
+        {SQL_C_DOUBLE, SQL_DOUBLE, "", 1e23, "", "99999999999999991611392"},
+    };
+    TextRows expected;
+    SQLINTEGER k = 0;
+    for (const Case& c : cases)
+    {
+        ++k;
+        SCOPED_TRACE(std::to_string(k) + ": " + c.m_text + " " + std::to_string(c.m_double));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+        SQLSMALLINT type = c.m_declared;
+        SQLULEN size = (SQL_DOUBLE == c.m_declared) ? 15 : 50;
+        SQLSMALLINT digits = 0;
+        if (0 == type)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 2, &type, &size, &digits, nullptr));
+        }
+        m_indicators.assign(2, 0);
+        m_indicators[1] = (SQL_C_CHAR == c.m_cType) ? SQL_NTS : 0;
+        const SQLPOINTER value = (SQL_C_CHAR == c.m_cType) ? (SQLPOINTER)c.m_text.c_str() : (SQLPOINTER)&c.m_double;
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &k, 0,
+                                                &m_indicators[0]));
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, c.m_cType, type, size, digits, value,
+                                                0, &m_indicators[1]));
+        const SQLRETURN result = SQLExecute(m_statement);
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(('\0' == *c.m_state) ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO, result) << diagnostics;
+        EXPECT_EQ(c.m_state, diagnostics.substr(0, strlen(c.m_state))) << diagnostics;
+        expected.push_back({std::to_string(k), c.m_stored});
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, v FROM " + table)));
+}
+
 // A double or float bound with the type SQLDescribeParam gives a decimal
 // (text), or as text of another length, is the number it is, as the same
 // value declared SQL_DOUBLE: a whole one as its exact integer, a fraction as its shortest

@@ -439,8 +439,14 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeParameter(AEParameter* no
     {
         return parameter;
     }
-    // The bound text becomes the parameter's number as a cast would make it.
     SqlTypeMetadata* own = node->GetMetadata();
+    if (own->m_isPrecisionOfValue && (0 == own->m_scale))
+    {
+        // An integer of any length (a varint) takes the bound text as it
+        // takes text bound as described: a fraction cut with 01S07.
+        return CreateConvertNode(node->GetValueMetadata(), parameter, GetWarningListener());
+    }
+    // The bound text becomes the parameter's number as a cast would make it.
     SharedPtr<ETValueExpr> read(new ETConvert(node->GetValueMetadata(), parameter, GetWarningListener(), own));
     return CreateConvertNode(own, read, GetWarningListener());
 }

@@ -122,6 +122,22 @@ TEST_P(PyodbcToolsEndToEndTest, ParametersAreTheValuesBoundWhereverTheyStand)
     }
 }
 
+// The generated matrix of parameters: every binding pyodbc, DBD::ODBC-like
+// declarations and raw ODBC calls make, values of every scale and length,
+// the parameter in every kind of expression, aggregate, comparison and
+// write, first executions and executions again after another scale, in
+// QueryModes 0 and 2, each cell against Python's decimal (writes read back
+// through CQL). On failure the script prints the failing cells grouped by
+// shape, binding and fault; run it with --shape/--binding/--value to look
+// at a part of it.
+TEST_P(PyodbcToolsEndToEndTest, ParameterMatrixMatchesPythonDecimal)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_parameter_matrix.py", "parameter_matrix");
+    ExpectLines(output, {"done"});
+    EXPECT_TRUE(Contains(output, ", failing cells: 0,")) << output;
+}
+
 TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
