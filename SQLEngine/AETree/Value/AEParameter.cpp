@@ -264,14 +264,8 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
         {
             m_boundMetadata = std::move(bound);
         }
-        AutoPtr<SqlTypeMetadata> type = AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get());
-        SetMetadata(type.Detach());
-        const int16_t scale = ReadValueScale();
-        if (scale > GetOwnMetadata()->m_scale)
-        {
-            GetOwnMetadata()->SetScale(scale);
-            GetOwnMetadata()->SetPrecision(std::max(GetOwnMetadata()->m_precision, scale));
-        }
+        SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
+        TakeValueScale();
         return;
     }
     // A varint's value bound as text, or as described, keeps all its digits.
@@ -289,7 +283,25 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
         SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
         return;
     }
+    // A decimal declared DECIMAL(p,s) holds the digits it was given (text
+    // keeps its own): its scale is the value's.
+    const bool isDecimal = bound->m_isExactNumeric && !bound->m_isPrecisionOfValue;
+    bound->m_isScaleOfValue = bound->m_isScaleOfValue || isDecimal;
     SetMetadata(bound.Detach());
+    if (isDecimal)
+    {
+        TakeValueScale();
+    }
+}
+
+void AEParameter::TakeValueScale()
+{
+    const int16_t scale = ReadValueScale();
+    if (scale > GetOwnMetadata()->m_scale)
+    {
+        GetOwnMetadata()->SetScale(scale);
+        GetOwnMetadata()->SetPrecision(std::max(GetOwnMetadata()->m_precision, scale));
+    }
 }
 
 int16_t AEParameter::ReadValueScale()

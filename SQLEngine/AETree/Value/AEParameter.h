@@ -124,6 +124,8 @@ private:
     // for NULL, DEFAULT or a value that is no number (its execution reports
     // that).
     int16_t ReadValueScale();
+    // Describes the type with the value's scale when it is larger.
+    void TakeValueScale();
     // Makes this parameter's type like the model's (type, signedness,
     // precision, scale) and stores the length and octet length, widened by
     // the maximum literal lengths when asked.

@@ -200,7 +200,8 @@ TEST_F(AEParameterTest, ValueGuardAndIdentity)
 // stays that number when text is bound for it, read from the text; so does
 // one with a precision of its own (a varint, described NUMERIC(38)), and also
 // when bound with the described type, precision and scale. Any other bound
-// type, or text for another parameter, becomes the parameter's type. (A
+// type, or text for another parameter, becomes the parameter's type, a
+// declared DECIMAL(p,s) of the value's own scale. (A
 // parameter of arithmetic stays its number for every binding: the tools'
 // and end-to-end tests bind each kind.)
 TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
@@ -234,15 +235,15 @@ TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
         {&decimal, SQL_VARCHAR, 0, 0, SQL_DECIMAL, true, true},
         {&decimal, SQL_INTEGER, 0, 0, SQL_INTEGER, false, false},
         {&decimal, SQL_WVARCHAR, 0, 0, SQL_DECIMAL, true, true},
-        {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, false, false},
+        {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, true, false},
         {&decimal, SQL_DOUBLE, 0, 0, SQL_DOUBLE, false, false},
         {&varint, SQL_NUMERIC, 38, 0, SQL_NUMERIC, true, false},
         // The precision SQLDescribeParam reports: 72 digits and a sign.
         {&varint, SQL_NUMERIC, 73, 0, SQL_NUMERIC, true, false},
-        {&varint, SQL_NUMERIC, 20, 0, SQL_NUMERIC, false, false},
+        {&varint, SQL_NUMERIC, 20, 0, SQL_NUMERIC, true, false},
         {&varint, SQL_VARCHAR, 0, 0, SQL_NUMERIC, true, true},
-        {&varint, SQL_NUMERIC, 38, 2, SQL_NUMERIC, false, false},
-        {&varint, SQL_DECIMAL, 38, 0, SQL_DECIMAL, false, false},
+        {&varint, SQL_NUMERIC, 38, 2, SQL_NUMERIC, true, false},
+        {&varint, SQL_DECIMAL, 38, 0, SQL_DECIMAL, true, false},
     };
     for (const auto& step : steps)
     {
