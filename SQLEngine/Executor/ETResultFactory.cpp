@@ -1,6 +1,6 @@
 #include "SQLEngine/Executor/ETResultFactory.h"
 
-#include <cstring>
+#include <set>
 #include <string>
 
 #include "DSI/DSIException.h"
@@ -15,6 +15,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
@@ -26,15 +27,9 @@
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
-#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
-#include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
-#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
-#include "Support/TypedDataWrapper/SqlData.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -89,50 +84,64 @@ bool IsAcceptedFor(int16_t targetType, int16_t sourceType)
     }
 }
 
-// A type made from the value's description.
-void RetypeFromValue(AEParameter* node, DSI::IParameterSource* value)
+// What the application bound: the SQL type it declared, with its sizes.
+void TakeBinding(AEParameter* node, DSI::IParameterSource* value)
 {
     AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
         value->GetSqlType(), value->IsUnsigned(), 0);
     type->SetLengthOrIntervalPrecision(value->GetLength());
     type->SetPrecision(static_cast<int16_t>(value->GetPrecision()));
     type->SetScale(static_cast<int16_t>(value->GetScale()));
-    node->TakeBoundType(std::move(type));
+    node->TakeBinding(std::move(type));
 }
 
-// The scale of the number a parameter of its own scale reads from its bound
-// text; -1 for NULL or text that is no number (its execution reports that).
-int16_t BoundTextScale(AEParameter* node)
+// Derives again, children first, the type of every expression whose value
+// comes from a parameter, also through the columns of derived tables and
+// sub-queries; whether the node's value does. The relations whose columns
+// may are gathered in dependent.
+bool DeriveTypesOver(AENode* node, DSIExtDataEngineContext* context, std::set<const AENode*>& dependent)
 {
-    uint32_t length = 0;
-    const void* bytes = node->GetInputData(length);
-    if (nullptr == bytes)
+    bool depends = false;
+    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
     {
-        return -1;
-    }
-    AutoPtr<SqlData> text = SqlDataFactory::GetInstance()->MakeNewSqlData(node->GetValueMetadata());
-    text->SetLength(length);
-    if (0 != length)
-    {
-        std::memcpy(text->GetBuffer(), bytes, length);
-    }
-    AutoPtr<SqlData> number = SqlDataFactory::GetInstance()->MakeNewSqlData(node->GetMetadata());
-    try
-    {
-        AutoPtr<ISqlToSqlConverter> converter =
-            SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(*text, *number, nullptr);
-        AutoPtr<ConversionResult> result(converter->Convert(*text, *number));
-        if (!result.IsNull() || number->IsNull())
+        AENode* child = node->GetChild(i);
+        if (nullptr != child)
         {
-            return -1;
+            depends = DeriveTypesOver(child, context, dependent) || depends;
         }
     }
-    catch (const ErrorException&)
+    switch (node->GetNodeType())
     {
-        return -1;
+    case AE_NT_PARAMETER:
+        return true;
+    case AE_NT_COLUMN:
+        depends = depends || (0 != dependent.count(node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()));
+        break;
+    case AE_NT_COMPARISON:
+        if (depends)
+        {
+            // A predicate compares its sides in their common type.
+            node->GetAsBooleanExpr()->GetAsComparison()->RecomputeMetadata();
+        }
+        return depends;
+    case AE_NT_IN_PREDICATE:
+        if (depends)
+        {
+            node->GetAsBooleanExpr()->GetAsInPredicate()->RecomputeMetadata();
+        }
+        return depends;
+    default:
+        break;
     }
-    const auto* value = static_cast<const TDWExactNumericType*>(number->GetBuffer());
-    return (value->Exponent < 0) ? static_cast<int16_t>(-value->Exponent) : 0;
+    if (depends && node->IsValueExpr())
+    {
+        node->GetAsValueExpr()->UpdateMetadata(context);
+    }
+    else if (depends && node->IsRelationalExpr())
+    {
+        dependent.insert(node);
+    }
+    return depends;
 }
 
 } // namespace
@@ -232,16 +241,6 @@ void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
     BindParameterValues(inputValues, outputValues, pushed, isFirst);
     if (isFirst)
     {
-        // Expressions over a number of its own scale bound as text describe
-        // the digits of this execution's value (clients read them at the
-        // described scale).
-        for (AEParameter* node : m_context->GetDataEngineContext()->GetAllParameters())
-        {
-            if (node->IsReadFromOtherType() && IsInputType(node->GetParameterType()) && !node->IsDefaultValue())
-            {
-                node->TakeValueScale(BoundTextScale(node));
-            }
-        }
         m_hasTakenDescriptions = true;
         UpdateExpressionTypes();
     }
@@ -293,7 +292,9 @@ void ETResultFactory::ValidateParameterValue(DSI::IParameterSource* value, AEPar
     {
         throw DSI::DSIException(DIAG_HY105, orvel_wstring(u"IncompatibleParameterTypes"), {number});
     }
-    SqlTypeMetadata* nodeMetadata = node->GetMetadata();
+    // The type the statement gives the parameter, not the one an earlier
+    // binding left.
+    SqlTypeMetadata* nodeMetadata = node->GetDescribedMetadata();
     if (value->GetSqlType() == nodeMetadata->GetSqlType())
     {
         return;
@@ -344,15 +345,15 @@ void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
         if (IsInputType(parameterType))
         {
             DSI::IParameterSource* value = FindValue(inputValues, node->GetParameterNumber());
-            if (isFirst && IsDescriptionNew(value))
-            {
-                RetypeFromValue(node, value);
-            }
             if (!value->IsDefault())
             {
                 uint32_t length = 0;
                 const void* bytes = GetInputBytes(value, pushed, length);
                 node->SetInputData(bytes, length);
+            }
+            if (isFirst)
+            {
+                TakeBinding(node, value);
             }
         }
         if (IsOutputType(parameterType))
@@ -360,7 +361,7 @@ void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
             DSI::IParameterSource* value = FindValue(outputValues, node->GetParameterNumber());
             if (isFirst && (AEParameter::PARAM_OUTPUT == parameterType) && IsDescriptionNew(value))
             {
-                RetypeFromValue(node, value);
+                TakeBinding(node, value);
             }
             node->SetOutputData(value->GetOutputData());
         }
@@ -370,34 +371,20 @@ void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
 void ETResultFactory::UpdateExpressionTypes()
 {
     DSIExtDataEngineContext* dataEngineContext = m_context->GetDataEngineContext();
+    std::set<AENode*> roots;
     for (AEParameter* node : dataEngineContext->GetAllParameters())
     {
-        for (AENode* parent = node->GetParent(); nullptr != parent; parent = parent->GetParent())
+        AENode* root = node;
+        while (nullptr != root->GetParent())
         {
-            // A WHEN clause answers its THEN value's type.
-            const AENodeType kind = parent->GetNodeType();
-            if ((AE_NT_VALUE_LIST == kind) || (AE_NT_SEARCHED_WHEN_CLAUSE == kind))
-            {
-                continue;
-            }
-            // A predicate compares its sides in their common type: with the
-            // value's own type, a value that does not fit the other side's
-            // type selects what its literal selects.
-            if (AE_NT_COMPARISON == parent->GetNodeType())
-            {
-                parent->GetAsBooleanExpr()->GetAsComparison()->RecomputeMetadata();
-                break;
-            }
-            if (AE_NT_IN_PREDICATE == parent->GetNodeType())
-            {
-                parent->GetAsBooleanExpr()->GetAsInPredicate()->RecomputeMetadata();
-                break;
-            }
-            if (!parent->IsValueExpr() || !parent->GetAsValueExpr()->UpdateMetadata(dataEngineContext))
-            {
-                break;
-            }
+            root = root->GetParent();
         }
+        roots.insert(root);
+    }
+    std::set<const AENode*> dependent;
+    for (AENode* root : roots)
+    {
+        DeriveTypesOver(root, dataEngineContext, dependent);
     }
 }
 

@@ -488,6 +488,104 @@ TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullOrAggregatedTakesAnyV
     }
 }
 
+// A parameter is the value bound, in arithmetic and aggregates alike: text
+// declared DECIMAL(p,s) with fewer fraction digits keeps them all; MAX of a
+// bound integer or double is that value, described with its own type; a
+// fraction beside a varint reads whole, without a warning at SQLGetData; a
+// sub-query column tested by ANY is described as the tested decimal.
+TEST_F(DecimalParameterEndToEndTest, ParameterIsTheValueBoundInArithmeticAndAggregates)
+{
+    const std::string table = Table("bound_values");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bound_values", "(id int PRIMARY KEY, d decimal, vi varint)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id, d, vi) VALUES (1, 1.5, 7)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (id, d, vi) VALUES (2, 2.25, 5)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    // The query ("#" is the table) run with one parameter bound as given.
+    const auto execute = [&](std::string query, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
+                             SQLSMALLINT digits, SQLPOINTER value) {
+        query.replace(query.find('#'), 1, table);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        SQLLEN indicator = (SQL_C_CHAR == cType) ? SQL_NTS : 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, cType, sqlType, size, digits, value, 0, &indicator))
+            << StatementDiagnostics();
+        return SQLExecute(m_statement);
+    };
+    const struct
+    {
+        const char* m_query;
+        const char* m_text;
+        SQLULEN m_precision;
+        SQLSMALLINT m_scale;
+        TextRows m_expected;
+    } declared[] = {
+        {"SELECT ? + 1 FROM # WHERE id = 1", "2.5", 38, 0, {{"3.5"}}},
+        {"SELECT ? + 1 FROM # WHERE id = 1", "2.675", 10, 2, {{"3.675"}}},
+        {"SELECT 10 - ? FROM # WHERE id = 1", "1.5", 38, 0, {{"8.5"}}},
+        {"SELECT ? * 2 FROM # WHERE id = 1", "0.25", 38, 0, {{".50"}}},
+        {"SELECT id FROM # WHERE d = ? + 1", "0.5", 38, 0, {{"1"}}},
+        {"SELECT SUM(? * d) FROM #", "0.5", 38, 0, {{"1.875"}}},
+    };
+    for (const auto& c : declared)
+    {
+        SCOPED_TRACE(std::string(c.m_query) + " with " + c.m_text);
+        EXPECT_EQ(SQL_SUCCESS, execute(c.m_query, SQL_C_CHAR, SQL_DECIMAL, c.m_precision, c.m_scale,
+                                       (SQLPOINTER)c.m_text))
+            << StatementDiagnostics();
+        EXPECT_EQ(c.m_expected, FetchText());
+    }
+
+    SQLINTEGER five = 5;
+    double half = 2.5;
+    const struct
+    {
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        SQLPOINTER m_value;
+        const char* m_read;
+    } bound[] = {
+        {SQL_C_SLONG, SQL_INTEGER, &five, "5"},
+        {SQL_C_DOUBLE, SQL_DOUBLE, &half, "2.5"},
+    };
+    for (const auto& b : bound)
+    {
+        SCOPED_TRACE(b.m_read);
+        EXPECT_EQ(SQL_SUCCESS, execute("SELECT MAX(?) FROM #", b.m_cType, b.m_sqlType, 0, 0, b.m_value))
+            << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
+        EXPECT_EQ(b.m_sqlType, type);
+        EXPECT_EQ((TextRows{{b.m_read}}), FetchText());
+    }
+
+    // pyodbc binds a Decimal as text declared NUMERIC(p,s).
+    EXPECT_EQ(SQL_SUCCESS, execute("SELECT ? + vi FROM # WHERE id = 1", SQL_C_CHAR, SQL_NUMERIC, 3, 1,
+                                   (SQLPOINTER) "12.5"))
+        << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+    char text[64] = {};
+    SQLLEN length = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_CHAR, text, sizeof(text), &length))
+        << StatementDiagnostics();
+    EXPECT_EQ(std::string("19.5"), std::string(text));
+
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    const std::string any = "SELECT id FROM " + table + " WHERE d = ANY (SELECT ? FROM " + table + ")";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)any.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, &size, &digits, &nullable));
+    EXPECT_EQ(SQL_VARCHAR, type);
+    EXPECT_EQ((TextRows{{"2"}}), QueryAsDescribed(any, "2.25"));
+}
+
 // Text bound as described into a varint (NUMERIC(73)) converts as character
 // data into an exact number: a fraction is cut with 01S07, text that is no
 // number is 22018. Values read back through CQL.

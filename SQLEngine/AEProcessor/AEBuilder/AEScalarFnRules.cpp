@@ -336,9 +336,11 @@ AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& 
     case NUMERIC_OF_ARG1:
     {
         AEValueExpr* argument = GetArgument(call.m_arguments, 0);
-        if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument))
+        if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument) &&
+            !argument->GetAsParameter()->IsBound())
         {
-            return NewType(SQL_DOUBLE);
+            // Any number, exact: the parameter is the number bound.
+            return AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType());
         }
         return Factory::MakeNumericResultMetadata(Factory::GetValueMetadata(argument));
     }

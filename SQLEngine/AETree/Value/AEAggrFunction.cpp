@@ -232,6 +232,12 @@ void AEAggrFunction::InitializeMetadata()
     SetMetadata(result.Detach());
 }
 
+bool AEAggrFunction::UpdateMetadata(DSIExtDataEngineContext*)
+{
+    ValidateSemantics();
+    return IsRetyped([this] { InitializeMetadata(); });
+}
+
 uint64_t AEAggrFunction::GetColumnSize()
 {
     return GetOwnMetadata()->GetColumnSize(GetOwnColumnMetadata()->m_columnLength);

@@ -15,7 +15,8 @@ enum SESetQuantifier : int32_t
 };
 
 // AVG, COUNT, MAX, MIN, STDDEV, STDDEV_POP, SUM, VAR or VAR_POP over one
-// operand. The type is fixed when the node is built, by rules per function.
+// operand. The type is set when the node is built, by rules per function,
+// and again when a bound parameter changes the operand's.
 class AEAggrFunction : public AEUnaryValueExpr
 {
 public:
@@ -41,6 +42,8 @@ public:
     DSI::DSIColumnMetadata* GetColumnMetadata() override;
     // The function's own: a count is never NULL, whatever its operand.
     int32_t IsNullable() override;
+    // Derives the type again from the operand's.
+    bool UpdateMetadata(DSIExtDataEngineContext* context) override;
 
     SEAggrFunctionKind GetKind() const noexcept { return m_kind; }
     SESetQuantifier GetSetQuantifier() const noexcept { return m_quantifier; }

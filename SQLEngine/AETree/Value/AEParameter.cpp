@@ -1,6 +1,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <sqlext.h>
 
@@ -13,6 +14,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AELiteralList.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
@@ -21,6 +23,13 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "Support/EncodingRegistry.h"
+#include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
@@ -100,7 +109,7 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
       m_parameterNumber(parameterNumber), m_inputDataLength(0), m_maxCharLiteralLength(0),
       m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
       m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_textParameterLength(0),
-      m_binaryParameterLength(0), m_isInferring(false)
+      m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false), m_takesAnyNumber(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
@@ -135,7 +144,8 @@ AEParameter::AEParameter(const AEParameter& other)
       m_isPassdownInProgress(other.m_isPassdownInProgress),
       m_useMaxLiteralLengths(other.m_useMaxLiteralLengths),
       m_textParameterLength(other.m_textParameterLength),
-      m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false)
+      m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false),
+      m_isContextFree(other.m_isContextFree), m_takesAnyNumber(other.m_takesAnyNumber)
 {
     if (!other.m_describedMetadata.IsNull())
     {
@@ -225,54 +235,133 @@ void AEParameter::SetMetadata(SqlTypeMetadata* metadata)
     GetOwnColumnMetadata()->m_columnLength = static_cast<uint32_t>(metadata->m_lengthOrIntervalPrecision);
 }
 
-void AEParameter::TakeBoundType(AutoPtr<SqlTypeMetadata> bound)
+void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
 {
     if (bound.IsNull())
     {
-        RaiseInvalidArgument("TakeBoundType", SOURCE_UNIT, __LINE__);
+        RaiseInvalidArgument("TakeBinding", SOURCE_UNIT, __LINE__);
     }
     if (m_describedMetadata.IsNull())
     {
+        SqlTypeMetadata* model = m_isContextFree ? ModelFromColumnUses() : nullptr;
+        if (nullptr != model)
+        {
+            // The statement is whole now: a derived table's column takes the
+            // type its uses give it.
+            m_isContextFree = false;
+            m_takesAnyNumber = (AnyExactNumber() == model);
+            MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                         static_cast<uint64_t>(model->m_octetLength), true);
+        }
         m_describedMetadata = AEUtils::CloneSqlTypeMetadata(GetMetadata());
     }
     const SqlTypeMetadata& described = *m_describedMetadata;
-    const bool isOfValue = described.m_isScaleOfValue || described.m_isPrecisionOfValue;
-    if (isOfValue && bound->IsCharacterOrWide())
+    m_boundMetadata.Reset();
+    if (m_takesAnyNumber || (described.m_isScaleOfValue && bound->IsCharacterOrWide()))
     {
+        // Bytes of an exact number carry their own scale: read as they are.
+        if (!(bound->m_isExactNumeric && bound->m_isScaleOfValue))
+        {
+            m_boundMetadata = std::move(bound);
+        }
         SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
-        m_boundMetadata = std::move(bound);
+        TakeValueScale();
         return;
     }
-    m_boundMetadata.Reset();
-    // Bound as described, a value with digits of its own keeps them all.
+    // A varint's value bound as text, or as described, keeps all its digits.
     const bool isAsDescribed = described.m_isPrecisionOfValue &&
                                (bound->GetSqlType() == described.GetSqlType()) &&
                                ((bound->m_precision == described.m_precision) ||
                                 (bound->m_precision == GetDescribedPrecision(described))) &&
                                (bound->m_scale == described.m_scale);
-    SetMetadata(isAsDescribed ? AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach()
-                              : bound.Detach());
+    if (described.m_isPrecisionOfValue && (bound->IsCharacterOrWide() || isAsDescribed))
+    {
+        if (!isAsDescribed)
+        {
+            m_boundMetadata = std::move(bound);
+        }
+        SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
+        return;
+    }
+    // A decimal declared DECIMAL(p,s) holds the digits it was given (text
+    // keeps its own): its scale is the value's.
+    const bool isDecimal = bound->m_isExactNumeric && !bound->m_isPrecisionOfValue;
+    bound->m_isScaleOfValue = bound->m_isScaleOfValue || isDecimal;
+    SetMetadata(bound.Detach());
+    if (isDecimal)
+    {
+        TakeValueScale();
+    }
+}
+
+void AEParameter::TakeValueScale()
+{
+    const int16_t scale = ReadValueScale();
+    if (scale > GetOwnMetadata()->m_scale)
+    {
+        GetOwnMetadata()->SetScale(scale);
+        GetOwnMetadata()->SetPrecision(std::max(GetOwnMetadata()->m_precision, scale));
+    }
+}
+
+int16_t AEParameter::ReadValueScale()
+{
+    if (m_isDefault || !GetOwnMetadata()->m_isExactNumeric)
+    {
+        return -1;
+    }
+    uint32_t length = 0;
+    const void* bytes = GetInputData(length);
+    if (nullptr == bytes)
+    {
+        return -1;
+    }
+    AutoPtr<SqlData> given = SqlDataFactory::GetInstance()->MakeNewSqlData(GetValueMetadata());
+    given->SetLength(length);
+    if (0 != length)
+    {
+        std::memcpy(given->GetBuffer(), bytes, std::min<uint32_t>(length, given->GetLength()));
+    }
+    AutoPtr<SqlData> number;
+    if (IsReadFromOtherType())
+    {
+        number = SqlDataFactory::GetInstance()->MakeNewSqlData(GetOwnMetadata());
+        try
+        {
+            AutoPtr<ISqlToSqlConverter> converter =
+                SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(*given, *number, nullptr);
+            AutoPtr<ConversionResult> result(converter->Convert(*given, *number));
+            if (!result.IsNull())
+            {
+                return -1;
+            }
+        }
+        catch (const ErrorException&)
+        {
+            return -1;
+        }
+    }
+    else
+    {
+        number = std::move(given);
+    }
+    if (number->IsNull())
+    {
+        return -1;
+    }
+    const auto* value = static_cast<const TDWExactNumericType*>(number->GetBuffer());
+    return (value->Exponent < 0) ? static_cast<int16_t>(-value->Exponent) : 0;
+}
+
+SqlTypeMetadata* AEParameter::GetAnyNumberType()
+{
+    return AnyExactNumber();
 }
 
 int16_t AEParameter::GetDescribedPrecision(const SqlTypeMetadata& type)
 {
     constexpr int16_t DIGITS_AND_SIGN = static_cast<int16_t>(TDWExactNumericType::MAX_PARSE_DIGITS + 1);
     return type.m_isPrecisionOfValue ? std::max(type.m_precision, DIGITS_AND_SIGN) : type.m_precision;
-}
-
-void AEParameter::TakeValueScale(int16_t scale)
-{
-    if (!IsReadFromOtherType() || !m_describedMetadata->m_isScaleOfValue)
-    {
-        return;
-    }
-    AutoPtr<SqlTypeMetadata> type = AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get());
-    if (scale > type->m_scale)
-    {
-        type->SetScale(scale);
-        type->SetPrecision(std::max(type->m_precision, scale));
-    }
-    SetMetadata(type.Detach());
 }
 
 SqlTypeMetadata* AEParameter::GetValueMetadata()
@@ -345,6 +434,13 @@ void AEParameter::InferMetadata()
                         break;
                     }
                     const SqlTypeMetadata* expected = function->GetArgumentMetadata()[i];
+                    if (expected->m_isApproximateNumeric || expected->m_isExactNumeric)
+                    {
+                        // A number with a fraction (ABS, ROUND, SQRT): any
+                        // number, which the function reads as it needs.
+                        expected = AnyExactNumber();
+                        m_takesAnyNumber = true;
+                    }
                     MakeTypeLike(expected, static_cast<uint64_t>(expected->m_lengthOrIntervalPrecision),
                                  static_cast<uint64_t>(expected->m_octetLength), false);
                     return;
@@ -377,6 +473,12 @@ void AEParameter::InferMetadata()
     // E: from the surrounding expression; INTEGER when it offers nothing.
     SqlTypeMetadata* model = InferMetadataFromContext(parent, this);
     NameTypingColumn(parent);
+    if (nullptr == model)
+    {
+        model = ModelFromColumnUses();
+    }
+    m_isContextFree = (nullptr == model);
+    m_takesAnyNumber = (AnyExactNumber() == model);
     if (nullptr == model)
     {
         AEValueExpr::SetMetadata(
@@ -585,6 +687,75 @@ SqlTypeMetadata* AEParameter::GetSearchedCaseBranchType(AENode* whenList, AENode
     return nullptr;
 }
 
+SqlTypeMetadata* AEParameter::ModelFromColumnUses()
+{
+    AENode* item = this;
+    AENode* list = GetParent();
+    while ((nullptr != list) && (AE_NT_RENAME == list->GetNodeType()))
+    {
+        item = list;
+        list = list->GetParent();
+    }
+    AENode* project = (nullptr != list) ? list->GetParent() : nullptr;
+    AENode* query = (nullptr != project) ? project->GetParent() : nullptr;
+    if ((nullptr == query) || (AE_NT_VALUE_LIST != list->GetNodeType()) ||
+        (AE_NT_PROJECT != project->GetNodeType()) || (AE_NT_SUBQUERY != query->GetNodeType()))
+    {
+        return nullptr;
+    }
+    const uint64_t position = PositionIn(list, item);
+    for (AEColumn* use : query->GetAsRelationalExpr()->GetColumnReferences())
+    {
+        if ((use->GetColumnNum() != position) || (nullptr == use->GetParent()))
+        {
+            continue;
+        }
+        try
+        {
+            SqlTypeMetadata* model = InferMetadataFromContext(use->GetParent(), use);
+            if (nullptr != model)
+            {
+                return model;
+            }
+        }
+        catch (const AEInvalidAetException&)
+        {
+            // A place that offers no type.
+        }
+    }
+    return nullptr;
+}
+
+SqlTypeMetadata* AEParameter::TestedBySubQuery(AENode* project)
+{
+    AENode* query = project;
+    while ((nullptr != query->GetParent()) && query->GetParent()->IsRelationalExpr())
+    {
+        query = query->GetParent();
+        if (AE_NT_PROJECT == query->GetNodeType())
+        {
+            return nullptr;
+        }
+    }
+    AENode* test = query->GetParent();
+    if ((nullptr == test) ||
+        ((AE_NT_QUANTIFIED_COMPARISON != test->GetNodeType()) && (AE_NT_IN_PREDICATE != test->GetNodeType())) ||
+        (test->GetNumChildren() < 2) || (test->GetChild(1) != query))
+    {
+        return nullptr;
+    }
+    AENode* tested = test->GetChild(0);
+    if ((AE_NT_VALUE_LIST == tested->GetNodeType()) && (1 == tested->GetNumChildren()))
+    {
+        tested = tested->GetChild(0);
+    }
+    if (AEUtils::IsParameterOrNegatedParameter(tested) || !tested->IsValueExpr())
+    {
+        return nullptr;
+    }
+    return ModelOf(tested);
+}
+
 void AEParameter::NameTypingColumn(AENode* parent)
 {
     // A comparison's operands are rows: a row of one value stands for it.
@@ -628,16 +799,33 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     switch (node->GetNodeType())
     {
     case AE_NT_NEGATE:
+    {
+        // A number, typed by where the negation stands.
+        SqlTypeMetadata* type = InferMetadataFromContext(node->GetParent(), node);
+        return (nullptr != type) ? type : AnyExactNumber();
+    }
     case AE_NT_RENAME:
         return InferMetadataFromContext(node->GetParent(), node);
-    case AE_NT_COMPARISON:
-    case AE_NT_IN_PREDICATE:
-    case AE_NT_QUANTIFIED_COMPARISON:
-    case AE_NT_LIKE_PREDICATE:
     case AE_NT_ADD:
     case AE_NT_DIVIDE:
     case AE_NT_MULTIPLY:
     case AE_NT_SUBTRACT:
+    {
+        // Beside a number or another parameter, a number of its own scale
+        // that any binding converts into exactly.
+        AENode* other = (node->GetChild(0) == from) ? node->GetChild(1) : node->GetChild(0);
+        if ((nullptr == other) || AEUtils::IsParameterOrNegatedParameter(other) ||
+            (other->IsValueExpr() &&
+             SqlDataTypeUtilities::GetInstance()->IsNumeric(other->GetAsValueExpr()->GetMetadata()->GetSqlType())))
+        {
+            return AnyExactNumber();
+        }
+        return ModelOf(other);
+    }
+    case AE_NT_COMPARISON:
+    case AE_NT_IN_PREDICATE:
+    case AE_NT_QUANTIFIED_COMPARISON:
+    case AE_NT_LIKE_PREDICATE:
     {
         AENode* other = (node->GetChild(0) == from) ? node->GetChild(1) : node->GetChild(0);
         if ((nullptr == other) || AEUtils::IsParameterOrNegatedParameter(other))
@@ -660,6 +848,16 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     case AE_NT_VALUE_LIST:
     {
         AENode* parent = node->GetParent();
+        if ((nullptr != parent) && (AE_NT_PROJECT == parent->GetNodeType()) && (node->GetChild(0) == from))
+        {
+            // The column of a sub-query that IN, ANY or ALL tests a value
+            // with: the tested value's type.
+            SqlTypeMetadata* tested = TestedBySubQuery(parent);
+            if (nullptr != tested)
+            {
+                return tested;
+            }
+        }
         const bool isRowList = (nullptr != parent) && ((AE_NT_AGGREGATE == parent->GetNodeType()) ||
                                                        (AE_NT_PROJECT == parent->GetNodeType()) ||
                                                        (AE_NT_SELECT == parent->GetNodeType()));

@@ -48,23 +48,37 @@ public:
     Support::SqlTypeMetadata* GetMetadata() override;
     // Takes the record (the bound value's type); null is refused.
     void SetMetadata(Support::SqlTypeMetadata* metadata);
-    // Takes the type an application bound its value with. Text bound for a
-    // number with a scale or precision of its own stays that number: the
-    // parameter keeps its type and its value is read from the text. So does
-    // one of a precision of its own bound with its described type, precision
-    // and scale.
-    void TakeBoundType(Support::AutoPtr<Support::SqlTypeMetadata> bound);
+    // Takes what the application bound for this execution, once its bytes
+    // are set (SetInputData): the SQL type it declared, whose bytes they are.
+    // The one rule of what a bound value is. A parameter that stands where
+    // any number goes (arithmetic beside numbers or parameters, negation,
+    // SUM, AVG, beside number literals alone) is a number of its own scale
+    // for every binding: text, SQL_C_NUMERIC, doubles and integers are read
+    // into it as the exact numbers they are. So is text bound for another
+    // number of its own scale (a decimal column's); other bindings of such a
+    // parameter keep their type, so that a double compares with a decimal
+    // column as a double. Either way the parameter is described with the
+    // value's scale (the described one when larger), so that the expressions
+    // over it describe every digit they deliver. A varint's parameter bound
+    // as text, or with its described type, precision and scale, stays a
+    // varint. Any other takes the bound type.
+    void TakeBinding(Support::AutoPtr<Support::SqlTypeMetadata> bound);
+    // The type of a parameter that stands where any number goes: a decimal of
+    // 72 digits whose values keep their own scale.
+    static Support::SqlTypeMetadata* GetAnyNumberType();
     // The precision SQLDescribeParam reports for a parameter of the type: a
     // number of its own digits (a varint) takes every digit an exact number
     // holds and a sign, so that its text bound at that size holds any one.
     static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
-    // Takes the scale of the value bound for a number of its own scale read
-    // from text (the described scale when that is larger), so that the
-    // expressions over it describe every digit they deliver; the described
-    // scale again for a negative one (NULL, text that is no number).
-    void TakeValueScale(int16_t scale);
-    // The type the bound value's bytes have: the bound text's, else the
-    // parameter's own.
+    // Whether a binding has given the parameter its type.
+    bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
+    // The type the parameter was described with before any binding.
+    Support::SqlTypeMetadata* GetDescribedMetadata()
+    {
+        return m_describedMetadata.IsNull() ? GetMetadata() : m_describedMetadata.Get();
+    }
+    // The type the bound value's bytes have: the bound type's when the value
+    // is read into the parameter's type, else the parameter's own.
     Support::SqlTypeMetadata* GetValueMetadata();
     // Whether the bytes are of another type than the parameter's.
     bool IsReadFromOtherType() const noexcept { return !m_boundMetadata.IsNull(); }
@@ -106,6 +120,12 @@ protected:
 
 private:
     void InferMetadata();
+    // The scale of the bound value read as this parameter's exact number; -1
+    // for NULL, DEFAULT or a value that is no number (its execution reports
+    // that).
+    int16_t ReadValueScale();
+    // Describes the type with the value's scale when it is larger.
+    void TakeValueScale();
     // Makes this parameter's type like the model's (type, signedness,
     // precision, scale) and stores the length and octet length, widened by
     // the maximum literal lengths when asked.
@@ -136,6 +156,13 @@ private:
     // The type a branch of a searched CASE takes from the other branches: the
     // first typed THEN value, else the ELSE; null when none is typed.
     Support::SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch);
+    // A parameter that is a column of a derived table: the type the first use
+    // of that column in the enclosing query offers (x + 1 a number of its
+    // own scale); null when no use types it.
+    Support::SqlTypeMetadata* ModelFromColumnUses();
+    // The type of the value that IN, ANY or ALL tests with the query whose
+    // top projection this is; null for another query.
+    Support::SqlTypeMetadata* TestedBySubQuery(AENode* project);
     // Keeps the name of the column the parent compares or sets the parameter
     // with.
     void NameTypingColumn(AENode* parent);
@@ -160,9 +187,14 @@ private:
     // Set while this parameter infers its type: a search that comes back to
     // it (two parameters typing each other) ends with "InvalidAET".
     bool m_isInferring;
+    // Set when nothing where the parameter stands typed it (INTEGER): the
+    // uses of its derived table's column may, once the statement is whole.
+    bool m_isContextFree;
+    // Set when the parameter stands where any number goes.
+    bool m_takesAnyNumber;
     // The type described before any bound value's, kept at the first.
     Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
-    // The bound text's type when the value is read from it; null otherwise.
+    // The bound type when the value is read from it; null otherwise.
     Support::AutoPtr<Support::SqlTypeMetadata> m_boundMetadata;
     // The types ModelOf made for text or bytes of no column.
     Support::AutoVector<Support::SqlTypeMetadata> m_models;

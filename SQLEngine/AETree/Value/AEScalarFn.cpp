@@ -127,7 +127,9 @@ bool AEScalarFn::UpdateMetadata(DSIExtDataEngineContext* context)
     const SqlTypeMetadata* current = GetOwnMetadata();
     if ((nullptr != current) && (result->GetSqlType() == current->GetSqlType()) &&
         (result->m_isUnsigned == current->m_isUnsigned) &&
-        (result->m_lengthOrIntervalPrecision == current->m_lengthOrIntervalPrecision))
+        (result->m_lengthOrIntervalPrecision == current->m_lengthOrIntervalPrecision) &&
+        (result->m_precision == current->m_precision) && (result->m_scale == current->m_scale) &&
+        (result->m_isScaleOfValue == current->m_isScaleOfValue))
     {
         return false;
     }

@@ -40,7 +40,12 @@ AEValueSubQuery::AEValueSubQuery(AutoPtr<AERelationalExpr> query, bool isCorrela
     {
         throw AEInvalidAetException(MakeSourcePositionParameters("AEValueSubQuery", SOURCE_UNIT, __LINE__));
     }
-    DSI::IColumn* column = operand->GetColumn(0);
+    InitializeMetadata();
+}
+
+void AEValueSubQuery::InitializeMetadata()
+{
+    DSI::IColumn* column = GetOperand()->GetColumn(0);
     SetMetadata(AEUtils::CloneSqlTypeMetadata(column->GetMetadata()).Detach());
     DSI::DSIColumnMetadata* own = GetOwnColumnMetadata();
     own->m_columnLength = static_cast<uint32_t>(std::min<uint64_t>(column->GetColumnSize(), UINT32_MAX));
@@ -48,6 +53,11 @@ AEValueSubQuery::AEValueSubQuery(AutoPtr<AERelationalExpr> query, bool isCorrela
     own->m_nullable = SQL_NULLABLE;
     own->m_collatingCoercibility = column->GetCollatingCoercibility();
     own->SetCollation(column->GetColumnMetadata()->GetCollation());
+}
+
+bool AEValueSubQuery::UpdateMetadata(DSIExtDataEngineContext*)
+{
+    return IsRetyped([this] { InitializeMetadata(); });
 }
 
 void AEValueSubQuery::Accept(AENodeVisitor* visitor)

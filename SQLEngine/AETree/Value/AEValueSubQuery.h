@@ -24,8 +24,12 @@ public:
     Support::orvel_wstring GetLogString() const override;
 
     bool IsCorrelated() const noexcept { return m_isCorrelated; }
+    // Takes the first column's type again (a bound parameter changed it).
+    bool UpdateMetadata(DSIExtDataEngineContext* context) override;
 
 private:
+    void InitializeMetadata();
+
     // Keeps the type; marks nothing again.
     AEValueSubQuery(const AEValueSubQuery& other) = default;
 

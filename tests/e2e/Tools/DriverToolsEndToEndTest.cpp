@@ -99,6 +99,29 @@ TEST_P(PyodbcToolsEndToEndTest, ExpressionsOverDecimalParametersReadWhole)
                         });
 }
 
+// A parameter is the value bound wherever it stands (arithmetic beside
+// columns, every aggregate, ROUND, a derived table's column, a scalar
+// sub-query, ANY) and at every execution of the statement: each case in
+// QueryModes 0 and 2 against Python's decimal, writes read back through CQL.
+TEST_P(PyodbcToolsEndToEndTest, ParametersAreTheValuesBoundWhereverTheyStand)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_parameter_values.py", "parameter_values");
+    ExpectLines(output, {"qm0 again ? + 1: exact", "qm2 derived x + 1: exact", "done"});
+    // Every case line says "exact".
+    size_t start = 0;
+    while (start < output.size())
+    {
+        const size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, (std::string::npos == end) ? std::string::npos : end - start);
+        if ((0 == line.rfind("qm", 0)) && !Contains(line + "\n", ": exact\n"))
+        {
+            ADD_FAILURE() << line;
+        }
+        start = (std::string::npos == end) ? output.size() : end + 1;
+    }
+}
+
 // The generated matrix of parameters: every binding pyodbc, DBD::ODBC-like
 // declarations and raw ODBC calls make, values of every scale and length,
 // the parameter in every kind of expression, aggregate, comparison and
@@ -421,7 +444,9 @@ TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeleted
 }
 
 // DBD::ODBC binds each placeholder from SQLDescribeParam: decimal values of
-// every length are written, found and deleted as given.
+// every length are written, found and deleted as given. Text bound with
+// bind_param(..., SQL_DECIMAL), which declares 0 fraction digits, keeps its
+// own in arithmetic and in what it writes.
 TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -438,6 +463,12 @@ TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedA
                             "12345678901234567890123456789.012345678: exact",
                             "-1234567890123456789012345678.9012345678: exact",
                             "left: 100,101,102",
+                            "declared SELECT id FROM dbd_declared WHERE d = ? + 1: exact",
+                            "declared SELECT ? + 1 FROM dbd_declared WHERE id = 1: exact",
+                            "declared SELECT 10 - ? FROM dbd_declared WHERE id = 1: exact",
+                            "declared SELECT ? * 2 FROM dbd_declared WHERE id = 1: exact",
+                            "declared UPDATE dbd_declared SET d = ? + 1 WHERE id = 1: exact",
+                            "declared INSERT INTO dbd_declared (id, d) VALUES (2, ? + 1): exact",
                             "done",
                         });
 }

@@ -5,7 +5,8 @@
 # holds the bytes of the value's own literal (digits and scale), a CQL
 # WHERE k = <value> finds it, and the rows next to the values
 # (700.0000000001, 0, 0E-10) stay. Prints "<value>: exact" or what differs
-# per value, then "left: <n of the rows left>" and "done".
+# per value, then "left: <n of the rows left>", a line per expression over a
+# value declared SQL_DECIMAL (below) and "done".
 #
 # Usage: dbd_odbc_decimal_parameters.pl DSN KEYSPACE
 use strict;
@@ -51,4 +52,40 @@ for my $n (0 .. $#values) {
 }
 my $left = $cql->selectcol_arrayref("SELECT n FROM $table");
 print 'left: ', join(',', sort @$left), "\n";
+
+# bind_param($i, $v, SQL_DECIMAL) declares 0 fraction digits: text keeps its
+# own in arithmetic and in what it writes. Each line "declared <SQL>: exact"
+# or what differs; stored values are read back through CQL.
+my $sc = "$keyspace.dbd_declared";
+$cql->do("DROP TABLE IF EXISTS $sc");
+$cql->do("CREATE TABLE $sc (id int PRIMARY KEY, d decimal)");
+$cql->do("INSERT INTO $sc (id, d) VALUES (1, 1.5)");
+my @declared = (
+    ["SELECT id FROM $sc WHERE d = ? + 1", '0.5', '1'],
+    ["SELECT ? + 1 FROM $sc WHERE id = 1", '2.5', '3.5'],
+    ["SELECT 10 - ? FROM $sc WHERE id = 1", '1.5', '8.5'],
+    ["SELECT ? * 2 FROM $sc WHERE id = 1", '0.25', '0.5'],
+    ["UPDATE $sc SET d = ? + 1 WHERE id = 1", '2.5', undef, 1, '3.5'],
+    ["INSERT INTO $sc (id, d) VALUES (2, ? + 1)", '2.5', undef, 2, '3.5'],
+);
+for my $case (@declared) {
+    my ($query, $value, $read, $id, $stored) = @$case;
+    my @wrong;
+    eval {
+        my $statement = $sql->prepare($query);
+        $statement->bind_param(1, $value, DBI::SQL_DECIMAL);
+        $statement->execute();
+        if (defined $read) {
+            my ($got) = $statement->fetchrow_array();
+            $statement->finish();
+            push @wrong, 'read ' . ($got // 'nothing') unless defined $got && $got == $read;
+        } else {
+            my ($got) = $cql->selectrow_array("SELECT d FROM $sc WHERE id = $id");
+            push @wrong, 'stored ' . ($got // 'nothing') unless defined $got && $got == $stored;
+        }
+        1;
+    } or push @wrong, "error $@";
+    (my $shown = $query) =~ s/\Q$keyspace.\E//;
+    print "declared $shown: ", (@wrong ? join('; ', @wrong) : 'exact'), "\n";
+}
 print "done\n";

@@ -334,7 +334,8 @@ TEST_F(AEScalarFnMetadataFactoryTest, NumericFunctions)
     // clang-format off
     RunRows({
         {"ABS(i)", 43, {integer}, "INTEGER", {"INTEGER"}, ""},
-        {"ABS(?)", 43, {Param()}, "DOUBLE", {"DOUBLE"}, ""},
+        // A marker is any number, exact.
+        {"ABS(?)", 43, {Param()}, "DECIMAL(72,0)", {"DECIMAL(72,0)"}, ""},
         {"ABS(v10)", 43, {Column(SQL_VARCHAR, 10)}, "DOUBLE", {"DOUBLE"}, ""},
         {"ABS(-5)", 43, {Neg(Int(u"5"))}, "SMALLINT", {"SMALLINT"}, ""},
         {"ABS('abc')", 43, {Str(u"'abc'")}, "DOUBLE", {"DOUBLE"}, "ScalarFnLiteralConvError: abc"},
@@ -388,7 +389,7 @@ TEST_F(AEScalarFnMetadataFactoryTest, NumericFunctions)
         {"ROUND(n)", 62, {Exact(SQL_DECIMAL, 10, 2)}, "InvalidScalarFnArgCount: ROUND", {}, ""},
         {"SIGN(n)", 63, {Exact(SQL_DECIMAL, 10, 2)}, "DECIMAL(10,2)", {"DECIMAL(10,2)"}, ""},
         // The result keeps the parameter's current type; the argument is received as DOUBLE.
-        {"SIGN(?)", 63, {Param()}, "INTEGER", {"DOUBLE"}, ""},
+        {"SIGN(?)", 63, {Param()}, "INTEGER", {"DECIMAL(72,0)"}, ""},
         {"SIN(x)", 64, {approximate}, "DOUBLE", {"DOUBLE"}, ""},
         {"SQRT(-4)", 65, {Neg(Int(u"4"))}, "DOUBLE", {"DOUBLE"}, "ScalarFnDomainError: SQRT"},
         {"SQRT(0)", 65, {Int(u"0")}, "DOUBLE", {"DOUBLE"}, ""},

@@ -200,7 +200,10 @@ TEST_F(AEParameterTest, ValueGuardAndIdentity)
 // stays that number when text is bound for it, read from the text; so does
 // one with a precision of its own (a varint, described NUMERIC(38)), and also
 // when bound with the described type, precision and scale. Any other bound
-// type, or text for another parameter, becomes the parameter's type.
+// type, or text for another parameter, becomes the parameter's type, a
+// declared DECIMAL(p,s) of the value's own scale. (A
+// parameter of arithmetic stays its number for every binding: the tools'
+// and end-to-end tests bind each kind.)
 TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
 {
     DSIExtDataEngineContext* context = MakeContext();
@@ -227,36 +230,37 @@ TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
         int16_t m_scale;
         int16_t m_type;
         bool m_isOwn; // the type keeps its own scale or precision
-        bool m_isReadFromText;
+        bool m_isReadFromOther;
     } steps[] = {
         {&decimal, SQL_VARCHAR, 0, 0, SQL_DECIMAL, true, true},
         {&decimal, SQL_INTEGER, 0, 0, SQL_INTEGER, false, false},
         {&decimal, SQL_WVARCHAR, 0, 0, SQL_DECIMAL, true, true},
-        {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, false, false},
+        {&decimal, SQL_DECIMAL, 0, 0, SQL_DECIMAL, true, false},
+        {&decimal, SQL_DOUBLE, 0, 0, SQL_DOUBLE, false, false},
         {&varint, SQL_NUMERIC, 38, 0, SQL_NUMERIC, true, false},
         // The precision SQLDescribeParam reports: 72 digits and a sign.
         {&varint, SQL_NUMERIC, 73, 0, SQL_NUMERIC, true, false},
-        {&varint, SQL_NUMERIC, 20, 0, SQL_NUMERIC, false, false},
+        {&varint, SQL_NUMERIC, 20, 0, SQL_NUMERIC, true, false},
         {&varint, SQL_VARCHAR, 0, 0, SQL_NUMERIC, true, true},
-        {&varint, SQL_NUMERIC, 38, 2, SQL_NUMERIC, false, false},
-        {&varint, SQL_DECIMAL, 38, 0, SQL_DECIMAL, false, false},
+        {&varint, SQL_NUMERIC, 38, 2, SQL_NUMERIC, true, false},
+        {&varint, SQL_DECIMAL, 38, 0, SQL_DECIMAL, true, false},
     };
     for (const auto& step : steps)
     {
         SCOPED_TRACE(std::to_string(step.m_parameter->GetParameterNumber()) + ": " + std::to_string(step.m_bound) +
                      "(" + std::to_string(step.m_precision) + ", " + std::to_string(step.m_scale) + ")");
-        step.m_parameter->TakeBoundType(type(step.m_bound, step.m_precision, step.m_scale));
+        step.m_parameter->TakeBinding(type(step.m_bound, step.m_precision, step.m_scale));
         const Support::SqlTypeMetadata* taken = step.m_parameter->GetMetadata();
         EXPECT_EQ(step.m_type, taken->GetSqlType());
         EXPECT_EQ(step.m_isOwn, taken->m_isScaleOfValue || taken->m_isPrecisionOfValue);
-        EXPECT_EQ(step.m_isReadFromText, step.m_parameter->IsReadFromOtherType());
+        EXPECT_EQ(step.m_isReadFromOther, step.m_parameter->IsReadFromOtherType());
         EXPECT_EQ(step.m_bound, step.m_parameter->GetValueMetadata()->GetSqlType());
         AutoPtr<AENode> clone(step.m_parameter->Clone());
-        EXPECT_EQ(step.m_isReadFromText, clone->GetAsValueExpr()->GetAsParameter()->IsReadFromOtherType());
+        EXPECT_EQ(step.m_isReadFromOther, clone->GetAsValueExpr()->GetAsParameter()->IsReadFromOtherType());
     }
     AEParameter integer(3, false, context);
     integer.SetMetadata(type(SQL_INTEGER).Detach());
-    integer.TakeBoundType(type(SQL_VARCHAR));
+    integer.TakeBinding(type(SQL_VARCHAR));
     EXPECT_EQ(SQL_VARCHAR, integer.GetMetadata()->GetSqlType());
     EXPECT_FALSE(integer.IsReadFromOtherType());
 }

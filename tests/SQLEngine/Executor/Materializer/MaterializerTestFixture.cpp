@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
@@ -210,7 +211,10 @@ AutoPtr<ETStatement> MaterializerTestFixture::MaterializeQuery(const std::string
     EXPECT_EQ(parameters.size(), markers.size()) << sql;
     for (size_t i = 0; (i < markers.size()) && (i < parameters.size()); ++i)
     {
-        markers[i]->GetAsValueExpr()->GetAsParameter()->SetInputData(&parameters[i], sizeof(int32_t));
+        AEParameter* marker = markers[i]->GetAsValueExpr()->GetAsParameter();
+        marker->SetInputData(&parameters[i], sizeof(int32_t));
+        marker->TakeBinding(
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0));
     }
     if (m_isOptimized)
     {

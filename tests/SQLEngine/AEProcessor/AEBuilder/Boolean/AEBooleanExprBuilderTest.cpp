@@ -389,7 +389,15 @@ TEST_F(AEBooleanExprBuilderTest, MarkersBesideLiteralsHoldAnyNumberOfTheirKind)
         {u"SELECT a FROM t WHERE a IN (?, 3)", "SQL_INTEGER"},
         {u"SELECT a FROM t WHERE a IN (3, ?)", "SQL_INTEGER"},
         {u"SELECT a FROM t WHERE a = ? OR a = 3", "SQL_INTEGER"},
-        {u"SELECT a FROM t WHERE a + ? = 1", "SQL_INTEGER"},
+        // In arithmetic, beside a column or another marker, or negated: a
+        // number of its own scale.
+        {u"SELECT a FROM t WHERE a + ? = 1", "SQL_DECIMAL*"},
+        {u"SELECT a FROM t WHERE a = ? - ?", "SQL_DECIMAL*"},
+        {u"SELECT -? FROM t", "SQL_DECIMAL*"},
+        // The column of a sub-query that ANY or IN tests a value with: the
+        // value's type.
+        {u"SELECT a FROM t WHERE c = ANY (SELECT ? FROM t)", "SQL_DOUBLE"},
+        {u"SELECT a FROM t WHERE b IN (SELECT ? FROM t)", "SQL_VARCHAR"},
         {u"SELECT a FROM t WHERE c = ? * 2", "SQL_DECIMAL*"},
         {u"SELECT a FROM t WHERE c = ?", "SQL_DOUBLE"},
         {u"SELECT ? + 1 FROM t", "SQL_DECIMAL*"},
