@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/COKeyLookupIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "CassandraODBC/DataEngine/COTable.h"
@@ -68,6 +69,7 @@ COKeyLookupIndex::~COKeyLookupIndex()
 void COKeyLookupIndex::Close()
 {
     m_seekCount = 0;
+    m_lookupNanos = 0;
     DropExpected();
     DropRead(ReadState::NotStarted);
 }
@@ -108,7 +110,7 @@ void COKeyLookupIndex::ReadOn()
     }
     // A page already answered costs nothing to wait for; one not answered
     // yet is waited for once the seeks since the read began have paid for it.
-    const uint64_t paid = READ_ROWS_PER_SEEK * (m_seekCount - LOOKUPS_BEFORE_READING);
+    const uint64_t paid = m_lookupNanos / READ_NANOS_PER_ROW;
     while ((ReadState::Reading == m_readState) &&
            ((paid >= m_rowsRead + READ_AHEAD_ROWS) ||
             (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
@@ -400,9 +402,15 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
         FindInRead(key);
         return;
     }
+    const auto started = std::chrono::steady_clock::now();
     if (!TakeExpected(key))
     {
         m_table->LookUpKey(values);
+    }
+    if (ReadState::Reading == m_readState)
+    {
+        m_lookupNanos += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
     }
 }
 
