@@ -10,8 +10,7 @@ wall time over the fastest of the others (the bound is 1.2).
 
 Tables (keyspace key_join_grid_bench): inner_N (id int PRIMARY KEY, g int) of
 N rows and orows (p int, c int, r int, PRIMARY KEY (p, c)), partition p = n
-holding n rows whose r names ids of every inner table (r below the smallest
-inner size). Loaded through the first driver (CQL batches) unless they hold
+holding n rows whose r names ids of every inner table (r below 1,000). Loaded through the first driver (CQL batches) unless they hold
 their rows already, and into SQLite; every result is compared with SQLite's.
 The figures are the statement's wall time (execute to the last row), median of
 ORVEL_BENCH_ROUNDS (default 3), each run a process of its own.
@@ -38,13 +37,26 @@ def sizes(name, default):
     return [int(size) for size in os.environ.get(name, default).split(",") if size]
 
 
-def make_tables(inner_sizes, outer_sizes):
+# Every outer side the table holds, whichever are run: the rows stay loaded.
+OUTER_SIZES = [1, 30, 300, 3000, 20000, 100000]
+# The outer rows name ids below the smallest inner table's size.
+SMALLEST_INNER = 1000
+
+
+INNER_SIZES = [1000, 30000, 1000000]
+
+
+def make_tables(inner_sizes):
+    """The run's inner tables and the outer one, their rows the same whichever tables are run."""
     generator = random.Random(20261217)
-    smallest = min(inner_sizes)
-    tables = {"inner_%d" % size: ("id int PRIMARY KEY, g int", "id INTEGER PRIMARY KEY, g INTEGER",
-                                  [(i, generator.randint(0, 99)) for i in range(size)]) for size in inner_sizes}
+    tables = {}
+    for size in INNER_SIZES:
+        rows = [(i, generator.randint(0, 99)) for i in range(size)]
+        if size in inner_sizes:
+            tables["inner_%d" % size] = ("id int PRIMARY KEY, g int", "id INTEGER PRIMARY KEY, g INTEGER", rows)
+    generator = random.Random(20261218)
     tables["orows"] = ("p int, c int, r int, PRIMARY KEY (p, c)", "p INTEGER, c INTEGER, r INTEGER",
-                       [(n, c, generator.randrange(smallest)) for n in outer_sizes for c in range(n)])
+                       [(n, c, generator.randrange(SMALLEST_INNER)) for n in OUTER_SIZES for c in range(n)])
     return tables
 
 
@@ -53,11 +65,11 @@ def main():
     atexit.register(shutil.rmtree, folder, True)
     rounds = max(int(os.environ.get("ORVEL_BENCH_ROUNDS", "3")), 1)
     timeout = float(os.environ.get("ORVEL_BENCH_TIMEOUT", "300"))
-    inner_sizes = sizes("ORVEL_BENCH_INNER", "1000,30000,1000000")
+    inner_sizes = sizes("ORVEL_BENCH_INNER", ",".join(map(str, INNER_SIZES)))
     outer_sizes = sizes("ORVEL_BENCH_OUTER", "1,30,300,3000,20000,100000")
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
     drivers = drivers_and_sources(sys.argv[1:], host, port, folder)
-    database_file = load(make_tables(inner_sizes, outer_sizes), drivers, folder, KEYSPACE)
+    database_file = load(make_tables(inner_sizes), drivers, folder, KEYSPACE)
     print("median of %d; wall ms; join/best: the join form over the fastest of the scan form and the baseline's "
           "join" % rounds)
     failures = 0

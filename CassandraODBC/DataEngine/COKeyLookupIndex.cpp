@@ -70,6 +70,12 @@ void COKeyLookupIndex::Close()
 {
     m_seekCount = 0;
     m_lookupNanos = 0;
+    m_lookupNanosAtRead = 0;
+    if (EstimateState::Asked == m_estimateState)
+    {
+        m_estimateContext.Reset();
+        m_estimateState = EstimateState::NotAsked;
+    }
     DropExpected();
     DropRead(ReadState::NotStarted);
 }
@@ -107,10 +113,11 @@ void COKeyLookupIndex::ReadOn()
     if (ReadState::NotStarted == m_readState)
     {
         m_readState = m_table->SendWholeRead(m_readContext) ? ReadState::Reading : ReadState::Dropped;
+        m_lookupNanosAtRead = m_lookupNanos;
     }
     // A page already answered costs nothing to wait for; one not answered
     // yet is waited for once the seeks since the read began have paid for it.
-    const uint64_t paid = m_lookupNanos / READ_NANOS_PER_ROW;
+    const uint64_t paid = (m_lookupNanos - m_lookupNanosAtRead) / READ_NANOS_PER_ROW;
     while ((ReadState::Reading == m_readState) &&
            ((paid >= m_rowsRead + READ_AHEAD_ROWS) ||
             (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
@@ -391,8 +398,12 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
         AppendKey(key, *value);
     }
     ++m_seekCount;
-    if ((m_seekCount > LOOKUPS_BEFORE_READING) && !m_table->IsFewSeeks() && m_table->IsReadOnly() &&
-        ((ReadState::NotStarted == m_readState) || (ReadState::Reading == m_readState)))
+    const bool mayRead = !m_table->IsFewSeeks() && m_table->IsReadOnly();
+    if (mayRead && (ReadState::NotStarted == m_readState))
+    {
+        EstimateOn();
+    }
+    if (mayRead && (((ReadState::NotStarted == m_readState) && IsReadDue()) || (ReadState::Reading == m_readState)))
     {
         ReadOn();
     }
@@ -407,11 +418,34 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
     {
         m_table->LookUpKey(values);
     }
-    if (ReadState::Reading == m_readState)
+    m_lookupNanos += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+}
+
+void COKeyLookupIndex::EstimateOn()
+{
+    if (EstimateState::NotAsked == m_estimateState)
     {
-        m_lookupNanos += static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+        m_table->SendSizeEstimate(m_estimateContext);
+        m_estimateState = EstimateState::Asked;
     }
+    else if ((EstimateState::Asked == m_estimateState) && !m_estimateContext.m_pendingScan.IsNull() &&
+             cass_future_wait_timed(m_estimateContext.m_pendingScan.Get(), 0))
+    {
+        m_estimatedRows = m_table->ReadSizeEstimate(m_estimateContext);
+        m_estimateState = EstimateState::Known;
+    }
+}
+
+bool COKeyLookupIndex::IsReadDue() const
+{
+    // No partition counted is no estimate: the node counts only what it
+    // flushed.
+    if ((EstimateState::Known == m_estimateState) && (m_estimatedRows > 0))
+    {
+        return m_lookupNanos >= static_cast<uint64_t>(m_estimatedRows) * READ_NANOS_PER_ROW;
+    }
+    return m_seekCount > LOOKUPS_BEFORE_READING;
 }
 
 bool COKeyLookupIndex::CopyKey(const SQLEngine::DSIExtSeekCondition& condition,

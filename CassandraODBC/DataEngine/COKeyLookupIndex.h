@@ -52,9 +52,11 @@ private:
 // The opened index: a seek turns the key values into the lookup's bound
 // values and sends it (or takes the answer of the lookup sent when the seek
 // was announced); the rows are then the table's own, read as a scan reads
-// them. A lookup costs a round trip, a row of a whole read far less: past
-// the first LOOKUPS_BEFORE_READING seeks the table is read whole as well, a
-// page at a time while the lookups go on: a page is taken once answered, or
+// them. A lookup costs a round trip, a row of a whole read far less: once
+// the lookups' waits would have read the partitions Cassandra estimates the
+// table holds (READ_NANOS_PER_ROW each; without an estimate, past the first
+// LOOKUPS_BEFORE_READING seeks) the table is read whole as well, a page at a
+// time while the lookups go on: a page is taken once answered, or
 // waited for once the rows the lookups' waits since the read began would
 // have read (READ_NANOS_PER_ROW each) reach READ_AHEAD_ROWS past the rows
 // read, so that waiting for the read costs about what the lookups cost.
@@ -168,8 +170,25 @@ private:
     bool m_isSought = false;
     bool m_findsNothing = false;
     uint64_t m_seekCount = 0;
-    // The wall time the seeks waited for lookups since the whole read began.
+    // The wall time the seeks waited for lookups, and when the whole read
+    // began.
     uint64_t m_lookupNanos = 0;
+    uint64_t m_lookupNanosAtRead = 0;
+    // The table's partitions as Cassandra estimates them (asked at the first
+    // seek that may lead to a read; -1: none), kept for later executions.
+    enum class EstimateState
+    {
+        NotAsked,
+        Asked,
+        Known,
+    };
+    EstimateState m_estimateState = EstimateState::NotAsked;
+    CQLQueryContext m_estimateContext;
+    int64_t m_estimatedRows = -1;
+    // Asks for the estimate, or takes it once answered.
+    void EstimateOn();
+    // Whether the whole read is to start.
+    bool IsReadDue() const;
     // The whole read: its context (the next page asked for), its pages, the
     // rows of each key.
     ReadState m_readState = ReadState::NotStarted;

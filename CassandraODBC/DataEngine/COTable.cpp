@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/StringUtilities.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orvel {
@@ -582,6 +583,41 @@ bool COTable::SendWholeRead(CQLQueryContext& context)
     context.m_control = m_scanContext.m_control;
     m_client->SendScanText(m_wholeReadText, context);
     return true;
+}
+
+void COTable::SendSizeEstimate(CQLQueryContext& context)
+{
+    context.m_session = m_client->GetSession();
+    context.m_control = m_scanContext.m_control;
+    m_client->SendScanText("SELECT partitions_count FROM system.size_estimates WHERE keyspace_name = " +
+                               CassandraClient::QuoteTextLiteral(m_tableRecord.GetKeyspace()) +
+                               " AND table_name = " +
+                               CassandraClient::QuoteTextLiteral(m_tableRecord.GetBaseTableName()),
+                           context);
+}
+
+int64_t COTable::ReadSizeEstimate(CQLQueryContext& context)
+{
+    try
+    {
+        m_client->AwaitScan(context);
+    }
+    catch (const Support::ErrorException&)
+    {
+        return -1;
+    }
+    int64_t partitions = -1;
+    IteratorHolder rows(cass_iterator_from_result(context.m_result.Get()));
+    while (cass_iterator_next(rows.Get()))
+    {
+        cass_int64_t count = 0;
+        if (CASS_OK == cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), 0), &count))
+        {
+            partitions = std::max<int64_t>(partitions, 0) + count;
+        }
+    }
+    context.Reset();
+    return partitions;
 }
 
 void COTable::AwaitWholeRead(CQLQueryContext& context)

@@ -132,6 +132,13 @@ public:
     // sends the lookup's SELECT without its key condition in the context, a
     // read of the whole table whose pages the caller asks for and keeps.
     bool SendWholeRead(CQLQueryContext& context);
+    // The partitions Cassandra estimates the table holds, in two steps:
+    // SendSizeEstimate asks system.size_estimates in the context,
+    // ReadSizeEstimate waits for the answer and sums it over the token
+    // ranges; -1 when it has none or fails (it counts only what the node
+    // flushed).
+    void SendSizeEstimate(CQLQueryContext& context);
+    int64_t ReadSizeEstimate(CQLQueryContext& context);
     void AwaitWholeRead(CQLQueryContext& context);
     // A column of a row of a whole read (its cells in result order), as
     // RetrieveData reads the current row's.
