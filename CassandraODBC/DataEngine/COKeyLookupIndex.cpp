@@ -443,7 +443,7 @@ bool COKeyLookupIndex::IsReadDue() const
     // flushed.
     if ((EstimateState::Known == m_estimateState) && (m_estimatedRows > 0))
     {
-        return m_lookupNanos >= static_cast<uint64_t>(m_estimatedRows) * READ_NANOS_PER_ROW;
+        return m_lookupNanos >= READ_START_NANOS + static_cast<uint64_t>(m_estimatedRows) * READ_NANOS_PER_ROW;
     }
     return m_seekCount > LOOKUPS_BEFORE_READING;
 }

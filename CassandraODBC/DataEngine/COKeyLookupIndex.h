@@ -49,26 +49,27 @@ private:
     std::map<uint16_t, uint16_t> m_columnMap;
 };
 
-// The opened index: a seek turns the key values into the lookup's bound
-// values and sends it (or takes the answer of the lookup sent when the seek
-// was announced); the rows are then the table's own, read as a scan reads
-// them. A lookup costs a round trip, a row of a whole read far less: once
-// the lookups' waits would have read the partitions Cassandra estimates the
-// table holds (READ_NANOS_PER_ROW each; without an estimate, past the first
+// The opened index: a seek turns the key values into the lookup's bound values
+// and sends it (or takes the answer of the lookup sent when the seek was
+// announced); the rows are then the table's own, read as a scan reads them. A
+// lookup costs a round trip, a row of a whole read far less: once the lookups'
+// waits would have read the partitions Cassandra estimates the table holds
+// (READ_NANOS_PER_ROW each beside READ_START_NANOS, what a read of the token
+// ranges costs however few its rows; without an estimate, past the first
 // LOOKUPS_BEFORE_READING seeks) the table is read whole as well, a page at a
-// time while the lookups go on: a page is taken once answered, or
-// waited for once the rows the lookups' waits since the read began would
-// have read (READ_NANOS_PER_ROW each) reach READ_AHEAD_ROWS past the rows
-// read, so that waiting for the read costs about what the lookups cost.
-// Once it is read every seek finds its rows among the rows read. A few
-// seeks stay lookups, many cost about one read; seeks the table expects few
-// (COTable::IsFewSeeks) stay lookups, and so do those of a table written (an
-// UPDATE or DELETE by key), whose writes are keyed by the row a lookup read.
-// The pages kept are held memory of the process's memory manager. Past what it holds, the rows read go into the engine's indexed
-// temporary table (spilling to disk within the manager's limit), the pages
-// kept first, and seeks are answered from it; where that table cannot take
-// the rows (a long column, swapping not allowed) the read is dropped and the
-// seeks stay lookups.
+// time while the lookups go on: a page is taken once answered, or waited for
+// once the rows the lookups' waits since the read began would have read
+// (READ_NANOS_PER_ROW each) reach READ_AHEAD_ROWS past the rows read, so that
+// waiting for the read costs about what the lookups cost. Once it is read every
+// seek finds its rows among the rows read. A few seeks stay lookups, many cost
+// about one read; seeks the table expects few (COTable::IsFewSeeks) stay
+// lookups, and so do those of a table written (an UPDATE or DELETE by key),
+// whose writes are keyed by the row a lookup read. The pages kept are held
+// memory of the process's memory manager. Past what it holds, the rows read go
+// into the engine's indexed temporary table (spilling to disk within the
+// manager's limit), the pages kept first, and seeks are answered from it; where
+// that table cannot take the rows (a long column, swapping not allowed) the
+// read is dropped and the seeks stay lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -109,6 +110,7 @@ public:
     static constexpr size_t LOOKUPS_IN_FLIGHT = 32;
     static constexpr size_t MOST_EXPECTED = 2 * LOOKUPS_IN_FLIGHT;
     static constexpr uint64_t READ_NANOS_PER_ROW = 2000;
+    static constexpr uint64_t READ_START_NANOS = 20000000;
     static constexpr uint64_t READ_AHEAD_ROWS = 1000;
     // What a kept cell costs beside its bytes (its record in the page, its
     // length there, its place in m_cells), and a row beside its cells (its
