@@ -939,15 +939,29 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
         cass_statement_set_consistency(context.m_statement.Get(),
                                        static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     }
+    SetBoundOptions(context);
+    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+    context.m_result.Reset();
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control, false, context.m_isWrite);
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+}
+
+void CassandraClient::SendBound(CQLQueryContext& context)
+{
+    cass_statement_set_consistency(context.m_statement.Get(),
+                                   static_cast<CassConsistency>(m_settings->m_tunableConsistency));
+    SetBoundOptions(context);
+    context.ReleaseResult();
+    context.m_pendingScan.Reset(cass_session_execute(context.m_session, context.m_statement.Get()));
+}
+
+void CassandraClient::SetBoundOptions(CQLQueryContext& context) const
+{
     if (m_settings->m_enablePaging)
     {
         cass_statement_set_paging_size(context.m_statement.Get(), m_settings->m_rowsPerPage);
     }
     cass_statement_set_is_idempotent(context.m_statement.Get(), context.m_isResendable ? cass_true : cass_false);
-    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
-    context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed", context.m_control, false, context.m_isWrite);
-    context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
 bool CassandraClient::FetchNextPage(CQLQueryContext& context)

@@ -80,6 +80,9 @@ public:
     void SendScanText(std::string text, CQLQueryContext& context);
     void AwaitScan(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);
+    // Sends the context's bound statement as ExecuteBound does, leaving the
+    // answer pending for AwaitScan: several go to the nodes together.
+    void SendBound(CQLQueryContext& context);
     // Whether sending the CQL text to a node again cannot change what it
     // does (CQLStatementText::IsIdempotent), the kinds of the columns it
     // writes taken from the session's schema. Such statements go to another
@@ -283,6 +286,8 @@ public:
     const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
 
 private:
+    // A bound statement's page size and idempotence mark.
+    void SetBoundOptions(CQLQueryContext& context) const;
     // A new statement of the text in the context, with the connection's
     // consistency and page size.
     void MakeTextStatement(std::string text, CQLQueryContext& context);

@@ -142,26 +142,26 @@ def cql_literal(value):
     return "'%s'" % value if isinstance(value, str) else str(value)
 
 
-def load(tables, drivers, folder):
-    """Loads the tables through the first driver (CQL batches) unless they hold their rows already; the
-    SQLite file of the same rows."""
+def load(tables, drivers, folder, keyspace=KEYSPACE):
+    """Loads the tables into the keyspace through the first driver (CQL batches) unless they hold their rows
+    already; the SQLite file of the same rows."""
     import pyodbc
     connection = pyodbc.connect("DSN=%s_dsn;QueryMode=1" % drivers[0][0], autocommit=True)
     connection.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = {'class': 'SimpleStrategy', "
-                       "'replication_factor': 1}" % KEYSPACE)
+                       "'replication_factor': 1}" % keyspace)
     for name, (columns, _, rows) in tables.items():
         try:
-            count = connection.execute("SELECT COUNT(*) FROM %s.%s" % (KEYSPACE, name)).fetchone()[0]
+            count = connection.execute("SELECT COUNT(*) FROM %s.%s" % (keyspace, name)).fetchone()[0]
         except pyodbc.Error:
             count = -1
         if count == len(rows):
             continue
-        connection.execute("DROP TABLE IF EXISTS %s.%s" % (KEYSPACE, name))
-        connection.execute("CREATE TABLE %s.%s (%s)" % (KEYSPACE, name, columns))
+        connection.execute("DROP TABLE IF EXISTS %s.%s" % (keyspace, name))
+        connection.execute("CREATE TABLE %s.%s (%s)" % (keyspace, name, columns))
         names = ", ".join(column.split()[0] for column in columns.split(", PRIMARY KEY (")[0].split(", "))
         for start in range(0, len(rows), 200):
             connection.execute("BEGIN UNLOGGED BATCH " + " ".join(
-                "INSERT INTO %s.%s (%s) VALUES (%s);" % (KEYSPACE, name, names, ", ".join(map(cql_literal, row)))
+                "INSERT INTO %s.%s (%s) VALUES (%s);" % (keyspace, name, names, ", ".join(map(cql_literal, row)))
                 for row in rows[start:start + 200]) + " APPLY BATCH")
     connection.close()
     database_file = os.path.join(folder, "rows.sqlite")

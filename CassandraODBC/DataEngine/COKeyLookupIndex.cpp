@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/COKeyLookupIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "CassandraODBC/DataEngine/COTable.h"
@@ -12,6 +13,7 @@
 #include "SQLEngine/DSIExt/DSIExtSeekCondition.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+#include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -67,6 +69,14 @@ COKeyLookupIndex::~COKeyLookupIndex()
 void COKeyLookupIndex::Close()
 {
     m_seekCount = 0;
+    m_lookupNanos = 0;
+    m_lookupNanosAtRead = 0;
+    if (EstimateState::Asked == m_estimateState)
+    {
+        m_estimateContext.Reset();
+        m_estimateState = EstimateState::NotAsked;
+    }
+    DropExpected();
     DropRead(ReadState::NotStarted);
 }
 
@@ -103,10 +113,11 @@ void COKeyLookupIndex::ReadOn()
     if (ReadState::NotStarted == m_readState)
     {
         m_readState = m_table->SendWholeRead(m_readContext) ? ReadState::Reading : ReadState::Dropped;
+        m_lookupNanosAtRead = m_lookupNanos;
     }
     // A page already answered costs nothing to wait for; one not answered
     // yet is waited for once the seeks since the read began have paid for it.
-    const uint64_t paid = READ_ROWS_PER_SEEK * (m_seekCount - LOOKUPS_BEFORE_READING);
+    const uint64_t paid = (m_lookupNanos - m_lookupNanosAtRead) / READ_NANOS_PER_ROW;
     while ((ReadState::Reading == m_readState) &&
            ((paid >= m_rowsRead + READ_AHEAD_ROWS) ||
             (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
@@ -352,17 +363,12 @@ bool COKeyLookupIndex::MoveInStore(bool isFirst)
     return isOnRow;
 }
 
-void COKeyLookupIndex::FindInRead()
+void COKeyLookupIndex::FindInRead(const std::string& key)
 {
     if (!m_store.IsNull())
     {
         FindInStore();
         return;
-    }
-    std::string key;
-    for (Support::AutoPtr<Support::SqlData>& value : m_keyValues)
-    {
-        AppendKey(key, *value);
     }
     const auto found = m_rowsByKey.find(key);
     m_foundRows = (m_rowsByKey.end() == found) ? nullptr : &found->second;
@@ -377,43 +383,169 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
     {
         throw SQLEngine::SEInvalidArgumentException("Seek", SOURCE_UNIT, __LINE__);
     }
-    m_hasNullKey = false;
     std::vector<Support::SqlData*> values;
-    for (size_t position = 0; position < m_keyValues.size(); ++position)
-    {
-        const SQLEngine::DSIExtKeySegment& segment = condition->GetSegments()[position];
-        Support::SqlData& value = *m_keyValues[position];
-        if (nullptr == segment.m_data)
-        {
-            // = NULL holds for no row.
-            m_hasNullKey = true;
-            continue;
-        }
-        // The segment is the value record of the column's type (or its text
-        // or bytes), as the holder keeps it.
-        value.SetNull(false);
-        value.SetLength(segment.m_length);
-        std::memcpy(value.GetBuffer(), segment.m_data, std::min(segment.m_length, value.GetLength()));
-        values.push_back(&value);
-    }
+    // = NULL holds for no row, nor does a key no partition can have.
+    m_findsNothing = !CopyKey(*condition, m_keyValues, values) || !m_table->IsHoldableKey(values);
     m_isSought = true;
     m_isFoundInRead = false;
-    if (m_hasNullKey)
+    if (m_findsNothing)
     {
         return;
     }
+    std::string key;
+    for (Support::SqlData* value : values)
+    {
+        AppendKey(key, *value);
+    }
     ++m_seekCount;
-    if ((m_seekCount > LOOKUPS_BEFORE_READING) && !m_table->IsFewSeeks() &&
-        ((ReadState::NotStarted == m_readState) || (ReadState::Reading == m_readState)))
+    const bool mayRead = !m_table->IsFewSeeks() && m_table->IsReadOnly();
+    if (mayRead && (ReadState::NotStarted == m_readState))
+    {
+        EstimateOn();
+    }
+    if (mayRead && (((ReadState::NotStarted == m_readState) && IsReadDue()) || (ReadState::Reading == m_readState)))
     {
         ReadOn();
     }
     if (ReadState::Read == m_readState)
     {
-        FindInRead();
+        DropExpected();
+        FindInRead(key);
         return;
     }
-    m_table->LookUpKey(values);
+    const auto started = std::chrono::steady_clock::now();
+    if (!TakeExpected(key))
+    {
+        m_table->LookUpKey(values);
+    }
+    m_lookupNanos += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+}
+
+void COKeyLookupIndex::EstimateOn()
+{
+    if (EstimateState::NotAsked == m_estimateState)
+    {
+        m_table->SendSizeEstimate(m_estimateContext);
+        m_estimateState = EstimateState::Asked;
+    }
+    else if ((EstimateState::Asked == m_estimateState) && !m_estimateContext.m_pendingScan.IsNull() &&
+             cass_future_wait_timed(m_estimateContext.m_pendingScan.Get(), 0))
+    {
+        m_estimatedRows = m_table->ReadSizeEstimate(m_estimateContext);
+        m_estimateState = EstimateState::Known;
+    }
+}
+
+bool COKeyLookupIndex::IsReadDue() const
+{
+    // No partition counted is no estimate: the node counts only what it
+    // flushed.
+    if ((EstimateState::Known == m_estimateState) && (m_estimatedRows > 0))
+    {
+        return m_lookupNanos >= READ_START_NANOS + static_cast<uint64_t>(m_estimatedRows) * READ_NANOS_PER_ROW;
+    }
+    return m_seekCount > LOOKUPS_BEFORE_READING;
+}
+
+bool COKeyLookupIndex::CopyKey(const SQLEngine::DSIExtSeekCondition& condition,
+                               std::vector<Support::AutoPtr<Support::SqlData>>& holders,
+                               std::vector<Support::SqlData*>& values)
+{
+    for (size_t position = 0; position < holders.size(); ++position)
+    {
+        const SQLEngine::DSIExtKeySegment& segment = condition.GetSegments()[position];
+        if (nullptr == segment.m_data)
+        {
+            return false;
+        }
+        // The segment is the value record of the column's type (or its text
+        // or bytes), as the holder keeps it.
+        Support::SqlData& value = *holders[position];
+        value.SetNull(false);
+        value.SetLength(segment.m_length);
+        std::memcpy(value.GetBuffer(), segment.m_data, std::min(segment.m_length, value.GetLength()));
+        values.push_back(&value);
+    }
+    return true;
+}
+
+void COKeyLookupIndex::ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition)
+{
+    if ((nullptr == condition) || (condition->GetSegmentCount() != m_keyValues.size()) ||
+        condition->HasLastColumnCondition() || (ReadState::Read == m_readState) ||
+        (m_expected.size() >= MOST_EXPECTED))
+    {
+        return;
+    }
+    ExpectedSeek expected;
+    DSI::IColumns* keys = m_metadata->GetKeyColumnList();
+    for (uint16_t position = 0; position < keys->GetColumnCount(); ++position)
+    {
+        expected.m_values.push_back(
+            Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
+    }
+    std::vector<Support::SqlData*> values;
+    if (!CopyKey(*condition, expected.m_values, values) || !m_table->IsHoldableKey(values))
+    {
+        return;
+    }
+    for (Support::SqlData* value : values)
+    {
+        AppendKey(expected.m_key, *value);
+    }
+    m_expected.push_back(std::move(expected));
+    SendExpected();
+}
+
+void COKeyLookupIndex::SendExpected()
+{
+    while ((m_sentExpected < m_expected.size()) && (m_sentExpected < LOOKUPS_IN_FLIGHT))
+    {
+        ExpectedSeek& expected = m_expected[m_sentExpected];
+        std::vector<Support::SqlData*> values;
+        for (Support::AutoPtr<Support::SqlData>& value : expected.m_values)
+        {
+            values.push_back(value.Get());
+        }
+        try
+        {
+            std::unique_ptr<CQLQueryContext> lookup(new CQLQueryContext());
+            m_table->SendLookup(values, *lookup);
+            expected.m_lookup = std::move(lookup);
+            ++m_sentExpected;
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A key that cannot be sent fails at its own seek.
+            m_expected.erase(m_expected.begin() + static_cast<std::ptrdiff_t>(m_sentExpected));
+        }
+    }
+}
+
+bool COKeyLookupIndex::TakeExpected(const std::string& key)
+{
+    size_t found = 0;
+    while ((found < m_sentExpected) && (m_expected[found].m_key != key))
+    {
+        ++found;
+    }
+    if (found == m_sentExpected)
+    {
+        return false;
+    }
+    std::unique_ptr<CQLQueryContext> lookup = std::move(m_expected[found].m_lookup);
+    m_expected.erase(m_expected.begin(), m_expected.begin() + static_cast<std::ptrdiff_t>(found) + 1);
+    m_sentExpected -= found + 1;
+    SendExpected();
+    m_table->TakeLookup(*lookup);
+    return true;
+}
+
+void COKeyLookupIndex::DropExpected()
+{
+    m_expected.clear();
+    m_sentExpected = 0;
 }
 
 bool COKeyLookupIndex::MoveNext()
@@ -422,7 +554,7 @@ bool COKeyLookupIndex::MoveNext()
     {
         throw SQLEngine::SEInvalidOperationException("MoveNext", SOURCE_UNIT, __LINE__);
     }
-    if (m_hasNullKey)
+    if (m_findsNothing)
     {
         return false;
     }
@@ -447,7 +579,7 @@ bool COKeyLookupIndex::MoveNext()
 
 void COKeyLookupIndex::Rewind()
 {
-    if (!m_isSought || m_hasNullKey)
+    if (!m_isSought || m_findsNothing)
     {
         return;
     }
@@ -488,6 +620,36 @@ bool COKeyLookupIndex::RetrieveData(uint16_t indexColumn, Support::SqlData* data
         return m_table->RetrieveRowData(m_foundCells, indexColumn, data, offset, maxSize);
     }
     return m_table->RetrieveData(indexColumn, data, offset, maxSize);
+}
+
+void COKeyLookupIndex::DeleteRow()
+{
+    m_table->DeleteRow();
+}
+
+bool COKeyLookupIndex::WriteData(uint16_t indexColumn, Support::SqlData* data, int64_t offset, bool isDefault)
+{
+    return m_table->WriteData(indexColumn, data, offset, isDefault);
+}
+
+void COKeyLookupIndex::OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate)
+{
+    m_table->OnStartDMLBatch(dmlKind, rowEstimate);
+}
+
+void COKeyLookupIndex::OnFinishDMLBatch()
+{
+    m_table->OnFinishDMLBatch();
+}
+
+void COKeyLookupIndex::OnStartRowUpdate()
+{
+    m_table->OnStartRowUpdate();
+}
+
+void COKeyLookupIndex::OnFinishRowUpdate()
+{
+    m_table->OnFinishRowUpdate();
 }
 
 } // namespace CassandraODBC

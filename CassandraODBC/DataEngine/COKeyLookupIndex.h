@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,21 +49,27 @@ private:
     std::map<uint16_t, uint16_t> m_columnMap;
 };
 
-// The opened index: a seek turns the key values into the lookup's bound
-// values and sends it; the rows are then the table's own, read as a scan
-// reads them. A lookup costs a round trip, a row of a whole read far less:
-// past the first LOOKUPS_BEFORE_READING seeks the table is read whole as
-// well, a page at a time while the lookups go on: a page is taken once
-// answered, or waited for once READ_ROWS_PER_SEEK rows for each seek since
-// the read began reach READ_AHEAD_ROWS past the rows read. Once it is read
-// every seek finds its rows among the rows read. A few seeks stay lookups,
-// many cost about one read; seeks the table expects few (COTable::IsFewSeeks)
-// stay lookups. The pages kept are held memory of the process's memory
-// manager. Past what it holds, the rows read go into the engine's indexed
-// temporary table (spilling to disk within the manager's limit), the pages
-// kept first, and seeks are answered from it; where that table cannot take
-// the rows (a long column, swapping not allowed) the read is dropped and the
-// seeks stay lookups.
+// The opened index: a seek turns the key values into the lookup's bound values
+// and sends it (or takes the answer of the lookup sent when the seek was
+// announced); the rows are then the table's own, read as a scan reads them. A
+// lookup costs a round trip, a row of a whole read far less: once the lookups'
+// waits would have read the partitions Cassandra estimates the table holds
+// (READ_NANOS_PER_ROW each beside READ_START_NANOS, what a read of the token
+// ranges costs however few its rows; without an estimate, past the first
+// LOOKUPS_BEFORE_READING seeks) the table is read whole as well, a page at a
+// time while the lookups go on: a page is taken once answered, or waited for
+// once the rows the lookups' waits since the read began would have read
+// (READ_NANOS_PER_ROW each) reach READ_AHEAD_ROWS past the rows read, so that
+// waiting for the read costs about what the lookups cost. Once it is read every
+// seek finds its rows among the rows read. A few seeks stay lookups, many cost
+// about one read; seeks the table expects few (COTable::IsFewSeeks) stay
+// lookups, and so do those of a table written (an UPDATE or DELETE by key),
+// whose writes are keyed by the row a lookup read. The pages kept are held
+// memory of the process's memory manager. Past what it holds, the rows read go
+// into the engine's indexed temporary table (spilling to disk within the
+// manager's limit), the pages kept first, and seeks are answered from it; where
+// that table cannot take the rows (a long column, swapping not allowed) the
+// read is dropped and the seeks stay lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -73,9 +80,15 @@ public:
     DSI::IColumns* GetKeyColumns() override { return m_metadata->GetKeyColumnList(); }
     bool IsPartialKeySeekSupported() override { return false; }
     bool IsColumnConditionSupported(SQLEngine::DSIExtColumnConditionType, uint16_t) override { return false; }
-    // A NULL key value finds nothing without a query; a seek without a
+    // A NULL key value, or a key no partition can have (COTable::
+    // IsHoldableKey), finds nothing without a query; a seek without a
     // condition is refused (a lookup never scans the table).
     void Seek(const SQLEngine::DSIExtSeekCondition* condition) override;
+    // Sends the lookup of a key the engine will likely seek soon (after
+    // those it announced before), so that up to LOOKUPS_IN_FLIGHT lookups
+    // are in flight together; a seek of another key drops the lookups
+    // announced before it. Nothing once the rows read answer the seeks.
+    void ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition) override;
     void Open() override {}
     // Drops the rows read: the next execution reads the table afresh.
     void Close() override;
@@ -84,9 +97,20 @@ public:
     // Sends the last lookup again (or steps back to the first row found).
     void Rewind() override;
     bool RetrieveData(uint16_t indexColumn, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // Writes go to the table, keyed by the row the last lookup read (a
+    // table written is only ever looked up).
+    void DeleteRow() override;
+    bool WriteData(uint16_t indexColumn, Support::SqlData* data, int64_t offset, bool isDefault) override;
+    void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
+    void OnFinishDMLBatch() override;
+    void OnStartRowUpdate() override;
+    void OnFinishRowUpdate() override;
 
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
-    static constexpr uint64_t READ_ROWS_PER_SEEK = 32;
+    static constexpr size_t LOOKUPS_IN_FLIGHT = 32;
+    static constexpr size_t MOST_EXPECTED = 2 * LOOKUPS_IN_FLIGHT;
+    static constexpr uint64_t READ_NANOS_PER_ROW = 2000;
+    static constexpr uint64_t READ_START_NANOS = 20000000;
     static constexpr uint64_t READ_AHEAD_ROWS = 1000;
     // What a kept cell costs beside its bytes (its record in the page, its
     // length there, its place in m_cells), and a row beside its cells (its
@@ -97,6 +121,24 @@ public:
 private:
     // The key values as one string: each value's length and bytes.
     static void AppendKey(std::string& key, const Support::SqlData& value);
+    // Copies the condition's values into the holders (one per key column)
+    // and lists them; false at a NULL value.
+    static bool CopyKey(const SQLEngine::DSIExtSeekCondition& condition,
+                        std::vector<Support::AutoPtr<Support::SqlData>>& holders,
+                        std::vector<Support::SqlData*>& values);
+    struct ExpectedSeek
+    {
+        std::string m_key;
+        std::vector<Support::AutoPtr<Support::SqlData>> m_values;
+        // Its lookup, once sent.
+        std::unique_ptr<CQLQueryContext> m_lookup;
+    };
+    // Sends the lookups of the seeks expected up to LOOKUPS_IN_FLIGHT.
+    void SendExpected();
+    // Makes the answer of the key's expected lookup the lookup's rows,
+    // dropping the seeks expected before it; false when none expects it.
+    bool TakeExpected(const std::string& key);
+    void DropExpected();
     // Starts the whole read, or takes its pages as far as they are answered
     // or paid for.
     void ReadOn();
@@ -121,15 +163,34 @@ private:
     };
     void DropRead(ReadState state);
     // Finds the rows of the last seek's key among the rows read.
-    void FindInRead();
+    void FindInRead(const std::string& key);
 
     COTable* m_table;
     COKeyLookupIndexMetadata* m_metadata;
     // The last seek's key values, in key order.
     std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
     bool m_isSought = false;
-    bool m_hasNullKey = false;
+    bool m_findsNothing = false;
     uint64_t m_seekCount = 0;
+    // The wall time the seeks waited for lookups, and when the whole read
+    // began.
+    uint64_t m_lookupNanos = 0;
+    uint64_t m_lookupNanosAtRead = 0;
+    // The table's partitions as Cassandra estimates them (asked at the first
+    // seek that may lead to a read; -1: none), kept for later executions.
+    enum class EstimateState
+    {
+        NotAsked,
+        Asked,
+        Known,
+    };
+    EstimateState m_estimateState = EstimateState::NotAsked;
+    CQLQueryContext m_estimateContext;
+    int64_t m_estimatedRows = -1;
+    // Asks for the estimate, or takes it once answered.
+    void EstimateOn();
+    // Whether the whole read is to start.
+    bool IsReadDue() const;
     // The whole read: its context (the next page asked for), its pages, the
     // rows of each key.
     ReadState m_readState = ReadState::NotStarted;
@@ -164,6 +225,10 @@ private:
     SQLEngine::ETIndexKey m_storeKey;
     bool m_isStoreOnRow = false;
     bool m_isStoreSeekFresh = false;
+    // Seeks announced, in order; the first m_sentExpected have their lookup
+    // in flight.
+    std::deque<ExpectedSeek> m_expected;
+    size_t m_sentExpected = 0;
 };
 
 } // namespace CassandraODBC

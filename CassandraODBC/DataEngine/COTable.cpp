@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/StringUtilities.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orvel {
@@ -495,6 +496,44 @@ void COTable::LookUpKey(const std::vector<Support::SqlData*>& keyValues)
     m_scanContext.ReleaseResult();
     m_scanContext.m_pendingScan.Reset();
     m_scanContext.m_session = m_client->GetSession();
+    PrepareLookup();
+    std::vector<uint16_t> positions(keyValues.size());
+    for (size_t position = 0; position < positions.size(); ++position)
+    {
+        positions[position] = static_cast<uint16_t>(position);
+    }
+    CassandraClient::BindColumns(positions, keyValues, m_scanContext);
+    ReceiveAnswer([this]() { m_client->ExecuteBound(m_scanContext, false); });
+}
+
+void COTable::SendLookup(const std::vector<Support::SqlData*>& keyValues, CQLQueryContext& lookup)
+{
+    if ((nullptr == m_keyLookupIndex.Get()) || (keyValues.size() != m_partitionKeys.size()))
+    {
+        throw SQLEngine::SEInvalidOperationException("SendLookup", __FILE__, __LINE__);
+    }
+    PrepareLookup();
+    lookup.m_session = m_client->GetSession();
+    lookup.m_control = m_scanContext.m_control;
+    lookup.m_isResendable = m_scanContext.m_isResendable;
+    lookup.m_statement.Reset(cass_prepared_bind(m_scanContext.m_prepared.Get()));
+    for (size_t position = 0; position < keyValues.size(); ++position)
+    {
+        CassandraValueConverter::BindValue(keyValues[position], &lookup, position, nullptr);
+    }
+    m_client->SendBound(lookup);
+}
+
+void COTable::TakeLookup(CQLQueryContext& lookup)
+{
+    m_scanContext.ReleaseResult();
+    m_scanContext.m_statement.Reset(lookup.m_statement.Detach());
+    m_scanContext.m_pendingScan.Reset(lookup.m_pendingScan.Detach());
+    ReceiveAnswer([this]() { m_client->AwaitScan(m_scanContext); });
+}
+
+void COTable::PrepareLookup()
+{
     if (!m_isLookupPrepared)
     {
         RequireClauseHere("LookUpKey");
@@ -511,13 +550,27 @@ void COTable::LookUpKey(const std::vector<Support::SqlData*>& keyValues)
         m_scanContext.m_isResendable = true;
         m_isLookupPrepared = true;
     }
-    std::vector<uint16_t> positions(keyValues.size());
-    for (size_t position = 0; position < positions.size(); ++position)
+}
+
+bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const
+{
+    // Cassandra measures a key by its values' bytes together; only a key
+    // of one column can be empty.
+    constexpr size_t LONGEST_KEY = 65535;
+    const std::vector<uint16_t>& keyColumns =
+        static_cast<const COKeyLookupIndexMetadata*>(m_keyLookupIndex.Get())->GetKeyColumns();
+    size_t keyBytes = 0;
+    for (size_t position = 0; position < keyValues.size(); ++position)
     {
-        positions[position] = static_cast<uint16_t>(position);
+        size_t bytes = 0;
+        if (!CassandraValueConverter::MeasureKeyValue(GetColumnRecord(keyColumns[position])->m_valueType,
+                                                      *keyValues[position], bytes))
+        {
+            return false;
+        }
+        keyBytes += bytes;
     }
-    CassandraClient::BindColumns(positions, keyValues, m_scanContext);
-    ReceiveAnswer([this]() { m_client->ExecuteBound(m_scanContext, false); });
+    return ((0 != keyBytes) || (1 != keyValues.size())) && (keyBytes <= LONGEST_KEY);
 }
 
 bool COTable::SendWholeRead(CQLQueryContext& context)
@@ -530,6 +583,41 @@ bool COTable::SendWholeRead(CQLQueryContext& context)
     context.m_control = m_scanContext.m_control;
     m_client->SendScanText(m_wholeReadText, context);
     return true;
+}
+
+void COTable::SendSizeEstimate(CQLQueryContext& context)
+{
+    context.m_session = m_client->GetSession();
+    context.m_control = m_scanContext.m_control;
+    m_client->SendScanText("SELECT partitions_count FROM system.size_estimates WHERE keyspace_name = " +
+                               CassandraClient::QuoteTextLiteral(m_tableRecord.GetKeyspace()) +
+                               " AND table_name = " +
+                               CassandraClient::QuoteTextLiteral(m_tableRecord.GetBaseTableName()),
+                           context);
+}
+
+int64_t COTable::ReadSizeEstimate(CQLQueryContext& context)
+{
+    try
+    {
+        m_client->AwaitScan(context);
+    }
+    catch (const Support::ErrorException&)
+    {
+        return -1;
+    }
+    int64_t partitions = -1;
+    IteratorHolder rows(cass_iterator_from_result(context.m_result.Get()));
+    while (cass_iterator_next(rows.Get()))
+    {
+        cass_int64_t count = 0;
+        if (CASS_OK == cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), 0), &count))
+        {
+            partitions = std::max<int64_t>(partitions, 0) + count;
+        }
+    }
+    context.Reset();
+    return partitions;
 }
 
 void COTable::AwaitWholeRead(CQLQueryContext& context)

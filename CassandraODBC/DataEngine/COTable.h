@@ -106,22 +106,40 @@ public:
     // compare in the engine as Cassandra compares them (integers, text,
     // uuids); null otherwise. Made once.
     SQLEngine::DSIExtIndexMetadata* GetKeyLookupIndex() override;
-    void ExpectFewSeeks() override { m_isFewSeeks = true; }
-    bool IsFewSeeks() const noexcept { return m_isFewSeeks; }
-    // A limit of at most FEW_ROWS_LIMIT rows.
-    bool ReadsFewRows() override { return m_hasLimit && (m_limit <= FEW_ROWS_LIMIT); }
-    static constexpr uint64_t FEW_ROWS_LIMIT = 1000;
+    void ExpectSeeks(uint64_t most) override { m_mostSeeks = most; }
+    // At most FEW_SEEKS seeks are expected: they stay lookups.
+    bool IsFewSeeks() const noexcept { return m_mostSeeks <= FEW_SEEKS; }
+    static constexpr uint64_t FEW_SEEKS = 1000;
+    uint64_t GetMostRows() override { return m_hasLimit ? m_limit : UINT64_MAX; }
     Support::AutoPtr<SQLEngine::DSIExtIndex> OpenIndex(SQLEngine::DSIExtIndexMetadata* index) override;
     // Reads the rows of the key values (in partition-key order) with the
     // table's SELECT and "WHERE" each key column "= ?", prepared at the first
     // lookup; the rows are then read by MoveToNextLookupRow and RetrieveData.
     // Scans are refused after it.
     void LookUpKey(const std::vector<Support::SqlData*>& keyValues);
+    // Whether a partition key can be the key values (non-NULL, in
+    // partition-key order): Cassandra refuses to look up a key it could not
+    // hold (empty, longer than 65,535 bytes, a value its column's type does
+    // not take), and such a key matches no row.
+    bool IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const;
     bool MoveToNextLookupRow() { return MoveToNextRow(); }
+    // A lookup in two steps, so that several are in flight together:
+    // SendLookup sends the lookup of the key values in a context of the
+    // caller's (a fresh one), TakeLookup waits for its answer and makes its
+    // rows the lookup's rows, as LookUpKey does.
+    void SendLookup(const std::vector<Support::SqlData*>& keyValues, CQLQueryContext& lookup);
+    void TakeLookup(CQLQueryContext& lookup);
     // After a lookup, when its rows are plain rows (no collection elements):
     // sends the lookup's SELECT without its key condition in the context, a
     // read of the whole table whose pages the caller asks for and keeps.
     bool SendWholeRead(CQLQueryContext& context);
+    // The partitions Cassandra estimates the table holds, in two steps:
+    // SendSizeEstimate asks system.size_estimates in the context,
+    // ReadSizeEstimate waits for the answer and sums it over the token
+    // ranges; -1 when it has none or fails (it counts only what the node
+    // flushed).
+    void SendSizeEstimate(CQLQueryContext& context);
+    int64_t ReadSizeEstimate(CQLQueryContext& context);
     void AwaitWholeRead(CQLQueryContext& context);
     // A column of a row of a whole read (its cells in result order), as
     // RetrieveData reads the current row's.
@@ -180,6 +198,8 @@ public:
     const CassandraTableRecord& GetTableRecord() const noexcept { return m_tableRecord; }
     CODataEngine* GetDataEngine() const noexcept { return m_dataEngine; }
     bool IsVirtualTable() const noexcept { return m_tableRecord.IsVirtual(); }
+    // Opened for reading only (not the target of a write).
+    bool IsReadOnly() const noexcept { return m_isReadOnly; }
     // Always false for a table; a COUNT(*) result says true.
     bool IsCountResult() const noexcept { return m_isCountResult; }
     // The statement's time-out and cancel, for the queries made for the table.
@@ -255,6 +275,8 @@ private:
     void SendScan();
     // Raises SEInvalidOperationException once the clause left the table.
     void RequireClauseHere(const char* operation) const;
+    // Prepares the lookup's SELECT at the first lookup.
+    void PrepareLookup();
     // Write steps.
     void LoadKeyValues();
     // Binds the row finished as the ordinal-th of the DML batch into the open
@@ -384,7 +406,7 @@ private:
     CQLBlockReader m_blockReader;
     Support::AutoPtr<SQLEngine::DSIExtIndexMetadata> m_keyLookupIndex;
     bool m_isKeyLookupChecked = false;
-    bool m_isFewSeeks = false;
+    uint64_t m_mostSeeks = UINT64_MAX;
     // Whether the lookup is prepared in the scan context.
     bool m_isLookupPrepared = false;
     // The lookup's SELECT without its key condition.

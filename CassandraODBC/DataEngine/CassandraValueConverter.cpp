@@ -784,33 +784,35 @@ cass_uint32_t DateToCassandraDays(const Support::TDWDate& date)
     return static_cast<cass_uint32_t>(days + DATE_EPOCH_DAY);
 }
 
+// The bytes of a character value as UTF-8: where they stand, or (text of
+// another encoding) in converted.
+const char* Utf8Bytes(const SqlData& value, std::string& converted, size_t& size)
+{
+    const Support::EncodingType encoding = value.GetMetadata()->m_encoding;
+    size = 0;
+    if (0 == value.GetLength())
+    {
+        return "";
+    }
+    if ((Support::ENC_UTF8 == encoding) || (Support::ENC_US_ASCII == encoding) || (Support::ENC_UNSET == encoding))
+    {
+        size = value.GetLength();
+        return static_cast<const char*>(value.GetBuffer());
+    }
+    converted = orvel_wstring(value.GetBuffer(),
+                              orvel_wstring::CheckedLength(value.GetLength(), "BindValue"), encoding)
+                    .ToUtf8String();
+    size = converted.size();
+    return converted.data();
+}
+
 // The text of a character value as well-formed UTF-8: Cassandra refuses
 // anything else, and so does the driver before sending it.
 void BindText(const SqlData& value, int16_t sqlType, const BindTarget& target)
 {
-    // UTF-8 text is checked and bound where it stands; text of another
-    // encoding through its UTF-8 copy.
-    const Support::EncodingType encoding = value.GetMetadata()->m_encoding;
     std::string converted;
-    const char* text = "";
     size_t size = 0;
-    if (0 == value.GetLength())
-    {
-    }
-    else if ((Support::ENC_UTF8 == encoding) || (Support::ENC_US_ASCII == encoding) ||
-             (Support::ENC_UNSET == encoding))
-    {
-        text = static_cast<const char*>(value.GetBuffer());
-        size = value.GetLength();
-    }
-    else
-    {
-        converted = orvel_wstring(value.GetBuffer(),
-                                  orvel_wstring::CheckedLength(value.GetLength(), "BindValue"), encoding)
-                        .ToUtf8String();
-        text = converted.data();
-        size = converted.size();
-    }
+    const char* text = Utf8Bytes(value, converted, size);
     Support::Utf8WideTranscoder::Outcome measured;
     if (!Support::Utf8WideTranscoder::Copy(text, static_cast<int64_t>(size), nullptr, 0,
                                            Support::ENC_UTF16_LE, measured))
@@ -1780,6 +1782,26 @@ void CassandraValueConverter::CheckText(const SqlData* value)
     {
         BindText(*value, value->GetMetadata()->GetSqlType(), {nullptr, 0, nullptr});
     }
+}
+
+bool CassandraValueConverter::MeasureKeyValue(int32_t valueType, const SqlData& value, size_t& bytes)
+{
+    const int16_t sqlType = value.GetMetadata()->GetSqlType();
+    if (SQL_GUID == sqlType)
+    {
+        bytes = 16;
+        // A timeuuid holds only version 1.
+        return (CASS_VALUE_TYPE_TIMEUUID != valueType) || (1 == (Record<Support::TDWGuid>(value).Data3 >> 12));
+    }
+    if (!IsCharacterSqlType(sqlType) || !IsTextType(valueType))
+    {
+        bytes = value.GetLength();
+        return true;
+    }
+    std::string converted;
+    const char* text = Utf8Bytes(value, converted, bytes);
+    return (CASS_VALUE_TYPE_ASCII != valueType) ||
+           std::all_of(text, text + bytes, [](char byte) { return 0 == (byte & 0x80); });
 }
 
 void CassandraValueConverter::BindValue(const SqlData* value, CQLQueryContext* context, size_t index,

@@ -310,6 +310,11 @@ public:
     // Reads a text value as BindValue would, binding nothing: text the bind
     // would refuse (no well-formed UTF-8, uuid or inet address) fails alike.
     static void CheckText(const Support::SqlData* value);
+    // The bytes a non-NULL value of the engine takes as a partition-key
+    // value of the Cassandra type, and whether that type holds it at all
+    // (false: text not ASCII for ascii, a uuid of another version for
+    // timeuuid).
+    static bool MeasureKeyValue(int32_t valueType, const Support::SqlData& value, size_t& bytes);
 
     // Dotted decimal or IPv6 text; "CORetrieveFailed" for a length other
     // than 4 or 16.

@@ -40,6 +40,11 @@ public:
     // describes (all rows in index order for null). The condition's
     // segments are valid only during the call.
     virtual void Seek(const DSIExtSeekCondition* condition) = 0;
+    // A seek of the condition (equality segments only) is likely to follow,
+    // after the seeks announced before it: the index may start finding its
+    // rows now. The segments are valid only during the call. Nothing by
+    // default.
+    virtual void ExpectSeek(const DSIExtSeekCondition* /*condition*/) {}
 
     virtual void Open() = 0;
     virtual void Close() = 0;

@@ -108,19 +108,19 @@ public:
     // column order (the same table under the same conditions); none does
     // by default.
     virtual bool ScansSameRowsAs(DSIExtResultSet& /*other*/) { return false; }
-    // Whether a limit the data store took leaves only a few rows: a join
-    // then seeks its other side's key-lookup index only a few times. None
-    // does by default.
-    virtual bool ReadsFewRows() { return false; }
+    // The most rows a limit the data store took leaves: a join seeks its
+    // other side's key-lookup index at most that many times for them.
+    // UINT64_MAX (no limit) by default.
+    virtual uint64_t GetMostRows() { return UINT64_MAX; }
     // An index whose every seek is a lookup of the key in the data store (a
     // query of its own), holding all the table's columns; null when the
     // table has none. The engine seeks it for the inner side of a join, once
     // for each outer row; the index may read the table once when the seeks
     // prove many. Owned by the table; OpenIndex opens it.
     virtual DSIExtIndexMetadata* GetKeyLookupIndex() { return nullptr; }
-    // The key-lookup index will be sought only a few times (the other side
-    // of the join reads few rows): its seeks stay lookups.
-    virtual void ExpectFewSeeks() {}
+    // The key-lookup index will be sought at most that many times in an
+    // execution (the other side of the join reads at most that many rows).
+    virtual void ExpectSeeks(uint64_t /*most*/) {}
     virtual bool IsWrittenByAmount(uint16_t /*column*/, bool /*isAmount*/) { return false; }
     // Changes a column of the row being updated by the amount: added, or
     // subtracted with isSubtracted.

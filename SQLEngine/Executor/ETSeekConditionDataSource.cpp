@@ -114,6 +114,21 @@ bool ETConversionlessSeekConditionDataSource::UpdateData(int32_t& status)
     return true;
 }
 
+bool ETConversionlessSeekConditionDataSource::PeekKey(ETDataRequest& request, DSIExtKeySegment& key)
+{
+    Support::SqlData& value = *request.GetData();
+    value.SetNull(false);
+    GetOperand()->RetrieveData(request);
+    if (value.IsNull())
+    {
+        return false;
+    }
+    RemoveTrailingTerminator(value);
+    key.m_data = value.GetBuffer();
+    key.m_length = value.GetLength();
+    return true;
+}
+
 ETConvertingSeekConditionDataSource::ETConvertingSeekConditionDataSource(
     Support::SharedPtr<ETValueExpr> operand, DSI::IColumn* sourceColumn, const Support::SqlTypeMetadata* columnType,
     Support::IWarningListener* warningListener, bool treatNullAsEmpty)
@@ -215,6 +230,12 @@ bool ETConvertingSeekConditionDataSource::UpdateData(int32_t& status)
                 ETNode::RaiseInvalidOperation("UpdateData", SOURCE_UNIT, __LINE__);
             }
         }
+        else if ((Support::CONV_INVALID_CHAR_VALUE_FOR_CAST == code) && value.GetMetadata()->IsCharacterOrWide() &&
+                 m_targetType->IsCharacterOrWide())
+        {
+            m_status = ET_CONVERSION_UNHELD;
+            m_unheld = std::move(result);
+        }
         else
         {
             // Errors leave as their own diagnostics; a mere warning is no
@@ -234,6 +255,15 @@ bool ETConvertingSeekConditionDataSource::UpdateData(int32_t& status)
     SetInvalidated(false);
     status = m_status;
     return true;
+}
+
+void ETConvertingSeekConditionDataSource::RaiseUnheld()
+{
+    if (!m_unheld.IsNull())
+    {
+        m_unheld->RaiseAsDiagnostic(m_warningListener, 0, 0);
+    }
+    ETNode::RaiseInvalidOperation("RaiseUnheld", SOURCE_UNIT, __LINE__);
 }
 
 } // namespace SQLEngine

@@ -32,6 +32,9 @@ enum ConversionStatus : int32_t
     ET_CONVERSION_ROUNDED_DOWN = 3,
     // A negative value lost fraction digits; the key holds it rounded up.
     ET_CONVERSION_ROUNDED_UP = 4,
+    // Text the column's character set cannot hold: no key equals it, and a
+    // bound of it fails (RaiseUnheld).
+    ET_CONVERSION_UNHELD = 5,
 };
 
 // One value of a seek: a value expression evaluated into a key, kept until
@@ -52,6 +55,11 @@ public:
     // "InvalidOperation" while the value lies outside the column's range.
     DSIExtKeySegment GetData() const;
     ETValueExpr* GetOperand() const noexcept { return m_operand.Get(); }
+    // For a read ahead: the key of the operand's present value, read into
+    // the request (of the source's value type), the source's own value
+    // untouched; false for NULL and where the source converts the value.
+    virtual bool PeekKey(ETDataRequest& /*request*/, DSIExtKeySegment& /*key*/) { return false; }
+    Support::SqlTypeMetadata* GetValueType() const noexcept { return m_request.GetMetadata(); }
 
 protected:
     // "InvalidArgument" for a null operand or type, "InvalidOperation" for
@@ -82,6 +90,7 @@ public:
                                             Support::SqlTypeMetadata* operandType, bool treatNullAsEmpty);
 
     bool UpdateData(int32_t& status) override;
+    bool PeekKey(ETDataRequest& request, DSIExtKeySegment& key) override;
 };
 
 // The operand's value converted to the index column's type; values outside
@@ -97,6 +106,8 @@ public:
     ~ETConvertingSeekConditionDataSource() override;
 
     bool UpdateData(int32_t& status) override;
+    // The failure of the text ET_CONVERSION_UNHELD tells of.
+    [[noreturn]] void RaiseUnheld();
 
     const Support::SqlTypeMetadata& GetTargetType() const noexcept { return *m_targetType; }
 
@@ -105,6 +116,7 @@ private:
     Support::AutoPtr<Support::ISqlToSqlConverter> m_converter;
     Support::AutoPtr<Support::SqlData> m_converted;
     Support::IWarningListener* m_warningListener;
+    Support::AutoPtr<Support::ConversionResult> m_unheld;
 };
 
 } // namespace SQLEngine

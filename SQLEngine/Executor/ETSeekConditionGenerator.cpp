@@ -132,6 +132,36 @@ const DSIExtSeekCondition& ETSeekConditionGenerator::GetGeneratedSeekCondition()
     return m_seekCondition;
 }
 
+const DSIExtSeekCondition* ETSeekConditionGenerator::PeekSeekCondition()
+{
+    if (m_seekCondition.HasLastColumnCondition() || m_prefixSources.empty() ||
+        std::any_of(m_prefixSources.begin(), m_prefixSources.end(),
+                    [](const std::unique_ptr<ETSeekConditionDataSource>& source) { return nullptr == source; }))
+    {
+        return nullptr;
+    }
+    if (!m_peekCondition)
+    {
+        m_peekCondition.reset(new DSIExtSeekCondition(m_seekCondition.GetIndex(), m_seekCondition.GetSegmentCount(),
+                                                      Support::AutoPtr<DSIExtColumnCondition>()));
+        for (const std::unique_ptr<ETSeekConditionDataSource>& source : m_prefixSources)
+        {
+            m_peekRequests.emplace_back(new ETDataRequest(source->GetValueType(), true));
+            m_peekRequests.back()->SetMaxSize(-1);
+        }
+    }
+    for (size_t i = 0; i < m_prefixSources.size(); ++i)
+    {
+        DSIExtKeySegment key;
+        if (!m_prefixSources[i]->PeekKey(*m_peekRequests[i], key))
+        {
+            return nullptr;
+        }
+        m_peekCondition->SetSegment(static_cast<uint16_t>(i), key);
+    }
+    return m_peekCondition.get();
+}
+
 ETInSCG::ETInSCG(DSIExtIndex* index, ETSeekConditionDataSources prefixSources, ETSeekConditionDataSources inSources,
                  DSIExtCustomBehaviorProvider* customBehavior)
     : ETSeekConditionGenerator(index, std::move(prefixSources), MakeInSet(index, prefixSources.size())),
@@ -323,6 +353,8 @@ bool ETRangeSCG::ResolveBound(ETSeekConditionDataSource* source, BoundType type,
         // x >= -2.5 is x >= -2; x < -2.5 and x <= -2.5 are x < -2.
         isInclusive = isLower;
         break;
+    case ET_CONVERSION_UNHELD:
+        static_cast<ETConvertingSeekConditionDataSource*>(source)->RaiseUnheld();
     default:
         RaiseInvalidOperation("UpdateRangeData", SOURCE_UNIT, __LINE__);
     }

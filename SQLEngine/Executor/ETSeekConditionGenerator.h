@@ -55,6 +55,10 @@ public:
     SeekGeneration GenerateSeekCondition();
     // "InvalidOperation" unless the last generation found a condition.
     const DSIExtSeekCondition& GetGeneratedSeekCondition() const;
+    // For a read ahead: the condition of the operands' present values, the
+    // generator's own condition and sources untouched; null with a last
+    // column condition, a source that converts, or a NULL value.
+    const DSIExtSeekCondition* PeekSeekCondition();
 
 protected:
     // For the subclasses, whose sources follow the prefix sources.
@@ -66,6 +70,9 @@ private:
     std::vector<ETNode*> m_children;
     ETSeekConditionDataSources m_prefixSources;
     bool m_isGenerated = false;
+    // PeekSeekCondition's, made at its first call.
+    std::unique_ptr<DSIExtSeekCondition> m_peekCondition;
+    std::vector<std::unique_ptr<ETDataRequest>> m_peekRequests;
 };
 
 // A key column IN a list of values: the values that convert exactly, sorted

@@ -339,6 +339,12 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
          "ka_dims", LOOKUPS_ONLY, "",
          "SELECT x.c, d.label FROM (SELECT c, d FROM ka_events WHERE p = 1 ORDER BY c LIMIT 100) x JOIN ka_dims d "
          "ON d.k = x.d"},
+        // Two limited operands, each of few rows, give many: 4,000 outer rows.
+        {"SELECT COUNT(*), SUM(b.w) FROM (SELECT TOP 400 c FROM ka_events WHERE p = 1) x CROSS JOIN "
+         "(SELECT TOP 10 k FROM ka_dims) y JOIN ka_big b ON b.id = x.c + y.k",
+         "ka_big", FEW_LOOKUPS_THEN_ONE_READ, "",
+         "SELECT COUNT(*), SUM(b.w) FROM (SELECT c FROM ka_events WHERE p = 1) x CROSS JOIN "
+         "(SELECT k FROM ka_dims) y JOIN ka_big b ON b.id = x.c + y.k"},
         // Two outer rows left by a condition the engine evaluates.
         {"SELECT d.k, b.w FROM ka_dims d JOIN ka_big b ON b.id = d.k * 100 WHERE d.label LIKE '%3' OR "
          "d.label LIKE '%4'",
@@ -411,6 +417,89 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
         default:
             break;
         }
+    }
+}
+
+// Outer values no Cassandra partition key can hold match no row, as in
+// SQLite, and are never sent: an empty text of a one-column key, a key past
+// 65,535 bytes (a composite key's components with their framing), text that
+// is not ASCII against an ascii key, a uuid that is no time uuid against a
+// timeuuid key. An empty component of a composite key is a key.
+TEST_F(KeyJoinEndToEndTest, OuterValuesNoKeyCanHoldMatchNoRowAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kh_ref", "(id int PRIMARY KEY, t text, a text, n int, u uuid)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kh_text", "(k text PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kh_ascii", "(k ascii PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kh_pair", "(k text, n int, v int, PRIMARY KEY ((k, n)))"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kh_time", "(k timeuuid PRIMARY KEY, v int)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE kh_ref (id INTEGER, t TEXT, a TEXT, n INTEGER, u TEXT)");
+    oracle.Execute("CREATE TABLE kh_text (k TEXT, v INTEGER)");
+    oracle.Execute("CREATE TABLE kh_ascii (k TEXT, v INTEGER)");
+    oracle.Execute("CREATE TABLE kh_pair (k TEXT, n INTEGER, v INTEGER)");
+    oracle.Execute("CREATE TABLE kh_time (k TEXT, v INTEGER)");
+    const std::string longest(65535, 'x');
+    const std::string tooLong(70000, 'y');
+    const std::string justOver(65536, 'z');
+    const std::string timeUuid = "50554d6e-29bb-11e5-b345-feff819cdc9f";
+    // (id, t, a, n, u)
+    const std::vector<std::vector<std::string>> outer = {
+        {"1", "''", "''", "1", "'50554d6e-29bb-11e5-b345-feff819cdc9f'"},
+        {"2", "'ok'", "'ok'", "2", "'00000000-1111-4222-8333-444444444444'"},
+        {"3", "'" + tooLong + "'", "'" + tooLong + "'", "1", "NULL"},
+        {"4", "'" + justOver + "'", "'caf\xc3\xa9'", "1", "NULL"},
+        {"5", "'" + longest + "'", "'e'", "1", "NULL"},
+        {"6", "'caf\xc3\xa9'", "'\xc3\xa9'", "7", "NULL"},
+        {"7", "NULL", "NULL", "NULL", "NULL"},
+    };
+    std::vector<std::string> inserts;
+    for (const std::vector<std::string>& row : outer)
+    {
+        inserts.push_back("INSERT INTO kh_ref (id, t, a, n, u) VALUES (" + row[0] + ", " + row[1] + ", " + row[2] +
+                          ", " + row[3] + ", " + row[4] + ")");
+    }
+    inserts.push_back("INSERT INTO kh_text (k, v) VALUES ('ok', 10)");
+    inserts.push_back("INSERT INTO kh_text (k, v) VALUES ('" + longest + "', 11)");
+    inserts.push_back("INSERT INTO kh_text (k, v) VALUES ('caf\xc3\xa9', 12)");
+    inserts.push_back("INSERT INTO kh_ascii (k, v) VALUES ('ok', 20)");
+    inserts.push_back("INSERT INTO kh_ascii (k, v) VALUES ('e', 21)");
+    inserts.push_back("INSERT INTO kh_pair (k, n, v) VALUES ('', 1, 30)");
+    inserts.push_back("INSERT INTO kh_pair (k, n, v) VALUES ('ok', 2, 31)");
+    inserts.push_back("INSERT INTO kh_pair (k, n, v) VALUES ('caf\xc3\xa9', 7, 32)");
+    inserts.push_back("INSERT INTO kh_time (k, v) VALUES (" + timeUuid + ", 40)");
+    for (const std::string& insert : inserts)
+    {
+        // Cassandra keeps a uuid as its own type, SQLite as its text.
+        const bool isTime = std::string::npos != insert.find("kh_time");
+        oracle.Execute(isTime ? "INSERT INTO kh_time (k, v) VALUES ('" + timeUuid + "', 40)" : insert);
+        std::string written = QualifiedTables(insert, m_keyspace, "kh_");
+        for (const std::string uuid : {timeUuid, std::string("00000000-1111-4222-8333-444444444444")})
+        {
+            const size_t at = written.find("'" + uuid + "'");
+            if (std::string::npos != at)
+            {
+                written.replace(at, uuid.size() + 2, uuid);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(written));
+    }
+
+    const std::vector<std::string> queries = {
+        "SELECT r.id, x.v FROM kh_ref r JOIN kh_text x ON x.k = r.t",
+        "SELECT r.id, x.v FROM kh_ref r LEFT JOIN kh_text x ON x.k = r.t",
+        "SELECT r.id, x.v FROM kh_text x RIGHT JOIN kh_ref r ON r.t = x.k",
+        "SELECT r.id, x.v FROM kh_ref r JOIN kh_ascii x ON x.k = r.a",
+        "SELECT r.id, x.v FROM kh_ref r LEFT JOIN kh_ascii x ON x.k = r.a",
+        "SELECT r.id, x.v FROM kh_ref r JOIN kh_ascii x ON x.k = r.t",
+        "SELECT r.id, x.v FROM kh_ref r JOIN kh_pair x ON x.k = r.t AND x.n = r.n",
+        "SELECT r.id, x.v FROM kh_ref r LEFT JOIN kh_pair x ON x.k = r.a AND x.n = r.n",
+        "SELECT r.id, x.v FROM kh_ref r LEFT JOIN kh_time x ON x.k = r.u",
+        "SELECT COUNT(*) FROM kh_ref r JOIN kh_text x ON x.k = r.t JOIN kh_ascii y ON y.k = r.a",
+    };
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const std::string& query : queries)
+    {
+        EXPECT_EQ(oracle.QuerySorted(query), Sorted(Query(QualifiedTables(query, m_keyspace, "kh_")))) << query;
     }
 }
 

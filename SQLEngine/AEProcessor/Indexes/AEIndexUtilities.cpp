@@ -236,9 +236,15 @@ void AEIndexUtilities::ProcessComparison(AETable* table, AEComparison* compariso
         return;
     }
     const SqlTypeMetadata* columnType = table->GetColumn(column)->GetMetadata();
-    const bool isCompatible = (SE_COMP_EQ == comparison->GetComparisonOp())
-                                  ? IsEqualitySeekCompatible(value->GetMetadata(), columnType)
-                                  : IsSeekCompatible(value->GetMetadata(), columnType);
+    // A parameter compared with the column took the column's type (without
+    // a data store's own type code): it seeks as its one execution sends it.
+    const bool isColumnsParameter = (SE_COMP_EQ == comparison->GetComparisonOp()) &&
+                                    (AE_NT_PARAMETER == value->GetNodeType()) &&
+                                    (value->GetMetadata()->GetSqlType() == columnType->GetSqlType());
+    const bool isCompatible = isColumnsParameter ||
+                              ((SE_COMP_EQ == comparison->GetComparisonOp())
+                                   ? IsEqualitySeekCompatible(value->GetMetadata(), columnType)
+                                   : IsSeekCompatible(value->GetMetadata(), columnType));
     if (!isCompatible)
     {
         return;

@@ -24,11 +24,13 @@
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCrossJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETFullOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndex.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 #include "SQLEngine/Executor/ETree/Relational/ETPartitionedTable.h"
+#include "SQLEngine/Executor/ETree/Relational/ETSelect.h"
 #include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
@@ -331,28 +333,46 @@ void KeepInnerOperand(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, 
     node = std::move(cache);
 }
 
-// Whether the operand reads only a few rows: a table whose limit the data
-// store says leaves few, under selections, projections and inner joins of
-// such operands.
-bool ReadsFewRows(AENode* operand)
+// The most rows the operand reads (UINT64_MAX: no bound known): a table's
+// limit the data store took, under selections and projections; the product
+// of an inner join's operands.
+uint64_t MostRowsRead(AENode* operand)
 {
     switch (operand->GetNodeType())
     {
     case AE_NT_TABLE:
-        return operand->GetAsRelationalExpr()->GetAsTable()->GetTable()->ReadsFewRows();
+        return operand->GetAsRelationalExpr()->GetAsTable()->GetTable()->GetMostRows();
     case AE_NT_SELECT:
     case AE_NT_PROJECT:
-        return ReadsFewRows(operand->GetChild(0));
+        return MostRowsRead(operand->GetChild(0));
     case AE_NT_JOIN:
-        if (AE_INNER_JOIN != operand->GetAsRelationalExpr()->GetAsJoin()->GetJoinType())
-        {
-            return false;
-        }
-        return ReadsFewRows(operand->GetChild(0)) && ReadsFewRows(operand->GetChild(1));
     case AE_NT_CROSS_JOIN:
-        return ReadsFewRows(operand->GetChild(0)) && ReadsFewRows(operand->GetChild(1));
+    {
+        if ((AE_NT_JOIN == operand->GetNodeType()) &&
+            (AE_INNER_JOIN != operand->GetAsRelationalExpr()->GetAsJoin()->GetJoinType()))
+        {
+            return UINT64_MAX;
+        }
+        const uint64_t left = MostRowsRead(operand->GetChild(0));
+        const uint64_t right = MostRowsRead(operand->GetChild(1));
+        return ((0 != right) && (left > UINT64_MAX / right)) ? UINT64_MAX : left * right;
+    }
     default:
-        return false;
+        return UINT64_MAX;
+    }
+}
+
+// A key-lookup index the inner operand reads (under a selection of its own
+// or not) looks ahead along the outer operand's rows.
+void LookAheadAlong(ETRelationalExpr* inner, ETRelationalExpr* outer)
+{
+    if ((nullptr != inner) && (ET_NT_SELECT == inner->GetNodeType()))
+    {
+        inner = static_cast<ETSelect*>(inner)->GetLeftOperand();
+    }
+    if ((nullptr != inner) && (nullptr != outer) && (ET_NT_INDEX == inner->GetNodeType()))
+    {
+        static_cast<ETIndex*>(inner)->SetLookAhead(outer);
     }
 }
 
@@ -436,10 +456,7 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
         // table once when the outer rows prove many); otherwise it is read
         // as ever.
         m_materializer->SetKeyLookupTable(innerTable->GetAsTable());
-        if (ReadsFewRows(outer))
-        {
-            innerTable->GetAsTable()->GetTable()->ExpectFewSeeks();
-        }
+        innerTable->GetAsTable()->GetTable()->ExpectSeeks(MostRowsRead(outer));
     }
     try
     {
@@ -451,6 +468,7 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
         throw;
     }
     m_materializer->SetKeyLookupTable(nullptr);
+    LookAheadAlong(result.m_inner.Get(), result.m_outer.Get());
     result.m_innerOuterReferences = innerContainer.GetOuterReferences();
 
     ETPushDownContainer decided;

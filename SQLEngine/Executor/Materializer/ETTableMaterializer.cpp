@@ -571,8 +571,13 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
         ETNode::RaiseInvalidArgument("Materialize", SOURCE_UNIT, __LINE__);
     }
     AutoPtr<ETRelationalExpr> result;
-    if (nullptr != m_materializer->TakeKeyLookupTable(table))
+    const int32_t dmlUsage = table->GetDmlUsage();
+    if ((nullptr != m_materializer->TakeKeyLookupTable(table)) || (AETable::DML_UPDATE_TARGET == dmlUsage) ||
+        (AETable::DML_DELETE_TARGET == dmlUsage))
     {
+        // The rows an UPDATE or DELETE writes are also found by key when its
+        // condition gives the whole key by values it does not read from the
+        // table (a parameter varying between sets, say).
         result = MaterializeKeyLookup(table, container);
         if (!result.IsNull())
         {
@@ -641,8 +646,9 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeIndexAccess(AETable* t
                                                                       bool isSeekRequired)
 {
     // The data store reports no update or delete capabilities of its
-    // indexes, so a DML target is always scanned.
-    if ((nullptr == container) || (0 != table->GetDmlUsage()))
+    // indexes, so a DML target is scanned, unless sought by its key-lookup
+    // index, whose rows are the table's own.
+    if ((nullptr == container) || ((0 != table->GetDmlUsage()) && !isSeekRequired))
     {
         return AutoPtr<ETRelationalExpr>();
     }

@@ -674,6 +674,26 @@ TEST(DriverToolsEndToEndTest, PyodbcKeyJoinHoldsTheInnerRowsWithinTheMemoryLimit
                         });
 }
 
+// UPDATE and DELETE by partition key (int, text, two columns, with a further
+// condition) through a parameter array: every set is a lookup of its key, so
+// the node counts no scan of the table, and Cassandra then holds what SQLite
+// does.
+TEST(DriverToolsEndToEndTest, PyodbcKeyWritesOfAParameterArrayLookUpEachSetsKey)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_key_write_sets.py", SQL_DSN, "orvel_e2e_key_write_sets");
+    ExpectLines(output, {
+                            "update by int key: as sqlite, no scan",
+                            "update by text key: as sqlite, no scan",
+                            "update by two-column key: as sqlite, no scan",
+                            "update by key and more: as sqlite, no scan",
+                            "delete by int key: as sqlite, no scan",
+                            "delete by two-column key: as sqlite, no scan",
+                            "done",
+                        });
+}
+
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP; outer joins on ranges, outer joins over inner
 // joins of three tables, whose NULL-extended rows read NULL, and derived

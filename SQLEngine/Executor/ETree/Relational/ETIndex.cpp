@@ -4,6 +4,7 @@
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -102,6 +103,7 @@ void ETIndex::Close()
     m_isOpen = false;
     m_isSought = false;
     m_isOnRow = false;
+    m_announced = 0;
 }
 
 bool ETIndex::ResetSeek()
@@ -121,6 +123,7 @@ bool ETIndex::ResetSeek()
     {
         operand->Reset();
     }
+    LookAhead();
     const bool isChanged = Seek();
     // An open index is now positioned: the next move need not seek again.
     m_isSought = m_isSought || m_isOpen;
@@ -216,6 +219,59 @@ bool ETIndex::Seek()
     }
     }
     RaiseInvalidOperation("Seek", SOURCE_UNIT, __LINE__);
+}
+
+void ETIndex::LookAhead()
+{
+    if ((nullptr == m_lookAheadOuter) || m_generator.IsNull() || (AheadState::OFF == m_aheadState))
+    {
+        return;
+    }
+    if (AheadState::UNDECIDED == m_aheadState)
+    {
+        // Decided once a seek has read the values (and their conversions
+        // have decided how they pass them).
+        if (!m_isSought)
+        {
+            return;
+        }
+        bool isOther = false;
+        bool isUnknown = false;
+        for (ETExpr* operand : GetGeneratorOperands())
+        {
+            const ETIndexUtils::Reading reading = ETIndexUtils::ReadsOnly(operand, m_lookAheadOuter);
+            isOther = isOther || (ETIndexUtils::Reading::OTHER == reading);
+            isUnknown = isUnknown || (ETIndexUtils::Reading::UNKNOWN == reading);
+        }
+        if (isUnknown && !isOther)
+        {
+            return;
+        }
+        m_aheadState = isOther ? AheadState::OFF : AheadState::ON;
+    }
+    // Each outer row brings the rows announced one nearer.
+    m_announced -= (0 == m_announced) ? 0 : 1;
+    if (m_announced > LOOK_AHEAD / 2)
+    {
+        return;
+    }
+    try
+    {
+        for (uint64_t ahead = m_announced + 1; (ahead <= LOOK_AHEAD) && m_lookAheadOuter->SetPeek(ahead); ++ahead)
+        {
+            const DSIExtSeekCondition* condition = m_generator->PeekSeekCondition();
+            if (nullptr != condition)
+            {
+                m_index->ExpectSeek(condition);
+            }
+            m_announced = ahead;
+        }
+    }
+    catch (...)
+    {
+        // A row ahead's error is left to its own seek.
+    }
+    m_lookAheadOuter->SetPeek(0);
 }
 
 bool ETIndex::DoMove(const ETMoveRequest& request)

@@ -63,6 +63,13 @@ public:
     // "InvalidOperation": rows are appended to the table, not its index.
     void AppendRow() override;
     void DeleteRow() override { m_index->DeleteRow(); }
+    // The table's, which the index writes.
+    int64_t GetWrittenRowCount() override { return m_table->GetWrittenRowCount(); }
+    int64_t GetSentRowCount() override { return m_table->GetSentRowCount(); }
+    void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override
+    {
+        m_table->WriteAmount(column, amount, isSubtracted);
+    }
     void OnFinishDMLBatch() override { m_index->OnFinishDMLBatch(); }
     void OnFinishRowUpdate() override { m_index->OnFinishRowUpdate(); }
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override
@@ -83,8 +90,19 @@ public:
     bool DoMove(const ETMoveRequest& request) override;
 
     DSIExtIndex* GetIndex() const noexcept { return m_index.Get(); }
+    // The outer operand of the join that seeks the index once per outer
+    // row: before a seek, the seeks of the rows it holds ahead (SetPeek)
+    // are announced to the index (DSIExtIndex::ExpectSeek), LOOK_AHEAD rows
+    // at most, when the generator's values are that relation's columns
+    // alone. Not owned.
+    void SetLookAhead(ETRelationalExpr* outer) noexcept { m_lookAheadOuter = outer; }
+    static constexpr uint64_t LOOK_AHEAD = 32;
 
 private:
+    // Announces the seeks of the rows ahead not announced yet, once fewer
+    // than half of LOOK_AHEAD are; called once per outer row.
+    void LookAhead();
+
     // The generator's operands, in its child order.
     std::vector<ETExpr*> GetGeneratorOperands();
 
@@ -100,6 +118,16 @@ private:
     // marked in m_isMapped.
     std::vector<uint16_t> m_columnMap;
     std::vector<bool> m_isMapped;
+    enum class AheadState
+    {
+        UNDECIDED,
+        ON,
+        OFF,
+    };
+    ETRelationalExpr* m_lookAheadOuter = nullptr;
+    AheadState m_aheadState = AheadState::UNDECIDED;
+    // Rows ahead of the current outer row whose seeks were announced.
+    uint64_t m_announced = 0;
 };
 
 } // namespace SQLEngine

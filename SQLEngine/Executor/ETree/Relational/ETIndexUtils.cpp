@@ -24,6 +24,8 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedJoinProbe.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
@@ -520,6 +522,26 @@ bool ETIndexUtils::ConvertsWithoutFailure(const Support::SqlTypeMetadata& source
                                           const Support::SqlTypeMetadata& target)
 {
     return AEUtils::ConvertsWithoutFailure(source, target);
+}
+
+ETIndexUtils::Reading ETIndexUtils::ReadsOnly(ETNode* node, const ETRelationalExpr* relation)
+{
+    switch (node->GetNodeType())
+    {
+    case ET_NT_COLUMN_REF:
+        return (static_cast<ETColumnRef*>(node)->GetRelation() == relation) ? Reading::ONLY : Reading::OTHER;
+    case ET_NT_CONVERT:
+    {
+        const ETConvert* convert = static_cast<ETConvert*>(node);
+        if (!convert->IsPassingDecided())
+        {
+            return Reading::UNKNOWN;
+        }
+        return convert->PassesValueUnchanged() ? ReadsOnly(node->GetChild(0), relation) : Reading::OTHER;
+    }
+    default:
+        return Reading::OTHER;
+    }
 }
 
 bool ETIndexUtils::IsInTree(ETNode* node, const ETNode* target)

@@ -51,6 +51,18 @@ public:
     // Whether the target is the node or one of its descendants.
     static bool IsInTree(ETNode* node, const ETNode* target);
 
+    // Whether the expression reads nothing but columns of the relation,
+    // through conversions that pass the value unchanged (and so post no
+    // warning that a read ahead would post twice). UNKNOWN while a
+    // conversion has not decided.
+    enum class Reading
+    {
+        ONLY,
+        OTHER,
+        UNKNOWN
+    };
+    static Reading ReadsOnly(ETNode* node, const ETRelationalExpr* relation);
+
     // The tables, sub-queries, joins and cross joins of the subtree, in
     // pre-order.
     static void CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations);

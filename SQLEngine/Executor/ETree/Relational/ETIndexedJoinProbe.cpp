@@ -6,8 +6,6 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
-#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
-#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
@@ -43,35 +41,7 @@ bool ReadProbe(ETValueExpr* probe, ETDataRequest& request, ETIndexKeyCell& cell)
     return true;
 }
 
-// Whether the expression reads nothing but columns of the relation, through
-// conversions that pass the value unchanged (and so post no warning that a
-// read ahead would post twice). UNKNOWN while a conversion has not decided.
-enum class Reading
-{
-    ONLY,
-    OTHER,
-    UNKNOWN
-};
-
-Reading ReadsOnly(ETNode* node, const ETRelationalExpr* relation)
-{
-    switch (node->GetNodeType())
-    {
-    case ET_NT_COLUMN_REF:
-        return (static_cast<ETColumnRef*>(node)->GetRelation() == relation) ? Reading::ONLY : Reading::OTHER;
-    case ET_NT_CONVERT:
-    {
-        const ETConvert* convert = static_cast<ETConvert*>(node);
-        if (!convert->IsPassingDecided())
-        {
-            return Reading::UNKNOWN;
-        }
-        return convert->PassesValueUnchanged() ? ReadsOnly(node->GetChild(0), relation) : Reading::OTHER;
-    }
-    default:
-        return Reading::OTHER;
-    }
-}
+using Reading = ETIndexUtils::Reading;
 
 } // namespace
 
@@ -194,7 +164,7 @@ void ETIndexedJoinProbe::LookAhead(ETRelationalExpr* outer)
         Reading reading = canPrefetch ? Reading::ONLY : Reading::OTHER;
         for (size_t i = 0; (Reading::ONLY == reading) && (i < m_probes.size()); ++i)
         {
-            reading = ReadsOnly(m_probes[i], outer);
+            reading = ETIndexUtils::ReadsOnly(m_probes[i], outer);
         }
         m_aheadState = (Reading::ONLY == reading) ? AheadState::PROBES : AheadState::NONE;
         m_aheadKey.resize(m_probes.size());
@@ -253,7 +223,7 @@ bool ETIndexedJoinProbe::ReadsOnlyFrom(const ETRelationalExpr* relation) const
     probes.push_back(m_range.m_upper);
     for (ETValueExpr* probe : probes)
     {
-        if ((nullptr != probe) && (Reading::ONLY != ReadsOnly(probe, relation)))
+        if ((nullptr != probe) && (Reading::ONLY != ETIndexUtils::ReadsOnly(probe, relation)))
         {
             return false;
         }
