@@ -79,6 +79,23 @@ TEST_F(ETOrvelMaterializerRelationalTest, QueriesMatchSqlite)
         {"SELECT x FROM w ORDER BY x LIMIT 4", true, ""},
         {"SELECT TOP 0 a FROM t", false, "SELECT a FROM t LIMIT 0"},
         {"SELECT TOP 10 a FROM t", false, "SELECT a FROM t"},
+        // TOP over ORDER BY sorts every row of a derived table, whatever it
+        // holds, before it takes the first ones.
+        {"SELECT TOP 3 n.x FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n ORDER BY n.x DESC", true,
+         "SELECT n.x FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n ORDER BY n.x DESC LIMIT 3"},
+        {"SELECT TOP 2 n.x FROM (SELECT a AS x FROM u UNION SELECT x FROM w) n ORDER BY 1 DESC", true,
+         "SELECT n.x FROM (SELECT a AS x FROM u UNION SELECT x FROM w) n ORDER BY 1 DESC LIMIT 2"},
+        {"SELECT TOP 2 n.x FROM (SELECT DISTINCT x FROM w) n ORDER BY n.x DESC", true,
+         "SELECT n.x FROM (SELECT DISTINCT x FROM w) n ORDER BY n.x DESC LIMIT 2"},
+        {"SELECT TOP 2 n.x, n.c FROM (SELECT x, COUNT(*) AS c FROM w GROUP BY x) n ORDER BY n.c DESC, n.x", true,
+         "SELECT n.x, n.c FROM (SELECT x, COUNT(*) AS c FROM w GROUP BY x) n ORDER BY n.c DESC, n.x LIMIT 2"},
+        {"SELECT TOP 3 n.x, t.b FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n JOIN t ON t.a = n.x "
+         "ORDER BY n.x DESC, t.b",
+         true,
+         "SELECT n.x, t.b FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n JOIN t ON t.a = n.x "
+         "ORDER BY n.x DESC, t.b LIMIT 3"},
+        {"SELECT TOP 2 a, b FROM t WHERE a IN (SELECT x FROM w UNION SELECT a FROM u) ORDER BY c DESC", true,
+         "SELECT a, b FROM t WHERE a IN (SELECT x FROM w UNION SELECT a FROM u) ORDER BY c DESC LIMIT 2"},
         // Sub-queries: IN, EXISTS, scalar, derived tables, correlated or not.
         {"SELECT a FROM t WHERE a IN (SELECT a FROM u)", false, ""},
         {"SELECT a FROM t WHERE a NOT IN (SELECT x FROM w WHERE x IS NOT NULL)", false, ""},
