@@ -292,6 +292,12 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
         "SELECT x FROM w WHERE ABS(y) > 0 AND x > 0 AND x / y > 1",
         "SELECT x FROM w WHERE ABS(y) > 0 AND x / y > 1 AND x IS NOT NULL",
         "SELECT x FROM w WHERE x > 0 AND ABS(y) > 0 AND x IS NOT NULL AND MOD(x, y) = 0",
+        // A sum, difference or product of integers that cannot leave its
+        // type cannot fail: it guards from wherever it is written.
+        "SELECT x FROM w WHERE x / (y * 2) >= 0.5 AND y * 2 <> 0",
+        "SELECT x FROM w WHERE x / (y + 0) >= 0.5 AND y + 0 <> 0",
+        "SELECT x FROM w WHERE x / (y - 0) >= 0.5 AND 0 - y <> 0",
+        "SELECT x FROM w WHERE MOD(x, y * 3) = 1 AND x > 0 AND y * 3 + x * 2 <> x * 2",
         // A product that overflows may fail as a division does.
         "SELECT x FROM w WHERE x < 2 AND x > 0 AND x * 9223372036854775807 > 1",
         "SELECT x FROM w WHERE x * 9223372036854775807 > 1 AND x IS NOT NULL AND x < 2",
