@@ -517,6 +517,12 @@ TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirR
         "CAST(b.tx AS INTEGER) > 35",
         "SELECT a.id, b.id, c.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id INNER JOIN @cg c ON c.id = a.id "
         "WHERE CAST(b.tx AS INTEGER) > 35",
+        // Copies that filter a side before the join keep the rows they
+        // raise on (cg3's row 7 divides by zero), which the join drops.
+        "SELECT a.id, b.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id WHERE 100 / (b.id - 7) < 0",
+        "SELECT a.id, b.id FROM @cg3 b JOIN @cg a ON b.id = a.id WHERE -b.id < -3 AND ABS(a.k) > 0",
+        "SELECT a.id, b.id FROM @cg a, @cg3 b WHERE b.id = a.id AND CAST(a.k AS DOUBLE) + 1 > 3 AND "
+        "7 / (7 - b.id) > 0",
     }));
 }
 

@@ -305,6 +305,9 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
         "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a WHERE CAST(u.d AS INTEGER) > 5",
         "SELECT t.a, u.d FROM u JOIN t ON u.a = t.a WHERE t.a > 0 AND 100 / CAST(u.d AS INTEGER) > 5",
         "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a JOIN w ON w.x = t.a WHERE CAST(u.d AS INTEGER) > 5",
+        "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a WHERE t.c > 0 AND CAST(u.d AS INTEGER) > 5",
+        "SELECT t.a, u.d FROM t, u WHERE u.a = t.a AND 100 / CAST(u.d AS INTEGER) < 50",
+        "SELECT t.a, u.d, w.y FROM t JOIN u ON u.a = t.a JOIN w ON w.x = u.a WHERE CAST(u.d AS INTEGER) + w.y > 5",
     };
     // u's rows without a partner in t are no numbers.
     m_engine->m_tables[1].m_rows = {{"1", "10"}, {"4", "x"}, {"3", "7"}, {nullptr, "y"}};
@@ -317,6 +320,20 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
             SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : ""));
             ExpectSameRows(sql, false);
         }
+    }
+}
+
+// A condition that raises on a row the join keeps still raises, wherever a
+// copy of it filters that row's table first.
+TEST_F(ETOrvelMaterializerRelationalTest, GuardedConditionsRaiseOnTheRowsTheJoinKeeps)
+{
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        EXPECT_EQ("error: DivisionByZero",
+                  ErrorOf("SELECT t.a, w.x FROM t JOIN w ON t.a = w.x WHERE 10 / (w.x - 1) > 0"));
+        EXPECT_EQ("error: DivisionByZero",
+                  ErrorOf("SELECT t.a, w.x FROM t JOIN w ON t.a = w.x WHERE t.c > 0 AND 10 / (w.x - 1) > 0"));
     }
 }
 
