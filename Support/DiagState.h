@@ -129,5 +129,12 @@ constexpr bool IsWarningState(DiagState state)
     return (0 <= state) && (state <= DIAG_01S09);
 }
 
+// True for the data exceptions (SQLSTATE class "22"): a value refused, such
+// as an overflow, a division by zero or text that is no number.
+constexpr bool IsDataExceptionState(DiagState state)
+{
+    return (DIAG_22001 <= state) && (state <= DIAG_22026);
+}
+
 } // namespace Support
 } // namespace Orvel

@@ -155,8 +155,7 @@ bool IsValueRefusal(const Support::ErrorException& failure)
     {
         return false;
     }
-    const Support::DiagState state = failure.GetDiagState();
-    if (((state >= Support::DIAG_22001) && (state <= Support::DIAG_22026)) ||
+    if (Support::IsDataExceptionState(failure.GetDiagState()) ||
         (Support::COMPONENT_ID_SUPPORT == failure.GetComponentId()))
     {
         return true;

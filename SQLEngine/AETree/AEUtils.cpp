@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Parser/PSFlagValue.h"
@@ -505,12 +506,87 @@ bool ConvertsRowWithPossibleFailure(AEComparison* comparison)
     return false;
 }
 
+// Above every magnitude an integer type holds: magnitude bounds stop there.
+constexpr unsigned __int128 UNBOUNDED = static_cast<unsigned __int128>(1) << 64;
+
+// The largest magnitude of a signed integer type of that rank; UNBOUNDED for
+// any other type.
+unsigned __int128 TypeBound(const Support::SqlTypeMetadata* type)
+{
+    static const int BITS[] = {0, 7, 15, 31, 63};
+    const int32_t rank = (nullptr == type) ? 0 : AEUtils::GetSignedIntegerRank(type->GetTDWType());
+    return (0 == rank) ? UNBOUNDED : (static_cast<unsigned __int128>(1) << BITS[rank]);
+}
+
+bool IsIntegerArithmetic(AENode* node)
+{
+    switch (node->GetNodeType())
+    {
+    case AE_NT_ADD:
+    case AE_NT_SUBTRACT:
+    case AE_NT_MULTIPLY:
+    case AE_NT_NEGATE:
+        return 0 != AEUtils::GetSignedIntegerRank(node->GetAsValueExpr()->GetMetadata()->GetTDWType());
+    default:
+        return false;
+    }
+}
+
+unsigned __int128 OperationBound(AENode* operation);
+
+// The largest magnitude the value can take: an integer literal's own, an
+// integer sum, difference, product or negation's from its operands (within
+// its type, or it raises), another value's from its signed integer type;
+// UNBOUNDED where none is known.
+unsigned __int128 MagnitudeBound(AENode* value)
+{
+    if ((nullptr == value) || !value->IsValueExpr() || (nullptr == value->GetAsValueExpr()->GetMetadata()))
+    {
+        return UNBOUNDED;
+    }
+    const unsigned __int128 typeBound = TypeBound(value->GetAsValueExpr()->GetMetadata());
+    if ((AE_NT_LITERAL == value->GetNodeType()) &&
+        (PS_LT_USINT == value->GetAsValueExpr()->GetAsLiteral()->GetLiteralType()))
+    {
+        unsigned __int128 magnitude = 0;
+        for (char16_t digit : value->GetAsValueExpr()->GetAsLiteral()->GetLiteralValue().ToStdWString())
+        {
+            if ((digit < u'0') || (digit > u'9'))
+            {
+                return UNBOUNDED;
+            }
+            magnitude = std::min(UNBOUNDED, magnitude * 10 + static_cast<unsigned>(digit - u'0'));
+        }
+        return magnitude;
+    }
+    return IsIntegerArithmetic(value) ? std::min(typeBound, OperationBound(value)) : typeBound;
+}
+
+// The largest magnitude of an operation's result computed from its operands'
+// bounds (UNBOUNDED past an integer type's range).
+unsigned __int128 OperationBound(AENode* operation)
+{
+    const unsigned __int128 left = MagnitudeBound(operation->GetChild(0));
+    if (AE_NT_NEGATE == operation->GetNodeType())
+    {
+        return left;
+    }
+    const unsigned __int128 right = MagnitudeBound(operation->GetChild(1));
+    if ((UNBOUNDED == left) || (UNBOUNDED == right))
+    {
+        return UNBOUNDED;
+    }
+    return std::min(UNBOUNDED, (AE_NT_MULTIPLY == operation->GetNodeType()) ? left * right : left + right);
+}
+
 // Whether an arithmetic operation over a row's values may leave its result
 // type (22003): exact and floating sums, differences, products and
-// negations all raise there. It cannot when every operand is a signed
-// integer of a lower rank than its integer result, or an integer or REAL
-// and the result DOUBLE or FLOAT (no such sum or product comes near their
-// range).
+// negations all raise there. An integer one cannot when its operands'
+// magnitudes (their types', a literal's own) keep the result within its
+// type (an INTEGER times an INTEGER in BIGINT, not a BIGINT times a BIGINT,
+// nor the negation of an INTEGER in INTEGER); a DOUBLE or FLOAT one cannot
+// when every operand is an integer, a REAL or an exact literal (no such sum
+// or product comes near their range).
 bool MayOverflow(AENode* operation)
 {
     if (ReadsNoRow(operation))
@@ -522,9 +598,15 @@ bool MayOverflow(AENode* operation)
     {
         return true;
     }
-    const int32_t resultRank = AEUtils::GetSignedIntegerRank(result->GetTDWType());
-    const bool isDoubleResult =
-        (Support::TDW_SQL_DOUBLE == result->GetTDWType()) || (Support::TDW_SQL_FLOAT == result->GetTDWType());
+    if (IsIntegerArithmetic(operation))
+    {
+        // The positive end of the type: one less than the bound.
+        return OperationBound(operation) >= TypeBound(result);
+    }
+    if ((Support::TDW_SQL_DOUBLE != result->GetTDWType()) && (Support::TDW_SQL_FLOAT != result->GetTDWType()))
+    {
+        return true;
+    }
     for (uint64_t i = 0; i < operation->GetNumChildren(); ++i)
     {
         AENode* operand = operation->GetChild(i);
@@ -534,10 +616,10 @@ bool MayOverflow(AENode* operation)
         {
             return true;
         }
-        const int32_t rank = AEUtils::GetSignedIntegerRank(type->GetTDWType());
-        const bool isBounded = isDoubleResult ? ((0 != rank) || (Support::TDW_SQL_REAL == type->GetTDWType()))
-                                              : ((0 != rank) && (rank < resultRank));
-        if (!isBounded)
+        AELiteral* literal = AELiteral::GetNumberLiteral(operand->GetAsValueExpr());
+        const bool isExactLiteral = (nullptr != literal) && (PS_LT_APPROXNUM != literal->GetLiteralType());
+        if ((0 == AEUtils::GetSignedIntegerRank(type->GetTDWType())) && (Support::TDW_SQL_REAL != type->GetTDWType()) &&
+            !isExactLiteral)
         {
             return true;
         }

@@ -90,6 +90,7 @@ bool IsComputedFromTheRow(ETNode& node, ETRelationalExpr* relation, const ETRela
     case ET_NT_AND:
     case ET_NT_OR:
     case ET_NT_NOT:
+    case ET_NT_KEEP_ROW_ON_RAISE:
     case ET_NT_BOOLEAN_TRUE:
     case ET_NT_COMPARISON:
     case ET_NT_LIKE_PREDICATE:

@@ -483,7 +483,8 @@ TEST_F(JoinSubqueryEndToEndTest, GuardedDivisionAnswersNoRowWhereEveryDivisorIsZ
     EXPECT_EQ(m_oracle.QuerySorted(Qualified(cast, "")), Sorted(Query(Qualified(cast, m_keyspace + "."))));
 }
 
-// A guard that calls a function itself, an overflowing product and an inner
+// A guard that calls a function itself, an overflowing product, a product
+// or sum that cannot overflow written after the division, and an inner
 // join's ON keep the conjuncts that may fail from the rows they drop: row 1
 // divides by zero and overflows, cg3's row 7 is no number and has no partner.
 TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirRows)
@@ -505,6 +506,10 @@ TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirR
         "SELECT id FROM @cg WHERE bi < 1000 AND k > 0 AND bi * 1000000000000 > 3500000000000",
         "SELECT id FROM @cg WHERE bi < 1000 AND bi * 1000000000000 > 3500000000000",
         "SELECT id FROM @cg WHERE bi * 1000000000000 > 3500000000000 AND k > 0 AND bi < 1000",
+        // A product or sum of an int that cannot leave BIGINT guards from
+        // after the division.
+        "SELECT id FROM @cg WHERE k / (v * 2) >= 0.5 AND v * 2 <> 0",
+        "SELECT id FROM @cg WHERE k / (v + 0) >= 1 AND k > 0 AND v + 0 <> 0",
         "SELECT a.id, b.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id WHERE CAST(b.tx AS INTEGER) > 35",
         "SELECT a.id, b.id FROM @cg a, @cg3 b WHERE b.id = a.id AND CAST(b.tx AS INTEGER) > 35",
         "SELECT a.id, b.id FROM @cg3 b INNER JOIN @cg a ON b.id = a.id WHERE 100 / CAST(b.tx AS INTEGER) > 1",
@@ -512,6 +517,12 @@ TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirR
         "CAST(b.tx AS INTEGER) > 35",
         "SELECT a.id, b.id, c.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id INNER JOIN @cg c ON c.id = a.id "
         "WHERE CAST(b.tx AS INTEGER) > 35",
+        // Copies that filter a side before the join keep the rows they
+        // raise on (cg3's row 7 divides by zero), which the join drops.
+        "SELECT a.id, b.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id WHERE 100 / (b.id - 7) < 0",
+        "SELECT a.id, b.id FROM @cg3 b JOIN @cg a ON b.id = a.id WHERE -b.id < -3 AND ABS(a.k) > 0",
+        "SELECT a.id, b.id FROM @cg a, @cg3 b WHERE b.id = a.id AND CAST(a.k AS DOUBLE) + 1 > 3 AND "
+        "7 / (7 - b.id) > 0",
     }));
 }
 

@@ -19,6 +19,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "Support/AutoPtr.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -162,11 +163,13 @@ std::set<AERelationalExpr*> TablesRead(AEBooleanExpr* condition)
 // evaluated before it (one that cannot raise, or one that may and is written
 // before it) reads a table it does not: moved as deep as its own tables
 // allow, it would be evaluated before that guard. It stays where it is,
-// evaluated after the others, which move no higher than they stand.
-void SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
+// evaluated after the others, which move no higher than they stand. Returns
+// the conjuncts so held.
+std::vector<AEBooleanExpr*> SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
 {
     const std::vector<AEBooleanExpr*> conjuncts = AEUtils::ConjunctsInEvaluationOrder(conjunction);
     std::vector<std::set<AERelationalExpr*>> guards;
+    std::vector<AEBooleanExpr*> held;
     for (AEBooleanExpr* conjunct : conjuncts)
     {
         std::set<AERelationalExpr*> own = TablesRead(conjunct);
@@ -177,12 +180,14 @@ void SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
                 if (!std::includes(own.begin(), own.end(), guard.begin(), guard.end()))
                 {
                     conjunct->MarkPushedDown();
+                    held.push_back(conjunct);
                     break;
                 }
             }
         }
         guards.push_back(std::move(own));
     }
+    return held;
 }
 
 // Whether an inner join drops rows the condition would read before it: a
@@ -365,7 +370,10 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
 
 void AEFilterOptimizer::ProcessConjunction(AEBooleanExpr* conjunction)
 {
-    SettleConjunctsAfterGuards(conjunction);
+    for (AEBooleanExpr* held : SettleConjunctsAfterGuards(conjunction))
+    {
+        PushCopyBelowGuards(held);
+    }
     AEBooleanExpr* left = conjunction->GetChild(0)->GetAsBooleanExpr();
     AEBooleanExpr* right = conjunction->GetChild(1)->GetAsBooleanExpr();
     if (left->IsPushedDown() && right->IsPushedDown())
@@ -433,6 +441,12 @@ void AEFilterOptimizer::CollectConditionKeys(AEBooleanExpr* condition, AEFilterT
     }
 }
 
+// The place a condition goes is found by walking down from where it stands;
+// a condition that may raise stops above an inner join that guards it. Such
+// a condition of one table also leaves a copy below that guard, at the place
+// it would take without it, which keeps the rows it raises on: the rows that
+// do not match are dropped before the join, and only those the join keeps
+// reach the condition itself.
 void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilterTableKeys& keys)
 {
     AENode* start = condition->GetParent();
@@ -456,73 +470,148 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
             if (mayRaise)
             {
                 condition->SetIsPushedDown(true);
+                AERelationalExpr* side =
+                    join->GetChild((AE_LEFT_OUTER_JOIN == joinType) ? 1 : 0)->GetAsRelationalExpr();
+                PushCopy(condition, keys, side, side, nullptr);
                 return;
             }
             start = join->GetChild((AE_LEFT_OUTER_JOIN == joinType) ? 1 : 0);
             target = start->GetAsRelationalExpr();
         }
     }
-    if (nullptr != start)
+    AERelationalExpr* initial = target;
+    target = FindTarget(condition, keys, start, target, mayRaise);
+    if (mayRaise)
     {
-        AETreeWalker walker(start);
-        while (walker.HasMore())
-        {
-            AENode* node = walker.GetNext();
-            if (node == start)
-            {
-                // The start node is examined like any other.
-            }
-            else if ((node == condition) || IsSubQuery(node) || IsOfType(node, AE_NT_AGGREGATE) ||
-                     IsOfType(node, AE_NT_TOP))
-            {
-                // Never into the condition itself, another scope, or below
-                // an aggregation or TOP, whose rows a filter would change.
-                walker.SkipCurSubTree();
-                continue;
-            }
-            if ((nullptr != target) && !IsWithin(node, target))
-            {
-                // A deeper place lies inside the place found so far: the
-                // other side of that join may supply nulls.
-                walker.SkipCurSubTree();
-                continue;
-            }
-            if (!IsJoinOrCrossJoin(node))
-            {
-                continue;
-            }
-            AERelationalExpr* join = node->GetAsRelationalExpr();
-            if (mayRaise && IsGuardedByJoin(join, condition))
-            {
-                // Its rows are the join's: the condition goes no deeper.
-                walker.SkipCurSubTree();
-                continue;
-            }
-            AEFilterJoinRecord record;
-            record.m_join = join;
-            record.m_keys = keys;
-            m_joinRecords.push_back(record);
-            if (ExamineJoin(join))
-            {
-                const AEFilterJoinRecord& examined = m_joinRecords.back();
-                target = examined.m_isScanningLeft
-                             ? join->GetChild(0)->GetAsRelationalExpr()
-                             : (examined.m_referencesLeft ? join : join->GetChild(1)->GetAsRelationalExpr());
-            }
-            else if ((join != start) && IsOuterJoinType(JoinTypeOf(join)))
-            {
-                // An outer join that does not take the condition on its
-                // preserved side holds no place for it: below it the
-                // condition would only null-extend rows it must remove.
-                walker.SkipCurSubTree();
-            }
-        }
+        PushCopy(condition, keys, start, initial, target);
     }
     if (nullptr != target)
     {
         AETreeManipulator::PushDown(m_passdownInformation, condition, target);
     }
     condition->SetIsPushedDown(true);
+}
+
+AERelationalExpr* AEFilterOptimizer::FindTarget(AEBooleanExpr* condition, const AEFilterTableKeys& keys,
+                                                AENode* start, AERelationalExpr* target, bool isStoppedByGuards)
+{
+    m_joinRecords.clear();
+    if (nullptr == start)
+    {
+        return target;
+    }
+    AETreeWalker walker(start);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (node == start)
+        {
+            // The start node is examined like any other.
+        }
+        else if ((node == condition) || IsSubQuery(node) || IsOfType(node, AE_NT_AGGREGATE) ||
+                 IsOfType(node, AE_NT_TOP))
+        {
+            // Never into the condition itself, another scope, or below
+            // an aggregation or TOP, whose rows a filter would change.
+            walker.SkipCurSubTree();
+            continue;
+        }
+        if ((nullptr != target) && !IsWithin(node, target))
+        {
+            // A deeper place lies inside the place found so far: the
+            // other side of that join may supply nulls.
+            walker.SkipCurSubTree();
+            continue;
+        }
+        if (!IsJoinOrCrossJoin(node))
+        {
+            continue;
+        }
+        AERelationalExpr* join = node->GetAsRelationalExpr();
+        if (isStoppedByGuards && IsGuardedByJoin(join, condition))
+        {
+            // Its rows are the join's: the condition goes no deeper.
+            walker.SkipCurSubTree();
+            continue;
+        }
+        AEFilterJoinRecord record;
+        record.m_join = join;
+        record.m_keys = keys;
+        m_joinRecords.push_back(record);
+        if (ExamineJoin(join))
+        {
+            const AEFilterJoinRecord& examined = m_joinRecords.back();
+            target = examined.m_isScanningLeft
+                         ? join->GetChild(0)->GetAsRelationalExpr()
+                         : (examined.m_referencesLeft ? join : join->GetChild(1)->GetAsRelationalExpr());
+        }
+        else if ((join != start) && IsOuterJoinType(JoinTypeOf(join)))
+        {
+            // An outer join that does not take the condition on its
+            // preserved side holds no place for it: below it the
+            // condition would only null-extend rows it must remove.
+            walker.SkipCurSubTree();
+        }
+    }
+    return target;
+}
+
+void AEFilterOptimizer::PushCopyBelowGuards(AEBooleanExpr* condition)
+{
+    AEFilterTableKeys keys;
+    CollectConditionKeys(condition, keys);
+    AENode* start = condition->GetParent();
+    while ((nullptr != start) && !start->IsRelationalExpr() && (start != m_scopeRoot))
+    {
+        start = start->GetParent();
+    }
+    if (!IsOfType(start, AE_NT_JOIN) || !IsOuterJoinType(JoinTypeOf(start->GetAsRelationalExpr())))
+    {
+        PushCopy(condition, keys, start, nullptr, nullptr);
+        return;
+    }
+    // In an outer join's ON only a conjunct of the NULL-supplying side
+    // filters rows, those of that side.
+    const int32_t joinType = JoinTypeOf(start->GetAsRelationalExpr());
+    if ((AE_FULL_OUTER_JOIN == joinType) || (1 != keys.size()))
+    {
+        return;
+    }
+    AENode* side = start->GetChild((AE_LEFT_OUTER_JOIN == joinType) ? 1 : 0);
+    if (IsWithin(keys.begin()->first, side))
+    {
+        PushCopy(condition, keys, side, side->GetAsRelationalExpr(), nullptr);
+    }
+}
+
+void AEFilterOptimizer::PushCopy(AEBooleanExpr* condition, const AEFilterTableKeys& keys, AENode* start,
+                                 AERelationalExpr* initial, const AERelationalExpr* held)
+{
+    // Once (a conjunction rebuilt above it is settled again); one table (a
+    // join's ON would take the copy as a key, computed outside it); no
+    // sub-query (a scope of its own) and no parameter (bound to the
+    // statement's own node); nothing drawn anew at each evaluation.
+    if (condition->KeepsRowsItRaisesOn() || !m_copiedConditions.insert(condition).second || (1 != keys.size()) ||
+        (nullptr != AEUtils::FindNodeOfType(condition, AE_NT_SUBQUERY)) ||
+        (nullptr != AEUtils::FindNodeOfType(condition, AE_NT_VALUE_SUBQUERY)) ||
+        (nullptr != AEUtils::FindNodeOfType(condition, AE_NT_PARAMETER)) || AEUtils::CallsRandom(condition))
+    {
+        return;
+    }
+    AERelationalExpr* free = FindTarget(condition, keys, start, initial, false);
+    if ((nullptr == free) || (free == held) || IsJoinOrCrossJoin(free) ||
+        ((nullptr != held) && !IsWithin(free, held)))
+    {
+        return;
+    }
+    Support::AutoPtr<AEBooleanExpr> copy(condition->Clone()->GetAsBooleanExpr());
+    copy->SetKeepsRowsItRaisesOn(true);
+    AETreeManipulator::PushDown(m_passdownInformation, copy.Get(), free);
+    if (nullptr != copy->GetParent())
+    {
+        // The tree holds it now.
+        copy.Detach();
+    }
 }
 
 bool AEFilterOptimizer::ExamineJoin(AERelationalExpr* join)

@@ -72,6 +72,19 @@ public:
 private:
     void CollectConditionKeys(AEBooleanExpr* condition, AEFilterTableKeys& keys);
     void FindTargetAndPush(AEBooleanExpr* condition, const AEFilterTableKeys& keys);
+    // The deepest place under start (or the target given) that holds the
+    // condition's tables; with isStoppedByGuards never below an inner join
+    // that guards a condition that may raise.
+    AERelationalExpr* FindTarget(AEBooleanExpr* condition, const AEFilterTableKeys& keys, AENode* start,
+                                 AERelationalExpr* target, bool isStoppedByGuards);
+    // A conjunct held where it stands by a guard: its copy below the guard.
+    void PushCopyBelowGuards(AEBooleanExpr* condition);
+    // Pushes a copy of the condition that keeps the rows it raises on to the
+    // place it would take without guards (the walk from start, from the
+    // initial place), where that lies below held, the place of the condition
+    // itself (null: where it stands).
+    void PushCopy(AEBooleanExpr* condition, const AEFilterTableKeys& keys, AENode* start,
+                  AERelationalExpr* initial, const AERelationalExpr* held);
     void OptimizeSubScope(AENode* subQuery);
     void ProcessConjunction(AEBooleanExpr* conjunction);
     void ProcessNegation(AEBooleanExpr* negation);
@@ -79,6 +92,8 @@ private:
     std::deque<AEFilterJoinRecord> m_joinRecords;
     AENode* m_scopeRoot = nullptr;
     std::set<AERelationalExpr*> m_preservedKeys;
+    // The conditions a copy was made of.
+    std::set<const AEBooleanExpr*> m_copiedConditions;
     DSIExtDataEngineContext* m_context;
     DSIExtPassdownInformation* m_passdownInformation;
 };

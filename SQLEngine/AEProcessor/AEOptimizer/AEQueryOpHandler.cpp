@@ -4,6 +4,7 @@
 
 #include "SQLEngine/AEProcessor/AEOptimizer/AECNFWalker.h"
 #include "SQLEngine/AEProcessor/AEOptimizer/AERelationalExprHandler.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/DSIExt/IBooleanExprHandler.h"
@@ -12,6 +13,25 @@ namespace Orvel {
 namespace SQLEngine {
 
 using namespace Orvel::Support;
+
+namespace {
+
+// Whether the condition holds a copy that keeps the rows it raises on: the
+// engine evaluates it, the data store would drop those rows.
+bool HoldsConditionKeepingRows(AEBooleanExpr* condition)
+{
+    for (AETreeWalker walker(condition); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (node->IsBooleanExpr() && node->GetAsBooleanExpr()->KeepsRowsItRaisesOn())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 AutoPtr<AERelationalExpr> AEQueryOpHandler::PassdownQueryOperation(AEQueryOperation* operand)
 {
@@ -28,7 +48,7 @@ SharedPtr<DSIExtResultSet> AEQueryOpHandler::PassdownBooleanExpr(IBooleanExprHan
                                                                  AutoPtr<AEBooleanExpr>* condition)
 {
     AECNFWalker walker(condition);
-    if (handler->Passdown(condition->Get()))
+    if (!HoldsConditionKeepingRows(condition->Get()) && handler->Passdown(condition->Get()))
     {
         SharedPtr<DSIExtResultSet> result = handler->CreateResult();
         if (!result.IsNull())
@@ -52,7 +72,8 @@ SharedPtr<DSIExtResultSet> AEQueryOpHandler::PassdownClauses(IBooleanExprHandler
     // The handler is asked for more only after a clause was offered.
     while (walker->HasNextClause())
     {
-        if (handler->Passdown(walker->GetNextClause()))
+        AEBooleanExpr* clause = walker->GetNextClause();
+        if (!HoldsConditionKeepingRows(clause) && handler->Passdown(clause))
         {
             accepted.push_back(clauseNumber);
         }

@@ -12,7 +12,8 @@ const char* const SOURCE_UNIT = "SQLEngine/AETree/Boolean/AEBooleanExpr.cpp";
 } // namespace
 
 AEBooleanExpr::AEBooleanExpr(const AEBooleanExpr& other)
-    : AENode(other), m_isPushedDown(other.m_isPushedDown), m_executionNode(nullptr)
+    : AENode(other), m_isPushedDown(other.m_isPushedDown), m_keepsRowsItRaisesOn(other.m_keepsRowsItRaisesOn),
+      m_executionNode(nullptr)
 {
     AutoPtr<SqlTypeMetadata> metadata((nullptr == other.m_metadata) ? nullptr
                                                                     : new SqlTypeMetadata(*other.m_metadata));
@@ -20,6 +21,13 @@ AEBooleanExpr::AEBooleanExpr(const AEBooleanExpr& other)
         (nullptr == other.m_columnMetadata) ? nullptr : new DSI::DSIColumnMetadata(*other.m_columnMetadata));
     m_metadata = metadata.Detach();
     m_columnMetadata = columnMetadata.Detach();
+}
+
+bool AEBooleanExpr::IsEqual(const AENode* other) const
+{
+    // Equal nodes are of one type: the other is a boolean expression too.
+    return AENode::IsEqual(other) &&
+           (m_keepsRowsItRaisesOn == static_cast<const AEBooleanExpr*>(other)->m_keepsRowsItRaisesOn);
 }
 
 AEBooleanExpr::~AEBooleanExpr()

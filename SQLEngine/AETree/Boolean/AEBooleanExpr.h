@@ -46,6 +46,13 @@ public:
     // and NOT every node of the tree, the connectives included.
     void MarkPushedDown();
     virtual bool IsPushedDown() const;
+    // A copy of a condition evaluated below the join or conjunct that guards
+    // the condition itself: a row on which it raises a data exception is
+    // kept (the condition decides above the guard), the others it filters.
+    void SetKeepsRowsItRaisesOn(bool isKeeping) noexcept { m_keepsRowsItRaisesOn = isKeeping; }
+    bool KeepsRowsItRaisesOn() const noexcept { return m_keepsRowsItRaisesOn; }
+    // Also the flag above.
+    bool IsEqual(const AENode* other) const override;
     AE_DECLARE_DOWNCAST(AEAnd, GetAsAnd)
     AE_DECLARE_DOWNCAST(AEBooleanTrue, GetAsBooleanTrue)
     AE_DECLARE_DOWNCAST(AEComparison, GetAsComparison)
@@ -62,13 +69,15 @@ public:
 
 protected:
     AEBooleanExpr() = default;
-    // Own copies of both records, the pushed-down flag; no execution node.
+    // Own copies of both records, the pushed-down and kept-rows flags; no
+    // execution node.
     AEBooleanExpr(const AEBooleanExpr& other);
 
 private:
     Support::SqlTypeMetadata* m_metadata = nullptr;
     DSI::DSIColumnMetadata* m_columnMetadata = nullptr;
     bool m_isPushedDown = false;
+    bool m_keepsRowsItRaisesOn = false;
     ETBooleanExpr* m_executionNode = nullptr;
 };
 

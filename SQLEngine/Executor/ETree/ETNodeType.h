@@ -87,6 +87,7 @@ enum ETNodeType : int32_t
     ET_NT_IN_LIST_PREDICATE = 85,
     ET_NT_HASH_GROUPS = 86,
     ET_NT_EXACT_FLOATING = 87,
+    ET_NT_KEEP_ROW_ON_RAISE = 88,
 };
 
 } // namespace SQLEngine

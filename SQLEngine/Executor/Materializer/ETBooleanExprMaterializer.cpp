@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETKeepRowOnRaise.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializer.h"
 
@@ -32,6 +33,11 @@ Support::AutoPtr<ETBooleanExpr> ETBooleanExprMaterializer::Materialize(AEBoolean
         ETNode::RaiseInvalidArgument("Materialize", SOURCE_UNIT, __LINE__);
     }
     node->SetExecutionNode(m_result.Get());
+    if (node->KeepsRowsItRaisesOn())
+    {
+        // The node keeps its own execution node; the wrapper owns it.
+        m_result = Support::AutoPtr<ETBooleanExpr>(new ETKeepRowOnRaise(std::move(m_result)));
+    }
     return std::move(m_result);
 }
 

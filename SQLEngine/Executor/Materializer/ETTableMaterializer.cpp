@@ -297,6 +297,12 @@ public:
     {
         for (IPushDownFilter* filter : container->GetFilters())
         {
+            if (filter->GetFilter()->KeepsRowsItRaisesOn())
+            {
+                // Neither a seek nor a screening predicate: the selection
+                // over the table evaluates it, keeping the rows it raises on.
+                continue;
+            }
             m_filters.push_back(filter->GetFilter());
             m_filterByExpression[filter->GetFilter()] = filter;
         }

@@ -698,7 +698,8 @@ TEST(DriverToolsEndToEndTest, PyodbcKeyWritesOfAParameterArrayLookUpEachSetsKey)
 // sub-queries, UNION, TOP; outer joins on ranges, outer joins over inner
 // joins of three tables, whose NULL-extended rows read NULL, and derived
 // tables with DISTINCT, UNION, grouping or TOP on either side of each kind
-// of join) answer as SQLite does on the same rows, with the default memory
+// of join, and TOP over ORDER BY over derived tables of every kind, alone
+// or joined) answer as SQLite does on the same rows, with the default memory
 // limit and with ones of 3, 2 and 1 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
@@ -706,19 +707,19 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
-                            "default: 340 queries, all as sqlite",
+                            "default: 400 queries, all as sqlite",
                             "default: swap files written by none",
-                            "3 MB: 340 queries, all as sqlite",
+                            "3 MB: 400 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
-                            "2 MB: 340 queries, all as sqlite",
+                            "2 MB: 400 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
-                            "1 MB: 340 queries, all as sqlite",
+                            "1 MB: 400 queries, all as sqlite",
                             // An outer join's side that reads no outer row is
                             // kept once per execution, past 1 MB in swap, as
                             // a derived table is.
                             "1 MB: swap files written by derived join, distinct, group, join, outer "
-                            "join over join, sort",
+                            "join over join, sort, top over derived",
                             "done",
                         });
 }

@@ -9,9 +9,10 @@ and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
 BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
 joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT), then outer joins
 on ranges, outer joins over inner joins (three tables; equalities,
-ranges and OR in ON), and derived tables (DISTINCT, UNION [ALL], GROUP BY,
+ranges and OR in ON), derived tables (DISTINCT, UNION [ALL], GROUP BY,
 TOP over ORDER BY, nested, with a correlated sub-query) on either side of
-inner, LEFT, RIGHT, FULL and CROSS joins with a small third table, each
+inner, LEFT, RIGHT, FULL and CROSS joins with a small third table, and TOP
+over ORDER BY over derived tables of every kind (alone or joined), each
 from a seed of their own, run in child
 processes: one with the driver's default memory limit and one per small
 MemoryManagerMemoryLimit given (so sorts, DISTINCT and joins swap). Each
@@ -361,6 +362,56 @@ def derived_join_query():
     return select % sources[0], select % sources[1].replace("{ks}", ""), False
 
 
+topped = random.Random(91)
+# Derived tables of two columns (g a number, t a text) for TOP over ORDER BY: each set operation the engine
+# runs (UNION, UNION ALL, three operands), DISTINCT, GROUP BY, a join, and nestings of these (DISTINCT over
+# UNION ALL, a TOP over ORDER BY over a UNION); the engine runs neither EXCEPT nor INTERSECT.
+TOPPED_TABLES = [
+    ("SELECT num AS g, tkey AS t FROM {ks}keys UNION SELECT num, tkey FROM {ks}facts",) * 2,
+    ("SELECT num AS g, tkey AS t FROM {ks}keys WHERE id < 200 UNION ALL SELECT weight, label FROM {ks}keys",) * 2,
+    ("SELECT num AS g, txt AS t FROM {ks}facts WHERE id < 500 UNION ALL SELECT num, tkey FROM {ks}keys "
+     "UNION SELECT weight, label FROM {ks}keys WHERE id < 90",) * 2,
+    ("SELECT DISTINCT num AS g, tkey AS t FROM {ks}facts",) * 2,
+    ("SELECT num AS g, MAX(txt) AS t FROM {ks}facts GROUP BY num",) * 2,
+    ("SELECT k2.weight AS g, f2.tkey AS t FROM {ks}keys k2 JOIN {ks}facts f2 ON f2.num = k2.num "
+     "WHERE k2.id < 120",) * 2,
+    ("SELECT DISTINCT n.g, n.t FROM (SELECT num AS g, tkey AS t FROM {ks}keys UNION ALL "
+     "SELECT num, txt FROM {ks}facts WHERE id < 300) n",) * 2,
+    ("SELECT TOP 50 n.g, n.t FROM (SELECT num AS g, tkey AS t FROM {ks}keys UNION ALL "
+     "SELECT weight, label FROM {ks}keys) n ORDER BY n.g DESC, n.t",
+     "SELECT n.g, n.t FROM (SELECT num AS g, tkey AS t FROM keys UNION ALL "
+     "SELECT weight, label FROM keys) n ORDER BY n.g DESC NULLS LAST, n.t NULLS FIRST LIMIT 50"),
+]
+
+
+def top_derived_query():
+    """TOP over ORDER BY (by names or by positions) over a derived table of TOPPED_TABLES, alone, filtered,
+    or on either side of an inner or LEFT join with the small table; every selected column is a key, so the
+    first rows are fixed."""
+    ours, theirs = topped.choice(TOPPED_TABLES)
+    count = topped.choice([1, 3, 17, 60])
+    keys_ = [("d.g", topped.choice(["ASC", "DESC"])), ("d.t", topped.choice(["ASC", "DESC"]))]
+    roll = topped.random()
+    if roll < 0.5:
+        selected, source = "d.g, d.t", "(%s) d"
+        if topped.random() < 0.3:
+            source += " WHERE d.g > 50"
+    else:
+        kind = topped.choice(["JOIN", "LEFT JOIN"])
+        sides = ["{ks}small s", "(%s) d"]
+        if topped.random() < 0.5:
+            sides.reverse()
+        selected, source = "s.id, d.g, d.t", "%s %s %s ON s.num = d.g" % (sides[0], kind, sides[1])
+        keys_.append(("s.id", topped.choice(["ASC", "DESC"])))
+    if topped.random() < 0.3:
+        # By positions.
+        keys_ = [(str(position + 1), direction) for position, (_, direction) in enumerate(keys_)]
+    by_ours, by_theirs = order_by(keys_)
+    base = "SELECT %s FROM %s" % (selected, source)
+    return ("SELECT TOP %d " % count + base[len("SELECT "):] % ours + by_ours,
+            (base % theirs).replace("{ks}", "") + by_theirs + " LIMIT %d" % count, True)
+
+
 def normal(value):
     """Numbers as int where integral (the driver may answer a SUM as DECIMAL or BIGINT)."""
     if isinstance(value, decimal.Decimal):
@@ -385,6 +436,8 @@ for _ in range(40):
     queries.append(nested_outer_join_query() + ("outer join over join",))
 for _ in range(60):
     queries.append(derived_join_query() + ("derived join",))
+for _ in range(60):
+    queries.append(top_derived_query() + ("top over derived",))
 modes = [("default", None)] + [("%d MB" % limit, limit) for limit in small_limits]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
 results_by_mode = results_per_mode(dsn, modes, statements, normal)

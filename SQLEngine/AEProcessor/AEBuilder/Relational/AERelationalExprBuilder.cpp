@@ -37,10 +37,6 @@ void AERelationalExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* 
     case PS_NT_INTERSECT:
     case PS_NT_INTERSECT_ALL:
     {
-        if (nullptr == m_queryScope->GetParentScope())
-        {
-            m_queryScope->SetTopLevelSetOperation(true);
-        }
         AESetOperationBuilder builder(m_queryScope, m_isNewScope);
         m_result = builder.Build(node);
         m_hasOuterReference = builder.HasOuterReference();

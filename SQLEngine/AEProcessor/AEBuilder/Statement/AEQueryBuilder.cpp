@@ -14,7 +14,34 @@ namespace SQLEngine {
 using namespace Orvel::Support;
 
 namespace {
+
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Statement/AEQueryBuilder.cpp";
+
+// Marks the root scope when the statement itself is a set operation: its
+// ORDER BY and TOP then apply to the set operation's rows. One inside a
+// derived table or a sub-query is built in a scope of its own and marks
+// nothing.
+void MarkSetOperation(PSParseNode* query, AEQueryScope& rootScope)
+{
+    if (PS_DT_NONTERMINAL != query->GetNodeType())
+    {
+        return;
+    }
+    switch (query->GetNonTerminalType())
+    {
+    case PS_NT_UNION:
+    case PS_NT_UNION_ALL:
+    case PS_NT_EXCEPT:
+    case PS_NT_EXCEPT_ALL:
+    case PS_NT_INTERSECT:
+    case PS_NT_INTERSECT_ALL:
+        rootScope.SetTopLevelSetOperation(true);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void AEQueryBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
@@ -25,6 +52,7 @@ void AEQueryBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         BuildSortedQuery(node, rootScope);
         return;
     }
+    MarkSetOperation(node, rootScope);
     AERelationalExprBuilder builder(&rootScope, true);
     AutoPtr<AERelationalExpr> query = builder.Build(node);
     m_result.Reset(new AEQuery(std::move(query)));
@@ -52,6 +80,7 @@ void AEQueryBuilder::BuildSortedQuery(PSNonTerminalParseNode* node, AEQueryScope
     // The query block is built in the root scope itself, where it
     // finds the pending ORDER BY and leaves its limit to the sort.
     PSParseNode* query = node->GetChild(0);
+    MarkSetOperation(query, rootScope);
     AERelationalExprBuilder builder(&rootScope, false);
     AutoPtr<AERelationalExpr> operand = builder.Build(query);
     const bool isSelect = (PS_DT_NONTERMINAL == query->GetNodeType()) &&

@@ -203,13 +203,34 @@ TEST_F(AEFilterOptimizerTest, MovesExistsOverGroupedSubQueries)
 }
 
 // An ON conjunct of the null-supplying side that may raise stays in the ON,
-// where the preserved side's conjuncts guard it (the evaluator computes no
-// division: shapes only).
+// where the preserved side's conjuncts guard it; its copy that keeps the rows
+// it raises on filters that side (the evaluator computes no division: shapes
+// only).
 TEST_F(AEFilterOptimizerTest, KeepsMayRaiseConjunctsInTheOuterJoinsOn)
 {
     const Case cases[] = {
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND 10 / u.a > 1 AND u.d = 'x'",
-         "Query(Project(LeftJoin(t, Select(u, u.d = 'x'), (t.a = u.a AND Divide(10, u.a) > 1))))"},
+         "Query(Project(LeftJoin(t, Select(u, (u.d = 'x' AND Divide(10, u.a) > 1)), (t.a = u.a AND Divide(10, "
+         "u.a) > 1))))"},
+    };
+    ExpectShapes(cases);
+}
+
+// A WHERE conjunct that may raise stays above the inner join that guards it
+// (or beside the conjunct written before it that reads another table); a
+// copy that keeps the rows it raises on filters its table below the join,
+// so that the rows that do not match are dropped before the join.
+TEST_F(AEFilterOptimizerTest, CopiesGuardedConditionsBelowTheirGuards)
+{
+    const Case cases[] = {
+        {u"SELECT * FROM t JOIN u ON t.a = u.a WHERE u.a / 2 > 1",
+         "Query(Project(Select(Join(t, Select(u, Divide(u.a, 2) > 1), t.a = u.a), Divide(u.a, 2) > 1)))"},
+        {u"SELECT * FROM t JOIN u ON t.a = u.a WHERE t.c > 1 AND CAST(u.d AS INTEGER) > 5",
+         "Query(Project(Select(Join(Select(t, t.c > 1), Select(u, ScalarFn: CAST(ValueList(u.d, 'INTEGER')) > 5), "
+         "t.a = u.a), "
+         "ScalarFn: CAST(ValueList(u.d, 'INTEGER')) > 5)))"},
+        {u"SELECT * FROM t, u WHERE t.a > u.a AND 10 / u.a > 1",
+         "Query(Project(Join(t, Select(u, Divide(10, u.a) > 1), (t.a > u.a AND Divide(10, u.a) > 1))))"},
     };
     ExpectShapes(cases);
 }

@@ -79,6 +79,23 @@ TEST_F(ETOrvelMaterializerRelationalTest, QueriesMatchSqlite)
         {"SELECT x FROM w ORDER BY x LIMIT 4", true, ""},
         {"SELECT TOP 0 a FROM t", false, "SELECT a FROM t LIMIT 0"},
         {"SELECT TOP 10 a FROM t", false, "SELECT a FROM t"},
+        // TOP over ORDER BY sorts every row of a derived table, whatever it
+        // holds, before it takes the first ones.
+        {"SELECT TOP 3 n.x FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n ORDER BY n.x DESC", true,
+         "SELECT n.x FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n ORDER BY n.x DESC LIMIT 3"},
+        {"SELECT TOP 2 n.x FROM (SELECT a AS x FROM u UNION SELECT x FROM w) n ORDER BY 1 DESC", true,
+         "SELECT n.x FROM (SELECT a AS x FROM u UNION SELECT x FROM w) n ORDER BY 1 DESC LIMIT 2"},
+        {"SELECT TOP 2 n.x FROM (SELECT DISTINCT x FROM w) n ORDER BY n.x DESC", true,
+         "SELECT n.x FROM (SELECT DISTINCT x FROM w) n ORDER BY n.x DESC LIMIT 2"},
+        {"SELECT TOP 2 n.x, n.c FROM (SELECT x, COUNT(*) AS c FROM w GROUP BY x) n ORDER BY n.c DESC, n.x", true,
+         "SELECT n.x, n.c FROM (SELECT x, COUNT(*) AS c FROM w GROUP BY x) n ORDER BY n.c DESC, n.x LIMIT 2"},
+        {"SELECT TOP 3 n.x, t.b FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n JOIN t ON t.a = n.x "
+         "ORDER BY n.x DESC, t.b",
+         true,
+         "SELECT n.x, t.b FROM (SELECT x FROM w UNION ALL SELECT a FROM u) n JOIN t ON t.a = n.x "
+         "ORDER BY n.x DESC, t.b LIMIT 3"},
+        {"SELECT TOP 2 a, b FROM t WHERE a IN (SELECT x FROM w UNION SELECT a FROM u) ORDER BY c DESC", true,
+         "SELECT a, b FROM t WHERE a IN (SELECT x FROM w UNION SELECT a FROM u) ORDER BY c DESC LIMIT 2"},
         // Sub-queries: IN, EXISTS, scalar, derived tables, correlated or not.
         {"SELECT a FROM t WHERE a IN (SELECT a FROM u)", false, ""},
         {"SELECT a FROM t WHERE a NOT IN (SELECT x FROM w WHERE x IS NOT NULL)", false, ""},
@@ -275,6 +292,12 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
         "SELECT x FROM w WHERE ABS(y) > 0 AND x > 0 AND x / y > 1",
         "SELECT x FROM w WHERE ABS(y) > 0 AND x / y > 1 AND x IS NOT NULL",
         "SELECT x FROM w WHERE x > 0 AND ABS(y) > 0 AND x IS NOT NULL AND MOD(x, y) = 0",
+        // A sum, difference or product of integers that cannot leave its
+        // type cannot fail: it guards from wherever it is written.
+        "SELECT x FROM w WHERE x / (y * 2) >= 0.5 AND y * 2 <> 0",
+        "SELECT x FROM w WHERE x / (y + 0) >= 0.5 AND y + 0 <> 0",
+        "SELECT x FROM w WHERE x / (y - 0) >= 0.5 AND 0 - y <> 0",
+        "SELECT x FROM w WHERE MOD(x, y * 3) = 1 AND x > 0 AND y * 3 + x * 2 <> x * 2",
         // A product that overflows may fail as a division does.
         "SELECT x FROM w WHERE x < 2 AND x > 0 AND x * 9223372036854775807 > 1",
         "SELECT x FROM w WHERE x * 9223372036854775807 > 1 AND x IS NOT NULL AND x < 2",
@@ -282,6 +305,9 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
         "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a WHERE CAST(u.d AS INTEGER) > 5",
         "SELECT t.a, u.d FROM u JOIN t ON u.a = t.a WHERE t.a > 0 AND 100 / CAST(u.d AS INTEGER) > 5",
         "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a JOIN w ON w.x = t.a WHERE CAST(u.d AS INTEGER) > 5",
+        "SELECT t.a, u.d FROM t JOIN u ON u.a = t.a WHERE t.c > 0 AND CAST(u.d AS INTEGER) > 5",
+        "SELECT t.a, u.d FROM t, u WHERE u.a = t.a AND 100 / CAST(u.d AS INTEGER) < 50",
+        "SELECT t.a, u.d, w.y FROM t JOIN u ON u.a = t.a JOIN w ON w.x = u.a WHERE CAST(u.d AS INTEGER) + w.y > 5",
     };
     // u's rows without a partner in t are no numbers.
     m_engine->m_tables[1].m_rows = {{"1", "10"}, {"4", "x"}, {"3", "7"}, {nullptr, "y"}};
@@ -294,6 +320,20 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
             SCOPED_TRACE(std::string(sql) + (optimized ? " optimized" : ""));
             ExpectSameRows(sql, false);
         }
+    }
+}
+
+// A condition that raises on a row the join keeps still raises, wherever a
+// copy of it filters that row's table first.
+TEST_F(ETOrvelMaterializerRelationalTest, GuardedConditionsRaiseOnTheRowsTheJoinKeeps)
+{
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        EXPECT_EQ("error: DivisionByZero",
+                  ErrorOf("SELECT t.a, w.x FROM t JOIN w ON t.a = w.x WHERE 10 / (w.x - 1) > 0"));
+        EXPECT_EQ("error: DivisionByZero",
+                  ErrorOf("SELECT t.a, w.x FROM t JOIN w ON t.a = w.x WHERE t.c > 0 AND 10 / (w.x - 1) > 0"));
     }
 }
 

@@ -25,7 +25,11 @@ protected:
     }
 };
 
-TEST_F(AERelationalExprBuilderTest, SetOperationsMarkOnlyTheRootScope)
+// A set operation built here marks no scope, the root's included: a derived
+// table or sub-query is built in the scope that holds it, and only the
+// statement's own set operation takes the root's ORDER BY and TOP (the
+// statement builder marks it).
+TEST_F(AERelationalExprBuilderTest, SetOperationsMarkNoScope)
 {
     AutoPtr<PSParseResult> parsed = Parse(u"SELECT a FROM t UNION SELECT a FROM u");
     AEQueryScope root(m_engine.Get());
@@ -37,7 +41,7 @@ TEST_F(AERelationalExprBuilderTest, SetOperationsMarkOnlyTheRootScope)
     EXPECT_FALSE(child.IsTopLevelSetOperation());
     AERelationalExprBuilder builder(&root, true);
     EXPECT_NO_THROW(builder.Build(parsed->GetRoot()));
-    EXPECT_TRUE(root.IsTopLevelSetOperation());
+    EXPECT_FALSE(root.IsTopLevelSetOperation());
     EXPECT_THROW(AERelationalExprBuilder(nullptr, true), SEInvalidArgumentException);
 }
 
