@@ -739,6 +739,19 @@ TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalComparisonsAreExactAtEveryColumnSca
     ExpectLines(output, {"scale default: same", "scale 0: same", "scale 20: same", "done"});
 }
 
+// Quotients whose answers pass 2^64, divisors of any length, 72-digit
+// varints (the driver's own writes among them) in conditions, aggregates and
+// sorts, quotients over varint expressions, and quotients with the fraction
+// digits their columns describe, against Python's exact arithmetic; an
+// UPDATE's quotient read back through CQL.
+TEST_P(PyodbcToolsEndToEndTest, PyodbcExactQuotientsKeepEveryDigit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_exact_quotients.py", "ar_exact_quotients");
+    EXPECT_FALSE(Contains(output, "mismatch")) << output;
+    ExpectLines(output, {"checked 24", "done"});
+}
+
 // Decimal and integer arithmetic, SUM and AVG against Python's exact
 // arithmetic, at DecimalColumnScale default, 0 and 20: exact where the
 // result fits, 22003 naming the operation past it, never a value longer
