@@ -37,7 +37,9 @@ namespace {
 constexpr int64_t MILLISECONDS_PER_DAY = 86400000;
 constexpr int64_t NANOSECONDS_PER_DAY = 86400000000000;
 constexpr int64_t DATE_EPOCH_DAY = int64_t(1) << 31;
-constexpr size_t MAX_VARINT_BYTES = 30;
+// Bytes of the longest varint a number record holds: a magnitude below
+// 2^240 and a byte that only carries its sign.
+constexpr size_t MAX_VARINT_BYTES = 31;
 constexpr int32_t MAX_DECIMAL_SCALE = Support::TDWExactNumericType::MAX_SCALED_EXPONENT;
 
 [[noreturn]] void ThrowRetrieveFailed(int64_t sqlType, const char16_t* reason)
@@ -427,6 +429,22 @@ size_t SignificantVarintBytes(const uint8_t* bytes, size_t count)
     return count - start;
 }
 
+// Whether a number record holds the varint: a magnitude below 2^240 (every
+// 72-digit integer), whose two's complement may take a 31st byte for its
+// sign alone (0x00, or 0xFF above -2^240, which is 0xFF and thirty zeros).
+bool FitsExactRecord(const uint8_t* bytes, size_t count)
+{
+    const size_t significant = SignificantVarintBytes(bytes, count);
+    if (significant < MAX_VARINT_BYTES)
+    {
+        return true;
+    }
+    const uint8_t* const first = bytes + (count - significant);
+    return (MAX_VARINT_BYTES == significant) &&
+           ((0x00 == first[0]) ||
+            ((0xFF == first[0]) && std::any_of(first + 1, first + significant, [](uint8_t b) { return 0 != b; })));
+}
+
 // unscaled × 10^-scale, the varint's digits counted in base 10^9 limbs.
 Support::TDWLongNumber LongNumberOf(const uint8_t* bytes, size_t count, int32_t scale)
 {
@@ -480,8 +498,7 @@ Support::TDWLongNumber LongNumberOf(const uint8_t* bytes, size_t count, int32_t 
 // as it reads alone, with the zero before a point the others show.
 void AppendExactNumeric(const uint8_t* bytes, size_t count, int32_t scale, std::string& text)
 {
-    if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) ||
-        (SignificantVarintBytes(bytes, count) > MAX_VARINT_BYTES))
+    if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) || !FitsExactRecord(bytes, count))
     {
         const Support::TDWLongNumber number = LongNumberOf(bytes, count, scale);
         std::string whole = Support::ConversionUtilities::LongNumberText(number);
@@ -1126,8 +1143,7 @@ struct DecimalReader
                                                      static_cast<int16_t>(-scale));
             return true;
         }
-        if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) ||
-            (SignificantVarintBytes(bytes + 4, size - 4) > MAX_VARINT_BYTES))
+        if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE) || !FitsExactRecord(bytes + 4, size - 4))
         {
             ThrowNumberOverflow(bytes + 4, size - 4, scale);
         }
@@ -2025,11 +2041,11 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
     size_t start = 0;
     if (count > sizeof(uint64_t))
     {
-        start = count - SignificantVarintBytes(bytes, count);
-        if (count - start > MAX_VARINT_BYTES)
+        if (!FitsExactRecord(bytes, count))
         {
             ThrowNumberOverflow(bytes, count, 0);
         }
+        start = count - SignificantVarintBytes(bytes, count);
     }
     // Most values fit 64 bits: sign-extend them into one word and let the
     // record take it whole.

@@ -296,6 +296,98 @@ inline uint64_t DivideMagnitudeByUInt64(Magnitude& m, uint64_t divisor)
     return static_cast<uint64_t>(remainder);
 }
 
+// quotient = n / d and remainder = n mod d, d not zero, n of at most
+// MAGNITUDE_CAPACITY - 1 words: schoolbook long division in 16-bit digits,
+// each quotient digit estimated from the top two words and corrected (at
+// most twice, then once more by adding back).
+inline void DivideMagnitudes(const Magnitude& n, const Magnitude& d, Magnitude& quotient, Magnitude& remainder)
+{
+    if (CompareMagnitudes(n, d) < 0)
+    {
+        quotient.m_length = 0;
+        remainder = n;
+        return;
+    }
+    if (1 == d.m_length)
+    {
+        quotient = n;
+        SetUInt64(remainder, DivideMagnitudeBySmall(quotient, d.m_words[0]));
+        return;
+    }
+    // Both shifted so that the divisor's top word has its high bit set.
+    const int32_t divisorLength = d.m_length;
+    const int32_t shift = __builtin_clz(static_cast<uint32_t>(d.m_words[divisorLength - 1])) - 16;
+    Magnitude u;
+    Magnitude v{};
+    u.m_words[n.m_length] = 0;
+    for (int32_t i = n.m_length - 1; i >= 0; --i)
+    {
+        const uint32_t wide = static_cast<uint32_t>(n.m_words[i]) << shift;
+        u.m_words[i + 1] = static_cast<uint16_t>(u.m_words[i + 1] | (wide >> 16));
+        u.m_words[i] = static_cast<uint16_t>(wide);
+    }
+    for (int32_t i = divisorLength - 1; i >= 0; --i)
+    {
+        const uint32_t low = (i > 0) ? (static_cast<uint32_t>(d.m_words[i - 1]) << shift) >> 16 : 0u;
+        v.m_words[i] = static_cast<uint16_t>((static_cast<uint32_t>(d.m_words[i]) << shift) | low);
+    }
+    const uint64_t top = v.m_words[divisorLength - 1];
+    const uint64_t next = v.m_words[divisorLength - 2];
+    for (int32_t j = n.m_length - divisorLength; j >= 0; --j)
+    {
+        const uint64_t head = (static_cast<uint64_t>(u.m_words[j + divisorLength]) << 16) |
+                              u.m_words[j + divisorLength - 1];
+        uint64_t digit = head / top;
+        uint64_t rest = head % top;
+        while ((digit > 0xFFFF) || (digit * next > ((rest << 16) | u.m_words[j + divisorLength - 2])))
+        {
+            --digit;
+            rest += top;
+            if (rest > 0xFFFF)
+            {
+                break;
+            }
+        }
+        // u[j .. j + divisorLength] -= digit × v.
+        int64_t borrow = 0;
+        uint64_t carry = 0;
+        for (int32_t i = 0; i < divisorLength; ++i)
+        {
+            const uint64_t product = digit * v.m_words[i] + carry;
+            carry = product >> 16;
+            const int64_t difference =
+                static_cast<int64_t>(u.m_words[i + j]) - static_cast<int64_t>(product & 0xFFFF) - borrow;
+            u.m_words[i + j] = static_cast<uint16_t>(difference);
+            borrow = (difference < 0) ? 1 : 0;
+        }
+        const int64_t difference =
+            static_cast<int64_t>(u.m_words[j + divisorLength]) - static_cast<int64_t>(carry) - borrow;
+        u.m_words[j + divisorLength] = static_cast<uint16_t>(difference);
+        if (difference < 0)
+        {
+            // The estimate was one too large: add the divisor back.
+            --digit;
+            uint32_t sum = 0;
+            for (int32_t i = 0; i < divisorLength; ++i)
+            {
+                sum = static_cast<uint32_t>(u.m_words[i + j]) + v.m_words[i] + (sum >> 16);
+                u.m_words[i + j] = static_cast<uint16_t>(sum);
+            }
+            u.m_words[j + divisorLength] = static_cast<uint16_t>(u.m_words[j + divisorLength] + (sum >> 16));
+        }
+        quotient.m_words[j] = static_cast<uint16_t>(digit);
+    }
+    quotient.m_length = n.m_length - divisorLength + 1;
+    Trim(quotient);
+    for (int32_t i = 0; i < divisorLength; ++i)
+    {
+        const uint32_t high = static_cast<uint32_t>(u.m_words[i + 1]) << 16;
+        remainder.m_words[i] = static_cast<uint16_t>((high | u.m_words[i]) >> shift);
+    }
+    remainder.m_length = divisorLength;
+    Trim(remainder);
+}
+
 // product = a × b; the operands have at most MAGNITUDE_CAPACITY / 2 words.
 inline void MultiplyMagnitudes(const Magnitude& a, const Magnitude& b, Magnitude& product)
 {
@@ -398,8 +490,39 @@ inline int32_t MagnitudeToDigits(Magnitude m, char* digits)
     return count;
 }
 
+// 10^k for k = 0 .. 38, every power of ten below 2^128.
+struct WidePowersOfTen
+{
+    unsigned __int128 m_powers[39];
+    constexpr WidePowersOfTen() : m_powers()
+    {
+        unsigned __int128 power = 1;
+        for (unsigned __int128& each : m_powers)
+        {
+            each = power;
+            power *= 10;
+        }
+    }
+};
+
+// Digits of a 128-bit magnitude (0 for 0): floor(bits × log10 2), found by
+// 1233 / 4096, is the count or one less.
+inline int32_t WideDigitCount(unsigned __int128 value)
+{
+    static constexpr WidePowersOfTen s_powers;
+    const uint64_t high = static_cast<uint64_t>(value >> 64);
+    const uint64_t low = static_cast<uint64_t>(value);
+    const int32_t bits = (0 != high) ? 128 - __builtin_clzll(high) : ((0 != low) ? 64 - __builtin_clzll(low) : 0);
+    const int32_t estimate = (bits * 1233) >> 12;
+    return estimate + ((value >= s_powers.m_powers[estimate]) ? 1 : 0);
+}
+
 inline int32_t MagnitudeDigitCount(const Magnitude& m)
 {
+    if (m.m_length <= 8)
+    {
+        return WideDigitCount(GetLowUInt128(m));
+    }
     char digits[160];
     return MagnitudeToDigits(m, digits);
 }

@@ -34,6 +34,8 @@ public:
     static constexpr int32_t MAX_PARSE_DIGITS = 72;
     // Exponent bound of every operation that rescales the mantissa.
     static constexpr int32_t MAX_SCALED_EXPONENT = 8191;
+    // Fraction digits of a quotient that names none.
+    static constexpr int32_t QUOTIENT_SCALE = 18;
     // IsInvalid of a record that stands for a number no record holds, kept
     // beside it by its holder (SqlData::SetLongNumber); its words are the
     // invalid zero's, so that nothing computes with it.
@@ -183,8 +185,13 @@ public:
     // Exact product at the sum of the exponents, less trailing zeros where
     // the words need it; else the invalid zero.
     void Multiply(const TDWExactNumericType& other);
-    // Quotient truncated toward zero, 18 fraction digits where the words allow.
+    // Quotient truncated toward zero at scale fraction digits (QUOTIENT_SCALE
+    // when none is named), or at the operands' own exponent difference when
+    // that gives more; fewer where the whole digits leave a record less room.
+    // The divisor divides whole whatever its length. A quotient that cannot
+    // reach its units digit gives the invalid zero.
     void Divide(const TDWExactNumericType& other);
+    void Divide(const TDWExactNumericType& other, int32_t scale);
     // Brings this and other to one exponent: the smaller one where the scaled
     // mantissa fits, else the finer operand loses low digits (AlignWithLoss).
     void AlignExponents(TDWExactNumericType& other);
@@ -193,8 +200,6 @@ public:
     // mantissa × 10^n, Exponent - n; an Exponent below -8191 or more than 16
     // words gives the invalid zero.
     void ScaleUp(int32_t n);
-    // ScaleUp by at most n, as far as the magnitude's words hold.
-    void ScaleUpWithin(int32_t n);
     // |mantissa| ÷ 10^n truncating, Exponent + n; returns the remainder of the
     // last division step. An Exponent above 8191 gives the invalid zero.
     uint16_t ScaleDown(int32_t n);

@@ -150,6 +150,10 @@ int32_t DropWideZeros(unsigned __int128& magnitude, int32_t limit)
             return dropped;
         }
     }
+    if (magnitude > UINT64_MAX)
+    {
+        return dropped;
+    }
     uint64_t value = static_cast<uint64_t>(magnitude);
     while ((dropped < limit) && (0 == value % 10))
     {
@@ -367,71 +371,25 @@ void TDWExactNumericType::SetBit(uint16_t n)
     Store(*this, m, negative);
 }
 
-namespace {
-
-// Bit by bit: remainder (a magnitude) keeps what is left, quotient (zero)
-// receives the bits; divisor is a non-zero magnitude, shifted in place.
-void LongDivideBits(TDWExactNumericType& remainder, TDWExactNumericType& divisor, TDWExactNumericType& quotient)
-{
-    const int32_t shift = static_cast<int32_t>(remainder.BitLength()) - divisor.BitLength();
-    if (shift < 0)
-    {
-        return;
-    }
-    divisor.ShiftLeft(static_cast<uint16_t>(shift));
-    for (int32_t bit = shift; bit >= 0; --bit)
-    {
-        Magnitude r;
-        Magnitude d;
-        Load(remainder, r);
-        Load(divisor, d);
-        if (CompareMagnitudes(r, d) >= 0)
-        {
-            SubtractMagnitudes(r, d);
-            Store(remainder, r, false);
-            quotient.SetBit(static_cast<uint16_t>(bit));
-        }
-        divisor.ShiftRight(1);
-    }
-}
-
-} // namespace
-
 void TDWExactNumericType::LongDivide(const TDWExactNumericType& divisor, TDWExactNumericType& quotient)
 {
     quotient = TDWExactNumericType();
-    TDWExactNumericType remainder;
-    TDWExactNumericType shifted;
-    {
-        Magnitude m;
-        Load(*this, m);
-        Store(remainder, m, false);
-        Load(divisor, m);
-        Store(shifted, m, false);
-    }
-    if (shifted.IsZero())
+    Magnitude a;
+    Magnitude d;
+    Load(*this, a);
+    Load(divisor, d);
+    if (IsZeroMagnitude(d))
     {
         quotient.SetInvalidZero();
         return;
     }
-    Magnitude d;
-    Load(shifted, d);
-    if (d.m_length <= 4)
-    {
-        // A divisor of at most 64 bits (every integer's) divides in machine words.
-        Magnitude q;
-        Load(remainder, q);
-        SetUInt64(d, DivideMagnitudeByUInt64(q, GetLowUInt64(d)));
-        Store(quotient, q, false);
-        Store(remainder, d, false);
-    }
-    else
-    {
-        LongDivideBits(remainder, shifted, quotient);
-    }
+    Magnitude q;
+    Magnitude r;
+    DivideMagnitudes(a, d, q, r);
+    Store(quotient, q, false);
     const int16_t exponent = Exponent;
     const int16_t invalid = IsInvalid;
-    *this = remainder;
+    Store(*this, r, false);
     Exponent = exponent;
     IsInvalid = invalid;
 }
@@ -708,88 +666,70 @@ uint64_t TDWExactNumericType::DivideByInteger(uint64_t divisor)
 
 void TDWExactNumericType::Divide(const TDWExactNumericType& other)
 {
+    Divide(other, QUOTIENT_SCALE);
+}
+
+void TDWExactNumericType::Divide(const TDWExactNumericType& other, int32_t scale)
+{
     const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
     const int32_t difference = static_cast<int32_t>(Exponent) - other.Exponent;
+    // The quotient's exponent: scale fraction digits, more when the operands
+    // give more; the dividend is scaled up by shift digits to reach it.
+    const int32_t target = std::min(difference, -scale);
+    const int32_t shift = difference - target;
+    if (target < -MAX_SCALED_EXPONENT)
+    {
+        SetInvalidZero();
+        return;
+    }
     __int128 shortDividend = 0;
     __int128 shortDivisor = 0;
-    if ((difference >= -17) && (difference <= 0) &&
-        (static_cast<int32_t>(other.Exponent) - 18 >= -MAX_SCALED_EXPONENT) &&
-        GetShortMantissa(*this, shortDividend) && GetShortMantissa(other, shortDivisor) && (0 != shortDivisor))
+    if ((shift <= 18) && GetShortMantissa(*this, shortDividend) && GetShortMantissa(other, shortDivisor) &&
+        (0 != shortDivisor))
     {
-        // Mantissas of at most 64 bits: the dividend scaled to 18 fraction
-        // digits of the quotient stays below 2^125.
-        const __int128 quotient = (shortDividend * POWERS_OF_TEN_WIDE[difference + 18]) / shortDivisor;
+        // Mantissas of at most 64 bits: the scaled dividend stays below 2^125.
+        const __int128 quotient = (shortDividend * POWERS_OF_TEN_WIDE[shift]) / shortDivisor;
         Magnitude m;
         SetUInt128(m, static_cast<unsigned __int128>((quotient < 0) ? -quotient : quotient));
         Store(*this, m, quotient < 0);
-        Exponent = -18;
+        Exponent = static_cast<int16_t>(target);
         IsInvalid = invalid;
-        return;
-    }
-    TDWExactNumericType divisor = other;
-    if (difference >= -17)
-    {
-        // Aim for 18 fraction digits in the quotient.
-        const int32_t count = SafeWordCount(*this);
-        if (count + (difference + 21) / 4 <= MAX_MAGNITUDE_WORDS)
-        {
-            ScaleUp(difference + 18);
-        }
-        else
-        {
-            // As close to 18 fraction digits as the words hold: a divisor's
-            // trailing zeros go first (they cost no digit), then the
-            // dividend grows by the digits its words still take.
-            divisor.DropTrailingZeros(0);
-            const int32_t aim = static_cast<int32_t>(Exponent) - divisor.Exponent + 18;
-            ScaleUpWithin(aim);
-            const int32_t divisorCount = SafeWordCount(divisor);
-            if (divisorCount > 8)
-            {
-                divisor.ScaleDown(4 * (divisorCount - 8));
-            }
-        }
-        if (0 != IsInvalid || 0 != divisor.IsInvalid)
-        {
-            SetInvalidZero();
-            return;
-        }
-    }
-    const int32_t exponent = static_cast<int32_t>(Exponent) - divisor.Exponent;
-    if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
-    {
-        SetInvalidZero();
         return;
     }
     Magnitude a;
     Magnitude b;
     const bool aNegative = Load(*this, a);
-    const bool bNegative = Load(divisor, b);
-    Magnitude quotient;
-    bool isExact = true;
-    if (b.m_length <= 1)
+    const bool bNegative = Load(other, b);
+    if (IsZeroMagnitude(b))
     {
-        if (IsZeroMagnitude(b))
-        {
-            SetInvalidZero();
-            return;
-        }
-        quotient = a;
-        if (1 != b.m_words[0])
-        {
-            isExact = (0 == DivideMagnitudeBySmall(quotient, b.m_words[0]));
-        }
+        SetInvalidZero();
+        return;
     }
-    else
+    // The dividend grows no further than a quotient of a word more than a
+    // record holds: digits it would give beyond that are cut below anyway.
+    const int32_t longest = b.m_length + MAX_MAGNITUDE_WORDS + 2;
+    int32_t scaled = 0;
+    while ((scaled < shift) && (a.m_length < longest) && !IsZeroMagnitude(a))
     {
-        TDWExactNumericType dividend;
-        TDWExactNumericType longDivisor;
-        TDWExactNumericType result;
-        Store(dividend, a, false);
-        Store(longDivisor, b, false);
-        dividend.LongDivide(longDivisor, result);
-        Load(result, quotient);
-        isExact = dividend.IsZero();
+        const int32_t step = std::min(4, shift - scaled);
+        MultiplyMagnitudeBySmall(a, POWERS_OF_TEN_SMALL[step]);
+        scaled += step;
+    }
+    if (IsZeroMagnitude(a))
+    {
+        scaled = shift;
+    }
+    int32_t exponent = difference - scaled;
+    Magnitude quotient;
+    Magnitude remainder;
+    DivideMagnitudes(a, b, quotient, remainder);
+    bool isExact = IsZeroMagnitude(remainder);
+    // Truncating the quotient again is truncating the exact value there.
+    while (quotient.m_length > MAX_MAGNITUDE_WORDS)
+    {
+        const bool wide = quotient.m_length > MAX_MAGNITUDE_WORDS + 1;
+        isExact = (0 == DivideMagnitudeBySmall(quotient, wide ? 10000 : 10)) && isExact;
+        exponent += wide ? 4 : 1;
     }
     if ((exponent > 0) && !isExact)
     {
@@ -797,36 +737,14 @@ void TDWExactNumericType::Divide(const TDWExactNumericType& other)
         SetInvalidZero();
         return;
     }
-    if (Store(*this, quotient, (aNegative != bNegative) && !IsZeroMagnitude(quotient)))
+    if (exponent > MAX_SCALED_EXPONENT)
     {
-        Exponent = static_cast<int16_t>(exponent);
-        IsInvalid = invalid;
-    }
-}
-
-void TDWExactNumericType::ScaleUpWithin(int32_t n)
-{
-    if (n <= 0)
-    {
+        SetInvalidZero();
         return;
     }
-    // 10^k fits in the magnitude's spare bits when k <= bits × log10(2);
-    // one more digit than that estimate may still fit.
-    Magnitude m;
-    Load(*this, m);
-    const int32_t spare = MAX_MAGNITUDE_WORDS * 16 - static_cast<int32_t>(MagnitudeBitLength(m));
-    const int32_t sure = std::min(n, std::max(spare, 0) * 30103 / 100000);
-    if (sure < n)
-    {
-        TDWExactNumericType further = *this;
-        further.ScaleUp(sure + 1);
-        if (0 == further.IsInvalid)
-        {
-            *this = further;
-            return;
-        }
-    }
-    ScaleUp(sure);
+    Store(*this, quotient, (aNegative != bNegative) && !IsZeroMagnitude(quotient));
+    Exponent = static_cast<int16_t>(exponent);
+    IsInvalid = invalid;
 }
 
 void TDWExactNumericType::DropTrailingZeros(int16_t exponent)
@@ -1074,29 +992,6 @@ constexpr int32_t PREFIX_DIGIT_BITS = 54;                 // PREFIX_LEADING_LOW 
 constexpr int32_t PREFIX_LOWEST_ORDER = -254;
 constexpr int32_t PREFIX_HIGHEST_ORDER = 254;
 constexpr uint64_t PREFIX_ZERO = uint64_t(1) << 63;
-
-// Digits of a 128-bit magnitude (0 for 0).
-int32_t WideDigitCount(unsigned __int128 magnitude)
-{
-    int32_t count = 0;
-    while (magnitude > UINT64_MAX)
-    {
-        magnitude /= POWERS_OF_TEN_WIDE[18];
-        count += 18;
-    }
-    // 10^19 still fits 64 bits, the table's last power is 10^18.
-    const uint64_t low = static_cast<uint64_t>(magnitude);
-    if (low >= 10 * POWERS_OF_TEN_WIDE[18])
-    {
-        return count + 20;
-    }
-    int32_t digits = 0;
-    while ((digits < 19) && (low >= POWERS_OF_TEN_WIDE[digits]))
-    {
-        ++digits;
-    }
-    return count + digits;
-}
 
 // The code of a non-zero magnitude below 2^63 - 1, in its order: the order
 // of magnitude above the first PREFIX_DIGITS digits (leading, from

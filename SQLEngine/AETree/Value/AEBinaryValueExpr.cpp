@@ -51,13 +51,19 @@ bool IsScaleTooSmall(int32_t kind, const SqlTypeMetadata* left, const SqlTypeMet
     return needed > scale;
 }
 
-// An integer type, or an exact type of whole numbers of their own length (a
-// varint).
+// An exact type of whole numbers longer than DECIMAL(38) holds: a varint
+// (digits of its own length), or a sum, difference or product over one.
+bool IsLongWholeNumberType(const SqlTypeMetadata* type)
+{
+    return SqlDataTypeUtilities::GetInstance()->IsExactNumeric(type->GetSqlType()) && (0 == type->m_scale) &&
+           !type->m_isScaleOfValue &&
+           (type->m_isPrecisionOfValue || (type->m_precision > AEMetadataUtils::INTEGER_QUOTIENT_PRECISION));
+}
+
+// An integer type, or an exact type of long whole numbers.
 bool IsWholeNumberType(const SqlTypeMetadata* type)
 {
-    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
-    return utilities->IsInteger(type->GetSqlType()) ||
-           (type->m_isPrecisionOfValue && (0 == type->m_scale) && utilities->IsExactNumeric(type->GetSqlType()));
+    return SqlDataTypeUtilities::GetInstance()->IsInteger(type->GetSqlType()) || IsLongWholeNumberType(type);
 }
 
 // The data store's type for the operation, or null.
@@ -150,10 +156,10 @@ void AEBinaryValueExpr::CoerceLiteralOperand()
     {
         return;
     }
-    // An integer literal divides an integer as an integer: the quotient of
-    // two integers has a type of its own.
-    if ((AESqlTypesLookupTable::DIVIDE == m_operation) && utilities->IsInteger(leftType->GetSqlType()) &&
-        utilities->IsInteger(rightType->GetSqlType()))
+    // An integer literal divides a whole number (an integer, a varint) as an
+    // integer: the quotient of two integers has a type of its own.
+    if ((AESqlTypesLookupTable::DIVIDE == m_operation) && IsWholeNumberType(leftType) &&
+        IsWholeNumberType(rightType))
     {
         return;
     }
@@ -211,8 +217,10 @@ void AEBinaryValueExpr::InitializeMetadata()
         const bool isInterval = !isExact && utilities->IsInterval(type);
         const bool isQuotient = isExact && (AESqlTypesLookupTable::DIVIDE == m_operation);
         const bool isIntegerQuotient = isQuotient && IsWholeNumberType(leftType) && IsWholeNumberType(rightType);
-        // A varint holds integers of up to the exact range's digits.
-        const bool isOfLongDigits = leftType->m_isPrecisionOfValue || rightType->m_isPrecisionOfValue;
+        // A varint, and an expression over one, holds integers of up to the
+        // exact range's digits.
+        const bool isOfLongDigits = leftType->m_isPrecisionOfValue || rightType->m_isPrecisionOfValue ||
+                                    IsLongWholeNumberType(leftType) || IsLongWholeNumberType(rightType);
         if (isExact)
         {
             precision = AEMetadataUtils::CalculatePrecision(kind, leftType->m_precision, rightType->m_precision,

@@ -1,6 +1,7 @@
 // Checks TDWExactNumericType against the generated table of random cases
-// (data/exact_numeric_cases.tsv, written by gen_exact_numeric_cases.py from a
-// big-decimal model of the record's scale and rounding rules).
+// (data/exact_numeric_cases.tsv, written by gen_exact_numeric_cases.py: the
+// arithmetic's answers are Python's decimal on the operands, by the rules the
+// script states).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,23 @@ std::string Describe(const TDWExactNumericType& value)
     return out.str();
 }
 
+// The value as plain text without trailing fraction zeros, as the cases
+// write it.
+std::string PlainText(const TDWExactNumericType& value)
+{
+    std::string text;
+    value.ToString(text, true);
+    if (std::string::npos != text.find('.'))
+    {
+        text.erase(text.find_last_not_of('0') + 1);
+        if ('.' == text.back())
+        {
+            text.pop_back();
+        }
+    }
+    return ("-0" == text) ? "0" : text;
+}
+
 bool SameRecord(const TDWExactNumericType& left, const TDWExactNumericType& right)
 {
     return 0 == std::memcmp(&left, &right, sizeof(TDWExactNumericType));
@@ -185,10 +203,10 @@ std::string CheckRow(const CaseRow& row)
             {
                 failure = "raised";
             }
-            else if (!SameRecord(result, FromMantissa(row.m_expected, row.m_exponent)))
+            else if (PlainText(result) != row.m_expected ||
+                     (("-" != row.m_exponent) && (result.Exponent != std::stoi(row.m_exponent))))
             {
-                failure = "got " + Describe(result) + ", expected " +
-                          Describe(FromMantissa(row.m_expected, row.m_exponent));
+                failure = "got " + PlainText(result) + " " + Describe(result);
             }
         }
         else if ("cmp" == op)

@@ -1,19 +1,36 @@
 #!/usr/bin/env python3
 """Writes data/exact_numeric_cases.tsv: random cases for TDWExactNumericType.
 
-Each row is checked by TDWExactNumericTypeCasesTest.cpp. The expected values
-come from a model of the record's rules written on Python integers and the
-decimal module: where the record loses digits (exponent alignment of long
-operands, shortening before a product, the 18 fraction digits of a quotient)
-the model applies the same rule to the decimal value; everywhere else the
-result is the exact decimal result, which the generator asserts. Sums,
-differences and products are exact or fail.
+Each row is checked by TDWExactNumericTypeCasesTest.cpp; scripts/test runs
+this generator (ctest ExactNumericCasesAreTheGenerators) and fails when the
+committed file is not what it writes, so the expected answers are always
+this script's. The answers of + - * / % and comparisons are Python's decimal
+at 400 digits, computed from the operands alone by these rules of an exact
+numeric (no model of how the record computes them):
 
-Deterministic: a fixed seed, so regenerating gives the same file.
+- A sum, difference, product or remainder (a - b * trunc(a / b), of
+  operands at one exponent) is the exact value. It fails (ERR) when that value's significant digits make an
+  integer of 2^240 or more: a record's mantissa stays below 2^240, which
+  holds every 72-digit integer.
+- A quotient is cut toward zero at P places: 18, or more when the dividend
+  has more places than the divisor (P = max(18, scale(a) - scale(b))). It
+  has fewer places where its whole digits leave the mantissa less room: the
+  most places p <= P with |trunc(q * 10^p)| below 2^240. Where no p >= 0
+  does, it fails unless the quotient is a whole number whose significant
+  digits stay below 2^240. A quotient that is not cut carries p places;
+  one that is exact carries its value only. A zero divisor fails.
+- A comparison is the sign of a - b.
+
+Operands have 1 to 72 digits and scales 0 to 72, and results are sought at
+and beyond 2^64, 2^128, 2^239 and 2^240. The other operations (rounding,
+rescaling, narrowing, the floating conversions, the parser) keep their own
+models below. Deterministic: a fixed seed.
 
 Columns (tab-separated): op, a, b, expected, exponent
-  add/sub/mul/div/mod  a, b operand texts; expected mantissa (a signed
-                       integer) and exponent, or ERR when the operator raises
+  add/sub/mul/div/mod  a, b operand texts; expected the value as plain text
+                       without trailing fraction zeros (ERR when the operator
+                       raises); exponent the result's exponent where a rule
+                       fixes it (a cut quotient's), else "-"
   cmp                  expected 1 (less), 2 (equal) or 3 (greater)
   round/setscale       b is the scale
   truncprec            b is "precision,scale"
@@ -26,13 +43,18 @@ Columns (tab-separated): op, a, b, expected, exponent
   getint8 ... getuint64  expected integer or OOR
   precision/hasfraction  GetPrecision / HasFraction (0 or 1)
   fromdouble/fromfloat a is float.hex of the binary value
+
+Usage: gen_exact_numeric_cases.py [--check]: writes the file, or with
+--check compares it with what would be written (exit 1 when it differs).
 """
 
+import functools
 import os
 import random
 import struct
+import sys
 from fractions import Fraction
-from decimal import Decimal, localcontext, ROUND_DOWN, ROUND_HALF_UP
+from decimal import Context, Decimal, localcontext, ROUND_DOWN, ROUND_HALF_UP
 
 SEED = 20261212
 LIMIT = 2 ** 240          # magnitudes of usable records stay below this
@@ -87,31 +109,6 @@ def scale_down(v, n, limit=True):
     return (sign(m) * (abs(m) // 10 ** n), e2)
 
 
-def align(a, b, limit=True):
-    """Both operands at one exponent, by the record's rules."""
-    if a[1] == b[1]:
-        return a, b
-    swapped = a[1] < b[1]
-    x, y = (b, a) if swapped else (a, b)
-    g = x[1] - y[1]
-    if word_count(x[0]) + (g + 3) // 4 <= 15:
-        x = scale_up(x, g, limit)
-    elif fits_scaled(x, g, limit):
-        x = scale_up(x, g, limit)
-    elif x[0] == 0:
-        x = (0, 0) if y[0] == 0 else (0, y[1])
-        if y[0] == 0:
-            y = (0, 0)
-    elif y[0] == 0 or g >= 80:
-        y = (0, x[1])
-    else:
-        k = 4 * (15 - word_count(x[0]))
-        x = scale_up(x, k, limit) if k >= 0 else scale_down(x, -k, limit)
-        rest = g - k
-        y = scale_down(y, rest, limit) if rest >= 0 else scale_up(y, -rest, limit)
-    return (y, x) if swapped else (x, y)
-
-
 def fits_scaled(v, n, limit=True):
     """Whether v scaled up by n digits is still a record."""
     try:
@@ -121,120 +118,83 @@ def fits_scaled(v, n, limit=True):
         return False
 
 
-def drop_zeros_to_fit(v, lowest=-MAX_SCALED):
-    """The exact value with trailing zeros moved into the exponent while it is too long for a record."""
-    m, e = v
-    while abs(m) >= LIMIT and m % 10 == 0:
-        m, e = m // 10, e + 1
-    if abs(m) >= LIMIT or not lowest <= e <= MAX_SCALED:
-        raise Invalid()
-    return (m, e)
-
-
 def dec(v):
     """The exact decimal value of (mantissa, exponent)."""
     m, e = v
     return Decimal((1 if m < 0 else 0, tuple(int(c) for c in str(abs(m))), e))
 
 
-# --- operations ----------------------------------------------------------------
+# --- exact arithmetic: Python's decimal on the operands' values -----------------
 
-def op_add(a, b):
-    """Exact sum at the finer exponent; trailing zeros of the finer operand go only where the words need it."""
-    if a[1] == b[1]:
-        x, y = a, b
-    else:
-        swapped = a[1] < b[1]
-        x, y = (b, a) if swapped else (a, b)
-        if not fits_scaled(x, x[1] - y[1], False):
-            while y[1] < x[1] and y[0] != 0 and y[0] % 10 == 0:
-                y = (y[0] // 10, y[1] + 1)
-            if y[0] == 0:
-                y = (0, x[1])
-        if x[1] != y[1]:
-            x = scale_up(x, x[1] - y[1], False)
-            if y[1] < -MAX_SCALED:
-                raise Invalid()
-    return drop_zeros_to_fit((x[0] + y[0], x[1]), -32768)
+EXACT = Context(prec=400, rounding=ROUND_DOWN, Emin=-99999, Emax=99999)
+QUOTIENT_PLACES = 18
 
 
-def lossless_align(a, b):
-    x, y = align(a, b)
-    return dec(x) == dec(a) and dec(y) == dec(b)
+def scale_of(v):
+    """Places of the operand as written (negative for trailing zeros moved into an exponent)."""
+    return -v[1]
 
 
-def op_sub(a, b):
-    return op_add(a, (-b[0], b[1]))
+def significant(x):
+    """The integer of x's significant digits (trailing zeros dropped), and its power of ten."""
+    sign_bit, digits, exponent = x.normalize(EXACT).as_tuple()
+    m = int(''.join(map(str, digits))) if any(digits) else 0
+    return m, (exponent if m else 0)
 
 
-def op_mul(a, b):
-    """Exact product, trailing zeros moved into the exponent where the words need it."""
-    if b[0] == 0:
-        return (0, 0)
-    return drop_zeros_to_fit((a[0] * b[0], a[1] + b[1]))
-
-
-def op_div(a, b):
-    d = a[1] - b[1]
-    if d >= -17:
-        c = word_count(a[0])
-        if c + (d + 21) // 4 <= 15:
-            a = scale_up(a, d + 18)
-        else:
-            # The divisor's trailing zeros go first; then the dividend grows
-            # by the digits its words still take.
-            while b[1] < 0 and b[0] != 0 and b[0] % 10 == 0:
-                b = (b[0] // 10, b[1] + 1)
-            a = scale_up_within(a, a[1] - b[1] + 18)
-            if word_count(b[0]) > 8:
-                b = scale_down(b, 4 * (word_count(b[0]) - 8))
-    e = a[1] - b[1]
-    if e < -MAX_SCALED or e > MAX_SCALED:
+def held(x):
+    """x when a record holds it exactly (its significant digits below 2^240), else Invalid."""
+    m, _ = significant(x)
+    if m >= LIMIT:
         raise Invalid()
+    return x
+
+
+def exact_add(a, b):
+    return held(EXACT.add(dec(a), dec(b)))
+
+
+def exact_sub(a, b):
+    return held(EXACT.subtract(dec(a), dec(b)))
+
+
+def exact_mul(a, b):
+    return held(EXACT.multiply(dec(a), dec(b)))
+
+
+def exact_mod(a, b):
     if b[0] == 0:
         raise Invalid()
-    quotient, remainder = divmod(abs(a[0]), abs(b[0]))
-    if e > 0 and remainder != 0:
-        # The units digit was out of the words' reach.
-        raise Invalid()
-    return (sign(a[0]) * sign(b[0]) * quotient, e)
+    x, y = dec(a), dec(b)
+    whole = EXACT.divide_int(x, y)  # truncated toward zero
+    return held(EXACT.subtract(x, EXACT.multiply(whole, y)))
 
 
-def scale_up_within(v, n):
-    """scale_up by at most n, as far as the magnitude stays below LIMIT."""
-    if n <= 0:
-        return v
-    sure = min(n, max(240 - abs(v[0]).bit_length(), 0) * 30103 // 100000)
-    if sure < n:
-        try:
-            return scale_up(v, sure + 1)
-        except Invalid:
-            pass
-    return scale_up(v, sure)
-
-
-def compare(a, b):
-    if (a[0] < 0) != (b[0] < 0):
-        return 1 if a[0] < 0 else 3
-    x, y = align(a, b, limit=False)
-    if x[0] < y[0]:
-        return 1
-    return 3 if x[0] > y[0] else 2
-
-
-def op_mod(a, b):
+def exact_div(a, b):
+    """(value, places): places the quotient is cut at, None when it is exact."""
     if b[0] == 0:
         raise Invalid()
-    left, right = (abs(a[0]), a[1]), (abs(b[0]), b[1])
-    if compare(left, right) == 1:
-        return a
-    x, y = align(left, right)
-    if y[0] == 0:
-        return (sign(a[0]) * x[0], x[1])
-    with localcontext() as ctx:
-        ctx.prec = 400
-        remainder = Decimal(x[0]) % Decimal(y[0])
-    return (sign(a[0]) * int(remainder), x[1])
+    q = EXACT.divide(dec(a), dec(b))
+    places = max(QUOTIENT_PLACES, scale_of(a) - scale_of(b))
+    for p in range(places, -1, -1):
+        cut = q.quantize(Decimal(1).scaleb(-p), rounding=ROUND_DOWN, context=EXACT)
+        if abs(cut.scaleb(p, EXACT)) < LIMIT:
+            return (cut, p) if cut != q else (q, None)
+    if q == q.to_integral_value(rounding=ROUND_DOWN, context=EXACT):
+        return held(q), None
+    raise Invalid()
+
+
+def exact_compare(a, b):
+    return {-1: 1, 0: 2, 1: 3}[int(EXACT.compare(dec(a), dec(b)))]
+
+
+def plain(x):
+    """x as plain text without trailing fraction zeros ("-0" is "0")."""
+    text = format(x, 'f')
+    if '.' in text:
+        text = text.rstrip('0').rstrip('.')
+    return '0' if text in ('-0', '') else text
 
 
 def op_round(v, scale):
@@ -514,6 +474,107 @@ def rand_near(rng, v):
     return (m + rng.randint(-5, 5), e)
 
 
+# Magnitudes where records change form: 2^64, 2^128, 2^239, the 2^240 limit,
+# and the largest 72-digit integer.
+BOUNDARIES = [2 ** 64, 2 ** 128, 2 ** 239, 2 ** 240, 10 ** 72]
+
+
+def rand_operand(rng):
+    """(mantissa, exponent): 1 to 72 digits (any of them, or a boundary's neighbour) at a scale of 0 to 72."""
+    r = rng.random()
+    if r < 0.15:
+        m = rng.choice(BOUNDARIES) + rng.randint(-3, 2)
+        while digit_count(m) > 72:
+            m //= 10
+    elif r < 0.2:
+        m = 10 ** rng.randint(1, 72) - 1
+    else:
+        digits = rng.randint(1, 72)
+        m = rng.randrange(10 ** (digits - 1), 10 ** digits)
+    scale = rng.choice([0, 0, rng.randint(0, 18), rng.randint(0, 72)])
+    return (-m if rng.random() < 0.4 else m, -scale)
+
+
+def operand_of(x, rng):
+    """x as an operand of at most 72 digits (scale 0 to 72), or None."""
+    m, e = significant(x)
+    if e > 0:
+        m, e = m * 10 ** e, 0
+    if m == 0 or digit_count(m) > 72 or e < -72:
+        return None
+    k = rng.randint(0, min(72 - digit_count(m), 72 + e, 4))
+    return (m * 10 ** k * (-1 if x < 0 else 1), e - k)
+
+
+def arithmetic_rows(rng, rows):
+    """+ - * / % and comparisons of random operands, and of operands chosen so that results land at and beyond
+    the boundaries."""
+    def row(op, a, b, compute):
+        try:
+            value = compute(a, b)
+            places = None
+            if op == 'div':
+                value, places = value
+            rows.append((op, text_of(a, rng), text_of(b, rng), plain(value),
+                         '-' if places is None else str(-places)))
+        except Invalid:
+            rows.append((op, text_of(a, rng), text_of(b, rng), 'ERR', '-'))
+
+    operations = [('add', exact_add, 700), ('sub', exact_sub, 400), ('mul', exact_mul, 700),
+                  ('div', exact_div, 1500), ('mod', exact_mod, 300)]
+    for op, compute, count in operations:
+        for _ in range(count):
+            a = rand_operand(rng)
+            b = rand_operand(rng)
+            r = rng.random()
+            if r < 0.25:
+                # A result next to a boundary: b chosen from it and a.
+                target = Decimal(rng.choice(BOUNDARIES) + rng.randint(-2, 2)).scaleb(-rng.randint(0, 3))
+                if rng.random() < 0.4:
+                    target = -target
+                if op == 'add':
+                    chosen = operand_of(EXACT.subtract(target, dec(a)), rng)
+                elif op == 'sub':
+                    chosen = operand_of(EXACT.subtract(dec(a), target), rng)
+                elif op in ('mul', 'div'):
+                    # b a power of ten, a the boundary: the result crosses scales.
+                    chosen = (rng.choice([1, -1]), -rng.randint(0, 20))
+                    a = operand_of(target, rng) or a
+                else:
+                    chosen = None
+                b = chosen or b
+            elif r < 0.3 and op == 'mul':
+                # Squares around 2^64, 2^128 and 2^240.
+                m = 2 ** rng.choice([32, 64, 119, 120]) + rng.randint(-1, 1)
+                a, b = (m, 0), (m * rng.choice([1, -1]), 0)
+            if op == 'mod':
+                # The record's % takes operands at one exponent (the engine's
+                # MOD brings them there itself).
+                b = (b[0], a[1])
+            if op in ('div', 'mod') and b[0] == 0:
+                b = (7, b[1])
+            row(op, a, b, compute)
+    for a, b in [((1, 0), (10 ** 44 + 1, -44)), ((7, 0), (7 * 10 ** 43 + 1, -43)),
+                 ((A72, 0), (10 ** 44 + 1, 0)), ((10 ** 20, 0), (1, 0)), ((2 ** 64 + 1, 0), (1, 0)),
+                 ((10 ** 72 - 1, 0), (1, -72)), ((10 ** 72 - 1, 0), (10 ** 72 - 2, 0)), ((1, 0), (0, 0))]:
+        row('div', a, b, exact_div)
+
+    for _ in range(600):
+        a = rand_operand(rng)
+        r = rng.random()
+        if r < 0.3 and digit_count(a[0]) <= 67:
+            k = rng.randint(0, 5)
+            b = (a[0] * 10 ** k, a[1] - k) if -(a[1] - k) <= 72 else a
+        elif r < 0.5:
+            b = operand_of(EXACT.add(dec(a), Decimal(rng.choice([1, -1])).scaleb(-rng.randint(0, 72))), rng) or a
+        else:
+            b = rand_operand(rng)
+        rows.append(('cmp', text_of(a, rng), text_of(b, rng), str(exact_compare(a, b)), '-'))
+
+
+A72 = (10 ** 44 + 1) * 10 ** 27 - 1
+
+
 def fmt(result):
     return str(result[0]), str(result[1])
 
@@ -529,69 +590,7 @@ def main():
             text, exponent = 'ERR', '-'
         rows.append((op, a_text, b_text, text, exponent))
 
-    binary = [('add', op_add), ('sub', op_sub), ('mul', op_mul), ('div', op_div), ('mod', op_mod)]
-    counts = {'add': 500, 'sub': 300, 'mul': 500, 'div': 500, 'mod': 250}
-    lossless = 0
-    for name, function in binary:
-        for _ in range(counts[name]):
-            a = rand_value(rng)
-            b = rand_near(rng, a) if rng.random() < 0.15 else rand_value(rng)
-            if name == 'mod':
-                # Remainders of sizes the engine meets, plus the random mix.
-                if rng.random() < 0.6:
-                    a = (rng.randint(-10 ** 20, 10 ** 20), rng.randint(-10, 5))
-                    b = (rng.choice([-1, 1]) * rng.randint(1, 10 ** rng.randint(1, 12)), rng.randint(-10, 5))
-                if b[0] == 0:
-                    b = (7, b[1])
-            if name in ('add', 'sub') and rng.random() < 0.3:
-                b = (b[0], a[1] + rng.randint(-4, 4))
-            # Independent check: where nothing is lost, the result is exact.
-            if name in ('add', 'sub') and lossless_align(a, b):
-                try:
-                    r = function(a, b)
-                    with localcontext() as ctx:
-                        ctx.prec = 400
-                        exact = dec(a) + dec(b) if name == 'add' else dec(a) - dec(b)
-                    assert dec(r) == exact
-                    lossless += 1
-                except Invalid:
-                    pass
-            if name == 'mul' and word_count(a[0]) + word_count(b[0]) <= 16:
-                try:
-                    r = function(a, b)
-                    with localcontext() as ctx:
-                        ctx.prec = 400
-                        assert b[0] == 0 or dec(r) == dec(a) * dec(b)
-                except Invalid:
-                    pass
-            gap = a[1] - b[1]
-            divisor_cut = (gap >= -17 and word_count(a[0]) + (gap + 21) // 4 > 15 and word_count(b[0]) > 8)
-            if name == 'div' and b[0] != 0 and not divisor_cut:
-                try:
-                    r = function(a, b)
-                    with localcontext() as ctx:
-                        ctx.prec = 400
-                        q = dec(a) / dec(b)
-                        # Truncated toward zero: less than one unit of r's
-                        # last digit below the exact quotient.
-                        assert abs(q - dec(r)) < dec((1, r[1]))
-                        assert abs(dec(r)) <= abs(q)
-                except Invalid:
-                    pass
-            value_row(name, text_of(a, rng), text_of(b, rng), lambda f=function, x=a, y=b: f(x, y))
-
-    for _ in range(400):
-        a = rand_value(rng)
-        r = rng.random()
-        if r < 0.3:
-            b = (a[0] * 10 ** (k := rng.randint(0, 5)), a[1] - k) if digit_count(a[0]) + 5 <= 72 else a
-        elif r < 0.5:
-            b = rand_near(rng, a)
-        else:
-            b = rand_value(rng)
-        if digit_count(b[0]) > 72:
-            b = a
-        rows.append(('cmp', text_of(a, rng), text_of(b, rng), str(compare(a, b)), '-'))
+    arithmetic_rows(rng, rows)
 
     for _ in range(200):
         a = rand_value(rng)
@@ -705,16 +704,151 @@ def main():
         except Invalid:
             rows.append(('parse', t, '-', 'ERR', '-'))
 
-    assert lossless > 200
     here = os.path.dirname(os.path.abspath(__file__))
     path = os.path.join(here, 'data', 'exact_numeric_cases.tsv')
+    lines = ['# Generated by gen_exact_numeric_cases.py; do not edit.\n', '# op\ta\tb\texpected\texponent\n']
+    for row in rows:
+        assert all('\t' not in field and '\n' not in field for field in row)
+        lines.append('\t'.join(row) + '\n')
+    text = ''.join(lines)
+    if '--check' in sys.argv[1:]:
+        with open(path, encoding='utf-8') as existing:
+            if existing.read() != text:
+                sys.exit('%s is not what gen_exact_numeric_cases.py writes: run it and commit the file' % path)
+        print('%d rows as written' % len(rows))
+        return
     with open(path, 'w', encoding='utf-8', newline='\n') as out:
-        out.write('# Generated by gen_exact_numeric_cases.py; do not edit.\n')
-        out.write('# op\ta\tb\texpected\texponent\n')
-        for row in rows:
-            assert all('\t' not in field and '\n' not in field for field in row)
-            out.write('\t'.join(row) + '\n')
+        out.write(text)
     print(f'{len(rows)} rows written to {path}')
+
+
+# --- SQL: the same operands in columns, through the engine --------------------
+#
+# sql_table() gives rows (id, a, b, v, w): a and b Cassandra decimals, v and
+# w varints, of 1 to 72 digits and scales 0 to 72, with values at and beyond
+# 2^64, 2^128 and 2^239 and equal values at other scales. sql_cases(rows)
+# gives (name, query, expected): the query's {t} is the table, expected a
+# list of rows, "22003", or a function of the first column's described
+# scale giving either. The SQL rules they model:
+# - A sum, difference or product is exact; it is 22003 when written plainly
+#   at its scale (a sum's: the larger operand scale; a product's: their sum)
+#   it needs more than 72 digits. SUM likewise, at the largest scale.
+# - A quotient of decimals is described DECIMAL(72,37), of varints
+#   DECIMAL(72,18): it is cut toward zero at the described places, at fewer
+#   where its whole digits leave less room in 72, exact where it ends; 22003
+#   past 72 whole digits.
+# - AVG of varints is described DECIMAL(72,18): exact where it ends within
+#   those places, else rounded half away from zero there (fewer where whole
+#   digits leave less room in 72).
+# - MIN, MAX, comparisons and ORDER BY follow the exact values (ORDER BY ties
+#   go by id); an aggregate over an expression fails where the expression
+#   fails on one of its rows. Rows without ORDER BY come in any order.
+
+DECIMAL_QUOTIENT_SCALE = 37
+VARINT_QUOTIENT_SCALE = 18
+SQL_DIGITS = 72
+
+
+def shown_digits(x, scale):
+    """Digits of x written plainly with scale places (no leading zeros; 0.5 at scale 1 shows 1)."""
+    whole = abs(int(x))
+    return (len(str(whole)) if whole else 0) + max(scale, 0)
+
+
+def sql_exact(x, scale):
+    return x if shown_digits(x, scale) <= SQL_DIGITS else '22003'
+
+
+def sql_quotient(x, y, scale, rounding=ROUND_DOWN):
+    q = EXACT.divide(x, y)
+    whole = abs(int(q))
+    digits = len(str(whole)) if whole else 0
+    if digits > SQL_DIGITS:
+        return '22003'
+    cut = q.quantize(Decimal(1).scaleb(-min(scale, SQL_DIGITS - digits)), rounding=rounding, context=EXACT)
+    return cut if cut != q else q
+
+
+def sql_table(rng):
+    rows = []
+    values = [Decimal(2 ** 64), Decimal(2 ** 128 + 1), Decimal(2 ** 239), Decimal(10 ** 72 - 1),
+              Decimal(-(2 ** 64) - 1), Decimal('1.5'), Decimal('1.50'), Decimal('0.' + '0' * 71 + '1')]
+    for k in range(1, 25):
+        a, b = (dec(rand_operand(rng)) for _ in range(2))
+        v, w = (int(dec((rand_operand(rng)[0], 0))) for _ in range(2))
+        if k <= len(values):
+            a = values[k - 1]
+            v = int(values[k - 1]) if values[k - 1] == int(values[k - 1]) else v
+        if w == 0:
+            w = 3
+        if b == 0:
+            b = Decimal(7)
+        rows.append((k, a, b, v, w))
+    return rows
+
+
+def single(expected):
+    """A one-value answer as rows; an error state as it is."""
+    return expected if isinstance(expected, str) else [(expected,)]
+
+
+def sql_cases(rows):
+    cases = []
+    by_id = {row[0]: row for row in rows}
+    scale = lambda x: max(-x.as_tuple().exponent, 0)
+    for k, a, b, v, w in rows:
+        where = 'FROM {t} WHERE id = %d' % k
+        cases += [
+            ('a + b at %d' % k, 'SELECT a + b ' + where, sql_exact(EXACT.add(a, b), max(scale(a), scale(b)))),
+            ('a - b at %d' % k, 'SELECT a - b ' + where, sql_exact(EXACT.subtract(a, b), max(scale(a), scale(b)))),
+            ('a * b at %d' % k, 'SELECT a * b ' + where, sql_exact(EXACT.multiply(a, b), scale(a) + scale(b))),
+            ('v + w at %d' % k, 'SELECT v + w ' + where, sql_exact(Decimal(v + w), 0)),
+            ('v - w at %d' % k, 'SELECT v - w ' + where, sql_exact(Decimal(v - w), 0)),
+            ('v * w at %d' % k, 'SELECT v * w ' + where, sql_exact(Decimal(v * w), 0)),
+            ('a / b at %d' % k, 'SELECT a / b ' + where, sql_quotient(a, b, DECIMAL_QUOTIENT_SCALE)),
+            ('v / w at %d' % k, 'SELECT v / w ' + where, sql_quotient(Decimal(v), Decimal(w), VARINT_QUOTIENT_SCALE)),
+            ('(v + w) / w at %d' % k, 'SELECT (v + w) / w ' + where,
+             sql_exact(Decimal(v + w), 0) if sql_exact(Decimal(v + w), 0) == '22003'
+             else sql_quotient(Decimal(v + w), Decimal(w), VARINT_QUOTIENT_SCALE)),
+        ]
+        cases = cases[:-9] + [(name, query, single(expected)) for name, query, expected in cases[-9:]]
+    ids = sorted(by_id)
+    for column, index in (('a', 1), ('b', 2), ('v', 3), ('w', 4)):
+        values = [Decimal(by_id[k][index]) for k in ids]
+        cases.append(('MIN(%s), MAX(%s)' % (column, column), 'SELECT MIN(%s), MAX(%s) FROM {t}' % (column, column),
+                      [(min(values), max(values))]))
+        order = sorted(ids, key=lambda k: (Decimal(by_id[k][index]), k))
+        cases.append(('ORDER BY %s' % column, 'SELECT id FROM {t} ORDER BY %s, id' % column, [(k,) for k in order]))
+    # Sums and averages of groups small enough to fit, and of every row.
+    groups = [ids[i:i + 4] for i in range(0, len(ids), 4)] + [ids]
+    for group in groups:
+        where = 'FROM {t} WHERE id IN (%s)' % ', '.join(map(str, group))
+        a_values = [by_id[k][1] for k in group]
+        v_values = [Decimal(by_id[k][3]) for k in group]
+        vw_values = [Decimal(by_id[k][3] + by_id[k][4]) for k in group]
+        total = lambda values: functools.reduce(EXACT.add, values, Decimal(0))
+        # An aggregate over an expression fails where the expression fails on a row.
+        worst = lambda values, pick: '22003' if '22003' in values else pick(values)
+        cases += [
+            ('SUM(a) of %s' % group, 'SELECT SUM(a) ' + where,
+             sql_exact(EXACT.plus(total(a_values)), max(map(scale, a_values)))),
+            ('SUM(v) of %s' % group, 'SELECT SUM(v) ' + where, sql_exact(total(v_values), 0)),
+            ('AVG(v) of %s' % group, 'SELECT AVG(v) ' + where,
+             sql_quotient(total(v_values), Decimal(len(group)), VARINT_QUOTIENT_SCALE, ROUND_HALF_UP)),
+            ('MAX(v + w) of %s' % group, 'SELECT MAX(v + w) ' + where,
+             worst([sql_exact(x, 0) for x in vw_values], max)),
+            ('MIN(v - w) of %s' % group, 'SELECT MIN(v - w) ' + where,
+             worst([sql_exact(Decimal(by_id[k][3] - by_id[k][4]), 0) for k in group], min)),
+        ]
+        cases = cases[:-5] + [(name, query, single(expected)) for name, query, expected in cases[-5:]]
+    # Comparisons of columns and of expressions.
+    for condition, test in (('a > b', lambda r: r[1] > r[2]), ('a = b', lambda r: r[1] == r[2]),
+                            ('v < w', lambda r: r[3] < r[4]), ('v + w > 0', lambda r: r[3] + r[4] > 0),
+                            ('a = 1.5', lambda r: r[1] == Decimal('1.5')),
+                            ('v >= 18446744073709551616', lambda r: r[3] >= 2 ** 64)):
+        cases.append(('WHERE ' + condition, 'SELECT id FROM {t} WHERE %s' % condition,
+                      [(k,) for k in ids if test(by_id[k])]))
+    return cases
 
 
 if __name__ == '__main__':

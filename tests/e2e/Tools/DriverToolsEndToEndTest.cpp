@@ -844,6 +844,19 @@ TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalComparisonsAreExactAtEveryColumnSca
     ExpectLines(output, {"scale default: same", "scale 0: same", "scale 20: same", "done"});
 }
 
+// Quotients whose answers pass 2^64, divisors of any length, 72-digit
+// varints (the driver's own writes among them) in conditions, aggregates and
+// sorts, quotients over varint expressions, and quotients with the fraction
+// digits their columns describe, against Python's exact arithmetic; an
+// UPDATE's quotient read back through CQL.
+TEST_P(PyodbcToolsEndToEndTest, PyodbcExactQuotientsKeepEveryDigit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("pyodbc_exact_quotients.py", "ar_exact_quotients");
+    EXPECT_FALSE(Contains(output, "mismatch")) << output;
+    ExpectLines(output, {"checked 24", "done"});
+}
+
 // Decimal and integer arithmetic, SUM and AVG against Python's exact
 // arithmetic, at DecimalColumnScale default, 0 and 20: exact where the
 // result fits, 22003 naming the operation past it, never a value longer
@@ -854,6 +867,19 @@ TEST(DriverToolsEndToEndTest, PyodbcExactArithmeticMatchesPythonDecimal)
     const std::string output = RunScript("/usr/bin/python3", "pyodbc_exact_arithmetic.py", SQL_DSN, "ar_e2e");
     EXPECT_FALSE(Contains(output, "mismatch")) << output;
     ExpectLines(output, {"checked 99", "done"});
+}
+
+// The exact-number generator's SQL cases (decimals and varints of 1 to 72
+// digits, results past 2^64, 2^128 and 2^239; + - * /, comparisons, SUM,
+// AVG, MIN, MAX and ORDER BY over columns and expressions) against its
+// answers from Python's decimal.
+TEST(DriverToolsEndToEndTest, PyodbcGeneratedExactNumbersMatchPythonDecimal)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_generated_exact_numbers.py", SQL_DSN, "ar_generated");
+    EXPECT_FALSE(Contains(output, "mismatch")) << output;
+    ExpectLines(output, {"checked 265", "done"});
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcVarintQuotientsMatchPythonDecimal)

@@ -1,9 +1,10 @@
 """A pyodbc application divides varints of up to 72 digits in SQL mode
 (QueryMode 0); the rows are written in CQL mode (QueryMode 1) and Python's
 exact decimal arithmetic is the oracle. A quotient of varints and integers
-or decimals is exact where it ends, else cut toward zero at 18 fraction
-digits, or at fewer where its whole digits leave less room in 72; each value
-fits the precision its column is described with. Prints one line per case
+or decimals is exact where it ends, else cut toward zero at the fraction
+digits its column is described with (18 for a varint and an integer, 37
+beside a decimal), or at fewer where its whole digits leave less room in 72;
+each value fits the precision its column is described with. Prints one line per case
 that differs ("mismatch ..."), then "checked N" and "done".
 
 Usage: pyodbc_varint_quotients.py DSN KEYSPACE
@@ -18,6 +19,7 @@ table = keyspace + ".varint_quotients"
 exact = decimal.Context(prec=1000)
 D = decimal.Decimal
 QUOTIENT_SCALE = 18
+DECIMAL_QUOTIENT_SCALE = 37
 LONGEST = 72
 
 V39 = 123456789012345678901234567890123456789
@@ -33,14 +35,14 @@ def shown_digits(value):
     return max(len(digits), -exponent)
 
 
-def quotient(a, b):
-    """Exact where the quotient ends within its places, else cut toward zero there: 18 fraction digits, fewer
-    where the whole digits leave less room in 72."""
+def quotient(a, b, scale=QUOTIENT_SCALE):
+    """Exact where the quotient ends within its places, else cut toward zero there: scale fraction digits,
+    fewer where the whole digits leave less room in 72."""
     value = exact.divide(D(a), D(b))
     whole = len(str(abs(int(value)))) if int(value) else 0
     if whole > LONGEST:
         return "22003"
-    quantum = D(1).scaleb(-min(QUOTIENT_SCALE, LONGEST - whole))
+    quantum = D(1).scaleb(-min(scale, LONGEST - whole))
     cut_value = value.quantize(quantum, rounding=decimal.ROUND_DOWN, context=exact)
     if cut_value != value:
         return cut_value
@@ -51,13 +53,18 @@ def quotient(a, b):
 CASES = []
 for key, v in ROWS:
     for divisor in ("2", "1", "-1", "3", "-7", "2.0", "1.5", "0.001"):
+        # An integer divisor makes an integer quotient; a decimal one, a
+        # quotient of DECIMAL(72,37).
+        scale = QUOTIENT_SCALE if "." not in divisor else DECIMAL_QUOTIENT_SCALE
         CASES.append(("v / %s at %d" % (divisor, key), "SELECT v / %s FROM %s WHERE k = %d" % (divisor, table, key),
-                      quotient(v, divisor)))
+                      quotient(v, divisor, scale)))
     CASES.append(("v / v at %d" % key, "SELECT v / v FROM %s WHERE k = %d" % (table, key), D(1)))
     CASES.append(("v / CAST(7 AS INTEGER) at %d" % key,
                   "SELECT v / CAST(7 AS INTEGER) FROM %s WHERE k = %d" % (table, key), quotient(v, 7)))
     CASES.append(("v / 0 at %d" % key, "SELECT v / 0 FROM %s WHERE k = %d" % (table, key), "22012"))
-CASES.append(("V39 / v at 4", "SELECT %d / v FROM %s WHERE k = 4" % (V39, table), quotient(V39, 10 ** 40)))
+# A literal past BIGINT is a decimal.
+CASES.append(("V39 / v at 4", "SELECT %d / v FROM %s WHERE k = 4" % (V39, table),
+              quotient(V39, 10 ** 40, DECIMAL_QUOTIENT_SCALE)))
 CASES.append(("1 / v at 5", "SELECT 1 / v FROM %s WHERE k = 5" % table, quotient(1, 7)))
 CASES.append(("AVG(v) / 2", "SELECT AVG(v) / 2 FROM %s WHERE k IN (1, 4)" % table,
               exact.divide(exact.divide(D(V39 + 10 ** 40), 2), 2)))
@@ -87,6 +94,8 @@ for name, query, expected in CASES:
     if isinstance(expected, str) or not isinstance(value, decimal.Decimal) or value != expected or \
             value.as_tuple().exponent < expected.as_tuple().exponent:
         print("mismatch %s: %r, expected %r" % (name, value, expected))
+    elif expected.as_tuple().exponent < -described[5]:
+        print("mismatch %s: %r has more places than its scale %d" % (name, value, described[5]))
     elif shown_digits(value) > described[4]:
         print("mismatch %s: %r is longer than its precision %d" % (name, value, described[4]))
 connection.close()

@@ -95,7 +95,14 @@ TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumeri
     {
         RaiseDivisionByZero();
     }
-    TDWExactNumericType quotient = left / right;
+    // Computed to the fraction digits the result type describes.
+    TDWExactNumericType quotient = left;
+    quotient.Divide(right, context.m_resultType->m_scale);
+    if (0 != quotient.IsInvalid)
+    {
+        throw SupportException(SupportError::TDWNumericArithmeticError,
+                               std::vector<orvel_wstring>{orvel_wstring::FromUtf8("/")});
+    }
     const int32_t fraction = -static_cast<int32_t>(quotient.Exponent);
     int32_t scale = context.m_resultType->m_scale;
     if (context.m_resultType->m_isScaleOfValue)

@@ -100,6 +100,33 @@ TEST_F(AEBinaryValueExprTest, ResultsPastTheLargestScaleCarryTheirOwnScale)
     }
 }
 
+// A quotient over a sum, difference or product of varints (whole numbers
+// past DECIMAL(38)) is typed as one over the varint: an integer quotient of
+// its own scale with room for every whole digit of the exact range.
+TEST_F(AEBinaryValueExprTest, QuotientsOverVarintExpressionsAreTypedAsOverTheVarint)
+{
+    ICoercionHandler* handler = Handler();
+    AutoPtr<TestTable> table =
+        MakeTable({{u"v", SQL_NUMERIC, 0, 1}, {u"n", SQL_INTEGER, 0, 1}, {u"d", SQL_DECIMAL, 0, 1}});
+    SharedPtr<AEValueExpr> v = Column(table.Get(), 0, 38, 0);
+    table->m_columns[0]->GetMetadata()->m_isPrecisionOfValue = true;
+    SharedPtr<AEValueExpr> n = Column(table.Get(), 1);
+    const SharedPtr<AEValueExpr> operands[] = {v, SharedPtr<AEValueExpr>(new AEAdd(handler, v, n)),
+                                               SharedPtr<AEValueExpr>(new AESubtract(handler, v, v)),
+                                               SharedPtr<AEValueExpr>(new AEMultiply(handler, v, n))};
+    for (const SharedPtr<AEValueExpr>& dividend : operands)
+    {
+        SCOPED_TRACE(dividend->GetMetadata()->m_precision);
+        const Support::SqlTypeMetadata* quotient = AEDivide(handler, dividend, n).GetMetadata();
+        EXPECT_EQ(72, quotient->m_precision);
+        EXPECT_EQ(18, quotient->m_scale);
+        EXPECT_TRUE(quotient->m_isScaleOfValue);
+    }
+    // A whole DECIMAL(38) keeps the quotient rule of decimals.
+    SharedPtr<AEValueExpr> d = Column(table.Get(), 2, 38, 0);
+    EXPECT_FALSE(AEDivide(handler, d, n).GetMetadata()->m_isScaleOfValue);
+}
+
 // An operand whose values carry their own scale makes a result whose values
 // do too.
 TEST_F(AEBinaryValueExprTest, ValuesCarryingTheirScaleMakeResultsThatDo)

@@ -138,6 +138,26 @@ bool GetEndingQuotient(const TDWExactNumericType& sum, uint64_t count, const Sup
     return quotient.GetPrecision() <= resultType.m_precision;
 }
 
+// Adds a unit of the quotient's last place, away from zero, when what
+// truncating sum / count there left is half of count or more: (|S| × 10^k)
+// mod count, S the sum's mantissa and k the places the quotient has beyond
+// the sum's (never negative here), taken in machine words.
+void RoundByRemainder(const TDWExactNumericType& sum, uint64_t count, TDWExactNumericType& quotient)
+{
+    TDWExactNumericType magnitude = sum;
+    unsigned __int128 left = magnitude.DivideByInteger(count);
+    for (int32_t k = static_cast<int32_t>(sum.Exponent) - quotient.Exponent; (k > 0) && (0 != left); --k)
+    {
+        left = (left * 10) % count;
+    }
+    if (2 * left >= count)
+    {
+        TDWExactNumericType unit(sum.IsNegative() ? int32_t{-1} : int32_t{1});
+        unit.Exponent = quotient.Exponent;
+        quotient = quotient + unit;
+    }
+}
+
 } // namespace
 
 TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& resultType) const
@@ -161,32 +181,27 @@ TDWExactNumericType GetExactAverage(const TDWExactNumericType& sum, uint64_t cou
         fraction = std::max(fraction, sumFraction);
         leastFraction = sumFraction;
     }
-    // One digit more than kept, truncated, then rounded half away from zero
-    // on it: the quotient's own first dropped digit decides.
+    // Truncated at fraction places (more when the sum has more), then rounded
+    // half away from zero: on the digits beyond, or on what the truncation
+    // left over.
     for (;; --fraction)
     {
         average = sum;
-        const int32_t shift = static_cast<int32_t>(sum.Exponent) + fraction + 1;
-        if (shift > 0)
+        average.Divide(TDWExactNumericType(count), fraction);
+        if (average.Exponent < -fraction)
         {
-            average.ScaleUp(shift);
-        }
-        else
-        {
-            average.ScaleDown(-shift);
-        }
-        if (0 == average.IsInvalid)
-        {
-            average.DivideByInteger(count);
             average.RoundToExponent(static_cast<int16_t>(-fraction));
-            if ((fraction <= leastFraction) || (average.GetPrecision() <= resultType.m_precision))
-            {
-                return average;
-            }
         }
-        else if (fraction <= leastFraction)
+        else if (average.Exponent == -fraction)
         {
-            return sum / TDWExactNumericType(count);
+            RoundByRemainder(sum, count, average);
+        }
+        // A quotient the words cut short of fraction places is too long to
+        // keep anyway.
+        if ((fraction <= leastFraction) ||
+            ((average.Exponent <= -fraction) && (average.GetPrecision() <= resultType.m_precision)))
+        {
+            return average;
         }
     }
 }
