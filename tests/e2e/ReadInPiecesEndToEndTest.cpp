@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const char* const KEYSPACE = "s43_read_in_pieces";
+const char* const KEYSPACE = "orvel_read_in_pieces";
 
 // One value of the table: its key, column, CQL literal, and the text a read
 // gives (empty: the whole read is the only oracle), or the SQLSTATE every
@@ -115,16 +116,23 @@ class ReadInPiecesEndToEndTest : public KeyspaceEndToEndTest
 protected:
     ReadInPiecesEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
+    // A table of each test's own: ctest runs the tests side by side.
+    static std::string PiecesTable()
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return "pieces_" + std::to_string(std::hash<std::string>{}(test) % 1000000);
+    }
+
     void Fill()
     {
         ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TYPE IF NOT EXISTS ") + KEYSPACE +
                                     ".piece_udt (a int, b text, c decimal)"));
-        ASSERT_NO_FATAL_FAILURE(CreateTable("pieces", "(k int PRIMARY KEY, d decimal, v varint, l list<int>, "
+        ASSERT_NO_FATAL_FAILURE(CreateTable(PiecesTable(), "(k int PRIMARY KEY, d decimal, v varint, l list<int>, "
                                                       "m map<int, int>, s set<text>, u frozen<piece_udt>, "
                                                       "t frozen<tuple<int, text, decimal>>)"));
         for (const PieceCase& c : Cases())
         {
-            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("pieces") + " (k, " + c.m_column +
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(PiecesTable()) + " (k, " + c.m_column +
                                         ") VALUES (" + std::to_string(c.m_key) + ", " + c.m_literal + ")"));
         }
     }
@@ -135,7 +143,7 @@ protected:
         const std::string column = c.m_column;
         std::string list = Repeated(column, static_cast<int>(copies), ", ");
         const std::string query =
-            "SELECT " + list + " FROM " + Table("pieces") + " WHERE k = " + std::to_string(c.m_key);
+            "SELECT " + list + " FROM " + Table(PiecesTable()) + " WHERE k = " + std::to_string(c.m_key);
         ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << query << "\n" << StatementDiagnostics();
         ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
     }
@@ -284,7 +292,7 @@ TEST_F(ReadInPiecesEndToEndTest, PiecesOfEveryBufferSizeJoinToTheWholeValue)
 TEST_F(ReadInPiecesEndToEndTest, BuffersSizedByTheDescriptionHoldEveryValue)
 {
     ASSERT_NO_FATAL_FAILURE(Fill());
-    const std::string table = Table("pieces");
+    const std::string table = Table(PiecesTable());
     const struct
     {
         const char* m_column;
@@ -391,7 +399,7 @@ TEST_F(ReadInPiecesEndToEndTest, PositionedRowsOfARowsetReadInPieces)
               SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
     SQLULEN fetched = 0;
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
-    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k, d FROM " + Table("pieces") + " WHERE k IN (2, 5, 6)")))
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k, d FROM " + Table(PiecesTable()) + " WHERE k IN (2, 5, 6)")))
         << StatementDiagnostics();
     ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
     ASSERT_EQ(3u, fetched);
