@@ -9,9 +9,9 @@ Prints the process CPU per read (the median of the rounds) and each piece
 size's ratio to the whole read; the goal is at most 2x.
 
 The reads call the Driver Manager directly (ctypes), as an application that
-picks its own buffer does. Usage: /usr/bin/python3 bench/piece_read_bench.py
+picks its own buffer does. Usage: /usr/bin/python3 bench/chunked_read_bench.py
 DRIVER_LIBRARY [ROUNDS] (default 30). The node is ORVEL_TEST_CASSANDRA_PLAIN
-(host:port); the keyspace is piece_read_bench unless ORVEL_BENCH_KEYSPACE
+(host:port); the keyspace is chunked_read_bench unless ORVEL_BENCH_KEYSPACE
 names another. Not a test: it prints figures. Run a Release build.
 """
 import ctypes
@@ -23,7 +23,7 @@ import time
 
 from cassandra.cluster import Cluster
 
-KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "piece_read_bench")
+KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "chunked_read_bench")
 LIST_ELEMENTS = 10000
 MAP_ENTRIES = 5000
 PIECES = (1024, 256)
@@ -68,7 +68,7 @@ def load(host, port):
 
 
 def register(driver, host, port):
-    directory = tempfile.mkdtemp(prefix="piece_read_bench")
+    directory = tempfile.mkdtemp(prefix="chunked_read_bench")
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
         ini.write("[bench]\nDriver = %s\n" % driver)
     with open(os.path.join(directory, "odbc.ini"), "w") as ini:

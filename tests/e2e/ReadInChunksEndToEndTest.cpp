@@ -111,10 +111,10 @@ std::vector<SQLLEN> BufferSizes(size_t valueBytes)
     return sizes;
 }
 
-class ReadInPiecesEndToEndTest : public KeyspaceEndToEndTest
+class ReadInChunksEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    ReadInPiecesEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+    ReadInChunksEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     // A table of each test's own: ctest runs the tests side by side.
     static std::string PiecesTable()
@@ -228,7 +228,7 @@ std::string InEncoding(const std::string& ascii, SQLSMALLINT cType)
     return wide;
 }
 
-TEST_F(ReadInPiecesEndToEndTest, PiecesOfEveryBufferSizeJoinToTheWholeValue)
+TEST_F(ReadInChunksEndToEndTest, PiecesOfEveryBufferSizeJoinToTheWholeValue)
 {
     ASSERT_NO_FATAL_FAILURE(Fill());
     for (const char* dsn : {SQL_DSN, CQL_DSN})
@@ -289,7 +289,7 @@ TEST_F(ReadInPiecesEndToEndTest, PiecesOfEveryBufferSizeJoinToTheWholeValue)
 // DBD::ODBC (display size + 1). Every value within the driver's exact
 // numbers fits, through expressions too; a value beyond them is 22003 for
 // its row only, the other rows read.
-TEST_F(ReadInPiecesEndToEndTest, BuffersSizedByTheDescriptionHoldEveryValue)
+TEST_F(ReadInChunksEndToEndTest, BuffersSizedByTheDescriptionHoldEveryValue)
 {
     ASSERT_NO_FATAL_FAILURE(Fill());
     const std::string table = Table(PiecesTable());
@@ -391,7 +391,7 @@ TEST_F(ReadInPiecesEndToEndTest, BuffersSizedByTheDescriptionHoldEveryValue)
 
 // A row of a rowset of several rows positioned by SQLSetPos reads a number's
 // text in pieces as well, from the rowset's copy of the row.
-TEST_F(ReadInPiecesEndToEndTest, PositionedRowsOfARowsetReadInPieces)
+TEST_F(ReadInChunksEndToEndTest, PositionedRowsOfARowsetReadInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(Fill());
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
