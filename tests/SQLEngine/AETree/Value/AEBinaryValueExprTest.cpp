@@ -117,7 +117,8 @@ TEST_F(AEBinaryValueExprTest, QuotientsOverVarintExpressionsAreTypedAsOverTheVar
     for (const SharedPtr<AEValueExpr>& dividend : operands)
     {
         SCOPED_TRACE(dividend->GetMetadata()->m_precision);
-        const Support::SqlTypeMetadata* quotient = AEDivide(handler, dividend, n).GetMetadata();
+        AEDivide division(handler, dividend, n);
+        const Support::SqlTypeMetadata* quotient = division.GetMetadata();
         EXPECT_EQ(72, quotient->m_precision);
         EXPECT_EQ(18, quotient->m_scale);
         EXPECT_TRUE(quotient->m_isScaleOfValue);
