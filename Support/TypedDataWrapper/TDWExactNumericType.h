@@ -123,7 +123,8 @@ public:
     TDWExactNumericType operator*(const TDWExactNumericType& other) const;
     TDWExactNumericType operator/(const TDWExactNumericType& other) const;
     TDWExactNumericType operator/(int64_t other) const;
-    // a - b × trunc(a / b), sign of a; a zero divisor raises with "%".
+    // a - b × trunc(a / b), exact, sign of a, at the finer exponent (a
+    // itself where |a| < |b|); a zero divisor raises with "%".
     TDWExactNumericType operator%(const TDWExactNumericType& other) const;
     // In place; an invalid result stays in the record when they raise.
     TDWExactNumericType& operator+=(const TDWExactNumericType& other);

@@ -839,7 +839,6 @@ TDWExactNumericType TDWExactNumericType::operator/(int64_t other) const
 
 TDWExactNumericType TDWExactNumericType::operator%(const TDWExactNumericType& other) const
 {
-    TDWExactNumericType result = *this;
     if (0 != IsInvalid || 0 != other.IsInvalid)
     {
         RaiseArithmetic("-");
@@ -849,50 +848,53 @@ TDWExactNumericType TDWExactNumericType::operator%(const TDWExactNumericType& ot
         // The engine tests for a zero divisor first; never loop on one.
         RaiseArithmetic("%");
     }
-    TDWExactNumericType left = *this;
-    TDWExactNumericType right = other;
-    const bool negative = IsNegativeRecord(left);
-    if (negative)
-    {
-        left.NegateWords();
-    }
-    if (IsNegativeRecord(right))
-    {
-        right.NegateWords();
-    }
-    if (Compare(left, right) == 1)
-    {
-        return result;
-    }
-    // |a| minus |b| as often as it fits, computed as |a| mod |b| at the
-    // exponent the subtraction aligns to.
-    left.AlignExponents(right, true);
-    if (0 != left.IsInvalid || 0 != right.IsInvalid)
-    {
-        RaiseArithmetic("-");
-    }
+    // The remainder of the mantissas at the finer exponent, which never
+    // needs more room than the operands: no digit is lost to aligning
+    // exponents that lie far apart (1E+60 % 7 is 1).
     Magnitude a;
     Magnitude b;
-    Load(left, a);
-    Load(right, b);
-    if (IsZeroMagnitude(b))
+    const bool negative = Load(*this, a);
+    Load(other, b);
+    Magnitude quotient;
+    Magnitude remainder;
+    if (Exponent <= other.Exponent)
     {
-        // The divisor lost every digit to the alignment: nothing to subtract.
-        if (negative)
+        // b at a's exponent; past |a| (or a record's room) the remainder is a.
+        if (!ScaleMagnitudeUp(b, static_cast<int32_t>(other.Exponent) - Exponent) ||
+            (CompareMagnitudes(b, a) > 0))
         {
-            left.NegateWords();
+            return *this;
         }
-        return left;
+        DivideMagnitudes(a, b, quotient, remainder);
     }
-    TDWExactNumericType dividend;
-    TDWExactNumericType divisor;
-    TDWExactNumericType quotient;
-    Store(dividend, a, false);
-    Store(divisor, b, false);
-    dividend.LongDivide(divisor, quotient);
-    Load(dividend, a);
-    Store(result, a, negative && !IsZeroMagnitude(a));
-    result.Exponent = left.Exponent;
+    else
+    {
+        // a at b's exponent: (r × 10^k) mod b, r below b throughout, k as
+        // large as the working words allow.
+        DivideMagnitudes(a, b, quotient, remainder);
+        bool isBelowDivisor = IsZeroMagnitude(quotient);
+        int32_t gap = static_cast<int32_t>(Exponent) - other.Exponent;
+        while ((0 < gap) && !IsZeroMagnitude(remainder))
+        {
+            while ((0 < gap) && (remainder.m_length < MAGNITUDE_CAPACITY - 2))
+            {
+                const int32_t step = (4 < gap) ? 4 : gap;
+                MultiplyMagnitudeBySmall(remainder, POWERS_OF_TEN_SMALL[step]);
+                gap -= step;
+            }
+            const Magnitude scaled = remainder;
+            DivideMagnitudes(scaled, b, quotient, remainder);
+            isBelowDivisor = isBelowDivisor && IsZeroMagnitude(quotient);
+        }
+        if (isBelowDivisor)
+        {
+            // |a| < |b|: a as it is.
+            return *this;
+        }
+    }
+    TDWExactNumericType result;
+    Store(result, remainder, negative && !IsZeroMagnitude(remainder));
+    result.Exponent = (Exponent < other.Exponent) ? Exponent : other.Exponent;
     result.IsInvalid = 0;
     return result;
 }

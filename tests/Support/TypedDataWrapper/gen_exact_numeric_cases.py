@@ -8,9 +8,9 @@ this script's. The answers of + - * / % and comparisons are Python's decimal
 at 400 digits, computed from the operands alone by these rules of an exact
 numeric (no model of how the record computes them):
 
-- A sum, difference, product or remainder (a - b * trunc(a / b), of
-  operands at one exponent) is the exact value. It fails (ERR) when that value's significant digits make an
-  integer of 2^240 or more: a record's mantissa stays below 2^240, which
+- A sum, difference, product or remainder (a - b * trunc(a / b), whatever
+  the operands' exponents) is the exact value. It fails (ERR) when that
+  value's significant digits make an integer of 2^240 or more: a record's mantissa stays below 2^240, which
   holds every 72-digit integer.
 - A quotient is cut toward zero at P places: 18, or more when the dividend
   has more places than the divisor (P = max(18, scale(a) - scale(b))). It
@@ -165,9 +165,11 @@ def exact_mul(a, b):
 def exact_mod(a, b):
     if b[0] == 0:
         raise Invalid()
+    # The whole quotient may have as many digits as the exponents lie apart (16,382 at most).
+    wide = Context(prec=20000, rounding=ROUND_DOWN, Emin=-99999, Emax=99999)
     x, y = dec(a), dec(b)
-    whole = EXACT.divide_int(x, y)  # truncated toward zero
-    return held(EXACT.subtract(x, EXACT.multiply(whole, y)))
+    whole = wide.divide_int(x, y)  # truncated toward zero
+    return held(wide.subtract(x, wide.multiply(whole, y)))
 
 
 def exact_div(a, b):
@@ -575,6 +577,32 @@ def arithmetic_rows(rng, rows):
 A72 = (10 ** 44 + 1) * 10 ** 27 - 1
 
 
+def remainder_rows(rows):
+    """Remainders of operands whose exponents lie far apart (up to the record's 8191 on either side), with
+    an RNG of their own so that the other rows stay as they were."""
+    rng = random.Random(SEED + 1)
+    fixed = [((1, 60), (7, 0)), ((-1, 60), (7, 0)), ((7, 0), (3, -60)), ((10 ** 72 - 1, 8191), (7, 0)),
+             ((12345, 8000), (97, -8000)), ((A72, 50), (10 ** 71 + 3, -20)), ((1, 100), (10 ** 72 - 1, 0)),
+             ((10 ** 72 - 1, 0), (7, -72)), ((-5, 0), (3, 10)), ((2 ** 239, 300), (2 ** 128 + 1, -300)),
+             ((10 ** 72 - 1, -8191), (3, -8191)), ((5, 0), (700, -2)), ((1, 8191), (1, -8191))]
+    cases = list(fixed)
+    for _ in range(300):
+        a, b = rand_operand(rng), rand_operand(rng)
+        gap = rng.choice([rng.randint(1, 30), rng.randint(30, 400), rng.randint(400, 8191)])
+        if rng.random() < 0.7:
+            # The dividend coarser: its digits stand far above the divisor's.
+            a = (a[0], min(a[1] + gap, MAX_SCALED))
+        else:
+            b = (b[0] or 7, min(b[1] + gap, MAX_SCALED))
+        cases.append((a, b if b[0] else (7, b[1])))
+    for a, b in cases:
+        try:
+            expected = plain(exact_mod(a, b))
+        except Invalid:
+            expected = 'ERR'
+        rows.append(('mod', text_of(a, rng), text_of(b, rng), expected, '-'))
+
+
 def fmt(result):
     return str(result[0]), str(result[1])
 
@@ -591,6 +619,7 @@ def main():
         rows.append((op, a_text, b_text, text, exponent))
 
     arithmetic_rows(rng, rows)
+    remainder_rows(rows)
 
     for _ in range(200):
         a = rand_value(rng)

@@ -18,67 +18,21 @@ using Support::TDWExactNumericType;
                                     {Support::orvel_wstring::FromAscii("%")});
 }
 
-// Room for one more decimal digit: the record's magnitude stays below 2^240.
-bool HasRoomForDigit(const TDWExactNumericType& x)
-{
-    return x.BitLength() <= 235;
-}
-
-TDWExactNumericType IntegerMantissa(const TDWExactNumericType& x)
-{
-    TDWExactNumericType mantissa = x;
-    mantissa.Exponent = 0;
-    return mantissa;
-}
-
 // a - b x trunc(a / b), with the sign of a, at the finer of the two
-// exponents. The remainders are taken of integer mantissas at one exponent,
-// so no digit is lost to aligning operands whose exponents lie far apart
-// (1E+60 % 7 is 1, not 1E+60).
+// exponents: the record's exact remainder (1E+60 % 7 is 1, not 1E+60),
+// which keeps a coarser dividend below |b| as it is.
 TDWExactNumericType ExactRemainder(const TDWExactNumericType& a, const TDWExactNumericType& b)
 {
-    TDWExactNumericType dividend = IntegerMantissa(a);
-    TDWExactNumericType divisor = IntegerMantissa(b);
-    if (b.Exponent > a.Exponent)
+    TDWExactNumericType remainder = a % b;
+    if (remainder.Exponent > b.Exponent)
     {
-        // b at a's exponent; once it exceeds |a| the remainder is a.
-        TDWExactNumericType limit = dividend;
-        if (limit.IsNegative())
-        {
-            limit.Negate();
-        }
-        if (divisor.IsNegative())
-        {
-            divisor.Negate();
-        }
-        for (int32_t k = static_cast<int32_t>(b.Exponent) - a.Exponent; k > 0; --k)
-        {
-            if (divisor > limit)
-            {
-                return a;
-            }
-            if (!HasRoomForDigit(divisor))
-            {
-                RaiseArithmeticError();
-            }
-            divisor.MultiplyBySmall(10);
-        }
-        TDWExactNumericType remainder = dividend % divisor;
-        remainder.Exponent = a.Exponent;
-        return remainder;
-    }
-    // a at b's exponent, one digit at a time: (r x 10) mod b keeps r below b.
-    TDWExactNumericType remainder = dividend % divisor;
-    for (int32_t k = static_cast<int32_t>(a.Exponent) - b.Exponent; (k > 0) && !remainder.IsZero(); --k)
-    {
-        if (!HasRoomForDigit(remainder))
+        // Below |b| at b's exponent, so the record holds it.
+        remainder.ScaleUp(static_cast<int32_t>(remainder.Exponent) - b.Exponent);
+        if (0 != remainder.IsInvalid)
         {
             RaiseArithmeticError();
         }
-        remainder.MultiplyBySmall(10);
-        remainder = remainder % divisor;
     }
-    remainder.Exponent = b.Exponent;
     return remainder;
 }
 

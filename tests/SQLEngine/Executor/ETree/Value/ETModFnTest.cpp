@@ -81,6 +81,13 @@ TEST(ETModFnTest, OperandsOfFarApartMagnitudesLoseNoDigits)
          "NUMERIC(38,0)",
          {{"NUMERIC(38,0)", "-5"}, {"NUMERIC(38,0)", "3E+10"}},
          "-5"},
+        // A divisor of 72 digits leaves a remainder no digit-by-digit
+        // scaling has room for: 10^72 mod (10^71 + 1).
+        {&CallFn<ETModFn<Exact>>,
+         "NUMERIC(72,0)",
+         {{"NUMERIC(72,0)", "1E+72"},
+          {"NUMERIC(72,0)", "100000000000000000000000000000000000000000000000000000000000000000000001"}},
+         "99999999999999999999999999999999999999999999999999999999999999999999991"},
     });
 }
 
