@@ -584,12 +584,13 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
 }
 
 // The usual call does what Run does, in its order: the statement's lock,
-// the cancelable frame (no cancel to clear), no entry trace, nothing to
-// clear, the body, the frame and the lock left. Every call Run would make on
-// the way in is left to Full: the arguments need not outlive one. The
-// fences are asked once: without expedited ones every call takes Full.
-// The call's cancel scope is set unless mayWork says that body does no work
-// a cancel or the time-out could end.
+// the cancelable frame (no cancel to clear), no entry trace, the
+// diagnostics cleared (the last piece's 01004, mostly nothing), the body,
+// the frame and the lock left. Every call Run would make on the way in is
+// left to Full: the arguments need not outlive one. The fences are asked
+// once: without expedited ones every call takes Full. The call's cancel
+// scope is set unless mayWork says that body does no work a cancel or the
+// time-out could end.
 template <auto Full, typename Body, typename MayWork, typename... Arguments>
 __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* methodName, Body body,
                                                                     MayWork mayWork, Arguments... arguments)
@@ -603,7 +604,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
         return BackOutAndRun<Full>(arguments...);
     }
     if (m_isCancelRequested.load(std::memory_order_acquire) || (0 != m_queryTimeoutSeconds) ||
-        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted())
+        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)))
     {
         return RunFullEntered<Full>(arguments...);
     }
@@ -640,6 +641,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunInUsualFrame(const
     SQLRETURN result;
     try
     {
+        m_diagnostics.Clear();
         result = body();
     }
     catch (...)

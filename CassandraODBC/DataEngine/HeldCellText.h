@@ -21,10 +21,10 @@ class HeldCellText
 public:
     // Reads the column's cell at the offset through read(output, offset,
     // maximum), which answers whether more remains, as the result's own
-    // read: a later piece of the kept cell comes from the kept text. A
-    // first piece that is cut is read once more whole and kept when
+    // read: a later piece of the kept cell comes from the kept text. When
     // isMadeText() says the cell's text is made for the read (not the data
-    // store's own bytes, which any piece reads cheaply).
+    // store's own bytes, which any piece reads cheaply), its first piece is
+    // read whole, once, and the text is kept when the piece is cut.
     template <typename Read, typename IsMadeText>
     bool ReadCell(uint16_t column, Support::SqlData* output, int64_t offset, int64_t maximum, Read read,
                   IsMadeText isMadeText)
@@ -35,13 +35,18 @@ public:
                                                           m_encoding, output, offset, maximum);
         }
         Forget(column);
-        const bool more = read(output, offset, maximum);
         const Support::SqlTypeMetadata& metadata = *output->GetMetadata();
-        if ((0 != offset) || !more || !metadata.IsCharacterOrWide() || !isMadeText())
+        if ((0 != offset) || (maximum < 0) || !metadata.IsCharacterOrWide() || !isMadeText())
+        {
+            return read(output, offset, maximum);
+        }
+        // The whole text in the output is what a first piece that fits
+        // would hold.
+        const bool more = read(output, 0, -1);
+        if (more || output->IsNull() || (output->GetLength() <= static_cast<uint64_t>(maximum)))
         {
             return more;
         }
-        read(output, 0, -1);
         m_encoding = (Support::ENC_UNSET == metadata.m_encoding) ? Support::ENC_UTF8 : metadata.m_encoding;
         m_text.assign(static_cast<const char*>(output->GetBuffer()),
                       static_cast<size_t>(output->GetLength()));
