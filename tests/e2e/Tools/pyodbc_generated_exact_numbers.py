@@ -7,6 +7,13 @@ the Python cassandra driver; the expected answers are the generator's, from
 Python's decimal and the SQL rules it states. Prints one line per case that
 differs ("mismatch ..."), then "checked N" and "done".
 
+pyodbc 4 reads decimals as text, every digit. pyodbc 5 reads them as
+SQL_C_NUMERIC at the scale described after the execution, cut toward zero
+there (01S07), where the cut value has at most the 38 digits an
+SQL_C_NUMERIC holds, and whole otherwise: a sum or product of decimal
+columns carries more places than their DecimalColumnScale describes, and
+under pyodbc 5 its answer is expected as read so.
+
 Usage: pyodbc_generated_exact_numbers.py DSN KEYSPACE
 """
 import decimal
@@ -33,6 +40,18 @@ for row in rows:
     session.execute(insert, row)
 cluster.shutdown()
 
+READS_AT_DESCRIBED_SCALE = int(pyodbc.version.split(".")[0]) >= 5
+
+
+def as_read(value, scale):
+    """The value as the client reads it at the described scale."""
+    if not READS_AT_DESCRIBED_SCALE or not isinstance(value, decimal.Decimal) or scale is None or \
+            value.as_tuple().exponent >= -scale:
+        return value
+    cut = value.quantize(decimal.Decimal(1).scaleb(-scale), rounding=decimal.ROUND_DOWN, context=generator.EXACT)
+    return cut if len(cut.as_tuple().digits) <= 38 else value
+
+
 connection = pyodbc.connect("DSN=%s;QueryMode=0;" % dsn, autocommit=True)
 cursor = connection.cursor()
 checked = 0
@@ -45,6 +64,9 @@ for name, query, expected in generator.sql_cases(rows):
         if expected != error.args[0]:
             print("mismatch %s: %s, expected %s" % (name, error, expected))
         continue
+    if not isinstance(expected, str):
+        scales = [column[5] for column in cursor.description]
+        expected = [tuple(as_read(value, scale) for value, scale in zip(row, scales)) for row in expected]
     if "ORDER BY" not in query:
         got, expected = sorted(got), sorted(expected)
     if got != expected:
