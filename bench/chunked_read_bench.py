@@ -6,7 +6,12 @@ in CQL mode (QueryMode 1), and a tuple holding the list in SQL mode
 one buffer that holds the value, then in 1,024-byte and 256-byte pieces
 (the list also as SQL_C_WCHAR).
 Prints the process CPU per read (the median of the rounds) and each piece
-size's ratio to the whole read; the goal is at most 2x.
+size's ratio to the whole read; the goal is at most 2x. Each call costs
+the Python harness (ctypes) about a microsecond, of the order of a whole
+read's CPU over 400 calls: the harness's own cost, the same number of
+SQLGetData calls on a null handle (the Driver Manager answers
+SQL_INVALID_HANDLE, no driver is called), is measured in the same run and
+the ratio without it printed beside.
 
 The reads call the Driver Manager directly (ctypes), as an application that
 picks its own buffer does. Usage: /usr/bin/python3 bench/chunked_read_bench.py
@@ -106,10 +111,14 @@ def read(statement, query, buffer, c_type):
     if fetched not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
         sys.exit("%s: execution %s, fetch %s: %s" % (query.decode(), executed, fetched, diagnostic(statement)))
     indicator = ctypes.c_long()
+    indicator_pointer = ctypes.byref(indicator)
+    get_data = odbc.SQLGetData
     total = 0
+    calls = 0
     terminator = 2 if c_type == SQL_C_WCHAR else 1
     while True:
-        result = odbc.SQLGetData(statement, 1, c_type, buffer, piece, ctypes.byref(indicator))
+        result = get_data(statement, 1, c_type, buffer, piece, indicator_pointer)
+        calls += 1
         if result == SQL_SUCCESS:
             total += indicator.value
             break
@@ -117,18 +126,37 @@ def read(statement, query, buffer, c_type):
             sys.exit("SQLGetData failed (%d)" % result)
         total += piece - terminator
     odbc.SQLFreeStmt(statement, SQL_CLOSE)
+    return total, calls
+
+
+def harness(calls, buffer, c_type):
+    """The read loop's own cost: as many calls as a read makes, on a null handle."""
+    indicator = ctypes.c_long()
+    indicator_pointer = ctypes.byref(indicator)
+    get_data = odbc.SQLGetData
+    total = 0
+    piece = len(buffer)
+    for _ in range(calls):
+        if get_data(None, 1, c_type, buffer, piece, indicator_pointer) != -2:
+            sys.exit("SQLGetData on a null handle did not answer SQL_INVALID_HANDLE")
+        total += piece
     return total
 
 
 def cpu_per_read(statement, query, piece, c_type, rounds):
+    """Median CPU of a read and of the harness's share of it; the read's length."""
     times = []
+    harness_times = []
     length = 0
     buffer = ctypes.create_string_buffer(piece)
     for _ in range(rounds):
         started = time.process_time()
-        length = read(statement, query, buffer, c_type)
+        length, calls = read(statement, query, buffer, c_type)
         times.append(time.process_time() - started)
-    return statistics.median(times), length
+        started = time.process_time()
+        harness(calls, buffer, c_type)
+        harness_times.append(time.process_time() - started)
+    return statistics.median(times), statistics.median(harness_times), length
 
 
 def main():
@@ -141,23 +169,29 @@ def main():
     print("list<int> of %d elements (%d characters), map<int, int> of %d entries, %d rounds"
           % (LIST_ELEMENTS, text_length, MAP_ENTRIES, rounds))
     worst = 0.0
+    worst_driver = 0.0
     for mode, label, columns in ((1, "CQL mode", ("l", "m", "t", "l wide")), (0, "SQL mode", ("p",))):
         statement = connect(mode)
         for column in columns:
             c_type = SQL_C_WCHAR if column.endswith(" wide") else SQL_C_CHAR
             query = ("SELECT %s FROM %s.pieces WHERE id = 1" % (column.split()[0], KEYSPACE)).encode()
-            whole, length = cpu_per_read(statement, query, 4 * text_length + 16, c_type, rounds)
+            whole, whole_harness, length = cpu_per_read(statement, query, 4 * text_length + 16, c_type, rounds)
             figures = ["%s %s: whole %.3f ms" % (label, column, whole * 1e3)]
             for piece in PIECES:
-                cpu, pieced = cpu_per_read(statement, query, piece, c_type, rounds)
+                cpu, cpu_harness, pieced = cpu_per_read(statement, query, piece, c_type, rounds)
                 if pieced != length:
                     sys.exit("%s %s: %d bytes in pieces of %d, %d whole" % (label, column, pieced, piece, length))
                 ratio = cpu / whole if whole > 0 else float("inf")
+                driver = whole - whole_harness
+                ratio_driver = (cpu - cpu_harness) / driver if driver > 0 else float("inf")
                 if column != "t":
                     worst = max(worst, ratio)
-                figures.append("%d-byte pieces %.3f ms (%.2fx)" % (piece, cpu * 1e3, ratio))
+                    worst_driver = max(worst_driver, ratio_driver)
+                figures.append("%d-byte pieces %.3f ms (%.2fx; harness %.3f ms, %.2fx without it)"
+                               % (piece, cpu * 1e3, ratio, cpu_harness * 1e3, ratio_driver))
             print(", ".join(figures), flush=True)
-    print("worst collection ratio %.2fx (goal: at most 2x)" % worst)
+    print("worst collection ratio %.2fx, %.2fx without the harness's calls (goal: at most 2x)"
+          % (worst, worst_driver))
 
 
 if __name__ == "__main__":
