@@ -598,6 +598,68 @@ TEST_F(WrittenValueEndToEndTest, IntegerParameterForATimestampColumnIsARestricte
     EXPECT_EQ(TextRows(), CqlRows("SELECT k, ts FROM @"));
 }
 
+// A prepared write whose execution fails runs again as if it had not: the
+// failure is its own (a value its declared type cannot hold, when its
+// values are loaded; text that is no number, in the write), whatever the
+// execution before it wrote, and the next execution writes its value.
+TEST_F(WrittenValueEndToEndTest, AWriteExecutesAgainAfterAFailedExecution)
+{
+    // The UPDATE's rows (k 21 to 26) are there to update.
+    ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, d decimal)", "k, d",
+                                      {"1, 0", "21, 0", "22, 0", "23, 0", "24, 0", "25, 0", "26, 0"}));
+    const Value good = Decimal("2.5", 38, 1);
+    const Value tooLong = Decimal("1234567890123456789012345678901234567890", 38, 0);
+    const Value noNumber = Char("n/a");
+    struct Statement
+    {
+        const char* m_sql;
+        bool m_isKeyFirst;
+        SQLINTEGER m_firstKey;
+    };
+    const Statement statements[] = {
+        {"INSERT INTO @ (k, d) VALUES (?, ?)", true, 11},
+        {"UPDATE @ SET d = ? WHERE k = ?", false, 21},
+        {"INSERT INTO @ (k, d) SELECT ?, ? FROM @ WHERE k = 1", true, 31},
+    };
+    // Each execution's value and state, "" for one written.
+    const std::vector<std::pair<Value, const char*>> runs = {
+        {good, ""}, {tooLong, "22003"}, {good, ""}, {noNumber, "22018"}, {tooLong, "22003"}, {good, ""}};
+    TextRows expected = {{"1", "0"}};
+    for (const Statement& statement : statements)
+    {
+        std::vector<std::vector<Value>> sets;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const Value key = Int(statement.m_firstKey + static_cast<SQLINTEGER>(i));
+            sets.push_back(statement.m_isKeyFirst ? std::vector<Value>{key, runs[i].first}
+                                                  : std::vector<Value>{runs[i].first, key});
+        }
+        const std::vector<SetOutcome> outcomes = Execute(statement.m_sql, sets, ONE_SET_PER_EXECUTION);
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const std::string state = runs[i].second;
+            const std::string key = std::to_string(statement.m_firstKey + static_cast<SQLINTEGER>(i));
+            if (state.empty())
+            {
+                EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[i].m_status)
+                    << statement.m_sql << ", execution " << i + 1 << "\n"
+                    << outcomes[i].m_diagnostics;
+                expected.push_back({key, "2.5"});
+                continue;
+            }
+            EXPECT_EQ(SQL_PARAM_ERROR, outcomes[i].m_status) << statement.m_sql << ", execution " << i + 1;
+            EXPECT_TRUE(Contains(outcomes[i].m_diagnostics, state) && !Contains(outcomes[i].m_diagnostics, "HY000"))
+                << statement.m_sql << ", execution " << i + 1 << "\n"
+                << outcomes[i].m_diagnostics;
+            if (!statement.m_isKeyFirst)
+            {
+                expected.push_back({key, "0"});
+            }
+        }
+    }
+    EXPECT_EQ(Sorted(expected), Sorted(CqlRows("SELECT k, d FROM @")));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
