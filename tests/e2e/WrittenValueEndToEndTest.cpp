@@ -660,6 +660,41 @@ TEST_F(WrittenValueEndToEndTest, AWriteExecutesAgainAfterAFailedExecution)
     EXPECT_EQ(Sorted(expected), Sorted(CqlRows("SELECT k, d FROM @")));
 }
 
+// A parameter selected into an INSERT stands for its target column as in
+// VALUES: described as that column is, so that text bound as described
+// keeps its fraction for a decimal, and a double declared as text is its
+// exact integer for a varint.
+TEST_F(WrittenValueEndToEndTest, AParameterSelectedIntoAnInsertTakesItsTargetColumnsType)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, d decimal, v varint)", "k, d, v", {"1, 0, 0"}));
+    const std::string insert = WithTable("INSERT INTO @ (k, d, v) SELECT ?, ? AS x, ? FROM @ WHERE k = 1");
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 2, &type, &size, &digits, &nullable))
+        << StatementDiagnostics();
+    SQLINTEGER key = 2;
+    char fraction[] = "1.5";
+    const double power = 1152921504606846976.0; // 2^60
+    SQLLEN text = SQL_NTS;
+    SQLLEN whole = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &key,
+                                            0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, type, size, digits,
+                                            fraction, sizeof(fraction), &text));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_VARCHAR, 50, 0,
+                                            const_cast<double*>(&power), 0, &whole));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << "described " << type << "(" << size << ", " << digits
+                                                    << ")\n"
+                                                    << StatementDiagnostics();
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    EXPECT_EQ((TextRows{{"1", "0", "0"}, {"2", "1.5", "1152921504606846976"}}),
+              Sorted(CqlRows("SELECT k, d, v FROM @")));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
