@@ -695,6 +695,24 @@ TEST_F(WrittenValueEndToEndTest, AParameterSelectedIntoAnInsertTakesItsTargetCol
               Sorted(CqlRows("SELECT k, d, v FROM @")));
 }
 
+// A whole double declared as text for an integer column is its exact
+// integer, not its shortest text: 2^60 and -2^63 into a bigint.
+TEST_F(WrittenValueEndToEndTest, AWholeDoubleDeclaredAsTextIsItsExactIntegerInABigint)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, b bigint)", "k, b"));
+    const auto asText = [](double number) { return Value{SQL_C_DOUBLE, SQL_VARCHAR, 50, 0, Bytes(number), 0}; };
+    const std::vector<SetOutcome> outcomes =
+        Execute("INSERT INTO @ (k, b) VALUES (?, ?)",
+                {{Int(1), asText(1152921504606846976.0)}, {Int(2), asText(-9223372036854775808.0)}},
+                ONE_SET_PER_EXECUTION);
+    for (const SetOutcome& outcome : outcomes)
+    {
+        EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << outcome.m_diagnostics;
+    }
+    EXPECT_EQ((TextRows{{"1", "1152921504606846976"}, {"2", "-9223372036854775808"}}),
+              Sorted(CqlRows("SELECT k, b FROM @")));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
