@@ -50,15 +50,17 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
 // An application's write to a record: the record becomes the
 // application's when the write changed its description, however it ends.
 // Text declared for a number of its own scale or length (a decimal, a
-// varint) still stands for that number (text has no scale to round to): a
-// floating value bound so is written as the exact number it is, whatever
-// length the text was given.
+// varint) or for an integer still stands for that number (text has no scale
+// to round to): a floating value bound so is written as the exact number it
+// is, whatever length the text was given (2^60 for a bigint is
+// 1152921504606846976, not its shortest text).
 class ApplicationWrite
 {
 public:
     explicit ApplicationWrite(ImplParamDescRecord& record)
         : m_record(record), m_before(record.GetDescription()),
-          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue || record.GetMetadata().m_isPrecisionOfValue)
+          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue || record.GetMetadata().m_isPrecisionOfValue ||
+                            record.GetMetadata().m_isInteger)
     {}
     ~ApplicationWrite()
     {

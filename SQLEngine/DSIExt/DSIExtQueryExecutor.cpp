@@ -369,13 +369,13 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
         const StatementListenerSwap swap(statement, &m_storeWarnings);
         ExecuteParameterSets(inputSets, outputSets, statuses, listener);
     }
-    KeepExecutedResults();
+    KeepExecutedResults(m_resultFactories.size());
 }
 
-void DSIExtQueryExecutor::KeepExecutedResults()
+void DSIExtQueryExecutor::KeepExecutedResults(size_t factories)
 {
     AutoPtr<ETResults> results(new ETResults());
-    for (size_t i = 0; i < m_resultFactories.size(); ++i)
+    for (size_t i = 0; i < factories; ++i)
     {
         results->Append(m_resultFactories[i]->GetResults());
     }
@@ -399,6 +399,9 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
     // A set is reported successful once its rows are written, which may be
     // only when the last set closes the statement.
     std::vector<ExecutedSet> executed;
+    // The factories whose execution started: only they hold anything of
+    // this execution (the others still hold the previous one's state).
+    size_t started = 0;
     for (uint64_t i = 1; i <= count; ++i)
     {
         // Sets are numbered as the application numbers them: ignored rows
@@ -436,6 +439,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
                 if (1 == i)
                 {
                     m_resultFactories[f]->StartExecution(count, isDescriptionChanged);
+                    started = f + 1;
                 }
                 m_resultFactories[f]->ExecuteCurrentParameterSet(inputValues, outputValues, pushed);
             }
@@ -453,7 +457,8 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
                 m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
             }
             int64_t writtenRows = -1;
-            EndAtFailedSet(exception, setNumber, executed, statuses, nullptr != inputSets, listener, writtenRows);
+            EndAtFailedSet(exception, setNumber, executed, started, statuses, nullptr != inputSets, listener,
+                           writtenRows);
             ThrowIfRowsWritten(exception, writtenRows);
             throw;
         }
@@ -466,7 +471,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
             int64_t writtenRows = -1;
             const uint64_t written =
-                EndAtFailedSet(general, setNumber, executed, statuses, true, listener, writtenRows);
+                EndAtFailedSet(general, setNumber, executed, started, statuses, true, listener, writtenRows);
             ThrowIfRowsWritten(general, writtenRows);
             if (0 == written)
             {
@@ -485,14 +490,14 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
 }
 
 uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t failedSet,
-                                             const std::vector<ExecutedSet>& executed,
+                                             const std::vector<ExecutedSet>& executed, size_t startedFactories,
                                              DSI::IParamSetStatusList* statuses, bool hasSets,
                                              IWarningListener* listener, int64_t& writtenRows)
 {
     ETResultFactory::SettledSets settled{executed.size(), executed.size() + 1};
     std::vector<ErrorException> writeFailures;
     writtenRows = -1;
-    for (size_t f = 0; f < m_resultFactories.size(); ++f)
+    for (size_t f = 0; f < startedFactories; ++f)
     {
         const ETResultFactory::SettledSets own =
             m_resultFactories[f]->SettleFailedExecution(executed.size(), writeFailures);
@@ -551,7 +556,7 @@ uint64_t DSIExtQueryExecutor::EndAtFailedSet(ErrorException& failure, uint64_t f
     }
     else
     {
-        KeepExecutedResults();
+        KeepExecutedResults(startedFactories);
     }
     return written;
 }

@@ -109,8 +109,8 @@ private:
     void SettleParameterTypes();
     // Logs the exception being handled.
     void LogCurrentFailure();
-    // Takes the factories' results of the execution.
-    void KeepExecutedResults();
+    // Takes the results of the execution of the first factories.
+    void KeepExecutedResults(size_t factories);
     // A set that ran, and whether it posted a warning.
     struct ExecutedSet
     {
@@ -126,10 +126,13 @@ private:
     // after a cancel or time-out (HY008, HYT00) sets none of whose rows were
     // sent stay unused. The failure names the first set not written unless
     // it names a set or that set is unused, and the failures to write the
-    // rows the sets before held are posted. Answers the sets written, and
-    // in writtenRows the first rows of the execution written (-1 unknown).
+    // rows the sets before held are posted. Only the first startedFactories
+    // took part in the execution (none when the first set's values could
+    // not be loaded). Answers the sets written, and in writtenRows the
+    // first rows of the execution written (-1 unknown).
     uint64_t EndAtFailedSet(Support::ErrorException& failure, uint64_t failedSet,
-                            const std::vector<ExecutedSet>& executed, DSI::IParamSetStatusList* statuses,
+                            const std::vector<ExecutedSet>& executed, size_t startedFactories,
+                            DSI::IParamSetStatusList* statuses,
                             bool hasSets, Support::IWarningListener* listener, int64_t& writtenRows);
     // An execution (a statement run once, or a parameter array) that failed
     // after writing rows, whatever ended it: the failure again as

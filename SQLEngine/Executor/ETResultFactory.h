@@ -27,9 +27,9 @@ class ETStatement;
 // and the results of the current execution.
 //
 // Calling order: StartExecution (n, changed), then ExecuteCurrentParameterSet
-// for sets 1 to n, stopping at the first that fails (or before set 1 when its
-// values cannot be loaded), SettleFailedExecution after a failure, then
-// GetResults once.
+// for sets 1 to n, stopping at the first that fails, SettleFailedExecution
+// after a failure, then GetResults once. When set 1's values cannot be
+// loaded the execution never starts and none of these is called.
 // Out-of-order calls raise "InvalidOperation" naming the call.
 //
 // The base binds the application's parameter values into the statement's

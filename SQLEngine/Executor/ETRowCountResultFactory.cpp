@@ -95,17 +95,20 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
     SetParameterSetCount(parameterSetCount);
     m_result.Reset(new ETRowCountResult(parameterSetCount, IsCumulativeRowCounts()));
     m_producedRows.clear();
+    m_isTreeOpened = false;
 }
 
 ETResultFactory::SettledSets
 ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets,
                                                std::vector<ErrorException>& writeFailures)
 {
-    if (m_tree.IsNull())
+    if (m_tree.IsNull() || !m_isTreeOpened)
     {
+        // No tree of this execution (a tree kept from an earlier one counts
+        // that one's rows): nothing was sent.
         return {executedSets, executedSets};
     }
-    if (!m_tree.IsNull() && m_tree->IsOpen())
+    if (m_tree->IsOpen())
     {
         // The set failed outside the tree (its values could not be loaded, or
         // a cancel came between sets): the rows of the sets before it may
@@ -179,6 +182,7 @@ void ETRowCountResultFactory::ExecuteCurrentParameterSet(
             m_tree->Close();
         }
         m_tree->Open(count);
+        m_isTreeOpened = true;
     }
     m_tree->ExecuteCurrentParamSet();
     const int64_t rowCount = m_tree->GetRowCount();

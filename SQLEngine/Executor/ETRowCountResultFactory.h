@@ -61,6 +61,9 @@ private:
     // Rows produced by the sets of the execution so far, entry i after set
     // i + 1.
     std::vector<int64_t> m_producedRows;
+    // Whether the tree was opened for the current execution: only then do its
+    // counts of rows written and sent belong to it.
+    bool m_isTreeOpened = false;
 };
 
 } // namespace SQLEngine

@@ -598,6 +598,121 @@ TEST_F(WrittenValueEndToEndTest, IntegerParameterForATimestampColumnIsARestricte
     EXPECT_EQ(TextRows(), CqlRows("SELECT k, ts FROM @"));
 }
 
+// A prepared write whose execution fails runs again as if it had not: the
+// failure is its own (a value its declared type cannot hold, when its
+// values are loaded; text that is no number, in the write), whatever the
+// execution before it wrote, and the next execution writes its value.
+TEST_F(WrittenValueEndToEndTest, AWriteExecutesAgainAfterAFailedExecution)
+{
+    // The UPDATE's rows (k 21 to 26) are there to update.
+    ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, d decimal)", "k, d",
+                                      {"1, 0", "21, 0", "22, 0", "23, 0", "24, 0", "25, 0", "26, 0"}));
+    const Value good = Decimal("2.5", 38, 1);
+    const Value tooLong = Decimal("1234567890123456789012345678901234567890", 38, 0);
+    const Value noNumber = Char("n/a");
+    struct Statement
+    {
+        const char* m_sql;
+        bool m_isKeyFirst;
+        SQLINTEGER m_firstKey;
+    };
+    const Statement statements[] = {
+        {"INSERT INTO @ (k, d) VALUES (?, ?)", true, 11},
+        {"UPDATE @ SET d = ? WHERE k = ?", false, 21},
+        {"INSERT INTO @ (k, d) SELECT ?, ? FROM @ WHERE k = 1", true, 31},
+    };
+    // Each execution's value and state, "" for one written.
+    const std::vector<std::pair<Value, const char*>> runs = {
+        {good, ""}, {tooLong, "22003"}, {good, ""}, {noNumber, "22018"}, {tooLong, "22003"}, {good, ""}};
+    TextRows expected = {{"1", "0"}};
+    for (const Statement& statement : statements)
+    {
+        std::vector<std::vector<Value>> sets;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const Value key = Int(statement.m_firstKey + static_cast<SQLINTEGER>(i));
+            sets.push_back(statement.m_isKeyFirst ? std::vector<Value>{key, runs[i].first}
+                                                  : std::vector<Value>{runs[i].first, key});
+        }
+        const std::vector<SetOutcome> outcomes = Execute(statement.m_sql, sets, ONE_SET_PER_EXECUTION);
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const std::string state = runs[i].second;
+            const std::string key = std::to_string(statement.m_firstKey + static_cast<SQLINTEGER>(i));
+            if (state.empty())
+            {
+                EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[i].m_status)
+                    << statement.m_sql << ", execution " << i + 1 << "\n"
+                    << outcomes[i].m_diagnostics;
+                expected.push_back({key, "2.5"});
+                continue;
+            }
+            EXPECT_EQ(SQL_PARAM_ERROR, outcomes[i].m_status) << statement.m_sql << ", execution " << i + 1;
+            EXPECT_TRUE(Contains(outcomes[i].m_diagnostics, state) && !Contains(outcomes[i].m_diagnostics, "HY000"))
+                << statement.m_sql << ", execution " << i + 1 << "\n"
+                << outcomes[i].m_diagnostics;
+            if (!statement.m_isKeyFirst)
+            {
+                expected.push_back({key, "0"});
+            }
+        }
+    }
+    EXPECT_EQ(Sorted(expected), Sorted(CqlRows("SELECT k, d FROM @")));
+}
+
+// A parameter selected into an INSERT stands for its target column as in
+// VALUES: described as that column is, so that text bound as described
+// keeps its fraction for a decimal, and a double declared as text is its
+// exact integer for a varint.
+TEST_F(WrittenValueEndToEndTest, AParameterSelectedIntoAnInsertTakesItsTargetColumnsType)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, d decimal, v varint)", "k, d, v", {"1, 0, 0"}));
+    const std::string insert = WithTable("INSERT INTO @ (k, d, v) SELECT ?, ? AS x, ? FROM @ WHERE k = 1");
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 2, &type, &size, &digits, &nullable))
+        << StatementDiagnostics();
+    SQLINTEGER key = 2;
+    char fraction[] = "1.5";
+    const double power = 1152921504606846976.0; // 2^60
+    SQLLEN text = SQL_NTS;
+    SQLLEN whole = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &key,
+                                            0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, type, size, digits,
+                                            fraction, sizeof(fraction), &text));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_VARCHAR, 50, 0,
+                                            const_cast<double*>(&power), 0, &whole));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << "described " << type << "(" << size << ", " << digits
+                                                    << ")\n"
+                                                    << StatementDiagnostics();
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    EXPECT_EQ((TextRows{{"1", "0", "0"}, {"2", "1.5", "1152921504606846976"}}),
+              Sorted(CqlRows("SELECT k, d, v FROM @")));
+}
+
+// A whole double declared as text for an integer column is its exact
+// integer, not its shortest text: 2^60 and -2^63 into a bigint.
+TEST_F(WrittenValueEndToEndTest, AWholeDoubleDeclaredAsTextIsItsExactIntegerInABigint)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, b bigint)", "k, b"));
+    const auto asText = [](double number) { return Value{SQL_C_DOUBLE, SQL_VARCHAR, 50, 0, Bytes(number), 0}; };
+    const std::vector<SetOutcome> outcomes =
+        Execute("INSERT INTO @ (k, b) VALUES (?, ?)",
+                {{Int(1), asText(1152921504606846976.0)}, {Int(2), asText(-9223372036854775808.0)}},
+                ONE_SET_PER_EXECUTION);
+    for (const SetOutcome& outcome : outcomes)
+    {
+        EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << outcome.m_diagnostics;
+    }
+    EXPECT_EQ((TextRows{{"1", "1152921504606846976"}, {"2", "-9223372036854775808"}}),
+              Sorted(CqlRows("SELECT k, b FROM @")));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

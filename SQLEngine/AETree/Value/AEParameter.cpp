@@ -457,9 +457,26 @@ void AEParameter::InferMetadata()
              (AE_NT_INSERTION_TABLE == grandparent->GetNodeType())) &&
             (nullptr != greatGrandparent) && (AE_NT_INSERT == greatGrandparent->GetNodeType()))
         {
-            InferFromInsertTarget(parent, greatGrandparent);
+            InferFromInsertTarget(PositionIn(parent, this), greatGrandparent);
             return;
         }
+    }
+    // A column (named or not) of the query an INSERT inserts, as a VALUES
+    // row's: the target column's type.
+    AENode* item = this;
+    AENode* list = parent;
+    while ((nullptr != list) && (AE_NT_RENAME == list->GetNodeType()))
+    {
+        item = list;
+        list = list->GetParent();
+    }
+    AENode* project = (nullptr != list) ? list->GetParent() : nullptr;
+    AENode* insert = (nullptr != project) ? project->GetParent() : nullptr;
+    if ((nullptr != insert) && (AE_NT_VALUE_LIST == list->GetNodeType()) &&
+        (AE_NT_PROJECT == project->GetNodeType()) && (AE_NT_INSERT == insert->GetNodeType()))
+    {
+        InferFromInsertTarget(PositionIn(list, item), insert);
+        return;
     }
     if (AE_NT_TOP == parent->GetNodeType())
     {
@@ -489,9 +506,8 @@ void AEParameter::InferMetadata()
                  static_cast<uint64_t>(model->m_octetLength), true);
 }
 
-void AEParameter::InferFromInsertTarget(AENode* row, AENode* insert)
+void AEParameter::InferFromInsertTarget(uint64_t position, AENode* insert)
 {
-    const uint64_t position = PositionIn(row, this);
     const SqlTypeMetadata* target;
     uint64_t length;
     if (insert->GetNumChildren() > 2)

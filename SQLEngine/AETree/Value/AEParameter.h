@@ -131,7 +131,9 @@ private:
     // the maximum literal lengths when asked.
     void MakeTypeLike(const Support::SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
                       bool widen);
-    void InferFromInsertTarget(AENode* row, AENode* insert);
+    // The type of the INSERT target column at the position (of a VALUES row,
+    // or of the query inserted).
+    void InferFromInsertTarget(uint64_t position, AENode* insert);
     void InferFromProcedure(AENode* arguments, AENode* procedure);
     // The type the node offers to a parameter arriving from the child.
     Support::SqlTypeMetadata* InferMetadataFromContext(AENode* node, AENode* from);

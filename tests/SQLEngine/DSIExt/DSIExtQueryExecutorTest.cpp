@@ -530,7 +530,9 @@ TEST_F(DSIExtQueryExecutorTest, ASetWhoseValuesCannotBeLoadedFailsAsItselfAfterT
               m_log.m_calls);
     EXPECT_TRUE(warnings.m_warnings.empty());
 
-    // The first set's values: nothing ran, the call fails as set 1.
+    // The first set's values: the execution never started (no factory is
+    // asked to settle what an earlier execution left), the call fails as
+    // set 1.
     m_log = FactoryLog();
     statuses.m_statuses.clear();
     warnings.m_warnings.clear();
@@ -548,7 +550,7 @@ TEST_F(DSIExtQueryExecutorTest, ASetWhoseValuesCannotBeLoadedFailsAsItselfAfterT
         EXPECT_EQ(1, failure.GetRowNumber());
     }
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}}), statuses.m_statuses);
-    EXPECT_EQ(std::vector<std::string>({"f1 settle 0"}), m_log.m_calls);
+    EXPECT_EQ(std::vector<std::string>(), m_log.m_calls);
     EXPECT_TRUE(warnings.m_warnings.empty());
 }
 

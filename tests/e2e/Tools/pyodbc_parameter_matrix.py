@@ -10,7 +10,9 @@ alone with Python's decimal.
 The oracle's rules (none taken from the driver):
 - A parameter is the value the application bound: text and a Decimal the
   number they write, an int its integer, a float the exact value of its
-  binary64. NULL makes arithmetic NULL, matches no comparison, is skipped by
+  binary64; text declared SQL_DOUBLE is converted to the type declared (as
+  ODBC converts a parameter to its SQL type), so it is the exact value of
+  the binary64 nearest the text. NULL makes arithmetic NULL, matches no comparison, is skipped by
   aggregates and counted by none.
 - Exact operands give exact results: sums, differences, products, SUM, AVG
   (the rows are chosen so that every mean ends), MIN, MAX, ABS, ROUND (half
@@ -23,7 +25,8 @@ The oracle's rules (none taken from the driver):
   checked only where comparing exactly and comparing as binary64 agree.
 - Stored into a column: int, bigint and varint hold the value cut toward zero
   (ODBC's conversion truncates fractional digits, with 01S07), 22003 beyond
-  their range; double holds the nearest binary64, float the nearest binary32
+  their range (a value computed with a double too; a value computed that
+  needs more than 72 digits before the cut may be 22003); double holds the nearest binary64, float the nearest binary32
   (22003 beyond its range); decimal holds the value (a double with a
   fraction: a decimal that reads back as that double); text holds the text
   bound, or text that writes the number.
@@ -129,7 +132,7 @@ def nearest_binary32(value):
 # ---------------------------------------------------------------- expectations
 # ("exact", v): equal value; ("approx", v): v or within a few binary64 ulps;
 # ("double", x): a decimal that reads back as the double x; ("text", s);
-# ("null",); ("rows", [ids]); ("error", state prefix); ("exact or 22003", v).
+# ("null",); ("rows", [ids]); ("error", state prefix); ("exact or 22003", v); ("approx or 22003", v).
 def exact_or_capacity(value):
     if value is None:
         return ("null",)
@@ -339,11 +342,14 @@ def stored(column, function=None):
         value = p if function is None else function(p)
         computed = approx and function is not None  # a double computed with: approximate
         if column in ("i", "b", "vi"):
-            if computed:
-                return ("approx", cut(value))
             bound = {"i": 2 ** 31, "b": 2 ** 63, "vi": 10 ** 72}[column]
             if not -bound <= cut(value) < bound:
                 return ("error", "22")
+            beyond = function is not None and digits(value) > 72  # computed past the exact numbers' 72 digits
+            if computed:
+                return ("approx or 22003" if beyond else "approx", cut(value))
+            if beyond:
+                return ("exact or 22003", cut(value))
             return ("exact", cut(value), "cut") if cut(value) != value else ("exact", cut(value))
         if column == "d":
             if computed:
@@ -385,6 +391,11 @@ def exact_float(obj):
     return None if obj is None else D(obj)
 
 
+def nearest_double(obj):
+    """Text declared SQL_DOUBLE: the binary64 nearest the text, exactly."""
+    return None if obj is None else D(float(D(obj)))
+
+
 def bindings():
     return [
         Binding("str", lambda text: text, native=True),
@@ -398,8 +409,8 @@ def bindings():
         Binding("str as DECIMAL(38,2)", lambda text: text, sizes=(pyodbc.SQL_DECIMAL, 38, 2), encoding="utf8",
                 text=False),
         Binding("wstr as DECIMAL(38,0)", lambda text: text, sizes=(pyodbc.SQL_DECIMAL, 38, 0), text=False),
-        Binding("str as DOUBLE", lambda text: text, sizes=(pyodbc.SQL_DOUBLE, 15, 0), encoding="utf8",
-                approximate=True, text=False),
+        Binding("str as DOUBLE", lambda text: text, nearest_double, sizes=(pyodbc.SQL_DOUBLE, 15, 0),
+                encoding="utf8", approximate=True, text=False),
         Binding("float as VARCHAR(50)", float, exact_float, approximate=True, sizes=(pyodbc.SQL_VARCHAR, 50, 0),
                 text=False),
         Binding("fast str", lambda text: text, fast=True),
@@ -407,7 +418,8 @@ def bindings():
         Binding("raw char described", lambda text: text, raw="described"),
         Binding("raw char as DECIMAL(38,0)", lambda text: text, raw=(1, 3, 38, 0), text=False),
         Binding("raw char as NUMERIC(p,s)", lambda text: text, raw="numeric", text=False),
-        Binding("raw char as DOUBLE", lambda text: text, raw=(1, 8, 15, 0), approximate=True, text=False),
+        Binding("raw char as DOUBLE", lambda text: text, nearest_double, raw=(1, 8, 15, 0), approximate=True,
+                text=False),
         Binding("raw double as VARCHAR(50)", float, exact_float, approximate=True, raw=(8, 12, 50, 0),
                 text=False),
     ]
@@ -686,7 +698,7 @@ def judge_value(expect, read):
         if number == value:
             return None
         return fault_name(number, value)
-    if "approx" == kind:
+    if "approx" == kind or "approx or 22003" == kind:
         return None if close_to(number, value) else fault_name(number, value)
     if "double" == kind:
         return None if float(number) == value else fault_name(number, D(value))
@@ -753,6 +765,8 @@ def judge(cell, outcome, stored_rows):
             return None
         if "22003" == state and len(expect) > 1 and isinstance(expect[1], D) and digits(expect[1]) > 72:
             return None  # beyond the exact numbers' 72 digits
+        if "22003" == state and expect[0] in ("exact or 22003", "approx or 22003"):
+            return None
         if "22003" == state and "int" == binding.name and abs(cell["value"]) * 3 >= 2 ** 63:
             return None  # integers compute as BIGINT
         if declared_refuses(declared, cell, state):
