@@ -874,8 +874,9 @@ TEST(DriverToolsEndToEndTest, PyodbcExactArithmeticMatchesPythonDecimal)
 }
 
 // The exact-number generator's SQL cases (decimals and varints of 1 to 72
-// digits, results past 2^64, 2^128 and 2^239; + - * /, comparisons, SUM,
-// AVG, MIN, MAX and ORDER BY over columns and expressions) against its
+// digits, results past 2^64, 2^128 and 2^239; + - * /, MOD, ROUND, FLOOR,
+// CEILING, CASTs, comparisons, SUM, AVG, MIN, MAX, ORDER BY, GROUP BY,
+// DISTINCT, UNION and joins over columns and expressions) against its
 // answers from Python's decimal.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedExactNumbersMatchPythonDecimal)
 {
@@ -883,7 +884,7 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedExactNumbersMatchPythonDecimal)
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_exact_numbers.py", SQL_DSN, "ar_generated");
     EXPECT_FALSE(Contains(output, "mismatch")) << output;
-    ExpectLines(output, {"checked 265", "done"});
+    ExpectLines(output, {"checked 788", "done"});
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcVarintQuotientsMatchPythonDecimal)

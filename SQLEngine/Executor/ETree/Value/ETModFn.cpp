@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEScalarFnMetadataFactory.h"
-#include "Support/SupportException.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -11,12 +10,6 @@ namespace SQLEngine {
 namespace {
 
 using Support::TDWExactNumericType;
-
-[[noreturn]] void RaiseArithmeticError()
-{
-    throw Support::SupportException(Support::SupportError::TDWNumericArithmeticError,
-                                    {Support::orvel_wstring::FromAscii("%")});
-}
 
 // Room for one more decimal digit: the record's magnitude stays below 2^240.
 bool HasRoomForDigit(const TDWExactNumericType& x)
@@ -28,57 +21,76 @@ TDWExactNumericType IntegerMantissa(const TDWExactNumericType& x)
 {
     TDWExactNumericType mantissa = x;
     mantissa.Exponent = 0;
+    if (mantissa.IsNegative())
+    {
+        mantissa.Negate();
+    }
     return mantissa;
 }
 
+// (x + y) mod m for 0 <= x, y < m, never above m.
+TDWExactNumericType AddModulo(const TDWExactNumericType& x, const TDWExactNumericType& y,
+                              const TDWExactNumericType& m)
+{
+    const TDWExactNumericType gap = m - y;
+    return (x >= gap) ? (x - gap) : (x + y);
+}
+
+// (r x 10) mod m for 0 <= r < m: as ((r x 2 x 2 + r) x 2) where r x 10 would
+// pass the record's magnitude.
+TDWExactNumericType TimesTenModulo(const TDWExactNumericType& r, const TDWExactNumericType& m)
+{
+    if (HasRoomForDigit(r))
+    {
+        TDWExactNumericType scaled = r;
+        scaled.MultiplyBySmall(10);
+        return scaled % m;
+    }
+    const TDWExactNumericType two = AddModulo(r, r, m);
+    const TDWExactNumericType five = AddModulo(AddModulo(two, two, m), r, m);
+    return AddModulo(five, five, m);
+}
+
 // a - b x trunc(a / b), with the sign of a, at the finer of the two
-// exponents. The remainders are taken of integer mantissas at one exponent,
-// so no digit is lost to aligning operands whose exponents lie far apart
-// (1E+60 % 7 is 1, not 1E+60).
+// exponents. The remainders are taken of integer magnitudes at one
+// exponent, so no digit is lost to aligning operands whose exponents lie
+// far apart (1E+60 % 7 is 1, not 1E+60), and no step passes the divisor.
 TDWExactNumericType ExactRemainder(const TDWExactNumericType& a, const TDWExactNumericType& b)
 {
-    TDWExactNumericType dividend = IntegerMantissa(a);
+    const TDWExactNumericType dividend = IntegerMantissa(a);
     TDWExactNumericType divisor = IntegerMantissa(b);
+    TDWExactNumericType remainder;
     if (b.Exponent > a.Exponent)
     {
         // b at a's exponent; once it exceeds |a| the remainder is a.
-        TDWExactNumericType limit = dividend;
-        if (limit.IsNegative())
-        {
-            limit.Negate();
-        }
-        if (divisor.IsNegative())
-        {
-            divisor.Negate();
-        }
+        TDWExactNumericType tenth = dividend;
+        tenth.DivideByInteger(10);
         for (int32_t k = static_cast<int32_t>(b.Exponent) - a.Exponent; k > 0; --k)
         {
-            if (divisor > limit)
+            if (divisor > tenth)
             {
+                // divisor x 10 passes |a|.
                 return a;
-            }
-            if (!HasRoomForDigit(divisor))
-            {
-                RaiseArithmeticError();
             }
             divisor.MultiplyBySmall(10);
         }
-        TDWExactNumericType remainder = dividend % divisor;
+        remainder = dividend % divisor;
         remainder.Exponent = a.Exponent;
-        return remainder;
     }
-    // a at b's exponent, one digit at a time: (r x 10) mod b keeps r below b.
-    TDWExactNumericType remainder = dividend % divisor;
-    for (int32_t k = static_cast<int32_t>(a.Exponent) - b.Exponent; (k > 0) && !remainder.IsZero(); --k)
+    else
     {
-        if (!HasRoomForDigit(remainder))
+        // a at b's exponent, one digit at a time: (r x 10) mod b keeps r below b.
+        remainder = dividend % divisor;
+        for (int32_t k = static_cast<int32_t>(a.Exponent) - b.Exponent; (k > 0) && !remainder.IsZero(); --k)
         {
-            RaiseArithmeticError();
+            remainder = TimesTenModulo(remainder, divisor);
         }
-        remainder.MultiplyBySmall(10);
-        remainder = remainder % divisor;
+        remainder.Exponent = b.Exponent;
     }
-    remainder.Exponent = b.Exponent;
+    if (a.IsNegative() && !remainder.IsZero())
+    {
+        remainder.Negate();
+    }
     return remainder;
 }
 
