@@ -728,13 +728,14 @@ def main():
 # w varints, of 1 to 72 digits and scales 0 to 72, with values at and beyond
 # 2^64, 2^128 and 2^239, equal values at other scales, and rows whose
 # rounding carries a digit or whose remainder needs a 72-digit divisor at a
-# far exponent. sql_cases(rows)
+# far exponent, and rows whose sums pass 72 digits on the way in some order. sql_cases(rows)
 # gives (name, query, expected): the query's {t} is the table, expected a
 # list of rows, "22003", or a function of the first column's described
 # scale giving either. The SQL rules they model:
 # - A sum, difference or product is exact; it is 22003 when written plainly
 #   at its scale (a sum's: the larger operand scale; a product's: their sum)
-#   it needs more than 72 digits. SUM likewise, at the largest scale.
+#   it needs more than 72 digits. SUM likewise, at the largest scale, in any
+#   order of the rows (partial sums may pass 72 digits).
 # - A quotient of decimals is described DECIMAL(72,37), of varints
 #   DECIMAL(72,18): it is cut toward zero at the described places, at fewer
 #   where its whole digits leave less room in 72, exact where it ends; 22003
@@ -830,6 +831,13 @@ def sql_table(rng):
              (Decimal('1' * 20), Decimal('0.' + '9' * 71 + '7'), -(10 ** 71 + 3), 10 ** 71 + 7),
              (Decimal('9' * 40 + '.5'), Decimal('1E+30'), -(2 ** 239 + 1), -(2 ** 64)),
              (Decimal('0.' + '0' * 40 + '3'), Decimal('7E-60'), 2 ** 63, 10 ** 20)]
+    # Sums whose partial sums pass 72 digits in some order of the rows.
+    largest = 10 ** 72 - 1
+    edges += [(Decimal(largest), Decimal(-largest), largest, -largest)] * 2
+    edges += [(Decimal(-largest), Decimal(largest), -largest, largest)] * 2
+    # Casts and sums at the integer types' edges, 2^127 and 10^38.
+    edges += [(Decimal('9223372036854775807.9'), Decimal(10 ** 38), -(2 ** 63), 2 ** 127),
+              (Decimal('-2147483648.99'), Decimal('1E-38'), 2 ** 63 - 1, -(2 ** 127) - 1)]
     for k, (a, b, v, w) in enumerate(edges, len(rows) + 1):
         rows.append((k, a, b, v, w))
     return rows

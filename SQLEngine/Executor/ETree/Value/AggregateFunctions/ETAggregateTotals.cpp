@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Support/SupportException.h"
+
 namespace Orvel {
 namespace SQLEngine {
 
@@ -92,12 +94,40 @@ void ETExactTotal::Clear() noexcept
 {
     m_sum = TDWExactNumericType();
     m_count = 0;
+    m_isWide = false;
 }
 
 void ETExactTotal::Add(const TDWExactNumericType& value)
 {
-    m_sum = m_sum + value;
     ++m_count;
+    if (!m_isWide)
+    {
+        TDWExactNumericType sum = m_sum;
+        sum.Add(value);
+        if (0 == sum.IsInvalid)
+        {
+            m_sum = sum;
+            return;
+        }
+        m_wide.Set(m_sum);
+        m_isWide = true;
+    }
+    m_wide.Add(value);
+}
+
+TDWExactNumericType ETExactTotal::GetSum() const
+{
+    if (!m_isWide)
+    {
+        return m_sum;
+    }
+    const TDWExactNumericType sum = m_wide.Get();
+    if (0 != sum.IsInvalid)
+    {
+        throw Support::SupportException(Support::SupportError::TDWNumericArithmeticError,
+                                        {Support::orvel_wstring::FromAscii("+")});
+    }
+    return sum;
 }
 
 namespace {
@@ -162,7 +192,7 @@ void RoundByRemainder(const TDWExactNumericType& sum, uint64_t count, TDWExactNu
 
 TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& resultType) const
 {
-    return GetExactAverage(m_sum, m_count, resultType);
+    return GetExactAverage(GetSum(), m_count, resultType);
 }
 
 TDWExactNumericType GetExactAverage(const TDWExactNumericType& sum, uint64_t count,
