@@ -82,5 +82,50 @@ TDWExactNumericType TDWExactNumericSum::Get() const
     return result;
 }
 
+TDWExactNumericType TDWExactNumericSum::Average(uint64_t count, int32_t places, bool& exact) const
+{
+    TDWExactNumericType result;
+    exact = false;
+    // numerator / denominator is the average in units of 10^-places.
+    Magnitude numerator = m_magnitude;
+    Magnitude denominator;
+    SetUInt64(denominator, count);
+    const bool fits = (m_exponent >= -places) ? ScaleWide(numerator, m_exponent + places)
+                                              : ScaleWide(denominator, -places - m_exponent);
+    Magnitude quotient;
+    Magnitude remainder;
+    if (!fits && (m_exponent < -places))
+    {
+        // A denominator past the wide form: the average is below half a unit.
+        quotient.m_length = 0;
+        remainder = numerator;
+    }
+    else if (!fits || m_isOverflow)
+    {
+        ClearRecord(result);
+        result.IsInvalid = 1;
+        return result;
+    }
+    else
+    {
+        DivideMagnitudes(numerator, denominator, quotient, remainder);
+    }
+    exact = IsZeroMagnitude(remainder);
+    Magnitude twice = remainder;
+    AddMagnitudes(twice, remainder);
+    if (CompareMagnitudes(twice, denominator) >= 0)
+    {
+        Magnitude unit;
+        SetUInt64(unit, 1);
+        AddMagnitudes(quotient, unit);
+    }
+    if (!Store(result, quotient, m_isNegative && !IsZeroMagnitude(quotient)))
+    {
+        return result;
+    }
+    result.Exponent = static_cast<int16_t>(-places);
+    return result;
+}
+
 } // namespace Support
 } // namespace Orvel

@@ -24,6 +24,10 @@ struct TDWExactNumericSum
     // or the invalid zero when no record holds it, or aligning two
     // exponents passed the wide magnitude.
     TDWExactNumericType Get() const;
+    // The sum over count (not 0) at places fraction digits, rounded half
+    // away from zero; exact tells whether nothing was rounded off. The
+    // invalid zero when no record holds it.
+    TDWExactNumericType Average(uint64_t count, int32_t places, bool& exact) const;
 
     ExactNumericDetail::Magnitude m_magnitude;
     int32_t m_exponent;

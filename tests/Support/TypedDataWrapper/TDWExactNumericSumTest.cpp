@@ -65,6 +65,45 @@ TEST(TDWExactNumericSumTest, EveryOrderGivesTheSum)
     }
 }
 
+// The average of a sum no record holds: rounded half away from zero at the
+// places asked, exact where nothing was rounded off.
+TEST(TDWExactNumericSumTest, AverageOfASumPastARecord)
+{
+    struct Case
+    {
+        std::vector<std::string> m_values;
+        int32_t m_places;
+        std::string m_expected;
+        bool m_exact;
+    };
+    const Case cases[] = {
+        {{LARGEST, LARGEST}, 0, LARGEST, true},
+        {{LARGEST, LARGEST, "2"}, 0, std::string(71, '6') + "7", false},
+        {{"-" + LARGEST, "-" + LARGEST, "-2"}, 0, "-" + std::string(71, '6') + "7", false},
+        {{LARGEST, LARGEST, "1"}, 0, std::string(72, '6'), false},
+        // More places than a record holds.
+        {{LARGEST, LARGEST, "1"}, 1, "invalid", true},
+    };
+    for (const Case& c : cases)
+    {
+        TDWExactNumericSum sum;
+        sum.Set(Num(c.m_values[0]));
+        for (size_t i = 1; i < c.m_values.size(); ++i)
+        {
+            sum.Add(Num(c.m_values[i]));
+        }
+        bool exact = false;
+        const TDWExactNumericType average = sum.Average(c.m_values.size(), c.m_places, exact);
+        std::string text = "invalid";
+        if (0 == average.IsInvalid)
+        {
+            average.ToString(text, true);
+            EXPECT_EQ(c.m_exact, exact) << text;
+        }
+        EXPECT_EQ(c.m_expected, text) << c.m_values.size() << " values at " << c.m_places;
+    }
+}
+
 } // namespace
 } // namespace Support
 } // namespace Orvel

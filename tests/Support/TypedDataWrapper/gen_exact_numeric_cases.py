@@ -877,6 +877,8 @@ def sql_cases(rows):
         cases.append(('ORDER BY %s' % column, 'SELECT id FROM {t} ORDER BY %s, id' % column, [(k,) for k in order]))
     # Sums and averages of groups small enough to fit, and of every row.
     groups = [ids[i:i + 4] for i in range(0, len(ids), 4)] + [ids]
+    # Two rows of 10^72 - 1: a sum past 72 digits, an average within them.
+    groups.append([k for k in ids if by_id[k][3] == 10 ** 72 - 1])
     for group in groups:
         where = 'FROM {t} WHERE id IN (%s)' % ', '.join(map(str, group))
         a_values = [by_id[k][1] for k in group]

@@ -884,7 +884,7 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedExactNumbersMatchPythonDecimal)
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_exact_numbers.py", SQL_DSN, "ar_generated");
     EXPECT_FALSE(Contains(output, "mismatch")) << output;
-    ExpectLines(output, {"checked 954", "done"});
+    ExpectLines(output, {"checked 959", "done"});
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcVarintQuotientsMatchPythonDecimal)
