@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
+#include "CassandraODBC/DriverConstants.h"
 #include "DSI/IColumn.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -27,6 +28,11 @@ COColumnFactory::CreateColumn(const Support::orvel_wstring& catalogName, const S
     if ((SQL_VARCHAR == sqlType) || (SQL_BIGINT == sqlType) || (SQL_GUID == sqlType))
     {
         type->SetCustomTypeCode(CassandraTypeMapping::GetTypeCategoryByName(cqlType));
+    }
+    if (typeName.IsEqual(Support::orvel_wstring::FromAscii(CQLTypeNames::VARINT), false))
+    {
+        // Integers of each value's own length, as a varint column reads.
+        type->m_isPrecisionOfValue = true;
     }
     return column;
 }

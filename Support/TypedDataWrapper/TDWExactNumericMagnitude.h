@@ -207,6 +207,25 @@ inline void SubtractMagnitudes(Magnitude& a, const Magnitude& b)
     Trim(a);
 }
 
+// a = ±a + ±b in sign and magnitude; returns the sum's sign. b may be
+// used up.
+inline bool AddSignedMagnitudes(Magnitude& a, bool aNegative, Magnitude& b, bool bNegative)
+{
+    if (aNegative == bNegative)
+    {
+        AddMagnitudes(a, b);
+        return aNegative;
+    }
+    if (CompareMagnitudes(a, b) >= 0)
+    {
+        SubtractMagnitudes(a, b);
+        return aNegative;
+    }
+    SubtractMagnitudes(b, a);
+    a = b;
+    return bNegative;
+}
+
 // m *= factor (factor <= 65535); m must have room for one more word.
 inline void MultiplyMagnitudeBySmall(Magnitude& m, uint32_t factor)
 {
@@ -240,6 +259,24 @@ inline uint16_t DivideMagnitudeBySmall(Magnitude& m, uint32_t divisor)
     }
     Trim(m);
     return static_cast<uint16_t>(remainder);
+}
+
+// Removes trailing zero digits of m, at most limit of them, and only while m
+// is longer than a record holds; returns how many were removed.
+inline int32_t DropZerosToFit(Magnitude& m, int32_t limit)
+{
+    int32_t dropped = 0;
+    while (m.m_length > MAX_MAGNITUDE_WORDS && dropped < limit)
+    {
+        Magnitude shorter = m;
+        if (0 != DivideMagnitudeBySmall(shorter, 10))
+        {
+            break;
+        }
+        m = shorter;
+        ++dropped;
+    }
+    return dropped;
 }
 
 // The low 64 bits of m (all of it when it has at most 4 words).

@@ -28,24 +28,6 @@ int32_t CeilQuarter(int32_t n)
     return (n + 3) / 4;
 }
 
-// Removes trailing zero digits of m, at most limit of them, and only while m
-// is longer than a record holds; returns how many were removed.
-int32_t DropZerosToFit(Magnitude& m, int32_t limit)
-{
-    int32_t dropped = 0;
-    while (m.m_length > MAX_MAGNITUDE_WORDS && dropped < limit)
-    {
-        Magnitude shorter = m;
-        if (0 != DivideMagnitudeBySmall(shorter, 10))
-        {
-            break;
-        }
-        m = shorter;
-        ++dropped;
-    }
-    return dropped;
-}
-
 // Brings a (exponent ea) and b (eb) to one exponent without losing a digit:
 // the coarser one scaled up where its words allow, else the finer one first
 // loses trailing zeros. False when the exact alignment does not fit a record.
@@ -572,21 +554,7 @@ void TDWExactNumericType::Add(const TDWExactNumericType& other)
         SetInvalidZero();
         return;
     }
-    bool negative = aNegative;
-    if (aNegative == bNegative)
-    {
-        AddMagnitudes(a, b);
-    }
-    else if (CompareMagnitudes(a, b) >= 0)
-    {
-        SubtractMagnitudes(a, b);
-    }
-    else
-    {
-        SubtractMagnitudes(b, a);
-        a = b;
-        negative = bNegative;
-    }
+    const bool negative = AddSignedMagnitudes(a, aNegative, b, bNegative);
     // A carry into a sixteenth word may still leave an exact value that fits.
     aExponent += DropZerosToFit(a, 1);
     if (aExponent > MAX_SCALED_EXPONENT)

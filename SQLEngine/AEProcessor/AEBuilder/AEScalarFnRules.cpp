@@ -597,6 +597,11 @@ void ModRule(const FunctionCall& call, RuleOutputs& outputs)
                 std::max<int32_t>(a->m_precision - a->m_scale, b->m_precision - b->m_scale);
             outputs.m_result->SetPrecision(static_cast<int16_t>(std::min<int32_t>(scale + digits, 72)));
             outputs.m_result->SetScale(static_cast<int16_t>(std::min<int32_t>(scale, 37)));
+            // The remainder keeps every digit of an operand that carries its
+            // own scale or length (a decimal, a varint): the arguments are
+            // brought to this type first.
+            outputs.m_result->m_isScaleOfValue = a->m_isScaleOfValue || b->m_isScaleOfValue;
+            outputs.m_result->m_isPrecisionOfValue = a->m_isPrecisionOfValue || b->m_isPrecisionOfValue;
         }
     }
     outputs.m_arguments.push_back(AEUtils::CloneSqlTypeMetadata(outputs.m_result.Get()).Detach());
@@ -821,6 +826,28 @@ void ConversionRule(const FunctionCall& call, RuleOutputs& outputs)
     const ConversionTarget target = ResolveConversionTarget(call);
     Factory::MakeConversionResultMetadata(target.m_type, target.m_name, target.m_parameters, call.m_arguments,
                                           outputs.m_result, outputs.m_column, outputs.m_arguments);
+    if ((FN_CAST == call.m_id) && (nullptr != call.m_context) && target.m_parameters.empty() &&
+        SqlDataTypeUtilities::GetInstance()->IsExactNumeric(target.m_type) &&
+        (0 == Factory::GetSqlTypeForCastName(target.m_name)))
+    {
+        // A data store's own exact type of whole numbers of each value's
+        // length (Cassandra's varint) is that type, as its columns are.
+        IColumnFactory* factory = call.m_context->GetCustomBehaviorProvider()->GetColumnFactory();
+        AutoPtr<DSI::IColumn> column =
+            (nullptr == factory) ? AutoPtr<DSI::IColumn>()
+                                 : factory->CreateColumn(orvel_wstring(), orvel_wstring(), orvel_wstring(),
+                                                         orvel_wstring(), target.m_name, {}, SQL_NULLABLE);
+        if (!column.IsNull() && column->GetMetadata()->m_isPrecisionOfValue)
+        {
+            for (SqlTypeMetadata* type : {outputs.m_result.Get(), outputs.m_arguments[0]})
+            {
+                type->SetPrecision(column->GetMetadata()->m_precision);
+                type->SetScale(0);
+                type->m_isScaleOfValue = false;
+                type->m_isPrecisionOfValue = true;
+            }
+        }
+    }
 }
 
 // clang-format off

@@ -54,7 +54,7 @@ import random
 import struct
 import sys
 from fractions import Fraction
-from decimal import Context, Decimal, localcontext, ROUND_DOWN, ROUND_HALF_UP
+from decimal import Context, Decimal, localcontext, ROUND_CEILING, ROUND_DOWN, ROUND_FLOOR, ROUND_HALF_UP
 
 SEED = 20261212
 LIMIT = 2 ** 240          # magnitudes of usable records stay below this
@@ -755,13 +755,16 @@ def main():
 #
 # sql_table() gives rows (id, a, b, v, w): a and b Cassandra decimals, v and
 # w varints, of 1 to 72 digits and scales 0 to 72, with values at and beyond
-# 2^64, 2^128 and 2^239 and equal values at other scales. sql_cases(rows)
+# 2^64, 2^128 and 2^239, equal values at other scales, and rows whose
+# rounding carries a digit or whose remainder needs a 72-digit divisor at a
+# far exponent, and rows whose sums pass 72 digits on the way in some order. sql_cases(rows)
 # gives (name, query, expected): the query's {t} is the table, expected a
 # list of rows, "22003", or a function of the first column's described
 # scale giving either. The SQL rules they model:
 # - A sum, difference or product is exact; it is 22003 when written plainly
 #   at its scale (a sum's: the larger operand scale; a product's: their sum)
-#   it needs more than 72 digits. SUM likewise, at the largest scale.
+#   it needs more than 72 digits. SUM likewise, at the largest scale, in any
+#   order of the rows (partial sums may pass 72 digits).
 # - A quotient of decimals is described DECIMAL(72,37), of varints
 #   DECIMAL(72,18): it is cut toward zero at the described places, at fewer
 #   where its whole digits leave less room in 72, exact where it ends; 22003
@@ -772,6 +775,14 @@ def main():
 # - MIN, MAX, comparisons and ORDER BY follow the exact values (ORDER BY ties
 #   go by id); an aggregate over an expression fails where the expression
 #   fails on one of its rows. Rows without ORDER BY come in any order.
+# - MOD is a - b * trunc(a / b), exact, as a sum is. ROUND is half away from
+#   zero, FLOOR and CEILING toward their sides; 22003 only past 72 digits
+#   (a carry to one more whole digit is no error below that).
+# - CAST to DECIMAL(p,s) rounds half away from zero (22003 past p - s whole
+#   digits), to INTEGER, BIGINT and VARINT cuts toward zero (22003 outside
+#   the type), to DOUBLE is the nearest double.
+# - GROUP BY, DISTINCT, UNION and joins take values equal at other scales
+#   (1.5, 1.50) as one.
 
 DECIMAL_QUOTIENT_SCALE = 37
 VARINT_QUOTIENT_SCALE = 18
@@ -798,6 +809,36 @@ def sql_quotient(x, y, scale, rounding=ROUND_DOWN):
     return cut if cut != q else q
 
 
+def remainder(x, y):
+    """x - y * trunc(x / y), exact."""
+    return EXACT.subtract(x, EXACT.multiply(EXACT.divide_int(x, y), y))
+
+
+def rounded(x, places):
+    """x rounded half away from zero at places (tens and more when negative)."""
+    return x.quantize(Decimal(1).scaleb(-places), rounding=ROUND_HALF_UP, context=EXACT) if places >= 0 else \
+        x.scaleb(places, EXACT).quantize(Decimal(1), rounding=ROUND_HALF_UP, context=EXACT).scaleb(-places, EXACT)
+
+
+def fitted(x, precision, scale):
+    """x as DECIMAL(precision, scale) holds it, or 22003 when its whole digits do not fit."""
+    return x if shown_digits(x, 0) <= precision - scale else '22003'
+
+
+def in_range(n, bits):
+    """The integer n of a signed type of bits + 1 bits, or 22003."""
+    return n if -2 ** bits <= n < 2 ** bits else '22003'
+
+
+def nearest_double(x):
+    """The double nearest to x (ties to even), or 22003 beyond the doubles."""
+    q = Fraction(x)
+    try:
+        return q.numerator / q.denominator
+    except OverflowError:
+        return '22003'
+
+
 def sql_table(rng):
     rows = []
     values = [Decimal(2 ** 64), Decimal(2 ** 128 + 1), Decimal(2 ** 239), Decimal(10 ** 72 - 1),
@@ -812,6 +853,21 @@ def sql_table(rng):
             w = 3
         if b == 0:
             b = Decimal(7)
+        rows.append((k, a, b, v, w))
+    # Rows whose MOD, ROUND, FLOOR and CEILING answers sit at the edges:
+    # a carry to one more whole digit, a 72-digit divisor at a far exponent.
+    edges = [(Decimal('-' + '9' * 59 + '.6'), Decimal('0.' + '9' * 72), 10 ** 53 - 1, 7),
+             (Decimal('1' * 20), Decimal('0.' + '9' * 71 + '7'), -(10 ** 71 + 3), 10 ** 71 + 7),
+             (Decimal('9' * 40 + '.5'), Decimal('1E+30'), -(2 ** 239 + 1), -(2 ** 64)),
+             (Decimal('0.' + '0' * 40 + '3'), Decimal('7E-60'), 2 ** 63, 10 ** 20)]
+    # Sums whose partial sums pass 72 digits in some order of the rows.
+    largest = 10 ** 72 - 1
+    edges += [(Decimal(largest), Decimal(-largest), largest, -largest)] * 2
+    edges += [(Decimal(-largest), Decimal(largest), -largest, largest)] * 2
+    # Casts and sums at the integer types' edges, 2^127 and 10^38.
+    edges += [(Decimal('9223372036854775807.9'), Decimal(10 ** 38), -(2 ** 63), 2 ** 127),
+              (Decimal('-2147483648.99'), Decimal('1E-38'), 2 ** 63 - 1, -(2 ** 127) - 1)]
+    for k, (a, b, v, w) in enumerate(edges, len(rows) + 1):
         rows.append((k, a, b, v, w))
     return rows
 
@@ -850,6 +906,8 @@ def sql_cases(rows):
         cases.append(('ORDER BY %s' % column, 'SELECT id FROM {t} ORDER BY %s, id' % column, [(k,) for k in order]))
     # Sums and averages of groups small enough to fit, and of every row.
     groups = [ids[i:i + 4] for i in range(0, len(ids), 4)] + [ids]
+    # Two rows of 10^72 - 1: a sum past 72 digits, an average within them.
+    groups.append([k for k in ids if by_id[k][3] == 10 ** 72 - 1])
     for group in groups:
         where = 'FROM {t} WHERE id IN (%s)' % ', '.join(map(str, group))
         a_values = [by_id[k][1] for k in group]
@@ -870,6 +928,51 @@ def sql_cases(rows):
              worst([sql_exact(Decimal(by_id[k][3] - by_id[k][4]), 0) for k in group], min)),
         ]
         cases = cases[:-5] + [(name, query, single(expected)) for name, query, expected in cases[-5:]]
+    # MOD, ROUND, FLOOR, CEILING, ABS and negation of each row, sums and
+    # products of a decimal and a varint, and CASTs.
+    for k, a, b, v, w in rows:
+        where = 'FROM {t} WHERE id = %d' % k
+        V, W = Decimal(v), Decimal(w)
+        quarter = [
+            ('MOD(a, b) at %d' % k, 'SELECT MOD(a, b) ' + where, sql_exact(remainder(a, b), max(scale(a), scale(b)))),
+            ('MOD(v, w) at %d' % k, 'SELECT MOD(v, w) ' + where, sql_exact(remainder(V, W), 0)),
+            ('MOD(a, w) at %d' % k, 'SELECT MOD(a, w) ' + where, sql_exact(remainder(a, W), scale(a))),
+            ('a + v at %d' % k, 'SELECT a + v ' + where, sql_exact(EXACT.add(a, V), scale(a))),
+            ('a * v at %d' % k, 'SELECT a * v ' + where, sql_exact(EXACT.multiply(a, V), scale(a))),
+            ('-a at %d' % k, 'SELECT -a ' + where, EXACT.minus(a)),
+            ('ABS(v) at %d' % k, 'SELECT ABS(v) ' + where, Decimal(abs(v))),
+            ('ROUND(a, 0) at %d' % k, 'SELECT ROUND(a, 0) ' + where, sql_exact(rounded(a, 0), 0)),
+            ('ROUND(a, 2) at %d' % k, 'SELECT ROUND(a, 2) ' + where, sql_exact(rounded(a, 2), min(scale(a), 2))),
+            ('ROUND(v, -3) at %d' % k, 'SELECT ROUND(v, -3) ' + where, sql_exact(rounded(V, -3), 0)),
+            ('FLOOR(a) at %d' % k, 'SELECT FLOOR(a) ' + where,
+             sql_exact(a.to_integral_value(rounding=ROUND_FLOOR, context=EXACT), 0)),
+            ('CEILING(a) at %d' % k, 'SELECT CEILING(a) ' + where,
+             sql_exact(a.to_integral_value(rounding=ROUND_CEILING, context=EXACT), 0)),
+            ('CAST(a AS DECIMAL(38,10)) at %d' % k, 'SELECT CAST(a AS DECIMAL(38,10)) ' + where,
+             fitted(rounded(a, 10), 38, 10)),
+            ('CAST(a AS INTEGER) at %d' % k, 'SELECT CAST(a AS INTEGER) ' + where, in_range(int(a), 31)),
+            ('CAST(v AS BIGINT) at %d' % k, 'SELECT CAST(v AS BIGINT) ' + where, in_range(v, 63)),
+            ('CAST(a AS DOUBLE) at %d' % k, 'SELECT CAST(a AS DOUBLE) ' + where, nearest_double(a)),
+            ('CAST(a AS VARINT) at %d' % k, 'SELECT CAST(a AS VARINT) ' + where, Decimal(int(a))),
+        ]
+        cases += [(name, query, single(expected)) for name, query, expected in quarter]
+    # Values equal at other scales (1.5 and 1.50) group, join and unite as one.
+    a_values = [by_id[k][1] for k in ids]
+    b_values = [by_id[k][2] for k in ids]
+    counts = {}
+    for x in a_values:
+        counts[x] = counts.get(x, 0) + 1
+    cases += [
+        ('GROUP BY a', 'SELECT a, COUNT(*) FROM {t} GROUP BY a', [(x, n) for x, n in counts.items()]),
+        ('DISTINCT a', 'SELECT DISTINCT a FROM {t}', [(x,) for x in counts]),
+        ('a UNION b', 'SELECT a FROM {t} UNION SELECT b FROM {t}', [(x,) for x in set(a_values) | set(b_values)]),
+        ('a UNION v', 'SELECT a FROM {t} UNION SELECT v FROM {t}',
+         [(x,) for x in set(a_values) | set(Decimal(by_id[k][3]) for k in ids)]),
+        ('JOIN ON a = b', 'SELECT x.id, y.id FROM {t} x JOIN {t} y ON x.a = y.b',
+         [(i, j) for i in ids for j in ids if by_id[i][1] == by_id[j][2]]),
+        ('JOIN ON v = a', 'SELECT x.id, y.id FROM {t} x JOIN {t} y ON x.v = y.a',
+         [(i, j) for i in ids for j in ids if by_id[i][3] == by_id[j][1]]),
+    ]
     # Comparisons of columns and of expressions.
     for condition, test in (('a > b', lambda r: r[1] > r[2]), ('a = b', lambda r: r[1] == r[2]),
                             ('v < w', lambda r: r[3] < r[4]), ('v + w > 0', lambda r: r[3] + r[4] > 0),

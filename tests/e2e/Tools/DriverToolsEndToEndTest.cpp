@@ -873,15 +873,16 @@ TEST(DriverToolsEndToEndTest, PyodbcExactArithmeticMatchesPythonDecimal)
 }
 
 // The exact-number generator's SQL cases (decimals and varints of 1 to 72
-// digits, results past 2^64, 2^128 and 2^239; + - * /, comparisons, SUM,
-// AVG, MIN, MAX and ORDER BY over columns and expressions) against its
+// digits, results past 2^64, 2^128 and 2^239; + - * /, MOD, ROUND, FLOOR,
+// CEILING, CASTs, comparisons, SUM, AVG, MIN, MAX, ORDER BY, GROUP BY,
+// DISTINCT, UNION and joins over columns and expressions) against its
 // answers from Python's decimal, under each pyodbc.
 TEST_P(PyodbcToolsEndToEndTest, PyodbcGeneratedExactNumbersMatchPythonDecimal)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunPyodbcScript("pyodbc_generated_exact_numbers.py", "ar_generated");
     EXPECT_FALSE(Contains(output, "mismatch")) << output;
-    ExpectLines(output, {"checked 265", "done"});
+    ExpectLines(output, {"checked 959", "done"});
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcVarintQuotientsMatchPythonDecimal)

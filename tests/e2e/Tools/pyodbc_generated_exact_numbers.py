@@ -1,8 +1,9 @@
 """A pyodbc application computes in SQL mode (QueryMode 0) with the generated
 exact numbers of tests/Support/TypedDataWrapper/gen_exact_numeric_cases.py:
 decimals and varints of 1 to 72 digits and scales 0 to 72, with values at
-and beyond 2^64, 2^128 and 2^239, in + - * /, comparisons, SUM, AVG, MIN,
-MAX and ORDER BY over columns and expressions. The rows are written through
+and beyond 2^64, 2^128 and 2^239, in + - * /, MOD, ROUND, FLOOR, CEILING,
+ABS, CASTs, comparisons, SUM, AVG, MIN, MAX, ORDER BY, GROUP BY, DISTINCT,
+UNION and joins over columns and expressions. The rows are written through
 the Python cassandra driver; the expected answers are the generator's, from
 Python's decimal and the SQL rules it states. Prints one line per case that
 differs ("mismatch ..."), then "checked N" and "done".

@@ -153,7 +153,9 @@ ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPt
 {
     m_converted.SetMetadata(castTarget, true);
     m_isCast = true;
-    if (castTarget->m_isExactNumeric && !castTarget->m_isScaleOfValue)
+    // A type of whole numbers of their own length is cut toward zero, as an
+    // integer type is and as a value written into it is.
+    if (castTarget->m_isExactNumeric && !castTarget->m_isScaleOfValue && !castTarget->m_isPrecisionOfValue)
     {
         // The value is converted with every digit it has, then rounded to
         // the cast's scale: a converter would cut the digits below it.

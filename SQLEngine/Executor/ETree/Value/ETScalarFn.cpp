@@ -36,7 +36,12 @@ void ETScalarFn::CheckExactCarry(const Support::TDWExactNumericType& argument,
                                  const Support::SqlTypeMetadata& argumentType, const char* function)
 {
     const int32_t digits = IntegerDigits(result);
-    if ((digits > IntegerDigits(argument)) && (digits > argumentType.m_precision - argumentType.m_scale))
+    // A type of each value's own scale or length (a decimal, a varint)
+    // promises the digits of an exact number, whatever it is described with.
+    const int32_t promised = (argumentType.m_isScaleOfValue || argumentType.m_isPrecisionOfValue)
+                                 ? Support::TDWExactNumericType::MAX_PARSE_DIGITS
+                                 : argumentType.m_precision - argumentType.m_scale;
+    if ((digits > IntegerDigits(argument)) && (digits > promised))
     {
         RaiseRangeError(function);
     }

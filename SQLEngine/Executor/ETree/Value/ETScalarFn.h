@@ -46,7 +46,8 @@ public:
     [[noreturn]] static void RaiseRangeError(const char* function);
     // "ScalarFnRangeError" when the exact result gained integer digits (a
     // carry, 99.5 to 100) past those of the argument's type, which the
-    // result's description promises.
+    // result's description promises (72 for a type of each value's own
+    // scale or length).
     static void CheckExactCarry(const Support::TDWExactNumericType& argument,
                                 const Support::TDWExactNumericType& result,
                                 const Support::SqlTypeMetadata& argumentType, const char* function);

@@ -98,8 +98,8 @@ bool WriteSum(const ETExactTotal& total, ETDataRequest& request)
     {
         return WriteNull(request);
     }
-    return Write(request,
-                 &ETArithmetic::CheckShownDigits(total.GetSum(), *request.GetData()->GetMetadata(), "SUM"),
+    const Support::TDWExactNumericType sum = total.GetSum();
+    return Write(request, &ETArithmetic::CheckShownDigits(sum, *request.GetData()->GetMetadata(), "SUM"),
                  sizeof(Support::TDWExactNumericType));
 }
 

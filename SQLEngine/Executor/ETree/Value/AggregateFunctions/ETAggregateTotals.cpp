@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Support/SupportException.h"
+
 namespace Orvel {
 namespace SQLEngine {
 
@@ -92,12 +94,40 @@ void ETExactTotal::Clear() noexcept
 {
     m_sum = TDWExactNumericType();
     m_count = 0;
+    m_isWide = false;
 }
 
 void ETExactTotal::Add(const TDWExactNumericType& value)
 {
-    m_sum = m_sum + value;
     ++m_count;
+    if (!m_isWide)
+    {
+        TDWExactNumericType sum = m_sum;
+        sum.Add(value);
+        if (0 == sum.IsInvalid)
+        {
+            m_sum = sum;
+            return;
+        }
+        m_wide.Set(m_sum);
+        m_isWide = true;
+    }
+    m_wide.Add(value);
+}
+
+TDWExactNumericType ETExactTotal::GetSum() const
+{
+    if (!m_isWide)
+    {
+        return m_sum;
+    }
+    const TDWExactNumericType sum = m_wide.Get();
+    if (0 != sum.IsInvalid)
+    {
+        throw Support::SupportException(Support::SupportError::TDWNumericArithmeticError,
+                                        {Support::orvel_wstring::FromAscii("+")});
+    }
+    return sum;
 }
 
 namespace {
@@ -162,7 +192,32 @@ void RoundByRemainder(const TDWExactNumericType& sum, uint64_t count, TDWExactNu
 
 TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& resultType) const
 {
-    return GetExactAverage(m_sum, m_count, resultType);
+    const TDWExactNumericType sum = m_isWide ? m_wide.Get() : m_sum;
+    if ((0 == sum.IsInvalid) || m_wide.m_isOverflow)
+    {
+        return GetExactAverage(GetSum(), m_count, resultType);
+    }
+    // A sum no record holds, of an average one may hold: at the type's
+    // places (at least the sum's own for a type of each value's scale),
+    // fewer where the digits pass the precision; exact ones without the
+    // zeros that rounding would have kept.
+    const int32_t sumFraction = std::max(0, -m_wide.m_exponent);
+    int32_t places = resultType.m_isScaleOfValue ? std::max<int32_t>(resultType.m_scale, sumFraction)
+                                                 : resultType.m_scale;
+    for (; places >= 0; --places)
+    {
+        bool exact = false;
+        TDWExactNumericType average = m_wide.Average(m_count, places, exact);
+        if ((0 == average.IsInvalid) && (average.GetPrecision() <= resultType.m_precision))
+        {
+            if (exact)
+            {
+                average.DropTrailingZeros(static_cast<int16_t>(std::min(m_wide.m_exponent, 0)));
+            }
+            return average;
+        }
+    }
+    return GetSum();
 }
 
 TDWExactNumericType GetExactAverage(const TDWExactNumericType& sum, uint64_t count,

@@ -5,6 +5,7 @@
 
 #include "Support/TypedDataWrapper/IntervalRecordSupport.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericSum.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
@@ -102,7 +103,8 @@ public:
     void Clear() noexcept;
     void Add(const Support::TDWExactNumericType& value);
     uint64_t GetCount() const noexcept { return m_count; }
-    const Support::TDWExactNumericType& GetSum() const noexcept { return m_sum; }
+    // Raises "TDWNumericArithmeticError" ("+") when no record holds the sum.
+    Support::TDWExactNumericType GetSum() const;
     // The sum divided by the count; the count must not be 0. Rounded half
     // away from zero to the result type's scale, or, for a type whose values
     // carry their own scale, exact where the quotient ends within the
@@ -112,8 +114,13 @@ public:
     Support::TDWExactNumericType GetAverage(const Support::SqlTypeMetadata& resultType) const;
 
 private:
+    // The sum in a record while one holds every partial sum; from the first
+    // that passes it on, in the wide form, so that the order of the values
+    // never decides the outcome.
     Support::TDWExactNumericType m_sum;
+    Support::TDWExactNumericSum m_wide{};
     uint64_t m_count = 0;
+    bool m_isWide = false;
 };
 
 // Intervals: one signed total in the record's smallest unit (with seconds:
