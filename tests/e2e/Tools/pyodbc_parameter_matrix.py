@@ -172,10 +172,11 @@ def value_shape(name, expression, function, approximate=False, null=None, where=
                                                                  approx or approximate), params)
 
 
-def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",)):
+def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",), computed=None):
     """SELECT id ... : the ids of pm's rows for which predicate(row, p, number) holds, where number(x)
     brings each operand to the values compared (exactly, or as binary64); checked only where both agree
-    when a double takes part."""
+    when a double takes part. computed(p): the values the statement computes on the way, which may
+    instead be 22003 where one needs more than 72 digits."""
 
     def oracle(p, q, approx):
         def ids(number):
@@ -183,6 +184,8 @@ def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",)):
         exact = ids(lambda x: D(x))
         if (approx or approximate_columns) and ids(lambda x: D(float(x))) != exact:
             raise Skip()
+        if p is not None and computed is not None and any(digits(EXACT.plus(v)) > 72 for v in computed(p)):
+            return ("rows", exact, "or 22003")
         return ("rows", exact)
     return Shape(name, sql, oracle, params, rows=True)
 
@@ -276,7 +279,7 @@ def shapes():
               lambda p, q, approx: ("exact", D(0 if p is None else sum(1 for r in ROW.values() if r["d"] > p)))))
     add(Shape("COUNT(?)", "SELECT COUNT(?) AS r FROM {pm}", lambda p, q, approx: ("exact", D(0 if p is None else 3))))
     add(rows_shape("HAVING SUM(k * ?) > 1", "SELECT k FROM {pm} GROUP BY k HAVING SUM(k * ?) > 1",
-                   lambda row, p, n: n(row["k"]) * p > 1))
+                   lambda row, p, n: n(row["k"]) * p > 1, computed=lambda p: each_row(lambda row: row["k"] * p)))
     # Comparisons with each column type, IN.
     for column in ["i", "b", "vi", "d", "f", "r"]:
         add(rows_shape("%s = ?" % column, "SELECT id FROM {pm} WHERE %s = ?" % column,
@@ -290,7 +293,8 @@ def shapes():
     add(rows_shape("d BETWEEN ? AND 100", "SELECT id FROM {pm} WHERE d BETWEEN ? AND 100",
                    lambda row, p, n: p <= row["d"] <= 100))
     add(rows_shape("d = ? + 1", "SELECT id FROM {pm} WHERE d = ? + 1", lambda row, p, n: row["d"] == p + 1))
-    add(rows_shape("d > ? * 2", "SELECT id FROM {pm} WHERE d > ? * 2", lambda row, p, n: row["d"] > p * 2))
+    add(rows_shape("d > ? * 2", "SELECT id FROM {pm} WHERE d > ? * 2", lambda row, p, n: row["d"] > p * 2,
+                   computed=lambda p: [p * 2]))
     add(rows_shape("? = d", "SELECT id FROM {pm} WHERE ? = d", lambda row, p, n: p == row["d"]))
     add(rows_shape("d IN (?, 99)", "SELECT id FROM {pm} WHERE d IN (?, 99)", lambda row, p, n: p == row["d"]))
     add(rows_shape("i IN (?, 99)", "SELECT id FROM {pm} WHERE i IN (?, 99)", lambda row, p, n: p == row["i"]))
@@ -753,6 +757,8 @@ def judge(cell, outcome, stored_rows):
             return None
         if "22003" == state and len(expect) > 1 and isinstance(expect[1], D) and digits(expect[1]) > 72:
             return None  # beyond the exact numbers' 72 digits
+        if "22003" == state and "rows" == expect[0] and len(expect) > 2:
+            return None  # a value computed on the way needs more than 72 digits
         if "22003" == state and "int" == binding.name and abs(cell["value"]) * 3 >= 2 ** 63:
             return None  # integers compute as BIGINT
         if declared_refuses(declared, cell, state):

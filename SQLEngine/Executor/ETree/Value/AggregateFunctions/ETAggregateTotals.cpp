@@ -88,16 +88,94 @@ double ETIntegerTotal::GetAverage() const noexcept
 
 // ---- Exact numerics ------------------------------------------------------------
 
+namespace {
+
+// The power of ten at which a total too long for one record is split: half
+// the digits of a record, so that the low parts of two records add up in one.
+constexpr int16_t HIGH_UNIT = 36;
+
+// value = high × 10^HIGH_UNIT + low, high an integer truncated toward zero,
+// low of value's sign below 10^HIGH_UNIT in magnitude.
+void SplitAtHighUnit(const TDWExactNumericType& value, TDWExactNumericType& high, TDWExactNumericType& low)
+{
+    high = value;
+    high.MultiplyByTenToThePowerOf(-HIGH_UNIT);
+    if (high.Exponent < 0)
+    {
+        high.SetScale(0);
+    }
+    TDWExactNumericType carried = high;
+    carried.MultiplyByTenToThePowerOf(HIGH_UNIT);
+    low = value - carried;
+}
+
+// high × 10^HIGH_UNIT.
+TDWExactNumericType Unsplit(TDWExactNumericType high)
+{
+    high.MultiplyByTenToThePowerOf(HIGH_UNIT);
+    return high;
+}
+
+// high × 10^HIGH_UNIT + low as the same sum with low below 10^HIGH_UNIT in
+// magnitude and both of one sign, so that high × 10^HIGH_UNIT fits a record
+// wherever the sum does.
+void Balance(TDWExactNumericType& high, TDWExactNumericType& low)
+{
+    TDWExactNumericType lowHigh;
+    TDWExactNumericType lowLow;
+    SplitAtHighUnit(low, lowHigh, lowLow);
+    high = high + lowHigh;
+    low = lowLow;
+    if (!high.IsZero() && !low.IsZero() && (high.IsNegative() != low.IsNegative()))
+    {
+        const TDWExactNumericType unit(high.IsNegative() ? int32_t{-1} : int32_t{1});
+        high = high - unit;
+        low = low + Unsplit(unit);
+    }
+}
+
+} // namespace
+
 void ETExactTotal::Clear() noexcept
 {
     m_sum = TDWExactNumericType();
+    m_high = TDWExactNumericType();
     m_count = 0;
 }
 
 void ETExactTotal::Add(const TDWExactNumericType& value)
 {
-    m_sum = m_sum + value;
+    TDWExactNumericType sum = m_sum;
+    sum.Add(value);
+    if (0 == sum.IsInvalid)
+    {
+        m_sum = sum;
+        ++m_count;
+        return;
+    }
+    // Beyond a record: both carry their part above 10^HIGH_UNIT into m_high.
+    TDWExactNumericType totalHigh;
+    TDWExactNumericType totalLow;
+    TDWExactNumericType valueHigh;
+    TDWExactNumericType valueLow;
+    SplitAtHighUnit(m_sum, totalHigh, totalLow);
+    SplitAtHighUnit(value, valueHigh, valueLow);
+    TDWExactNumericType high = m_high + totalHigh + valueHigh;
+    m_sum = totalLow + valueLow;
+    m_high = high;
     ++m_count;
+}
+
+TDWExactNumericType ETExactTotal::GetSum() const
+{
+    if (m_high.IsZero())
+    {
+        return m_sum;
+    }
+    TDWExactNumericType high = m_high;
+    TDWExactNumericType low = m_sum;
+    Balance(high, low);
+    return Unsplit(high) + low;
 }
 
 namespace {
@@ -162,7 +240,43 @@ void RoundByRemainder(const TDWExactNumericType& sum, uint64_t count, TDWExactNu
 
 TDWExactNumericType ETExactTotal::GetAverage(const Support::SqlTypeMetadata& resultType) const
 {
-    return GetExactAverage(m_sum, m_count, resultType);
+    if (m_high.IsZero())
+    {
+        return GetExactAverage(m_sum, m_count, resultType);
+    }
+    TDWExactNumericType whole = m_high;
+    TDWExactNumericType low = m_sum;
+    Balance(whole, low);
+    TDWExactNumericType sum = Unsplit(whole);
+    sum.Add(low);
+    if (0 == sum.IsInvalid)
+    {
+        return GetExactAverage(sum, m_count, resultType);
+    }
+    // (H × 10^u + L) / n = q × 10^u + (r × 10^u + L) / n, q and r the
+    // quotient and remainder of H / n, all of one sign: the second sum fits a
+    // record, and q × 10^u has no fraction for the rounding to meet.
+    const bool isNegative = whole.IsNegative() || low.IsNegative();
+    whole.ScaleUp(whole.Exponent); // at exponent 0: the remainder counts units
+    TDWExactNumericType rest(whole.DivideByInteger(m_count));
+    if (isNegative)
+    {
+        rest.Negate();
+    }
+    whole = Unsplit(whole);
+    TDWExactNumericType part = GetExactAverage(Unsplit(rest) + low, m_count, resultType);
+    // The whole digits leave fewer places than the part's average has.
+    TDWExactNumericType wholeDigits = part;
+    if (wholeDigits.Exponent < 0)
+    {
+        wholeDigits.SetScale(0);
+    }
+    const int32_t places = resultType.m_precision - (whole + wholeDigits).GetPrecision();
+    if (-static_cast<int32_t>(part.Exponent) > std::max(places, 0))
+    {
+        part.RoundToExponent(static_cast<int16_t>(-std::max(places, 0)));
+    }
+    return whole + part;
 }
 
 TDWExactNumericType GetExactAverage(const TDWExactNumericType& sum, uint64_t count,

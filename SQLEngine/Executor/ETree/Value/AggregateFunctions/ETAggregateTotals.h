@@ -91,9 +91,11 @@ private:
     uint64_t m_count = 0;
 };
 
-// Exact numerics: the sum carries the finest scale among the values. A sum
-// that leaves the type's range raises "TDWNumericArithmeticError" and keeps
-// the total of the rows before.
+// Exact numerics: the sum carries the finest scale among the values. A
+// running sum beyond a record's words goes on as m_high × 10^HIGH_UNIT +
+// m_sum, so that values that each fit add up exactly whenever their sum or
+// their average fits; a total that leaves even that raises
+// "TDWNumericArithmeticError" and keeps the total of the rows before.
 class ETExactTotal
 {
 public:
@@ -102,7 +104,8 @@ public:
     void Clear() noexcept;
     void Add(const Support::TDWExactNumericType& value);
     uint64_t GetCount() const noexcept { return m_count; }
-    const Support::TDWExactNumericType& GetSum() const noexcept { return m_sum; }
+    // "TDWNumericArithmeticError" when the sum does not fit a record.
+    Support::TDWExactNumericType GetSum() const;
     // The sum divided by the count; the count must not be 0. Rounded half
     // away from zero to the result type's scale, or, for a type whose values
     // carry their own scale, exact where the quotient ends within the
@@ -113,6 +116,8 @@ public:
 
 private:
     Support::TDWExactNumericType m_sum;
+    // The units of 10^HIGH_UNIT carried out of m_sum (an integer).
+    Support::TDWExactNumericType m_high;
     uint64_t m_count = 0;
 };
 
