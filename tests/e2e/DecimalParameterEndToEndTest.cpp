@@ -452,8 +452,9 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
 
 // A parameter that only "? IS [NOT] NULL" tests takes any value bound as
 // described (text, a decimal, text longer than a number); so do the operands
-// of MAX, MIN and COUNT, and SUM and AVG take a decimal of its own scale.
-TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullOrAggregatedTakesAnyValue)
+// of MAX, MIN and COUNT and a column of a query's result, and SUM and AVG
+// take a decimal of its own scale.
+TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullAggregatedOrSelectedTakesAnyValue)
 {
     const std::string table = Table("null_tested");
     ASSERT_NO_FATAL_FAILURE(CreateTable("null_tested", "(k int PRIMARY KEY)"));
@@ -478,11 +479,18 @@ TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullOrAggregatedTakesAnyV
         {"SELECT COUNT(?) FROM #", "abc", {{"2"}}},
         {"SELECT SUM(?) FROM #", "2.5", {{"5.0"}}},
         {"SELECT AVG(?) FROM #", "0.25", {{".25"}}},
+        // A column of a query's result hands the value back as bound.
+        {"SELECT ? FROM # WHERE k = 1", "1.5", {{"1.5"}}},
+        {"SELECT x FROM (SELECT ? AS x FROM # WHERE k = 1) d", "abc", {{"abc"}}},
+        {"SELECT x + 1 FROM (SELECT ? AS x FROM # WHERE k = 1) d", "7.9", {{"8.9"}}},
     };
     for (const auto& c : cases)
     {
         std::string query = c.m_query;
-        query.replace(query.find('#'), 1, table);
+        for (size_t at = query.find('#'); std::string::npos != at; at = query.find('#', at))
+        {
+            query.replace(at, 1, table);
+        }
         SCOPED_TRACE(query + " with " + c.m_text.substr(0, 24));
         EXPECT_EQ(c.m_expected, Sorted(QueryAsDescribed(query, c.m_text)));
     }

@@ -89,6 +89,36 @@ bool IsTableColumnValue(DSI::IColumn* value)
     return !base.IsNull() && !base.IsEmpty();
 }
 
+// Whether the node is a column of a query's result or of a derived table
+// (not one of a set operation, which types its columns together, or of an
+// INSERT's query).
+bool IsResultColumn(AENode* item)
+{
+    AENode* list = item->GetParent();
+    while ((nullptr != list) && (AE_NT_RENAME == list->GetNodeType()))
+    {
+        list = list->GetParent();
+    }
+    AENode* query = (nullptr != list) ? list->GetParent() : nullptr;
+    if ((nullptr == query) || (AE_NT_VALUE_LIST != list->GetNodeType()) || (AE_NT_PROJECT != query->GetNodeType()))
+    {
+        return false;
+    }
+    for (; (nullptr != query->GetParent()) && query->GetParent()->IsRelationalExpr(); query = query->GetParent())
+    {
+        const AENodeType kind = query->GetParent()->GetNodeType();
+        if ((AE_NT_UNION == kind) || (AE_NT_EXCEPT == kind))
+        {
+            return false;
+        }
+        if (AE_NT_SUBQUERY == kind)
+        {
+            return true;
+        }
+    }
+    return (nullptr != query->GetParent()) && (AE_NT_QUERY == query->GetParent()->GetNodeType());
+}
+
 // The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
@@ -479,6 +509,14 @@ void AEParameter::InferMetadata()
     }
     m_isContextFree = (nullptr == model);
     m_takesAnyNumber = (AnyExactNumber() == model);
+    if ((nullptr == model) && IsResultColumn(this))
+    {
+        // A value the query hands back as it was bound takes any value.
+        const SqlTypeMetadata* any = AnyValue();
+        MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
+                     static_cast<uint64_t>(any->m_octetLength), true);
+        return;
+    }
     if (nullptr == model)
     {
         AEValueExpr::SetMetadata(

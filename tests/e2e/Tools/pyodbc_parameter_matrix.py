@@ -721,14 +721,16 @@ APPROXIMATE_TYPES = {6, 7, 8}
 def declared_refuses(declared, cell, state):
     """ODBC converts a value to the SQL type the application declared for it: 22003 where the value does not
     fit (an integer type's range, the p - s whole digits of DECIMAL(p,s)), 22003 or 22018 for a fraction
-    into an integer type, 22001 for text longer than a declared VARCHAR(n)."""
+    into an integer type (also 22001 where it is compared: fractional truncation in ODBC's
+    character-to-numeric conversions; a value stored is cut with 01S07), 22001 for text longer than a
+    declared VARCHAR(n)."""
     value = cell["value"]
     if declared is None or value is None:
         return False
     kind, size, scale = declared
     if kind in INTEGER_TYPES:
-        return state in ("22003", "22018") and not (whole(value) and -INTEGER_TYPES[kind] <= value
-                                                    < INTEGER_TYPES[kind])
+        refusals = ("22003", "22018") if cell["shape"].write else ("22001", "22003", "22018")
+        return state in refusals and not (whole(value) and -INTEGER_TYPES[kind] <= value < INTEGER_TYPES[kind])
     if kind in (2, 3):
         return "22003" == state and max(value.adjusted() + 1, 0) > size - scale
     if kind in TEXT_TYPES:
