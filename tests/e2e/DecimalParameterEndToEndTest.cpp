@@ -499,8 +499,9 @@ TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullAggregatedOrSelectedT
 // A parameter is the value bound, in arithmetic and aggregates alike: text
 // declared DECIMAL(p,s) with fewer fraction digits keeps them all; MAX of a
 // bound integer or double is that value, described with its own type; a
-// fraction beside a varint reads whole, without a warning at SQLGetData; a
-// sub-query column tested by ANY is described as the tested decimal.
+// double computes as a double; a fraction beside a varint reads whole,
+// without a warning at SQLGetData; a sub-query column tested by ANY is
+// described as the tested decimal.
 TEST_F(DecimalParameterEndToEndTest, ParameterIsTheValueBoundInArithmeticAndAggregates)
 {
     const std::string table = Table("bound_values");
@@ -569,6 +570,30 @@ TEST_F(DecimalParameterEndToEndTest, ParameterIsTheValueBoundInArithmeticAndAggr
         EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
         EXPECT_EQ(b.m_sqlType, type);
         EXPECT_EQ((TextRows{{b.m_read}}), FetchText());
+    }
+
+    // A double makes what is computed with it approximate: the arithmetic of
+    // the double bound, not of the shortest decimal that reads back as it.
+    volatile double one = 1.0;
+    const struct
+    {
+        const char* m_query;
+        double m_value;
+        double m_expected;
+    } approximate[] = {
+        {"SELECT ? - 1 FROM # WHERE id = 1", 1.000000000000001, 1.000000000000001 - one},
+        {"SELECT 7 - ? FROM # WHERE id = 1", 7.9, 7.0 * one - 7.9},
+        {"SELECT ? * d FROM # WHERE id = 2", 0.1, 0.1 * (2.25 * one)},
+    };
+    for (const auto& a : approximate)
+    {
+        SCOPED_TRACE(a.m_query);
+        double value = a.m_value;
+        EXPECT_EQ(SQL_SUCCESS, execute(a.m_query, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &value)) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        double read = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_DOUBLE, &read, 0, nullptr)) << StatementDiagnostics();
+        EXPECT_EQ(a.m_expected, read);
     }
 
     // pyodbc binds a Decimal as text declared NUMERIC(p,s).

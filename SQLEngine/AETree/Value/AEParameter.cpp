@@ -287,6 +287,14 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     }
     const SqlTypeMetadata& described = *m_describedMetadata;
     m_boundMetadata.Reset();
+    if (m_takesAnyNumber && bound->m_isApproximateNumeric)
+    {
+        // A double or float makes what is computed with it approximate: it
+        // is read as itself, so that the expressions over it compute in
+        // floating point on the exact value it holds.
+        SetMetadata(bound.Detach());
+        return;
+    }
     if (m_takesAnyNumber || (described.m_isScaleOfValue && bound->IsCharacterOrWide()))
     {
         // Bytes of an exact number carry their own scale: read as they are.

@@ -738,9 +738,28 @@ def declared_refuses(declared, cell, state):
     return False
 
 
+def binary_expectation(shape, binding, value, q_value):
+    """For a value bound as a double (text declared SQL_DOUBLE among them) where it is read, the
+    expectation over the binary64 values of the operands: arithmetic on the double the application
+    bound is as right as arithmetic on the text it was written from."""
+    if not binding.approximate or shape.write or value is None:
+        return None
+    try:
+        return shape.oracle(D(float(value)), None if q_value is None else D(float(q_value)), True)
+    except Skip:
+        return None
+
+
 def judge(cell, outcome, stored_rows):
     """None, "skip" or (fault, detail)."""
-    expect = cell["expect"]
+    verdict = judge_against(cell, cell["expect"], outcome, stored_rows)
+    if verdict not in (None, "skip") and cell["binary"] is not None and \
+            judge_against(cell, cell["binary"], outcome, stored_rows) is None:
+        return None
+    return verdict
+
+
+def judge_against(cell, expect, outcome, stored_rows):
     shape, binding = cell["shape"], cell["binding"]
     if "crash" == outcome[0]:
         return "crash", outcome[2]
@@ -841,7 +860,8 @@ def make_cells(args, keyspace):
                             continue
                         cell = {"shape": shape, "binding": binding, "mode": mode, "obj": obj, "q": q,
                                 "value": value, "text": None if obj is None else str(obj), "again": again,
-                                "expect": expect, "id": next_id[0]}
+                                "expect": expect, "id": next_id[0], "binary": binary_expectation(
+                                    shape, binding, value, q_value)}
                         next_id[0] += 1
                         cell["previous"] = group[-1][1]["text"] if again and group and \
                             group[-1][1]["shape"] is shape else None
