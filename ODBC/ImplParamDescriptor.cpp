@@ -52,20 +52,24 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
 // Text declared for a number of its own scale or length (a decimal, a
 // varint) still stands for that number (text has no scale to round to): a
 // floating value bound so is written as the exact number it is, whatever
-// length the text was given.
+// length the text was given. Where any number goes, a DECIMAL(p,s) declared
+// for any value keeps its digits too: it rounds only a value stored.
 class ApplicationWrite
 {
 public:
     explicit ApplicationWrite(ImplParamDescRecord& record)
         : m_record(record), m_before(record.GetDescription()),
-          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue || record.GetMetadata().m_isPrecisionOfValue)
+          m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue || record.GetMetadata().m_isPrecisionOfValue),
+          m_wasAnyNumber(record.StandsForAnyNumber())
     {}
     ~ApplicationWrite()
     {
         if (!(m_before == m_record.GetDescription()))
         {
             m_record.SetDescribedByDataStore(false);
-            if (m_wasScaleOfValue && m_record.GetMetadata().IsCharacterOrWide())
+            const SqlTypeMetadata& declared = m_record.GetMetadata();
+            if ((m_wasScaleOfValue && declared.IsCharacterOrWide()) ||
+                (m_wasAnyNumber && declared.m_isExactNumeric))
             {
                 m_record.GetMetadata().m_isScaleOfValue = true;
             }
@@ -78,6 +82,7 @@ private:
     ImplParamDescRecord& m_record;
     const ImplParamDescRecord::Description m_before;
     const bool m_wasScaleOfValue;
+    const bool m_wasAnyNumber;
 };
 
 } // namespace
@@ -360,7 +365,12 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& queryExecutor)
         ImplParamDescRecord* record = m_records.Get(static_cast<int16_t>(number));
         if (nullptr != record)
         {
-            record->ValidateConsistency(record->GetMetadata().m_sqlType, record->GetMetadata());
+            const SqlTypeMetadata& type = record->GetMetadata();
+            if (record->IsDescribedByDataStore())
+            {
+                record->SetStandsForAnyNumber(type.m_isScaleOfValue && type.m_isPrecisionOfValue);
+            }
+            record->ValidateConsistency(type.m_sqlType, type);
         }
     }
 }

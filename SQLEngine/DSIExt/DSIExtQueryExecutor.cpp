@@ -279,6 +279,9 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
             description->SetLength(SCALE_OF_VALUE_TEXT_LENGTH);
             description->SetPrecision(0);
             description->SetScale(0);
+            // Where any number goes, a number also keeps its precision: the
+            // DECIMAL(p,s) an application declares there rounds nothing.
+            description->SetPrecisionOfValue(parameter->TakesAnyNumber());
             continue;
         }
         description->SetSqlType(type->GetSqlType());

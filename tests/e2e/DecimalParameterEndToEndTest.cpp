@@ -496,8 +496,9 @@ TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullAggregatedOrSelectedT
     }
 }
 
-// A parameter is the value bound, in arithmetic and aggregates alike: text
-// declared DECIMAL(p,s) with fewer fraction digits keeps them all; MAX of a
+// A parameter is the value bound, in arithmetic and aggregates alike: text,
+// a double or an SQL_C_NUMERIC declared DECIMAL(p,s) with fewer fraction
+// digits keeps them all; MAX of a
 // bound integer or double is that value, described with its own type; a
 // double computes as a double; a fraction beside a varint reads whole,
 // without a warning at SQLGetData; a sub-query column tested by ANY is
@@ -571,6 +572,44 @@ TEST_F(DecimalParameterEndToEndTest, ParameterIsTheValueBoundInArithmeticAndAggr
         EXPECT_EQ(b.m_sqlType, type);
         EXPECT_EQ((TextRows{{b.m_read}}), FetchText());
     }
+
+    // A number declared DECIMAL(p,s) (a double, an SQL_C_NUMERIC) by an
+    // application that asked SQLDescribeParam keeps its digits in
+    // arithmetic, as text does: only a value stored rounds.
+    const auto describe = [&](const std::string& query) {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS)) << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, &size, &digits, nullptr));
+    };
+    double declaredDouble = 2.675;
+    SQLLEN doubleLength = 0;
+    describe("SELECT ? + 1 FROM " + table + " WHERE id = 1");
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DECIMAL, 10, 2,
+                                            &declaredDouble, 0, &doubleLength));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"3.675"}}), FetchText());
+    SQL_NUMERIC_STRUCT numeric = {};
+    numeric.precision = 4;
+    numeric.scale = 3;
+    numeric.sign = 1;
+    numeric.val[0] = 2675 % 256;
+    numeric.val[1] = 2675 / 256;
+    describe("SELECT 10 - ? FROM " + table + " WHERE id = 1");
+    SQLLEN numericLength = sizeof(numeric);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 38, 2,
+                                            &numeric, sizeof(numeric), &numericLength));
+    // The structure's scale counts only as the descriptor gives it.
+    SQLHDESC application = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &application, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(application, 1, SQL_DESC_PRECISION, (SQLPOINTER)4, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(application, 1, SQL_DESC_SCALE, (SQLPOINTER)3, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(application, 1, SQL_DESC_DATA_PTR, &numeric, 0));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"7.325"}}), FetchText());
 
     // A double makes what is computed with it approximate: the arithmetic of
     // the double bound, not of the shortest decimal that reads back as it.

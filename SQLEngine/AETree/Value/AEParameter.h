@@ -70,6 +70,9 @@ public:
     // number of its own digits (a varint) takes every digit an exact number
     // holds and a sign, so that its text bound at that size holds any one.
     static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
+    // Whether the parameter stands where any number goes (its type is then
+    // GetAnyNumberType's until a binding's).
+    bool TakesAnyNumber() const noexcept { return m_takesAnyNumber; }
     // Whether a binding has given the parameter its type.
     bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
     // The type the parameter was described with before any binding.
