@@ -237,6 +237,7 @@ void DSIExtQueryExecutor::SettleParameterTypes()
     for (AEParameter* parameter : m_context->GetInputParameters())
     {
         // Settles the type when it is not settled yet.
+        parameter->SettleResultColumnType();
         types.push_back(AEUtils::CloneSqlTypeMetadata(parameter->GetMetadata()));
     }
     m_describedTypes = std::move(types);

@@ -482,6 +482,7 @@ TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullAggregatedOrSelectedT
         // A column of a query's result hands the value back as bound.
         {"SELECT ? FROM # WHERE k = 1", "1.5", {{"1.5"}}},
         {"SELECT x FROM (SELECT ? AS x FROM # WHERE k = 1) d", "abc", {{"abc"}}},
+        {"SELECT (SELECT ? FROM # WHERE k = 1) FROM # WHERE k = 2", "7.9", {{"7.9"}}},
         {"SELECT x + 1 FROM (SELECT ? AS x FROM # WHERE k = 1) d", "7.9", {{"8.9"}}},
     };
     for (const auto& c : cases)

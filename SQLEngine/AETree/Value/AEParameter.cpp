@@ -89,9 +89,9 @@ bool IsTableColumnValue(DSI::IColumn* value)
     return !base.IsNull() && !base.IsEmpty();
 }
 
-// Whether the node is a column of a query's result or of a derived table
-// (not one of a set operation, which types its columns together, or of an
-// INSERT's query).
+// Whether the node is a column of a query's result, of a derived table or of
+// a scalar sub-query that is itself one (not one of a set operation, which
+// types its columns together, or of an INSERT's query).
 bool IsResultColumn(AENode* item)
 {
     AENode* list = item->GetParent();
@@ -116,7 +116,9 @@ bool IsResultColumn(AENode* item)
             return true;
         }
     }
-    return (nullptr != query->GetParent()) && (AE_NT_QUERY == query->GetParent()->GetNodeType());
+    AENode* above = query->GetParent();
+    return (nullptr != above) && ((AE_NT_QUERY == above->GetNodeType()) ||
+                                  ((AE_NT_VALUE_SUBQUERY == above->GetNodeType()) && IsResultColumn(above)));
 }
 
 // The position of the node among the parent's children, by identity.
@@ -329,6 +331,17 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     if (isDecimal)
     {
         TakeValueScale();
+    }
+}
+
+void AEParameter::SettleResultColumnType()
+{
+    if (m_isContextFree && m_describedMetadata.IsNull() && !GetMetadata()->IsCharacterOrWide() &&
+        IsResultColumn(this))
+    {
+        const SqlTypeMetadata* any = AnyValue();
+        MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
+                     static_cast<uint64_t>(any->m_octetLength), true);
     }
 }
 

@@ -73,6 +73,11 @@ public:
     // Whether the parameter stands where any number goes (its type is then
     // GetAnyNumberType's until a binding's).
     bool TakesAnyNumber() const noexcept { return m_takesAnyNumber; }
+    // Once the statement is whole: a parameter typed before its place was
+    // known (a scalar sub-query's column types itself as it is built) that
+    // turns out to be a column of a query's result takes any value, as
+    // InferMetadata gives such a column.
+    void SettleResultColumnType();
     // Whether a binding has given the parameter its type.
     bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
     // The type the parameter was described with before any binding.
