@@ -131,9 +131,9 @@ TEST_P(PyodbcToolsEndToEndTest, ParametersAreTheValuesBoundWhereverTheyStand)
 // shape, binding and fault; run it with --shape/--binding/--value to look
 // at a part of it.
 // Disabled until its remaining failing cells pass (INSERT ... SELECT of a
-// parameter, AVG and SUM over 72-digit values, text described as an integer,
-// double parameters written through a select list); run it with
-// --gtest_also_run_disabled_tests.
+// parameter, double parameters written through a select list, ROUND of a
+// double, a value beyond REAL's range compared with a float column); run it
+// with --gtest_also_run_disabled_tests.
 TEST_P(PyodbcToolsEndToEndTest, DISABLED_ParameterMatrixMatchesPythonDecimal)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
