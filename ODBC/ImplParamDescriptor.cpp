@@ -360,17 +360,28 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& queryExecutor)
     }
     m_isRegistrationPermitted = false;
     m_registrationSources.clear();
+    const auto standsForAnyNumber = [](ImplParamDescRecord& described) {
+        return described.GetMetadata().m_isScaleOfValue && described.GetMetadata().m_isPrecisionOfValue;
+    };
     for (size_t number = 1; number < m_records.GetSlotCount(); ++number)
     {
         ImplParamDescRecord* record = m_records.Get(static_cast<int16_t>(number));
         if (nullptr != record)
         {
-            const SqlTypeMetadata& type = record->GetMetadata();
             if (record->IsDescribedByDataStore())
             {
-                record->SetStandsForAnyNumber(type.m_isScaleOfValue && type.m_isPrecisionOfValue);
+                record->SetStandsForAnyNumber(standsForAnyNumber(*record));
             }
-            record->ValidateConsistency(type.m_sqlType, type);
+            record->ValidateConsistency(record->GetMetadata().m_sqlType, record->GetMetadata());
+        }
+    }
+    // An application's own record takes where its parameter now stands.
+    for (const AutoPtr<ImplParamDescRecord>& described : m_scratchRecords)
+    {
+        ImplParamDescRecord* record = m_records.Get(described->GetRecordNumber());
+        if (nullptr != record)
+        {
+            record->SetStandsForAnyNumber(standsForAnyNumber(*described));
         }
     }
 }
