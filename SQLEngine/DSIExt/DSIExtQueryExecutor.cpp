@@ -237,6 +237,7 @@ void DSIExtQueryExecutor::SettleParameterTypes()
     for (AEParameter* parameter : m_context->GetInputParameters())
     {
         // Settles the type when it is not settled yet.
+        parameter->SettleResultColumnType();
         types.push_back(AEUtils::CloneSqlTypeMetadata(parameter->GetMetadata()));
     }
     m_describedTypes = std::move(types);
@@ -279,6 +280,9 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
             description->SetLength(SCALE_OF_VALUE_TEXT_LENGTH);
             description->SetPrecision(0);
             description->SetScale(0);
+            // Where any number goes, a number also keeps its precision: the
+            // DECIMAL(p,s) an application declares there rounds nothing.
+            description->SetPrecisionOfValue(parameter->TakesAnyNumber());
             continue;
         }
         description->SetSqlType(type->GetSqlType());

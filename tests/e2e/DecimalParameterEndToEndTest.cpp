@@ -452,8 +452,9 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
 
 // A parameter that only "? IS [NOT] NULL" tests takes any value bound as
 // described (text, a decimal, text longer than a number); so do the operands
-// of MAX, MIN and COUNT, and SUM and AVG take a decimal of its own scale.
-TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullOrAggregatedTakesAnyValue)
+// of MAX, MIN and COUNT and a column of a query's result, and SUM and AVG
+// take a decimal of its own scale.
+TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullAggregatedOrSelectedTakesAnyValue)
 {
     const std::string table = Table("null_tested");
     ASSERT_NO_FATAL_FAILURE(CreateTable("null_tested", "(k int PRIMARY KEY)"));
@@ -478,21 +479,31 @@ TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullOrAggregatedTakesAnyV
         {"SELECT COUNT(?) FROM #", "abc", {{"2"}}},
         {"SELECT SUM(?) FROM #", "2.5", {{"5.0"}}},
         {"SELECT AVG(?) FROM #", "0.25", {{".25"}}},
+        // A column of a query's result hands the value back as bound.
+        {"SELECT ? FROM # WHERE k = 1", "1.5", {{"1.5"}}},
+        {"SELECT x FROM (SELECT ? AS x FROM # WHERE k = 1) d", "abc", {{"abc"}}},
+        {"SELECT (SELECT ? FROM # WHERE k = 1) FROM # WHERE k = 2", "7.9", {{"7.9"}}},
+        {"SELECT x + 1 FROM (SELECT ? AS x FROM # WHERE k = 1) d", "7.9", {{"8.9"}}},
     };
     for (const auto& c : cases)
     {
         std::string query = c.m_query;
-        query.replace(query.find('#'), 1, table);
+        for (size_t at = query.find('#'); std::string::npos != at; at = query.find('#', at))
+        {
+            query.replace(at, 1, table);
+        }
         SCOPED_TRACE(query + " with " + c.m_text.substr(0, 24));
         EXPECT_EQ(c.m_expected, Sorted(QueryAsDescribed(query, c.m_text)));
     }
 }
 
-// A parameter is the value bound, in arithmetic and aggregates alike: text
-// declared DECIMAL(p,s) with fewer fraction digits keeps them all; MAX of a
+// A parameter is the value bound, in arithmetic and aggregates alike: text,
+// a double or an SQL_C_NUMERIC declared DECIMAL(p,s) with fewer fraction
+// digits keeps them all; MAX of a
 // bound integer or double is that value, described with its own type; a
-// fraction beside a varint reads whole, without a warning at SQLGetData; a
-// sub-query column tested by ANY is described as the tested decimal.
+// double computes as a double; a fraction beside a varint reads whole,
+// without a warning at SQLGetData; a sub-query column tested by ANY is
+// described as the tested decimal.
 TEST_F(DecimalParameterEndToEndTest, ParameterIsTheValueBoundInArithmeticAndAggregates)
 {
     const std::string table = Table("bound_values");
@@ -561,6 +572,68 @@ TEST_F(DecimalParameterEndToEndTest, ParameterIsTheValueBoundInArithmeticAndAggr
         EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
         EXPECT_EQ(b.m_sqlType, type);
         EXPECT_EQ((TextRows{{b.m_read}}), FetchText());
+    }
+
+    // A number declared DECIMAL(p,s) (a double, an SQL_C_NUMERIC) by an
+    // application that asked SQLDescribeParam keeps its digits in
+    // arithmetic, as text does: only a value stored rounds.
+    const auto describe = [&](const std::string& query) {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS)) << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, &size, &digits, nullptr));
+    };
+    double declaredDouble = 2.675;
+    SQLLEN doubleLength = 0;
+    describe("SELECT ? + 1 FROM " + table + " WHERE id = 1");
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DECIMAL, 10, 2,
+                                            &declaredDouble, 0, &doubleLength));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"3.675"}}), FetchText());
+    SQL_NUMERIC_STRUCT numeric = {};
+    numeric.precision = 4;
+    numeric.scale = 3;
+    numeric.sign = 1;
+    numeric.val[0] = 2675 % 256;
+    numeric.val[1] = 2675 / 256;
+    describe("SELECT 10 - ? FROM " + table + " WHERE id = 1");
+    SQLLEN numericLength = sizeof(numeric);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 38, 2,
+                                            &numeric, sizeof(numeric), &numericLength));
+    // The structure's scale counts only as the descriptor gives it.
+    SQLHDESC application = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &application, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(application, 1, SQL_DESC_PRECISION, (SQLPOINTER)4, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(application, 1, SQL_DESC_SCALE, (SQLPOINTER)3, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(application, 1, SQL_DESC_DATA_PTR, &numeric, 0));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"7.325"}}), FetchText());
+
+    // A double makes what is computed with it approximate: the arithmetic of
+    // the double bound, not of the shortest decimal that reads back as it.
+    volatile double one = 1.0;
+    const struct
+    {
+        const char* m_query;
+        double m_value;
+        double m_expected;
+    } approximate[] = {
+        {"SELECT ? - 1 FROM # WHERE id = 1", 1.000000000000001, 1.000000000000001 - one},
+        {"SELECT 7 - ? FROM # WHERE id = 1", 7.9, 7.0 * one - 7.9},
+        {"SELECT ? * d FROM # WHERE id = 2", 0.1, 0.1 * (2.25 * one)},
+    };
+    for (const auto& a : approximate)
+    {
+        SCOPED_TRACE(a.m_query);
+        double value = a.m_value;
+        EXPECT_EQ(SQL_SUCCESS, execute(a.m_query, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &value)) << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        double read = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_DOUBLE, &read, 0, nullptr)) << StatementDiagnostics();
+        EXPECT_EQ(a.m_expected, read);
     }
 
     // pyodbc binds a Decimal as text declared NUMERIC(p,s).

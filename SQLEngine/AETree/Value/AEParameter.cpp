@@ -89,6 +89,38 @@ bool IsTableColumnValue(DSI::IColumn* value)
     return !base.IsNull() && !base.IsEmpty();
 }
 
+// Whether the node is a column of a query's result, of a derived table or of
+// a scalar sub-query that is itself one (not one of a set operation, which
+// types its columns together, or of an INSERT's query).
+bool IsResultColumn(AENode* item)
+{
+    AENode* list = item->GetParent();
+    while ((nullptr != list) && (AE_NT_RENAME == list->GetNodeType()))
+    {
+        list = list->GetParent();
+    }
+    AENode* query = (nullptr != list) ? list->GetParent() : nullptr;
+    if ((nullptr == query) || (AE_NT_VALUE_LIST != list->GetNodeType()) || (AE_NT_PROJECT != query->GetNodeType()))
+    {
+        return false;
+    }
+    for (; (nullptr != query->GetParent()) && query->GetParent()->IsRelationalExpr(); query = query->GetParent())
+    {
+        const AENodeType kind = query->GetParent()->GetNodeType();
+        if ((AE_NT_UNION == kind) || (AE_NT_EXCEPT == kind))
+        {
+            return false;
+        }
+        if (AE_NT_SUBQUERY == kind)
+        {
+            return true;
+        }
+    }
+    AENode* above = query->GetParent();
+    return (nullptr != above) && ((AE_NT_QUERY == above->GetNodeType()) ||
+                                  ((AE_NT_VALUE_SUBQUERY == above->GetNodeType()) && IsResultColumn(above)));
+}
+
 // The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
@@ -257,6 +289,14 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     }
     const SqlTypeMetadata& described = *m_describedMetadata;
     m_boundMetadata.Reset();
+    if (m_takesAnyNumber && bound->m_isApproximateNumeric)
+    {
+        // A double or float makes what is computed with it approximate: it
+        // is read as itself, so that the expressions over it compute in
+        // floating point on the exact value it holds.
+        SetMetadata(bound.Detach());
+        return;
+    }
     if (m_takesAnyNumber || (described.m_isScaleOfValue && bound->IsCharacterOrWide()))
     {
         // Bytes of an exact number carry their own scale: read as they are.
@@ -291,6 +331,17 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     if (isDecimal)
     {
         TakeValueScale();
+    }
+}
+
+void AEParameter::SettleResultColumnType()
+{
+    if (m_isContextFree && m_describedMetadata.IsNull() && !GetMetadata()->IsCharacterOrWide() &&
+        IsResultColumn(this))
+    {
+        const SqlTypeMetadata* any = AnyValue();
+        MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
+                     static_cast<uint64_t>(any->m_octetLength), true);
     }
 }
 
@@ -496,6 +547,14 @@ void AEParameter::InferMetadata()
     }
     m_isContextFree = (nullptr == model);
     m_takesAnyNumber = (AnyExactNumber() == model);
+    if ((nullptr == model) && IsResultColumn(this))
+    {
+        // A value the query hands back as it was bound takes any value.
+        const SqlTypeMetadata* any = AnyValue();
+        MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
+                     static_cast<uint64_t>(any->m_octetLength), true);
+        return;
+    }
     if (nullptr == model)
     {
         AEValueExpr::SetMetadata(

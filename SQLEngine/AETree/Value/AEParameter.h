@@ -70,6 +70,14 @@ public:
     // number of its own digits (a varint) takes every digit an exact number
     // holds and a sign, so that its text bound at that size holds any one.
     static int16_t GetDescribedPrecision(const Support::SqlTypeMetadata& type);
+    // Whether the parameter stands where any number goes (its type is then
+    // GetAnyNumberType's until a binding's).
+    bool TakesAnyNumber() const noexcept { return m_takesAnyNumber; }
+    // Once the statement is whole: a parameter typed before its place was
+    // known (a scalar sub-query's column types itself as it is built) that
+    // turns out to be a column of a query's result takes any value, as
+    // InferMetadata gives such a column.
+    void SettleResultColumnType();
     // Whether a binding has given the parameter its type.
     bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
     // The type the parameter was described with before any binding.

@@ -175,10 +175,11 @@ def value_shape(name, expression, function, approximate=False, null=None, where=
                                                                  approx or approximate), params)
 
 
-def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",)):
+def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",), computed=None):
     """SELECT id ... : the ids of pm's rows for which predicate(row, p, number) holds, where number(x)
     brings each operand to the values compared (exactly, or as binary64); checked only where both agree
-    when a double takes part."""
+    when a double takes part. computed(p): the values the statement computes on the way, which may
+    instead be 22003 where one needs more than 72 digits."""
 
     def oracle(p, q, approx):
         def ids(number):
@@ -186,6 +187,8 @@ def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",)):
         exact = ids(lambda x: D(x))
         if (approx or approximate_columns) and ids(lambda x: D(float(x))) != exact:
             raise Skip()
+        if p is not None and computed is not None and any(digits(EXACT.plus(v)) > 72 for v in computed(p)):
+            return ("rows", exact, "or 22003")
         return ("rows", exact)
     return Shape(name, sql, oracle, params, rows=True)
 
@@ -279,7 +282,7 @@ def shapes():
               lambda p, q, approx: ("exact", D(0 if p is None else sum(1 for r in ROW.values() if r["d"] > p)))))
     add(Shape("COUNT(?)", "SELECT COUNT(?) AS r FROM {pm}", lambda p, q, approx: ("exact", D(0 if p is None else 3))))
     add(rows_shape("HAVING SUM(k * ?) > 1", "SELECT k FROM {pm} GROUP BY k HAVING SUM(k * ?) > 1",
-                   lambda row, p, n: n(row["k"]) * p > 1))
+                   lambda row, p, n: n(row["k"]) * p > 1, computed=lambda p: each_row(lambda row: row["k"] * p)))
     # Comparisons with each column type, IN.
     for column in ["i", "b", "vi", "d", "f", "r"]:
         add(rows_shape("%s = ?" % column, "SELECT id FROM {pm} WHERE %s = ?" % column,
@@ -293,7 +296,8 @@ def shapes():
     add(rows_shape("d BETWEEN ? AND 100", "SELECT id FROM {pm} WHERE d BETWEEN ? AND 100",
                    lambda row, p, n: p <= row["d"] <= 100))
     add(rows_shape("d = ? + 1", "SELECT id FROM {pm} WHERE d = ? + 1", lambda row, p, n: row["d"] == p + 1))
-    add(rows_shape("d > ? * 2", "SELECT id FROM {pm} WHERE d > ? * 2", lambda row, p, n: row["d"] > p * 2))
+    add(rows_shape("d > ? * 2", "SELECT id FROM {pm} WHERE d > ? * 2", lambda row, p, n: row["d"] > p * 2,
+                   computed=lambda p: [p * 2]))
     add(rows_shape("? = d", "SELECT id FROM {pm} WHERE ? = d", lambda row, p, n: p == row["d"]))
     add(rows_shape("d IN (?, 99)", "SELECT id FROM {pm} WHERE d IN (?, 99)", lambda row, p, n: p == row["d"]))
     add(rows_shape("i IN (?, 99)", "SELECT id FROM {pm} WHERE i IN (?, 99)", lambda row, p, n: p == row["i"]))
@@ -729,14 +733,16 @@ APPROXIMATE_TYPES = {6, 7, 8}
 def declared_refuses(declared, cell, state):
     """ODBC converts a value to the SQL type the application declared for it: 22003 where the value does not
     fit (an integer type's range, the p - s whole digits of DECIMAL(p,s)), 22003 or 22018 for a fraction
-    into an integer type, 22001 for text longer than a declared VARCHAR(n)."""
+    into an integer type (also 22001 where it is compared: fractional truncation in ODBC's
+    character-to-numeric conversions; a value stored is cut with 01S07), 22001 for text longer than a
+    declared VARCHAR(n)."""
     value = cell["value"]
     if declared is None or value is None:
         return False
     kind, size, scale = declared
     if kind in INTEGER_TYPES:
-        return state in ("22003", "22018") and not (whole(value) and -INTEGER_TYPES[kind] <= value
-                                                    < INTEGER_TYPES[kind])
+        refusals = ("22003", "22018") if cell["shape"].write else ("22001", "22003", "22018")
+        return state in refusals and not (whole(value) and -INTEGER_TYPES[kind] <= value < INTEGER_TYPES[kind])
     if kind in (2, 3):
         return "22003" == state and max(value.adjusted() + 1, 0) > size - scale
     if kind in TEXT_TYPES:
@@ -744,9 +750,28 @@ def declared_refuses(declared, cell, state):
     return False
 
 
+def binary_expectation(shape, binding, value, q_value):
+    """For a value bound as a double (text declared SQL_DOUBLE among them) where it is read, the
+    expectation over the binary64 values of the operands: arithmetic on the double the application
+    bound is as right as arithmetic on the text it was written from."""
+    if not binding.approximate or shape.write or value is None:
+        return None
+    try:
+        return shape.oracle(D(float(value)), None if q_value is None else D(float(q_value)), True)
+    except Skip:
+        return None
+
+
 def judge(cell, outcome, stored_rows):
     """None, "skip" or (fault, detail)."""
-    expect = cell["expect"]
+    verdict = judge_against(cell, cell["expect"], outcome, stored_rows)
+    if verdict not in (None, "skip") and cell["binary"] is not None and \
+            judge_against(cell, cell["binary"], outcome, stored_rows) is None:
+        return None
+    return verdict
+
+
+def judge_against(cell, expect, outcome, stored_rows):
     shape, binding = cell["shape"], cell["binding"]
     if "crash" == outcome[0]:
         return "crash", outcome[2]
@@ -767,6 +792,8 @@ def judge(cell, outcome, stored_rows):
             return None  # beyond the exact numbers' 72 digits
         if "22003" == state and expect[0] in ("exact or 22003", "approx or 22003"):
             return None
+        if "22003" == state and "rows" == expect[0] and len(expect) > 2:
+            return None  # a value computed on the way needs more than 72 digits
         if "22003" == state and "int" == binding.name and abs(cell["value"]) * 3 >= 2 ** 63:
             return None  # integers compute as BIGINT
         if declared_refuses(declared, cell, state):
@@ -847,7 +874,8 @@ def make_cells(args, keyspace):
                             continue
                         cell = {"shape": shape, "binding": binding, "mode": mode, "obj": obj, "q": q,
                                 "value": value, "text": None if obj is None else str(obj), "again": again,
-                                "expect": expect, "id": next_id[0]}
+                                "expect": expect, "id": next_id[0], "binary": binary_expectation(
+                                    shape, binding, value, q_value)}
                         next_id[0] += 1
                         cell["previous"] = group[-1][1]["text"] if again and group and \
                             group[-1][1]["shape"] is shape else None
