@@ -909,14 +909,19 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfTypesRunAsCql)
 // QueryMode 2: a statement SQL refused for a value's type still holds values
 // SQL computes; one SQL refuses (an overflow, a float out of range) makes
 // the statement SQL's error, and nothing is sent, where CQL would store it
-// wrapped. SET follows the rule of VALUES: a value of a type its column
-// takes none of runs as CQL, one out of range is refused.
+// wrapped or write another row: wherever it stands (the refused value
+// itself, a WHERE beside a refused comparison). SET follows the rule of
+// VALUES: a value of a type its column takes none of runs as CQL, one out of
+// range is refused.
 TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable(
         Own("typed"), "(id int PRIMARY KEY, tu timeuuid, i int, b bigint, f float, ts timestamp)"));
     const std::string typed = Table(Own("typed"));
+    const std::string stamped = Table(Own("stamped"));
     ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + typed + " (id, i) VALUES (9, 9)"));
+    // The row CQL's wrapped key 2147483647 + 1 stands for.
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + stamped + " (p, c, v) VALUES (-2147483648, 1700000000, 3)"));
     const std::string refused[] = {
         "INSERT INTO " + typed + " (id, tu, i) VALUES (1, now(), 2147483647 + 1)",
         "INSERT INTO " + typed + " (id, tu, b) VALUES (2, now(), 9223372036854775807 + 1)",
@@ -926,6 +931,13 @@ TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses
         "INSERT INTO " + typed + " (id, tu, i) VALUES (7, uuid(), 2147483647 + 1)",
         "UPDATE " + typed + " SET tu = now(), i = 2147483647 + 1 WHERE id = 9",
         "UPDATE " + typed + " SET f = 1E39, ts = 1700000000 WHERE id = 9",
+        "INSERT INTO " + typed + " (id, ts) VALUES (10, 9223372036854775807 + 1)",
+        "UPDATE " + typed + " SET ts = 1700000000 * 10000000000000 WHERE id = 9",
+        "UPDATE " + typed + " SET tu = now() WHERE id = 2147483647 + 1",
+        "DELETE FROM " + stamped + " WHERE p = 2147483647 + 1 AND c = 1700000000",
+        "UPDATE " + stamped + " SET v = 2147483647 + 1 WHERE p = 1 AND c = 1577836800000",
+        "UPDATE " + stamped + " SET v = 4 WHERE p IN (2147483647 + 1) AND c = 1700000000",
+        "SELECT v FROM " + stamped + " WHERE p = -2147483647 - 2 AND c > 1",
     };
     // ODBC 2 applications (isql) see a timeuuid column as text: the data
     // store refuses a timestamp into it all the same.
@@ -959,6 +971,8 @@ TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses
     EXPECT_EQ((TextRows{{"9", "2147483647", "NULL", "NULL", "1970-01-20 16:13:20"}}),
               Query("SELECT id, i, b, f, ts FROM " + typed));
     EXPECT_EQ((TextRows{{"1"}}), Query("SELECT COUNT(tu) FROM " + typed));
+    EXPECT_EQ((TextRows{{"-2147483648", "3"}, {"1", "1"}, {"1", "2"}}),
+              Sorted(Query("SELECT p, v FROM " + stamped)));
 }
 
 // QueryMode 2: a statement SQL parsed and refused as unknown to it (a CQL
