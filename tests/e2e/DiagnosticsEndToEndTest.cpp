@@ -438,20 +438,36 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
 }
 
 // A CAST inside a value that cannot read its operand is named as the CAST
-// and its type, not as the column the value was to be written to.
+// and its type as SQL writes it, not as the column the value was to be
+// written to.
 TEST_F(CassandraErrorsEndToEndTest, AFailedCastInAValueNamesTheCast)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
-    for (const std::string& text : {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST('x' AS INTEGER), 1)",
-                                    "INSERT INTO " + Table("known") + " (k, n) VALUES ('Y', CAST('x' AS INTEGER))",
-                                    "UPDATE " + Table("known") + " SET n = CAST('x' AS INTEGER) WHERE k = 'X'"})
+    const struct
     {
-        const std::vector<DiagRecord> records = Failed(text);
-        ASSERT_FALSE(records.empty()) << text;
+        std::string m_text;
+        const char* m_type;
+    } cases[] = {
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST('x' AS INTEGER), 1)", "type INTEGER"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('Y', CAST('x' AS INTEGER))", "type INTEGER"},
+        {"UPDATE " + Table("known") + " SET n = CAST('x' AS INTEGER) WHERE k = 'X'", "type INTEGER"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST(CAST('2024-02-30' AS DATE) AS VARCHAR(20)), 1)",
+         "type DATE"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST(CAST('x' AS TIMESTAMP) AS VARCHAR(30)), 1)",
+         "type TIMESTAMP"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST(CAST('x' AS TIME) AS VARCHAR(20)), 1)",
+         "type TIME"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<DiagRecord> records = Failed(c.m_text);
+        ASSERT_FALSE(records.empty()) << c.m_text;
         EXPECT_EQ("22018", records[0].m_state) << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find("CAST")) << Describe(records);
-        EXPECT_NE(std::string::npos, records[0].m_message.find("INTEGER")) << Describe(records);
-        EXPECT_NE(std::string::npos, records[0].m_message.find("'x'")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(std::string(c.m_type) + ".")) << Describe(records);
+        EXPECT_TRUE((std::string::npos != records[0].m_message.find("'x'")) ||
+                    (std::string::npos != records[0].m_message.find("'2024-02-30'")))
+            << Describe(records);
         EXPECT_EQ(std::string::npos, records[0].m_message.find("column")) << Describe(records);
     }
 }
