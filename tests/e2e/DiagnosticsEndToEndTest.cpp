@@ -1055,6 +1055,15 @@ TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
     // An unknown column of the same UPDATE is still refused, not sent.
     const Outcome unknown = RunOnce("UPDATE " + table + " SET nosuch = nosuch + [3] WHERE k = 1", true);
     EXPECT_EQ(SQL_ERROR, unknown.m_executed) << Describe(unknown.m_records);
+    // A key SQL computes beyond its column's type is SQL's error: CQL would
+    // append to the row of the key wrapped (-2147483648).
+    for (const bool prepare : {true, false})
+    {
+        const Outcome wrapped = RunOnce("UPDATE " + table + " SET l = l + [3] WHERE k = 2147483647 + 1", prepare);
+        EXPECT_EQ(SQL_ERROR, wrapped.m_executed) << Describe(wrapped.m_records);
+        ASSERT_FALSE(wrapped.m_records.empty());
+        EXPECT_EQ("22003", wrapped.m_records[0].m_state) << Describe(wrapped.m_records);
+    }
     // A marker in the append runs as CQL too, which takes no parameters:
     // 07002 at execution, bound or not, and nothing is sent.
     for (const bool bind : {false, true})
@@ -1086,6 +1095,7 @@ TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ((TextRows{{"[0, 0, 1, 2, 3, 3]"}}), Query("SELECT l FROM " + table + " WHERE k = 1"));
+    EXPECT_EQ((TextRows{{"1"}}), Query("SELECT k FROM " + table));
 }
 
 // QueryMode 2, prepared and direct alike and for ODBC 2 and 3 applications:
