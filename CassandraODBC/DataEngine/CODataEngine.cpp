@@ -276,7 +276,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         {
             throw;
         }
-        if (IsTypeRefusal(failure) || (failure.GetMessageKey() == orvel_wstring(u"InvalidScalarFnName")))
+        if (IsTypeRefusal(failure) || (failure.GetMessageKey() == orvel_wstring(u"InvalidScalarFnName")) ||
+            IsCollectionColumnRefusal(failure))
         {
             ReadValuesBeforeFallBack(text);
         }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <sqlext.h>
 
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/IParamSetIterator.h"
 #include "DSI/IParamSetStatusList.h"
 #include "DSI/IParameterList.h"
@@ -17,6 +19,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
 #include "SQLEngine/AETree/Statement/AESetClause.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
@@ -33,6 +36,7 @@
 #include "SQLEngine/Executor/ETRowCountResult.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Statement/ETDMLWriter.h"
+#include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/Executor/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -640,6 +644,28 @@ void DSIExtQueryExecutor::ReadAssignedValues()
         }
         return true;
     };
+    // Reads every row of the relation, each value as its column takes it.
+    const auto readRows = [](ETRelationalExpr& rows, uint16_t count,
+                             const std::function<DSI::IColumn&(uint16_t)>& column) {
+        std::vector<AutoPtr<ETDataRequest>> requests;
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            requests.push_back(MakeWriteRequest(column(i).GetMetadata(), false));
+        }
+        rows.Open(0);
+        const ETMoveRequest next;
+        while (rows.Move(next))
+        {
+            for (uint16_t i = 0; i < count; ++i)
+            {
+                ETWriteSource from;
+                from.m_relation = &rows;
+                from.m_column = i;
+                ReadColumnValue(column(i), *requests[i], from);
+            }
+        }
+        rows.Close();
+    };
     AutoPtr<ETOrvelMaterializer> materializer = CreateMaterializer();
     ETDmlMaterializer writes(materializer.Get());
     if (AE_NT_INSERT == statement->GetNodeType())
@@ -650,24 +676,21 @@ void DSIExtQueryExecutor::ReadAssignedValues()
             return;
         }
         AutoPtr<ETRelationalExpr> rows = writes.BuildInsertSource(insert);
-        std::vector<AutoPtr<ETDataRequest>> requests;
-        for (uint16_t i = 0; i < insert->GetTargetCount(); ++i)
+        readRows(*rows, insert->GetTargetCount(),
+                 [insert](uint16_t i) -> DSI::IColumn& { return *insert->GetTargetColumn(i); });
+    }
+    else if (AE_NT_QUERY == statement->GetNodeType())
+    {
+        // Values selected without a table: each at its own type.
+        AEQuery* query = statement->GetAsQuery();
+        if (!readsNoRow(query))
         {
-            requests.push_back(MakeWriteRequest(insert->GetTargetColumn(i)->GetMetadata(), false));
+            return;
         }
-        rows->Open(0);
-        const ETMoveRequest next;
-        while (rows->Move(next))
-        {
-            for (uint16_t i = 0; i < insert->GetTargetCount(); ++i)
-            {
-                ETWriteSource from;
-                from.m_relation = rows.Get();
-                from.m_column = i;
-                ReadColumnValue(*insert->GetTargetColumn(i), *requests[i], from);
-            }
-        }
-        rows->Close();
+        AutoPtr<DSI::DSIResultSetColumns> columns = query->CreateColumns();
+        AutoPtr<ETQuery> materialized = materializer->MaterializeQuery(query);
+        readRows(*materialized->GetTop(), columns->GetColumnCount(),
+                 [&columns](uint16_t i) -> DSI::IColumn& { return *columns->GetColumn(i); });
     }
     else if (AE_NT_SEARCHED_UPDATE == statement->GetNodeType())
     {

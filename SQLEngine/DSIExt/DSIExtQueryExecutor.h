@@ -82,8 +82,9 @@ public:
 
     // Reads, writing nothing, the values the statement would write that
     // read no table row: an INSERT's VALUES rows, an UPDATE's SET values of
-    // no column. A value SQL refuses (an overflow, text no number) leaves
-    // by exception as its write would. Other statements read nothing.
+    // no column, a query's columns when it reads no table. A value SQL
+    // refuses (an overflow, text no number) leaves by exception as its write
+    // would. Other statements read nothing.
     void ReadAssignedValues();
 
     // A materializer for one materialization; the caller owns it.

@@ -20,6 +20,7 @@
 #include "SQLEngine/Parser/PSParseResult.h"
 #include "SQLEngine/Parser/PSParseTreeLog.h"
 #include "SQLEngine/Parser/PSParser.h"
+#include "Support/DiagState.h"
 #include "Support/DiskFile.h"
 #include "Support/OrvelSettingReader.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -202,9 +203,31 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::PrepareText(std::string& utf8Text, 
 
 void DSIExtSqlDataEngine::ReadValuesBesideRefusals(std::string& utf8Text)
 {
-    AutoPtr<PSParseResult> parsed =
-        PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), utf8Text,
-                                 IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    DSI::IConnection* connection = GetParentStatement()->GetParentConnection();
+    const bool skipLimitChecks = IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS);
+    {
+        // A parse of its own: the reading below puts NULL in place of values.
+        AutoPtr<PSParseResult> parts = PSParser::ParseStatement(connection, utf8Text, skipLimitChecks);
+        if (!parts.IsNull())
+        {
+            ComputeRowFreeParts(parts->GetRoot());
+            // A value compared with a column, or a part of a SET value, is
+            // read as written into the column: one its type does not hold is
+            // SQL's error, where CQL would compute it wrapped in that type
+            // (and write or read another row).
+            for (const PSAssignedValues::ComparedValue& compared :
+                 PSAssignedValues::CollectComparedValues(*parts))
+            {
+                AutoPtr<PSParseResult> insert =
+                    ParseOwnText(orvel_wstring(u"INSERT INTO t (c) VALUES (NULL)"));
+                if (!insert.IsNull() && PSAssignedValues::InsertInPlace(*insert, compared))
+                {
+                    ReadBuiltValues(*insert);
+                }
+            }
+        }
+    }
+    AutoPtr<PSParseResult> parsed = PSParser::ParseStatement(connection, utf8Text, skipLimitChecks);
     CreateContext();
     AutoPtr<AEStatement> statement;
     while (statement.IsNull())
@@ -228,6 +251,57 @@ void DSIExtSqlDataEngine::ReadValuesBesideRefusals(std::string& utf8Text)
             }
         }
     }
+    ReadStatementValues(std::move(statement));
+}
+
+void DSIExtSqlDataEngine::ComputeRowFreeParts(PSParseNode* node)
+{
+    if ((nullptr == node) || (PSAssignedValues::IsComputedWithoutRows(node) && ComputeAlone(node)) ||
+        (PS_DT_NONTERMINAL != node->GetNodeType()))
+    {
+        return;
+    }
+    for (uint64_t i = 0; i < node->GetChildCount(); ++i)
+    {
+        ComputeRowFreeParts(node->GetChild(i));
+    }
+}
+
+bool DSIExtSqlDataEngine::ComputeAlone(PSParseNode* value)
+{
+    AutoPtr<PSParseResult> select = ParseOwnText(orvel_wstring(u"SELECT NULL"));
+    return !select.IsNull() && PSAssignedValues::SelectInPlaceOfNull(*select, value) &&
+           ReadBuiltValues(*select);
+}
+
+AutoPtr<PSParseResult> DSIExtSqlDataEngine::ParseOwnText(const orvel_wstring& text)
+{
+    return PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), text,
+                                    IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+}
+
+bool DSIExtSqlDataEngine::ReadBuiltValues(PSParseResult& parsed)
+{
+    CreateContext();
+    AutoPtr<AEStatement> statement;
+    try
+    {
+        statement = BuildStatement(parsed.GetRoot());
+    }
+    catch (const ErrorException& failure)
+    {
+        if (Support::IsDataExceptionState(failure.GetDiagState()))
+        {
+            throw;
+        }
+        return false;
+    }
+    ReadStatementValues(std::move(statement));
+    return true;
+}
+
+void DSIExtSqlDataEngine::ReadStatementValues(AutoPtr<AEStatement> statement)
+{
     AutoPtr<AEStatements> statements(new AEStatements());
     statements->AddStatement(std::move(statement));
     DSIExtQueryExecutor executor(std::move(statements), GetContext(), GetParentStatement()->GetLog());

@@ -33,6 +33,7 @@ class TableSpecification;
 class AEStatement;
 class AEStatements;
 class PSParseNode;
+class PSParseResult;
 
 // Engine properties: a data store sets them before it prepares.
 enum DSIExtEngineProperty : int32_t
@@ -93,13 +94,17 @@ public:
     // PSParser::ToScanText). The text is as it was given when this ends, or
     // failing; unless isTextKept, it is let go once parsed.
     Support::AutoPtr<DSI::IQueryExecutor> PrepareText(std::string& utf8Text, bool isTextKept);
-    // For a statement SQL refused for a value it assigns (a VALUES item or
-    // SET value of a type its column takes none of, or calling a function
-    // SQL does not know): reads the statement's other assigned values that
-    // read no row, each refused value standing as NULL, and writes nothing;
-    // SQL's refusal of one of them (an overflow, say) leaves by exception.
-    // A statement that still cannot be planned, or holds parameters, reads
-    // nothing.
+    // For a statement SQL refused for its types (a VALUES item or SET value
+    // of a type its column takes none of, operands it does not compare, a
+    // function SQL does not know): computes, writing nothing, each largest
+    // part of it that reads no row, alone, as SQL would before it could send
+    // any (a WHERE's key, the refused value itself), and as the column holds
+    // it when compared with a column or computed in a SET value; then reads
+    // the other assigned values as their columns take them, each refused
+    // value standing as NULL. SQL's refusal of one of them (an overflow, say)
+    // leaves by exception. A part SQL cannot compute alone has its own parts
+    // computed; a statement that still cannot be planned, or holds
+    // parameters, reads no assigned value.
     void ReadValuesBesideRefusals(std::string& utf8Text);
     // A query executor over the statements and the current context.
     virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> statements);
@@ -243,6 +248,20 @@ protected:
 private:
     // A yes/no property is exactly "Y", read without handing out the value.
     bool IsPropertyExactlyYes(int32_t propertyId);
+    // ReadValuesBesideRefusals' computing of the tree's parts that read no row.
+    void ComputeRowFreeParts(PSParseNode* node);
+    // Computes the value as SELECT value would, writing nothing; false when
+    // SQL cannot plan that SELECT.
+    bool ComputeAlone(PSParseNode* value);
+    // A parse of the engine's own text (for a statement made of parts of
+    // another).
+    Support::AutoPtr<PSParseResult> ParseOwnText(const Support::orvel_wstring& text);
+    // Builds the statement in a context of its own and reads its values,
+    // writing nothing; false when SQL cannot plan it for a reason other than
+    // a value it refuses.
+    bool ReadBuiltValues(PSParseResult& parsed);
+    // Reads the values the statement assigns as a written row would take them.
+    void ReadStatementValues(Support::AutoPtr<AEStatement> statement);
 
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_properties;
     std::shared_ptr<const PropertySnapshot> m_propertySnapshot;

@@ -128,10 +128,7 @@ protected:
 // node applied it: the first record says which rows were written, or may
 // have been, whenever any were; SQL_DIAG_ROW_COUNT and the statuses count
 // those written, and the counters hold exactly them.
-// Disabled: an UPDATE by key now looks each set's key up with a prepared
-// statement, which the relay's cut (a QUERY of the statement's read text)
-// no longer matches, so no set is cut; the cut must follow the lookup.
-TEST_F(CutArrayEndToEndTest, DISABLED_AnArrayCutAtAnySetSaysWhichRowsWereWritten)
+TEST_F(CutArrayEndToEndTest, AnArrayCutAtAnySetSaysWhichRowsWereWritten)
 {
     struct Failure
     {
@@ -158,6 +155,7 @@ TEST_F(CutArrayEndToEndTest, DISABLED_AnArrayCutAtAnySetSaysWhichRowsWereWritten
     };
     std::string table = m_table;
     std::transform(table.begin(), table.end(), table.begin(), [](unsigned char c) { return std::tolower(c); });
+    // Each set's read: a prepared lookup by the key (EXECUTE), or a QUERY of its text.
     const std::string read = "SELECT \"id\", \"n\" FROM \"" + m_keyspace + "\".\"" + table + "\"";
     const std::regex written("Rows 1 to ([0-9]+) of the statement were written");
     for (const Failure& failure : failures)
@@ -171,7 +169,9 @@ TEST_F(CutArrayEndToEndTest, DISABLED_AnArrayCutAtAnySetSaysWhichRowsWereWritten
             const std::string label = std::string(failure.m_name) + " at set " + std::to_string(cutAt);
             const std::vector<long long> before = Counters();
             m_relay->CutAt(cutAt, failure.m_failure,
-                           [&read](uint8_t opcode, const std::string& text) { return (0x07 == opcode) && (read == text); });
+                           [&read](uint8_t opcode, const std::string& text) {
+                               return ((0x07 == opcode) || (0x0A == opcode)) && (0 == text.rfind(read, 0));
+                           });
             const CutOutcome outcome = IncrementThroughRelay(failure.m_stop, failure.m_timeout);
             const std::vector<long long> after = Counters();
             // The sets before the cut are written, or (after a cancel or

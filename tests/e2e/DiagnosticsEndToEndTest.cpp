@@ -438,20 +438,36 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
 }
 
 // A CAST inside a value that cannot read its operand is named as the CAST
-// and its type, not as the column the value was to be written to.
+// and its type as SQL writes it, not as the column the value was to be
+// written to.
 TEST_F(CassandraErrorsEndToEndTest, AFailedCastInAValueNamesTheCast)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
-    for (const std::string& text : {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST('x' AS INTEGER), 1)",
-                                    "INSERT INTO " + Table("known") + " (k, n) VALUES ('Y', CAST('x' AS INTEGER))",
-                                    "UPDATE " + Table("known") + " SET n = CAST('x' AS INTEGER) WHERE k = 'X'"})
+    const struct
     {
-        const std::vector<DiagRecord> records = Failed(text);
-        ASSERT_FALSE(records.empty()) << text;
+        std::string m_text;
+        const char* m_type;
+    } cases[] = {
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST('x' AS INTEGER), 1)", "type INTEGER"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('Y', CAST('x' AS INTEGER))", "type INTEGER"},
+        {"UPDATE " + Table("known") + " SET n = CAST('x' AS INTEGER) WHERE k = 'X'", "type INTEGER"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST(CAST('2024-02-30' AS DATE) AS VARCHAR(20)), 1)",
+         "type DATE"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST(CAST('x' AS TIMESTAMP) AS VARCHAR(30)), 1)",
+         "type TIMESTAMP"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES (CAST(CAST('x' AS TIME) AS VARCHAR(20)), 1)",
+         "type TIME"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<DiagRecord> records = Failed(c.m_text);
+        ASSERT_FALSE(records.empty()) << c.m_text;
         EXPECT_EQ("22018", records[0].m_state) << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find("CAST")) << Describe(records);
-        EXPECT_NE(std::string::npos, records[0].m_message.find("INTEGER")) << Describe(records);
-        EXPECT_NE(std::string::npos, records[0].m_message.find("'x'")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(std::string(c.m_type) + ".")) << Describe(records);
+        EXPECT_TRUE((std::string::npos != records[0].m_message.find("'x'")) ||
+                    (std::string::npos != records[0].m_message.find("'2024-02-30'")))
+            << Describe(records);
         EXPECT_EQ(std::string::npos, records[0].m_message.find("column")) << Describe(records);
     }
 }
@@ -909,14 +925,19 @@ TEST_F(QueryModeTwoEndToEndTest, RefusalsOfTypesRunAsCql)
 // QueryMode 2: a statement SQL refused for a value's type still holds values
 // SQL computes; one SQL refuses (an overflow, a float out of range) makes
 // the statement SQL's error, and nothing is sent, where CQL would store it
-// wrapped. SET follows the rule of VALUES: a value of a type its column
-// takes none of runs as CQL, one out of range is refused.
+// wrapped or write another row: wherever it stands (the refused value
+// itself, a WHERE beside a refused comparison). SET follows the rule of
+// VALUES: a value of a type its column takes none of runs as CQL, one out of
+// range is refused.
 TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable(
         Own("typed"), "(id int PRIMARY KEY, tu timeuuid, i int, b bigint, f float, ts timestamp)"));
     const std::string typed = Table(Own("typed"));
+    const std::string stamped = Table(Own("stamped"));
     ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + typed + " (id, i) VALUES (9, 9)"));
+    // The row CQL's wrapped key 2147483647 + 1 stands for.
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + stamped + " (p, c, v) VALUES (-2147483648, 1700000000, 3)"));
     const std::string refused[] = {
         "INSERT INTO " + typed + " (id, tu, i) VALUES (1, now(), 2147483647 + 1)",
         "INSERT INTO " + typed + " (id, tu, b) VALUES (2, now(), 9223372036854775807 + 1)",
@@ -926,6 +947,13 @@ TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses
         "INSERT INTO " + typed + " (id, tu, i) VALUES (7, uuid(), 2147483647 + 1)",
         "UPDATE " + typed + " SET tu = now(), i = 2147483647 + 1 WHERE id = 9",
         "UPDATE " + typed + " SET f = 1E39, ts = 1700000000 WHERE id = 9",
+        "INSERT INTO " + typed + " (id, ts) VALUES (10, 9223372036854775807 + 1)",
+        "UPDATE " + typed + " SET ts = 1700000000 * 10000000000000 WHERE id = 9",
+        "UPDATE " + typed + " SET tu = now() WHERE id = 2147483647 + 1",
+        "DELETE FROM " + stamped + " WHERE p = 2147483647 + 1 AND c = 1700000000",
+        "UPDATE " + stamped + " SET v = 2147483647 + 1 WHERE p = 1 AND c = 1577836800000",
+        "UPDATE " + stamped + " SET v = 4 WHERE p IN (2147483647 + 1) AND c = 1700000000",
+        "SELECT v FROM " + stamped + " WHERE p = -2147483647 - 2 AND c > 1",
     };
     // ODBC 2 applications (isql) see a timeuuid column as text: the data
     // store refuses a timestamp into it all the same.
@@ -959,6 +987,8 @@ TEST_F(QueryModeTwoEndToEndTest, ValuesSqlRefusesAreNotSentWhateverElseItRefuses
     EXPECT_EQ((TextRows{{"9", "2147483647", "NULL", "NULL", "1970-01-20 16:13:20"}}),
               Query("SELECT id, i, b, f, ts FROM " + typed));
     EXPECT_EQ((TextRows{{"1"}}), Query("SELECT COUNT(tu) FROM " + typed));
+    EXPECT_EQ((TextRows{{"-2147483648", "3"}, {"1", "1"}, {"1", "2"}}),
+              Sorted(Query("SELECT p, v FROM " + stamped)));
 }
 
 // QueryMode 2: a statement SQL parsed and refused as unknown to it (a CQL
@@ -1025,6 +1055,15 @@ TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
     // An unknown column of the same UPDATE is still refused, not sent.
     const Outcome unknown = RunOnce("UPDATE " + table + " SET nosuch = nosuch + [3] WHERE k = 1", true);
     EXPECT_EQ(SQL_ERROR, unknown.m_executed) << Describe(unknown.m_records);
+    // A key SQL computes beyond its column's type is SQL's error: CQL would
+    // append to the row of the key wrapped (-2147483648).
+    for (const bool prepare : {true, false})
+    {
+        const Outcome wrapped = RunOnce("UPDATE " + table + " SET l = l + [3] WHERE k = 2147483647 + 1", prepare);
+        EXPECT_EQ(SQL_ERROR, wrapped.m_executed) << Describe(wrapped.m_records);
+        ASSERT_FALSE(wrapped.m_records.empty());
+        EXPECT_EQ("22003", wrapped.m_records[0].m_state) << Describe(wrapped.m_records);
+    }
     // A marker in the append runs as CQL too, which takes no parameters:
     // 07002 at execution, bound or not, and nothing is sent.
     for (const bool bind : {false, true})
@@ -1056,6 +1095,7 @@ TEST_F(QueryModeTwoEndToEndTest, ListAppendAndPrependRunAsCql)
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ((TextRows{{"[0, 0, 1, 2, 3, 3]"}}), Query("SELECT l FROM " + table + " WHERE k = 1"));
+    EXPECT_EQ((TextRows{{"1"}}), Query("SELECT k FROM " + table));
 }
 
 // QueryMode 2, prepared and direct alike and for ODBC 2 and 3 applications:

@@ -202,11 +202,18 @@ void ETConvert::RaiseResult(const Support::ConversionResult& result)
         {
             throw;
         }
+        // The type as SQL writes it: DATE, not the name of SQL_TYPE_DATE.
+        Support::orvel_wstring type = m_converted.GetMetadata()->GetTypeName();
+        const Support::orvel_wstring prefix(u"TYPE_");
+        if (0 == type.IndexOf(prefix))
+        {
+            type = type.Substr(prefix.GetLength());
+        }
         throw SESqlEngineException(
             error.GetDiagState(),
             Support::orvel_wstring(isUnreadable ? u"InvalidTextForCast" : u"TextOutOfRangeForCast"),
-            {m_writtenFunction, error.GetMessageParameters()[0], m_converted.GetMetadata()->GetTypeName()},
-            error.GetRowNumber(), error.GetColumnNumber());
+            {m_writtenFunction, error.GetMessageParameters()[0], type}, error.GetRowNumber(),
+            error.GetColumnNumber());
     }
 }
 
