@@ -928,6 +928,7 @@ TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
                             "floor of ten draws below ten: True",
                             "distinct over many rows: all",
                             "drawn per joined pair: True",
+                            "key equality drawn per pair: True",
                             "processes start apart: True",
                             "seeded sequences repeat: True",
                             "done",
