@@ -73,9 +73,9 @@ print("drawn per joined pair: %s" % (all(outcome is True for outcome in per_pair
 load_table(keyspace, "ar_sro", "k int PRIMARY KEY", [(0,)])
 cluster, session = keyspace_session(keyspace)
 session.execute("DROP TABLE IF EXISTS %s.ar_srk" % keyspace)
-session.execute("CREATE TABLE %s.ar_srk (k int, c int, PRIMARY KEY (k, c))" % keyspace)
+session.execute("CREATE TABLE %s.ar_srk (k int, c int, v int, PRIMARY KEY (k, c))" % keyspace)
 for k, c in [(0, c) for c in range(60)] + [(1, c) for c in range(3)]:
-    session.execute("INSERT INTO %s.ar_srk (k, c) VALUES (%d, %d)" % (keyspace, k, c))
+    session.execute("INSERT INTO %s.ar_srk (k, c, v) VALUES (%d, %d, 0)" % (keyspace, k, c))
 cluster.shutdown()
 DRAW = "o.k + FLOOR(2 * RAND())"
 keyed = {
@@ -89,11 +89,20 @@ keyed = {
 }
 RUNS = 40
 faults = []
-for form, query in keyed.items():
-    counts = [values(cursor, query.format(ks=keyspace))[0] for _ in range(RUNS)]
+
+
+def check(form, counts):
     if not (all(8 <= count <= 55 for count in counts) and len(set(counts)) > 1 and
             27.5 <= sum(counts) / RUNS <= 35.5):
         faults.append((form, sorted(set(counts))))
+
+
+for form, query in keyed.items():
+    counts = [values(cursor, query.format(ks=keyspace))[0] for _ in range(RUNS)]
+    check(form, counts)
+# An UPDATE by the whole partition key draws for each row it reads too.
+check("update", [cursor.execute("UPDATE %s.ar_srk SET v = v + 1 WHERE k = FLOOR(2 * RAND())" % keyspace).rowcount
+                 for _ in range(RUNS)])
 print("key equality drawn per pair: %s" % (not faults or faults))
 children = [eval(subprocess.check_output([sys.executable, __file__, dsn, keyspace, "7"]).decode())
             for _ in range(2)]
