@@ -6,6 +6,7 @@
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEProcessor/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
@@ -138,6 +139,13 @@ void ETMaterializerUtils::AddConjunctFilters(AEBooleanExpr* condition, AutoVecto
         AEAnd* conjunction = condition->GetAsAnd();
         AddConjunctFilters(conjunction->GetLeftOperand(), filters);
         condition = conjunction->GetRightOperand();
+    }
+    if (AEUtils::CallsRandom(condition))
+    {
+        // Drawn for each row or pair the node it is written on tests: taken
+        // below, it would be drawn once for a seek's key, or once per row of
+        // one side of a join.
+        return;
     }
     AutoPtr<IPushDownFilter> filter(new ETPushDownFilter(condition));
     filters.push_back(filter.Get());

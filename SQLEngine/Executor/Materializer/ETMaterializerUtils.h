@@ -78,7 +78,8 @@ public:
     // fetched (and converted) once until what it depends on changes.
     static void HoldRowIndependentOperands(ETComparison& comparison, AEValueExpr* left, AEValueExpr* right);
 
-    // One new filter per conjunct of the AND tree, leaves left to right.
+    // One new filter per conjunct of the AND tree, leaves left to right,
+    // but none for a conjunct calling RAND: it stays in the residual.
     static void AddConjunctFilters(AEBooleanExpr* condition, Support::AutoVector<IPushDownFilter>& filters);
 
     // The condition without the conjuncts the container's filters mark as

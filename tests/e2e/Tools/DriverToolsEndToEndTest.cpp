@@ -709,14 +709,14 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
     const std::string output =
         RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
-                            "default: 400 queries, all as sqlite",
+                            "default: 440 queries, all as sqlite",
                             "default: swap files written by none",
-                            "3 MB: 400 queries, all as sqlite",
+                            "3 MB: 440 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
-                            "2 MB: 400 queries, all as sqlite",
+                            "2 MB: 440 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
-                            "1 MB: 400 queries, all as sqlite",
+                            "1 MB: 440 queries, all as sqlite",
                             // An outer join's side that reads no outer row is
                             // kept once per execution, past 1 MB in swap, as
                             // a derived table is.
@@ -926,6 +926,7 @@ TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
                             "floor of ten draws below ten: True",
                             "distinct over many rows: all",
                             "drawn per joined pair: True",
+                            "key equality drawn per pair: True",
                             "processes start apart: True",
                             "seeded sequences repeat: True",
                             "done",

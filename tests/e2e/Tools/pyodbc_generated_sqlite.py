@@ -11,8 +11,9 @@ joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT), then outer joins
 on ranges, outer joins over inner joins (three tables; equalities,
 ranges and OR in ON), derived tables (DISTINCT, UNION [ALL], GROUP BY,
 TOP over ORDER BY, nested, with a correlated sub-query) on either side of
-inner, LEFT, RIGHT, FULL and CROSS joins with a small third table, and TOP
-over ORDER BY over derived tables of every kind (alone or joined), each
+inner, LEFT, RIGHT, FULL and CROSS joins with a small third table, TOP
+over ORDER BY over derived tables of every kind (alone or joined), and key
+joins whose equality draws RAND() * 0 on either side, each
 from a seed of their own, run in child
 processes: one with the driver's default memory limit and one per small
 MemoryManagerMemoryLimit given (so sorts, DISTINCT and joins swap). Each
@@ -412,6 +413,51 @@ def top_derived_query():
             (base % theirs).replace("{ks}", "") + by_theirs + " LIMIT %d" % count, True)
 
 
+drawn = random.Random(113)
+# Key equalities holding RAND() * 0 (always 0, so SQLite's form leaves it out) on the outer side, the inner
+# side or both: never a seek key, each is tested per pair. Inner sides by the partition key (id) and by a
+# plain column or text, beside another equality or alone; outer sides plain or derived.
+DRAWN_OUTERS = ["{ks}small s", "(SELECT id, num, tkey FROM {ks}small WHERE id < 45) s",
+                "(SELECT DISTINCT num AS id, num, tkey FROM {ks}small) s"]
+DRAWN_KEYS = [("k.id", "s.num * 4 + %s"), ("k.id", "%s + s.id * 17"), ("k.num", "s.num + %s"),
+              ("k.tkey", "CASE WHEN %s < 2 THEN s.tkey END")]
+DRAWS = ["RAND() * 0", "FLOOR(RAND() * 0)", "0 * RAND()"]
+
+
+def drawn_key_query():
+    """A join of the small table (or a derived table of it) with keys whose key equality draws RAND."""
+    column, outer_side = drawn.choice(DRAWN_KEYS)
+    draw = drawn.choice(DRAWS)
+    if "k.tkey" == column:
+        ours, theirs = "k.tkey = %s" % (outer_side % draw), "k.tkey = s.tkey"
+    else:
+        inner_side = column
+        if drawn.random() < 0.3:
+            # Drawn on the inner side as well.
+            inner_side = "%s + %s" % (column, drawn.choice(DRAWS))
+        ours = "%s = %s" % (inner_side, outer_side % draw)
+        theirs = "%s = %s" % (column, outer_side % "0")
+    if drawn.random() < 0.3:
+        ours, theirs = ("%s AND s.tkey = k.tkey" % ours, "%s AND s.tkey = k.tkey" % theirs)
+    outer = drawn.choice(DRAWN_OUTERS)
+    form = drawn.choice(["JOIN", "LEFT JOIN", "RIGHT JOIN", "comma", "IN"])
+    if "comma" == form:
+        source = ["%s, {ks}keys k WHERE %s" % (outer, on) for on in (ours, theirs)]
+    elif "RIGHT JOIN" == form:
+        source = ["{ks}keys k RIGHT JOIN %s ON %s" % (outer, on) for on in (ours, theirs)]
+    elif "IN" == form:
+        column = "k.id" if "k.tkey" == column else column
+        source = ["%s JOIN {ks}keys k ON %s IN (s.num + %s, s.id + 1)" % (outer, column, value)
+                  for value in (draw, "0")]
+    else:
+        source = ["%s %s {ks}keys k ON %s" % (outer, form, on) for on in (ours, theirs)]
+    if drawn.random() < 0.3:
+        select = "SELECT s.id, COUNT(k.id), MAX(k.label) FROM %s GROUP BY s.id"
+    else:
+        select = "SELECT s.id, s.num, k.id, k.num, k.label FROM %s"
+    return select % source[0], (select % source[1]).replace("{ks}", ""), False
+
+
 def normal(value):
     """Numbers as int where integral (the driver may answer a SUM as DECIMAL or BIGINT)."""
     if isinstance(value, decimal.Decimal):
@@ -438,6 +484,8 @@ for _ in range(60):
     queries.append(derived_join_query() + ("derived join",))
 for _ in range(60):
     queries.append(top_derived_query() + ("top over derived",))
+for _ in range(40):
+    queries.append(drawn_key_query() + ("drawn key",))
 modes = [("default", None)] + [("%d MB" % limit, limit) for limit in small_limits]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
 results_by_mode = results_per_mode(dsn, modes, statements, normal)

@@ -1,7 +1,7 @@
 """RAND through pyodbc in SQL mode (QueryMode 0) over a table of 150 rows:
 RAND() is a new value at each evaluation, differs between processes, and
 RAND(n) starts a sequence that repeats; in a join condition it is drawn
-for each joined pair. Prints one "name: outcome" line per
+for each joined pair, also beside the outer row's side of a key equality. Prints one "name: outcome" line per
 step, then "done".
 
 Usage: pyodbc_rand.py DSN KEYSPACE
@@ -11,7 +11,7 @@ import sys
 
 import pyodbc
 
-from tools_support import load_table
+from tools_support import keyspace_session, load_table
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 table = keyspace + ".ar_rand"
@@ -64,6 +64,46 @@ for join in ("{ks}.ar_outer o JOIN {ks}.ar_inner i", "{ks}.ar_inner i JOIN {ks}.
                            % join).format(ks=keyspace)).fetchall()
     per_pair.append(len(kept) == 4 and all(60 <= count <= 190 for _, count in kept) or kept)
 print("drawn per joined pair: %s" % (all(outcome is True for outcome in per_pair) or per_pair))
+# RAND beside the outer row's column in the key equality: one outer row of
+# key 0 against 60 rows of key 0 and 3 of key 1. Drawn per pair, each of the
+# 63 pairs is kept with a chance of one half (31.5 on average, standard
+# deviation 4); drawn once per outer row and sought, the count is 60 or 3.
+# Every count lies within 6 standard deviations, the 40 counts differ and
+# their mean is within 6 of its standard deviations.
+load_table(keyspace, "ar_sro", "k int PRIMARY KEY", [(0,)])
+cluster, session = keyspace_session(keyspace)
+session.execute("DROP TABLE IF EXISTS %s.ar_srk" % keyspace)
+session.execute("CREATE TABLE %s.ar_srk (k int, c int, v int, PRIMARY KEY (k, c))" % keyspace)
+for k, c in [(0, c) for c in range(60)] + [(1, c) for c in range(3)]:
+    session.execute("INSERT INTO %s.ar_srk (k, c, v) VALUES (%d, %d, 0)" % (keyspace, k, c))
+cluster.shutdown()
+DRAW = "o.k + FLOOR(2 * RAND())"
+keyed = {
+    "inner": "SELECT COUNT(*) FROM {ks}.ar_sro o INNER JOIN {ks}.ar_srk i ON i.k = %s" % DRAW,
+    "left": "SELECT COUNT(i.c) FROM {ks}.ar_sro o LEFT JOIN {ks}.ar_srk i ON i.k = %s" % DRAW,
+    "right": "SELECT COUNT(i.c) FROM {ks}.ar_srk i RIGHT JOIN {ks}.ar_sro o ON %s = i.k" % DRAW,
+    "derived outer": "SELECT COUNT(*) FROM (SELECT k FROM {ks}.ar_sro) o JOIN {ks}.ar_srk i ON i.k = %s" % DRAW,
+    "comma": "SELECT COUNT(*) FROM {ks}.ar_sro o, {ks}.ar_srk i WHERE i.k = %s" % DRAW,
+    "in list": "SELECT COUNT(*) FROM {ks}.ar_sro o JOIN {ks}.ar_srk i ON i.k IN (%s, 7)" % DRAW,
+    "one table": "SELECT COUNT(*) FROM {ks}.ar_srk i WHERE i.k = FLOOR(2 * RAND())",
+}
+RUNS = 40
+faults = []
+
+
+def check(form, counts):
+    if not (all(8 <= count <= 55 for count in counts) and len(set(counts)) > 1 and
+            27.5 <= sum(counts) / RUNS <= 35.5):
+        faults.append((form, sorted(set(counts))))
+
+
+for form, query in keyed.items():
+    counts = [values(cursor, query.format(ks=keyspace))[0] for _ in range(RUNS)]
+    check(form, counts)
+# An UPDATE by the whole partition key draws for each row it reads too.
+check("update", [cursor.execute("UPDATE %s.ar_srk SET v = v + 1 WHERE k = FLOOR(2 * RAND())" % keyspace).rowcount
+                 for _ in range(RUNS)])
+print("key equality drawn per pair: %s" % (not faults or faults))
 children = [eval(subprocess.check_output([sys.executable, __file__, dsn, keyspace, "7"]).decode())
             for _ in range(2)]
 print("processes start apart: %s" % (children[0][0] != children[1][0]))
