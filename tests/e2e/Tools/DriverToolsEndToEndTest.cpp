@@ -130,8 +130,9 @@ TEST_P(PyodbcToolsEndToEndTest, ParametersAreTheValuesBoundWhereverTheyStand)
 // through CQL). On failure the script prints the failing cells grouped by
 // shape, binding and fault; run it with --shape/--binding/--value to look
 // at a part of it.
-// Disabled until its remaining failing cells pass; run it with
-// --gtest_also_run_disabled_tests.
+// Disabled until its last failing cells pass (a varint column compared with
+// a fraction bound as described, executed again after a whole value); run it
+// with --gtest_also_run_disabled_tests.
 TEST_P(PyodbcToolsEndToEndTest, DISABLED_ParameterMatrixMatchesPythonDecimal)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

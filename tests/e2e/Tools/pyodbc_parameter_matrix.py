@@ -30,6 +30,9 @@ The oracle's rules (none taken from the driver):
   (22003 beyond its range); decimal holds the value (a double with a
   fraction: a decimal that reads back as that double); text holds the text
   bound, or text that writes the number.
+- A value is first converted to the SQL type the application declared for it:
+  a fraction declared as an integer type is 22001 (ODBC's fractional
+  truncation from character data), compared or stored.
 
 Bindings: pyodbc's own for str (SQL_C_WCHAR, and SQL_C_CHAR after
 setencoding), int, float, Decimal (text declared NUMERIC(p,s) in pyodbc 4,
@@ -725,6 +728,7 @@ def fault_name(read, expected):
     return "other value"
 
 
+FLOAT_MAX = D(struct.unpack("<f", bytes.fromhex("ffff7f7f"))[0])
 INTEGER_TYPES = {4: 2 ** 31, 5: 2 ** 15, -5: 2 ** 63, -6: 2 ** 7}
 TEXT_TYPES = {1, 12, -1, -8, -9, -10}
 APPROXIMATE_TYPES = {6, 7, 8}
@@ -732,17 +736,16 @@ APPROXIMATE_TYPES = {6, 7, 8}
 
 def declared_refuses(declared, cell, state):
     """ODBC converts a value to the SQL type the application declared for it: 22003 where the value does not
-    fit (an integer type's range, the p - s whole digits of DECIMAL(p,s)), 22003 or 22018 for a fraction
-    into an integer type (also 22001 where it is compared: fractional truncation in ODBC's
-    character-to-numeric conversions; a value stored is cut with 01S07), 22001 for text longer than a
-    declared VARCHAR(n)."""
+    fit (an integer type's range, the p - s whole digits of DECIMAL(p,s)), 22001, 22003 or 22018 for a
+    fraction into an integer type (22001 is fractional truncation in ODBC's character-to-numeric
+    conversions, whether the value is then compared or stored), 22001 for text longer than a declared
+    VARCHAR(n)."""
     value = cell["value"]
     if declared is None or value is None:
         return False
     kind, size, scale = declared
     if kind in INTEGER_TYPES:
-        refusals = ("22003", "22018") if cell["shape"].write else ("22001", "22003", "22018")
-        return state in refusals and not (whole(value) and -INTEGER_TYPES[kind] <= value < INTEGER_TYPES[kind])
+        return state in ("22001", "22003", "22018") and not (whole(value) and -INTEGER_TYPES[kind] <= value < INTEGER_TYPES[kind])
     if kind in (2, 3):
         return "22003" == state and max(value.adjusted() + 1, 0) > size - scale
     if kind in TEXT_TYPES:
@@ -750,23 +753,28 @@ def declared_refuses(declared, cell, state):
     return False
 
 
-def binary_expectation(shape, binding, value, q_value):
+def binary_expectations(shape, binding, value, q_value):
     """For a value bound as a double (text declared SQL_DOUBLE among them) where it is read, the
-    expectation over the binary64 values of the operands: arithmetic on the double the application
-    bound is as right as arithmetic on the text it was written from."""
+    expectations over the binary64 values of the operands, and over the decimals those doubles read as
+    (their shortest round-trip text): arithmetic on the double the application bound is as right as
+    arithmetic on the text it was written from, ROUND of 2.675 is 2.68 (as SQLite rounds it), and a
+    double declared as text is the text ODBC's conversion writes."""
     if not binding.approximate or shape.write or value is None:
-        return None
-    try:
-        return shape.oracle(D(float(value)), None if q_value is None else D(float(q_value)), True)
-    except Skip:
-        return None
+        return []
+    found = []
+    for read in (lambda x: D(float(x)), lambda x: D(repr(float(x)))):
+        try:
+            found.append(shape.oracle(read(value), None if q_value is None else read(q_value), True))
+        except Skip:
+            pass
+    return found
 
 
 def judge(cell, outcome, stored_rows):
     """None, "skip" or (fault, detail)."""
     verdict = judge_against(cell, cell["expect"], outcome, stored_rows)
-    if verdict not in (None, "skip") and cell["binary"] is not None and \
-            judge_against(cell, cell["binary"], outcome, stored_rows) is None:
+    if verdict not in (None, "skip") and any(judge_against(cell, other, outcome, stored_rows) is None
+                                             for other in cell["binary"]):
         return None
     return verdict
 
@@ -782,6 +790,9 @@ def judge_against(cell, expect, outcome, stored_rows):
         declared = binding.sizes
     elif binding.raw and not isinstance(binding.raw, str):
         declared = binding.raw[1:]
+    elif binding.fast and binding.text and shape.name in ("VALUES " + str(shape.write), "SET " + str(shape.write)):
+        # fast_executemany declares what SQLDescribeParam gives: the column's type.
+        declared = {"int": (4, 10, 0), "bigint": (-5, 19, 0)}.get(CQL_TYPES.get(shape.write))
     if declared and declared[0] in APPROXIMATE_TYPES and not binding.approximate:
         return "skip"  # described as a double: the application's value became one
     if "error" == outcome[0]:
@@ -798,6 +809,9 @@ def judge_against(cell, expect, outcome, stored_rows):
             return None  # integers compute as BIGINT
         if declared_refuses(declared, cell, state):
             return None
+        if "22003" == state and shape.rows and re.search(r"\br [=<>]", shape.sql) and cell["value"] is not None \
+                and abs(cell["value"]) > FLOAT_MAX:
+            return None  # REAL beside any number compares as REAL: a value beyond its range is 22003
         return "error %s" % state, message
     if "error" == expect[0]:
         return "no error (%s expected)" % expect[1], repr(outcome[1])[:200]
@@ -874,7 +888,7 @@ def make_cells(args, keyspace):
                             continue
                         cell = {"shape": shape, "binding": binding, "mode": mode, "obj": obj, "q": q,
                                 "value": value, "text": None if obj is None else str(obj), "again": again,
-                                "expect": expect, "id": next_id[0], "binary": binary_expectation(
+                                "expect": expect, "id": next_id[0], "binary": binary_expectations(
                                     shape, binding, value, q_value)}
                         next_id[0] += 1
                         cell["previous"] = group[-1][1]["text"] if again and group and \
