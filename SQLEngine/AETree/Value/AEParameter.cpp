@@ -92,6 +92,22 @@ bool IsTableColumnValue(DSI::IColumn* value)
 // Whether the node is a column of a query's result, of a derived table or of
 // a scalar sub-query that is itself one (not one of a set operation, which
 // types its columns together, or of an INSERT's query).
+// Whether a value whose parent is node is compared: an operand of a
+// comparison or IN, also through the value list that holds it.
+bool IsCompared(AENode* node)
+{
+    if ((nullptr != node) && (AE_NT_VALUE_LIST == node->GetNodeType()))
+    {
+        node = node->GetParent();
+    }
+    if (nullptr == node)
+    {
+        return false;
+    }
+    const AENodeType kind = node->GetNodeType();
+    return (AE_NT_COMPARISON == kind) || (AE_NT_IN_PREDICATE == kind) || (AE_NT_QUANTIFIED_COMPARISON == kind);
+}
+
 bool IsResultColumn(AENode* item)
 {
     AENode* list = item->GetParent();
@@ -563,6 +579,12 @@ void AEParameter::InferMetadata()
     }
     MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
                  static_cast<uint64_t>(model->m_octetLength), true);
+    if (model->m_isPrecisionOfValue && model->m_isExactNumeric && IsCompared(parent))
+    {
+        // Compared with a varint, a value keeps its fraction as it does
+        // beside a decimal ('12.5' finds no 12): only a value stored is cut.
+        GetOwnMetadata()->m_isScaleOfValue = true;
+    }
 }
 
 void AEParameter::InferFromInsertTarget(uint64_t position, AENode* insert)

@@ -130,10 +130,7 @@ TEST_P(PyodbcToolsEndToEndTest, ParametersAreTheValuesBoundWhereverTheyStand)
 // through CQL). On failure the script prints the failing cells grouped by
 // shape, binding and fault; run it with --shape/--binding/--value to look
 // at a part of it.
-// Disabled until its last failing cells pass (a varint column compared with
-// a fraction bound as described, executed again after a whole value); run it
-// with --gtest_also_run_disabled_tests.
-TEST_P(PyodbcToolsEndToEndTest, DISABLED_ParameterMatrixMatchesPythonDecimal)
+TEST_P(PyodbcToolsEndToEndTest, ParameterMatrixMatchesPythonDecimal)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunPyodbcScript("pyodbc_parameter_matrix.py", "parameter_matrix");
