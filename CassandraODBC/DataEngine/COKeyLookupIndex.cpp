@@ -73,6 +73,7 @@ void COKeyLookupIndex::Close()
     m_mostSeeks = UINT64_MAX;
     m_lookups = 0;
     m_lookupNanos = 0;
+    m_lastLookupEnded = {};
     m_lookupNanosAtRead = 0;
     if (EstimateState::Asked == m_estimateState)
     {
@@ -472,6 +473,7 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
         EstimateOn();
     }
     // The read starts once the estimate is answered.
+    const auto readOnStarted = std::chrono::steady_clock::now();
     if (mayRead && (((ReadState::NotStarted == m_readState) && (EstimateState::Asked != m_estimateState) &&
                      IsReadDue()) ||
                     (ReadState::Reading == m_readState)))
@@ -489,9 +491,15 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
     {
         m_table->LookUpKey(values);
     }
+    // A lookup costs the wall time from the previous one's end (the work
+    // for its outer row, sending the lookups announced, the wait), without
+    // the time the read took meanwhile.
+    const auto ended = std::chrono::steady_clock::now();
+    const auto since = (0 == m_lookups) ? (ended - started) : ((ended - m_lastLookupEnded) - (started - readOnStarted));
+    m_lastLookupEnded = ended;
     ++m_lookups;
     m_lookupNanos += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+        std::max<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count(), 0));
 }
 
 void COKeyLookupIndex::EstimateOn()

@@ -189,10 +189,11 @@ private:
     uint64_t m_leastSeeks = 0;
     uint64_t m_mostSeeks = UINT64_MAX;
     uint64_t m_lookups = 0;
-    // The wall time the seeks waited for lookups, and when the whole read
-    // began.
+    // The wall time the lookups cost (each from the previous one's end, the
+    // read's time left out), that at the read's start, the last one's end.
     uint64_t m_lookupNanos = 0;
     uint64_t m_lookupNanosAtRead = 0;
+    std::chrono::steady_clock::time_point m_lastLookupEnded;
     std::chrono::steady_clock::time_point m_readStarted;
     // The table's partitions as Cassandra estimates them (asked at the first
     // seek that may lead to a read; -1: none), kept for later executions.
