@@ -234,7 +234,7 @@ COKeyLookupIndex::ReadWorth COKeyLookupIndex::WeighRead() const
                                                  : read;
     const double readLeft = rowsLeft * static_cast<double>(readNanos) / read;
     const double lookupsLeft = static_cast<double>(SeeksLeft()) * static_cast<double>(LookupNanos());
-    return (readLeft <= lookupsLeft) ? ReadWorth::Wait : ReadWorth::Drop;
+    return (readLeft <= DROP_FACTOR * lookupsLeft) ? ReadWorth::Wait : ReadWorth::Drop;
 }
 
 uint64_t COKeyLookupIndex::HeldBytesOf(const CassResult* page) const

@@ -56,8 +56,8 @@ private:
 // lookup costs a round trip, a row of a whole read far less, and a read costs
 // a start however few its rows. The seeks left (the outer rows counted before
 // the first seek, else as many again as were made) at what a lookup costs
-// (measured once more than a round of them waited, LOOKUP_NANOS before) are
-// weighed against the least the read costs: READ_START_NANOS beside the
+// (the wall time from one lookup's end to the next's, measured once more than
+// a round of them went, LOOKUP_NANOS before) are weighed against the least the read costs: READ_START_NANOS beside the
 // partitions Cassandra estimates at READ_NANOS_PER_ROW. At most
 // LOOKUPS_IN_FLIGHT seeks counted never read; seeks not counted, of a table
 // without an estimate, read past LOOKUPS_BEFORE_READING. Once the lookups
@@ -68,16 +68,17 @@ private:
 // read, at the rate it went, is weighed against the lookups left: the rows
 // left are those the share of the token ring read implies (the read goes in
 // token order), else the partitions estimated, else as many again as were
-// read; the next page is waited for when cheaper, the read dropped otherwise.
-// Once it is read every seek finds its rows among the rows read. Seeks the
-// table expects few (COTable::IsFewSeeks) stay lookups, and so do those of a
-// table written (an UPDATE or DELETE by key), whose writes are keyed by the
-// row a lookup read. The pages kept are held memory of the process's memory
-// manager. Past what it holds, the rows read go into the engine's indexed
-// temporary table (spilling to disk within the manager's limit), the pages
-// kept first, and seeks are answered from it; where that table cannot take
-// the rows (a long column, swapping not allowed) the read is dropped and the
-// seeks stay lookups.
+// read; the next page is waited for unless the rest costs more than
+// DROP_FACTOR times the lookups left, the read dropped then. Once it is read
+// every seek finds its rows among the rows read. Seeks the table expects few
+// (COTable::IsFewSeeks) stay lookups, and so do those of a table written (an
+// UPDATE or DELETE by key), whose writes are keyed by the row a lookup read.
+// The pages kept are held memory of the process's memory manager. Past what
+// it holds, the rows read go into the engine's indexed temporary table
+// (spilling to disk within the manager's limit), the pages kept first, and
+// seeks are answered from it; where that table cannot take the rows (a long
+// column, swapping not allowed) the read is dropped and the seeks stay
+// lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -125,6 +126,10 @@ public:
     static constexpr uint64_t READ_NANOS_PER_ROW = 5000;
     // What a lookup costs among others in flight, before they are measured.
     static constexpr uint64_t LOOKUP_NANOS = 100000;
+    // A read begun is dropped once the rest of it would cost that many times
+    // the lookups left: the rate of its first pages, its start among them,
+    // is a rough one, and what it read is lost.
+    static constexpr double DROP_FACTOR = 2.0;
     // What a kept cell costs beside its bytes (its record in the page, its
     // length there, its place in m_cells), and a row beside its cells (its
     // key and place in m_rowsByKey).
@@ -214,7 +219,7 @@ private:
     // The seeks left, this one among them: those counted ahead, else as many
     // again as were made.
     uint64_t SeeksLeft() const;
-    // What a lookup costs: measured once more than a round of them waited.
+    // What a lookup costs: measured once more than a round of them went.
     uint64_t LookupNanos() const;
     enum class ReadWorth
     {
@@ -223,8 +228,8 @@ private:
         Drop,
     };
     // The rest of the read at its measured rate against the lookups left:
-    // waited for when cheaper, else dropped (before its first page, the
-    // lookups go on).
+    // waited for unless past DROP_FACTOR times dearer, then dropped (before
+    // its first page, the lookups go on).
     ReadWorth WeighRead() const;
     // The whole read: its context (the next page asked for), its pages, the
     // rows of each key.
