@@ -804,7 +804,9 @@ uint64_t COTable::CountRowsAtHand(bool& isAll)
     isAll = false;
     CassIterator* rows = m_scanContext.m_rowIterator.Get();
     const CassResult* page = m_scanContext.m_result.Get();
-    if ((nullptr == rows) || (nullptr == page) || m_scanContext.m_isCollection || IsVirtualTable())
+    // Rows found through bookmarks are read by key, not by the scan.
+    if ((nullptr == rows) || (nullptr == page) || m_scanContext.m_isCollection || IsVirtualTable() ||
+        (nullptr != GetBookmarkSource()))
     {
         return 0;
     }
