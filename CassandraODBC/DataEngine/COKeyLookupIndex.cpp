@@ -122,8 +122,7 @@ void COKeyLookupIndex::ReadOn()
         m_lookupNanosAtRead = m_lookupNanos;
     }
     // A page already answered costs nothing to wait for; one not answered
-    // yet is waited for while the rest of the read costs less than the
-    // lookups left, at the rates measured.
+    // yet is waited for or the read dropped as WeighRead judges.
     for (;;)
     {
         if (ReadState::Reading != m_readState)
