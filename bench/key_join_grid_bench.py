@@ -13,7 +13,9 @@ N rows and orows (p int, c int, r int, PRIMARY KEY (p, c)), partition p = n
 holding n rows whose r names ids of every inner table (r below 1,000). Loaded through the first driver (CQL batches) unless they hold
 their rows already, and into SQLite; every result is compared with SQLite's.
 The figures are the statement's wall time (execute to the last row), median of
-ORVEL_BENCH_ROUNDS (default 3), each run a process of its own.
+ORVEL_BENCH_ROUNDS (default 3), each run a process of its own; each round
+starts with another form, so that none always follows the read of a whole
+table (whose node caches it would find warm).
 
 Usage: /usr/bin/python3 bench/key_join_grid_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY]. The node is ORVEL_TEST_CASSANDRA_PLAIN; a query
@@ -79,15 +81,17 @@ def main():
                       % (inner, outer))
             scanned = joined.replace("g.id = o.r", "g.id + 0 = o.r")
             runs = {}
-            for _ in range(rounds):
+            forms = [(name, form, text) for name, _ in drivers for form, text in (("join", joined), ("scan", scanned))
+                     if ("baseline" != name) or ("scan" != form)]
+            for round_ in range(rounds):
                 runs.setdefault("sqlite", []).append(
                     run_child("sqlite", database_file, joined.format(ks=""), timeout))
-                for name, _ in drivers:
-                    for form, text in (("join", joined), ("scan", scanned)):
-                        if ("baseline" == name) and ("scan" == form):
-                            continue
-                        runs.setdefault((name, form), []).append(
-                            run_child("odbc", name + "_dsn", text.format(ks=KEYSPACE + "."), timeout))
+                # Each round starts with another form: the one after a read of the whole table finds the
+                # node's caches warm.
+                shift = round_ % len(forms)
+                for name, form, text in forms[shift:] + forms[:shift]:
+                    runs.setdefault((name, form), []).append(
+                        run_child("odbc", name + "_dsn", text.format(ks=KEYSPACE + "."), timeout))
             expected = median(runs["sqlite"])
             figures = {key: median(value) for key, value in runs.items() if "sqlite" != key}
             line = "inner %8d outer %7d" % (inner, outer)

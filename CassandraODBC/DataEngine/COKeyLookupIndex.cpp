@@ -69,7 +69,11 @@ COKeyLookupIndex::~COKeyLookupIndex()
 void COKeyLookupIndex::Close()
 {
     m_seekCount = 0;
+    m_leastSeeks = 0;
+    m_mostSeeks = UINT64_MAX;
+    m_lookups = 0;
     m_lookupNanos = 0;
+    m_lastLookupEnded = {};
     m_lookupNanosAtRead = 0;
     if (EstimateState::Asked == m_estimateState)
     {
@@ -89,6 +93,7 @@ void COKeyLookupIndex::DropRead(ReadState state)
     m_pages.clear();
     m_store.Reset();
     m_rowsRead = 0;
+    m_ringShareRead = 0;
     if (0 != m_heldBytes)
     {
         DSI::MemoryManager::GetInstance()->ReleaseHeld(m_heldBytes);
@@ -113,15 +118,32 @@ void COKeyLookupIndex::ReadOn()
     if (ReadState::NotStarted == m_readState)
     {
         m_readState = m_table->SendWholeRead(m_readContext) ? ReadState::Reading : ReadState::Dropped;
+        m_readStarted = std::chrono::steady_clock::now();
         m_lookupNanosAtRead = m_lookupNanos;
     }
     // A page already answered costs nothing to wait for; one not answered
-    // yet is waited for once the seeks since the read began have paid for it.
-    const uint64_t paid = (m_lookupNanos - m_lookupNanosAtRead) / READ_NANOS_PER_ROW;
-    while ((ReadState::Reading == m_readState) &&
-           ((paid >= m_rowsRead + READ_AHEAD_ROWS) ||
-            (!m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))))
+    // yet is waited for or the read dropped as WeighRead judges.
+    for (;;)
     {
+        if (ReadState::Reading != m_readState)
+        {
+            return;
+        }
+        const bool isAnswered =
+            !m_readContext.m_pendingScan.IsNull() && cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0);
+        if (!isAnswered)
+        {
+            const ReadWorth worth = WeighRead();
+            if (ReadWorth::Drop == worth)
+            {
+                DropRead(ReadState::Dropped);
+                return;
+            }
+            if (ReadWorth::Wait != worth)
+            {
+                return;
+            }
+        }
         m_table->AwaitWholeRead(m_readContext);
         // Freed once stored, unless kept.
         ResultHolder answered(m_readContext.m_result.Detach());
@@ -149,6 +171,7 @@ void COKeyLookupIndex::ReadOn()
         {
             StorePage(page);
         }
+        m_ringShareRead = m_table->GetRingShareRead(page);
         if (!cass_result_has_more_pages(page))
         {
             if (!m_store.IsNull())
@@ -167,6 +190,50 @@ void COKeyLookupIndex::ReadOn()
         m_readContext.m_pendingScan.Reset(
             cass_session_execute(m_readContext.m_session, m_readContext.m_statement.Get()));
     }
+}
+
+uint64_t COKeyLookupIndex::SeeksLeft() const
+{
+    // Uncounted, as many again as were sought.
+    if (0 == m_leastSeeks)
+    {
+        return m_seekCount;
+    }
+    return (m_leastSeeks >= m_seekCount) ? m_leastSeeks - m_seekCount + 1 : 0;
+}
+
+uint64_t COKeyLookupIndex::LookupNanos() const
+{
+    // The first lookups wait alone, before those announced ahead go out.
+    return (m_lookups > LOOKUPS_IN_FLIGHT) ? std::max<uint64_t>(m_lookupNanos / m_lookups, 1) : LOOKUP_NANOS;
+}
+
+COKeyLookupIndex::ReadWorth COKeyLookupIndex::WeighRead() const
+{
+    if (0 == m_rowsRead)
+    {
+        // The first page gives the read's rate: waited for where the
+        // estimate puts the whole table in it, the seeks were not counted,
+        // or the lookups since the read began cost what its start does;
+        // till then the lookups go on.
+        return (((m_estimatedRows > 0) && (static_cast<uint64_t>(m_estimatedRows) <= m_table->GetRowsPerPage())) ||
+                (0 == m_leastSeeks) || (m_lookupNanos - m_lookupNanosAtRead >= READ_START_NANOS))
+                   ? ReadWorth::Wait
+                   : ReadWorth::GoOn;
+    }
+    const uint64_t readNanos = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_readStarted)
+            .count());
+    // The rows left: as many as the share of the ring read says, else the
+    // partitions estimated, else as many again as were read.
+    const double read = static_cast<double>(m_rowsRead);
+    const double estimated = static_cast<double>(std::max<int64_t>(m_estimatedRows, 0));
+    const double rowsLeft = (m_ringShareRead > 0) ? read / m_ringShareRead - read
+                            : (estimated > read) ? estimated - read
+                                                 : read;
+    const double readLeft = rowsLeft * static_cast<double>(readNanos) / read;
+    const double lookupsLeft = static_cast<double>(SeeksLeft()) * static_cast<double>(LookupNanos());
+    return (readLeft <= DROP_FACTOR * lookupsLeft) ? ReadWorth::Wait : ReadWorth::Drop;
 }
 
 uint64_t COKeyLookupIndex::HeldBytesOf(const CassResult* page) const
@@ -398,12 +465,17 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
         AppendKey(key, *value);
     }
     ++m_seekCount;
-    const bool mayRead = !m_table->IsFewSeeks() && m_table->IsReadOnly();
+    // Lookups that all go out together cost less than any read.
+    const bool mayRead = !m_table->IsFewSeeks() && m_table->IsReadOnly() && (m_mostSeeks > LOOKUPS_IN_FLIGHT);
     if (mayRead && (ReadState::NotStarted == m_readState))
     {
         EstimateOn();
     }
-    if (mayRead && (((ReadState::NotStarted == m_readState) && IsReadDue()) || (ReadState::Reading == m_readState)))
+    // The read starts once the estimate is answered.
+    const auto readOnStarted = std::chrono::steady_clock::now();
+    if (mayRead && (((ReadState::NotStarted == m_readState) && (EstimateState::Asked != m_estimateState) &&
+                     IsReadDue()) ||
+                    (ReadState::Reading == m_readState)))
     {
         ReadOn();
     }
@@ -418,8 +490,15 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
     {
         m_table->LookUpKey(values);
     }
+    // A lookup costs the wall time from the previous one's end (the work
+    // for its outer row, sending the lookups announced, the wait), without
+    // the time the read took meanwhile.
+    const auto ended = std::chrono::steady_clock::now();
+    const auto since = (0 == m_lookups) ? (ended - started) : ((ended - m_lastLookupEnded) - (started - readOnStarted));
+    m_lastLookupEnded = ended;
+    ++m_lookups;
     m_lookupNanos += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+        std::max<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count(), 0));
 }
 
 void COKeyLookupIndex::EstimateOn()
@@ -437,15 +516,27 @@ void COKeyLookupIndex::EstimateOn()
     }
 }
 
+void COKeyLookupIndex::ExpectSeekCount(uint64_t least, uint64_t most)
+{
+    m_leastSeeks = least;
+    m_mostSeeks = most;
+}
+
 bool COKeyLookupIndex::IsReadDue() const
 {
-    // No partition counted is no estimate: the node counts only what it
-    // flushed.
-    if ((EstimateState::Known == m_estimateState) && (m_estimatedRows > 0))
+    // The least a read costs: its start, and the partitions estimated at
+    // the quickest rate a read goes (no partition counted is no estimate:
+    // the node counts only what it flushed).
+    const uint64_t estimated = static_cast<uint64_t>(std::max<int64_t>(m_estimatedRows, 0));
+    const double leastRead = static_cast<double>(READ_START_NANOS) +
+                             static_cast<double>(estimated) * static_cast<double>(READ_NANOS_PER_ROW);
+    // Seeks not counted, of a table not estimated, read past
+    // LOOKUPS_BEFORE_READING.
+    if ((0 == m_leastSeeks) && (0 == estimated))
     {
-        return m_lookupNanos >= READ_START_NANOS + static_cast<uint64_t>(m_estimatedRows) * READ_NANOS_PER_ROW;
+        return m_seekCount > LOOKUPS_BEFORE_READING;
     }
-    return m_seekCount > LOOKUPS_BEFORE_READING;
+    return static_cast<double>(SeeksLeft()) * static_cast<double>(LookupNanos()) >= leastRead;
 }
 
 bool COKeyLookupIndex::CopyKey(const SQLEngine::DSIExtSeekCondition& condition,
@@ -470,13 +561,16 @@ bool COKeyLookupIndex::CopyKey(const SQLEngine::DSIExtSeekCondition& condition,
     return true;
 }
 
-void COKeyLookupIndex::ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition)
+bool COKeyLookupIndex::ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition)
 {
-    if ((nullptr == condition) || (condition->GetSegmentCount() != m_keyValues.size()) ||
-        condition->HasLastColumnCondition() || (ReadState::Read == m_readState) ||
-        (m_expected.size() >= MOST_EXPECTED))
+    if (ReadState::Read == m_readState)
     {
-        return;
+        return false;
+    }
+    if ((nullptr == condition) || (condition->GetSegmentCount() != m_keyValues.size()) ||
+        condition->HasLastColumnCondition() || (m_expected.size() >= MOST_EXPECTED))
+    {
+        return true;
     }
     ExpectedSeek expected;
     DSI::IColumns* keys = m_metadata->GetKeyColumnList();
@@ -488,7 +582,7 @@ void COKeyLookupIndex::ExpectSeek(const SQLEngine::DSIExtSeekCondition* conditio
     std::vector<Support::SqlData*> values;
     if (!CopyKey(*condition, expected.m_values, values) || !m_table->IsHoldableKey(values))
     {
-        return;
+        return true;
     }
     for (Support::SqlData* value : values)
     {
@@ -496,6 +590,7 @@ void COKeyLookupIndex::ExpectSeek(const SQLEngine::DSIExtSeekCondition* conditio
     }
     m_expected.push_back(std::move(expected));
     SendExpected();
+    return true;
 }
 
 void COKeyLookupIndex::SendExpected()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -52,24 +53,32 @@ private:
 // The opened index: a seek turns the key values into the lookup's bound values
 // and sends it (or takes the answer of the lookup sent when the seek was
 // announced); the rows are then the table's own, read as a scan reads them. A
-// lookup costs a round trip, a row of a whole read far less: once the lookups'
-// waits would have read the partitions Cassandra estimates the table holds
-// (READ_NANOS_PER_ROW each beside READ_START_NANOS, what a read of the token
-// ranges costs however few its rows; without an estimate, past the first
-// LOOKUPS_BEFORE_READING seeks) the table is read whole as well, a page at a
-// time while the lookups go on: a page is taken once answered, or waited for
-// once the rows the lookups' waits since the read began would have read
-// (READ_NANOS_PER_ROW each) reach READ_AHEAD_ROWS past the rows read, so that
-// waiting for the read costs about what the lookups cost. Once it is read every
-// seek finds its rows among the rows read. A few seeks stay lookups, many cost
-// about one read; seeks the table expects few (COTable::IsFewSeeks) stay
-// lookups, and so do those of a table written (an UPDATE or DELETE by key),
-// whose writes are keyed by the row a lookup read. The pages kept are held
-// memory of the process's memory manager. Past what it holds, the rows read go
-// into the engine's indexed temporary table (spilling to disk within the
-// manager's limit), the pages kept first, and seeks are answered from it; where
-// that table cannot take the rows (a long column, swapping not allowed) the
-// read is dropped and the seeks stay lookups.
+// lookup costs a round trip, a row of a whole read far less, and a read costs
+// a start however few its rows. The seeks left (the outer rows counted before
+// the first seek, else as many again as were made) at what a lookup costs
+// (the wall time from one lookup's end to the next's, measured once more than
+// a round of them went, LOOKUP_NANOS before) are weighed against the least the read costs: READ_START_NANOS beside the
+// partitions Cassandra estimates at READ_NANOS_PER_ROW. At most
+// LOOKUPS_IN_FLIGHT seeks counted never read; seeks not counted, of a table
+// without an estimate, read past LOOKUPS_BEFORE_READING. Once the lookups
+// would cost more the table is read whole as well, a page at a time. The
+// first page is waited for where the estimate puts the whole table in it, the
+// seeks were not counted, or the lookups since the read began cost
+// READ_START_NANOS (the lookups go on meanwhile). From then on the rest of the
+// read, at the rate it went, is weighed against the lookups left: the rows
+// left are those the share of the token ring read implies (the read goes in
+// token order), else the partitions estimated, else as many again as were
+// read; the next page is waited for unless the rest costs more than
+// DROP_FACTOR times the lookups left, the read dropped then. Once it is read
+// every seek finds its rows among the rows read. Seeks the table expects few
+// (COTable::IsFewSeeks) stay lookups, and so do those of a table written (an
+// UPDATE or DELETE by key), whose writes are keyed by the row a lookup read.
+// The pages kept are held memory of the process's memory manager. Past what
+// it holds, the rows read go into the engine's indexed temporary table
+// (spilling to disk within the manager's limit), the pages kept first, and
+// seeks are answered from it; where that table cannot take the rows (a long
+// column, swapping not allowed) the read is dropped and the seeks stay
+// lookups.
 class COKeyLookupIndex : public SQLEngine::DSIExtIndex
 {
 public:
@@ -87,8 +96,11 @@ public:
     // Sends the lookup of a key the engine will likely seek soon (after
     // those it announced before), so that up to LOOKUPS_IN_FLIGHT lookups
     // are in flight together; a seek of another key drops the lookups
-    // announced before it. Nothing once the rows read answer the seeks.
-    void ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition) override;
+    // announced before it. Nothing, and false, once the rows read answer
+    // the seeks.
+    bool ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition) override;
+    // The outer rows counted before the first seek.
+    void ExpectSeekCount(uint64_t least, uint64_t most) override;
     void Open() override {}
     // Drops the rows read: the next execution reads the table afresh.
     void Close() override;
@@ -109,9 +121,15 @@ public:
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
     static constexpr size_t LOOKUPS_IN_FLIGHT = 32;
     static constexpr size_t MOST_EXPECTED = 2 * LOOKUPS_IN_FLIGHT;
-    static constexpr uint64_t READ_NANOS_PER_ROW = 2000;
+    // The least a read costs: its start, and a row at the quickest.
     static constexpr uint64_t READ_START_NANOS = 20000000;
-    static constexpr uint64_t READ_AHEAD_ROWS = 1000;
+    static constexpr uint64_t READ_NANOS_PER_ROW = 5000;
+    // What a lookup costs among others in flight, before they are measured.
+    static constexpr uint64_t LOOKUP_NANOS = 100000;
+    // A read begun is dropped once the rest of it would cost that many times
+    // the lookups left: the rate of its first pages, its start among them,
+    // is a rough one, and what it read is lost.
+    static constexpr double DROP_FACTOR = 2.0;
     // What a kept cell costs beside its bytes (its record in the page, its
     // length there, its place in m_cells), and a row beside its cells (its
     // key and place in m_rowsByKey).
@@ -172,10 +190,16 @@ private:
     bool m_isSought = false;
     bool m_findsNothing = false;
     uint64_t m_seekCount = 0;
-    // The wall time the seeks waited for lookups, and when the whole read
-    // began.
+    // The seeks told ahead (ExpectSeekCount), and the lookups waited for.
+    uint64_t m_leastSeeks = 0;
+    uint64_t m_mostSeeks = UINT64_MAX;
+    uint64_t m_lookups = 0;
+    // The wall time the lookups cost (each from the previous one's end, the
+    // read's time left out), that at the read's start, the last one's end.
     uint64_t m_lookupNanos = 0;
     uint64_t m_lookupNanosAtRead = 0;
+    std::chrono::steady_clock::time_point m_lastLookupEnded;
+    std::chrono::steady_clock::time_point m_readStarted;
     // The table's partitions as Cassandra estimates them (asked at the first
     // seek that may lead to a read; -1: none), kept for later executions.
     enum class EstimateState
@@ -189,8 +213,24 @@ private:
     int64_t m_estimatedRows = -1;
     // Asks for the estimate, or takes it once answered.
     void EstimateOn();
-    // Whether the whole read is to start.
+    // Whether the whole read is to start: the lookups left would cost the
+    // least the read can.
     bool IsReadDue() const;
+    // The seeks left, this one among them: those counted ahead, else as many
+    // again as were made.
+    uint64_t SeeksLeft() const;
+    // What a lookup costs: measured once more than a round of them went.
+    uint64_t LookupNanos() const;
+    enum class ReadWorth
+    {
+        Wait,
+        GoOn,
+        Drop,
+    };
+    // The rest of the read at its measured rate against the lookups left:
+    // waited for unless past DROP_FACTOR times dearer, then dropped (before
+    // its first page, the lookups go on).
+    ReadWorth WeighRead() const;
     // The whole read: its context (the next page asked for), its pages, the
     // rows of each key.
     ReadState m_readState = ReadState::NotStarted;
@@ -200,6 +240,8 @@ private:
     std::vector<const CassValue*> m_cells;
     size_t m_cellsPerRow = 0;
     uint64_t m_rowsRead = 0;
+    // The share of the token ring the rows read cover.
+    double m_ringShareRead = 0;
     // Charged to the memory manager for the pages kept.
     uint64_t m_heldBytes = 0;
     // Where each row's cells start in m_cells.

@@ -538,7 +538,24 @@ void COTable::PrepareLookup()
     {
         RequireClauseHere("LookUpKey");
         std::string text = BuildSelectText();
+        // The whole read's rows carry their token: how far through the ring
+        // a page ends.
+        const std::string from =
+            " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
+        std::string token = ", token(";
+        const char* comma = "";
+        for (const orvel_wstring& name : m_partitionKeys)
+        {
+            token += comma + Quote(name.ToUtf8String());
+            comma = ", ";
+        }
         m_wholeReadText = text;
+        const size_t at = text.rfind(from);
+        if (std::string::npos != at)
+        {
+            m_wholeReadText.insert(at, token + ")");
+            m_wholeReadTokenCell = static_cast<size_t>(m_scanContext.m_cqlColumnCount);
+        }
         const char* separator = " WHERE ";
         for (const orvel_wstring& name : m_partitionKeys)
         {
@@ -623,6 +640,21 @@ int64_t COTable::ReadSizeEstimate(CQLQueryContext& context)
 void COTable::AwaitWholeRead(CQLQueryContext& context)
 {
     m_client->AwaitScan(context);
+}
+
+double COTable::GetRingShareRead(const CassResult* page) const
+{
+    const size_t rowCount = cass_result_row_count(page);
+    IteratorHolder rows(cass_iterator_from_result(page));
+    cass_int64_t token = 0;
+    if ((0 == rowCount) || (cass_iterator_skip_rows(rows.Get(), rowCount) != rowCount) ||
+        (CASS_OK != cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), m_wholeReadTokenCell),
+                                         &token)))
+    {
+        return 0;
+    }
+    // Tokens run from INT64_MIN to INT64_MAX.
+    return (static_cast<double>(token) - static_cast<double>(INT64_MIN)) / 18446744073709551616.0;
 }
 
 bool COTable::RetrieveRowData(const CassValue* const* cells, uint16_t column, Support::SqlData* data,
@@ -765,6 +797,23 @@ bool COTable::CanPeek(uint64_t ahead)
     return (nullptr != rows) && !m_scanContext.m_isCollection && (ahead <= MAX_PEEK_AHEAD) &&
            !m_selectPositions.empty() &&
            (cass_iterator_get_column_values(rows, m_selectPositions[0], ahead + 1, cells) > ahead);
+}
+
+uint64_t COTable::CountRowsAtHand(bool& isAll)
+{
+    isAll = false;
+    CassIterator* rows = m_scanContext.m_rowIterator.Get();
+    const CassResult* page = m_scanContext.m_result.Get();
+    // Rows found through bookmarks are read by key, not by the scan.
+    if ((nullptr == rows) || (nullptr == page) || m_scanContext.m_isCollection || IsVirtualTable() ||
+        (nullptr != GetBookmarkSource()))
+    {
+        return 0;
+    }
+    // With no columns asked for, the rows there are.
+    const size_t count = cass_iterator_get_columns_bytes(rows, nullptr, 0, SIZE_MAX, nullptr, nullptr);
+    isAll = (0 != count) && (!m_settings->m_enablePaging || !cass_result_has_more_pages(page));
+    return count;
 }
 
 bool COTable::PeekData(uint64_t ahead, uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)

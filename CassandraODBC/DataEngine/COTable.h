@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,6 +54,8 @@ public:
     // Rows of the page in hand, of a table's own rows (not a collection's).
     bool CanPeek(uint64_t ahead) override;
     bool PeekData(uint64_t ahead, uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The page's rows from the current one on, all of them at the last page.
+    uint64_t CountRowsAtHand(bool& isAll) override;
     // Cells are read from the row the client holds (pages are fetched by
     // moves only).
     bool CopiesCellsOnly() const noexcept override { return true; }
@@ -139,8 +142,18 @@ public:
     // ranges; -1 when it has none or fails (it counts only what the node
     // flushed).
     void SendSizeEstimate(CQLQueryContext& context);
+    // The rows of a page of a read (UINT64_MAX: reads are not paged).
+    uint64_t GetRowsPerPage() const noexcept
+    {
+        return m_settings->m_enablePaging ? static_cast<uint64_t>(std::max(m_settings->m_rowsPerPage, 1))
+                                          : UINT64_MAX;
+    }
     int64_t ReadSizeEstimate(CQLQueryContext& context);
     void AwaitWholeRead(CQLQueryContext& context);
+    // The share of the token ring a page of the whole read covers from the
+    // ring's start to its last row (the read goes in token order); 0 for an
+    // empty page.
+    double GetRingShareRead(const CassResult* page) const;
     // A column of a row of a whole read (its cells in result order), as
     // RetrieveData reads the current row's.
     bool RetrieveRowData(const CassValue* const* cells, uint16_t column, Support::SqlData* data, int64_t offset,
@@ -409,8 +422,10 @@ private:
     uint64_t m_mostSeeks = UINT64_MAX;
     // Whether the lookup is prepared in the scan context.
     bool m_isLookupPrepared = false;
-    // The lookup's SELECT without its key condition.
+    // The lookup's SELECT without its key condition, with the token of each
+    // row's partition key after the lookup's columns.
     std::string m_wholeReadText;
+    size_t m_wholeReadTokenCell = SIZE_MAX;
 };
 
 } // namespace CassandraODBC

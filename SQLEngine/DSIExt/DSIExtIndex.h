@@ -42,9 +42,13 @@ public:
     virtual void Seek(const DSIExtSeekCondition* condition) = 0;
     // A seek of the condition (equality segments only) is likely to follow,
     // after the seeks announced before it: the index may start finding its
-    // rows now. The segments are valid only during the call. Nothing by
-    // default.
-    virtual void ExpectSeek(const DSIExtSeekCondition* /*condition*/) {}
+    // rows now. The segments are valid only during the call. False once the
+    // index takes no more announcements in this execution, as by default.
+    virtual bool ExpectSeek(const DSIExtSeekCondition* /*condition*/) { return false; }
+    // Told before the first seek of an execution: the engine will seek at
+    // least `least` and at most `most` times (UINT64_MAX: not known), once
+    // for each row the other side of the join gives. Nothing by default.
+    virtual void ExpectSeekCount(uint64_t /*least*/, uint64_t /*most*/) {}
 
     virtual void Open() = 0;
     virtual void Close() = 0;

@@ -104,6 +104,13 @@ public:
     {
         return false;
     }
+    // The rows from the current one on (counting it) that are in memory;
+    // isAll tells whether no row follows them. None by default.
+    virtual uint64_t CountRowsAtHand(bool& isAll)
+    {
+        isAll = false;
+        return 0;
+    }
     // Whether a scan gives the rows a scan of the other gives, in the same
     // column order (the same table under the same conditions); none does
     // by default.

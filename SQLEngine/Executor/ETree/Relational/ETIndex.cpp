@@ -104,6 +104,8 @@ void ETIndex::Close()
     m_isSought = false;
     m_isOnRow = false;
     m_announced = 0;
+    m_isCountTold = false;
+    m_isAheadRefused = false;
 }
 
 bool ETIndex::ResetSeek()
@@ -195,6 +197,7 @@ bool ETIndex::Seek()
         m_index->Seek(nullptr);
         return false;
     }
+    TellSeekCount();
     const SeekGeneration generation = m_generator->GenerateSeekCondition();
     switch (generation)
     {
@@ -221,9 +224,23 @@ bool ETIndex::Seek()
     RaiseInvalidOperation("Seek", SOURCE_UNIT, __LINE__);
 }
 
+void ETIndex::TellSeekCount()
+{
+    if (m_isCountTold || (nullptr == m_lookAheadOuter))
+    {
+        return;
+    }
+    m_isCountTold = true;
+    uint64_t least = 0;
+    uint64_t most = UINT64_MAX;
+    m_lookAheadOuter->CountRowsAhead(least, most);
+    m_index->ExpectSeekCount(least, most);
+}
+
 void ETIndex::LookAhead()
 {
-    if ((nullptr == m_lookAheadOuter) || m_generator.IsNull() || (AheadState::OFF == m_aheadState))
+    if ((nullptr == m_lookAheadOuter) || m_generator.IsNull() || (AheadState::OFF == m_aheadState) ||
+        m_isAheadRefused)
     {
         return;
     }
@@ -260,9 +277,10 @@ void ETIndex::LookAhead()
         for (uint64_t ahead = m_announced + 1; (ahead <= LOOK_AHEAD) && m_lookAheadOuter->SetPeek(ahead); ++ahead)
         {
             const DSIExtSeekCondition* condition = m_generator->PeekSeekCondition();
-            if (nullptr != condition)
+            if ((nullptr != condition) && !m_index->ExpectSeek(condition))
             {
-                m_index->ExpectSeek(condition);
+                m_isAheadRefused = true;
+                break;
             }
             m_announced = ahead;
         }

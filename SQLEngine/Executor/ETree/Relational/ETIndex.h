@@ -94,7 +94,9 @@ public:
     // row: before a seek, the seeks of the rows it holds ahead (SetPeek)
     // are announced to the index (DSIExtIndex::ExpectSeek), LOOK_AHEAD rows
     // at most, when the generator's values are that relation's columns
-    // alone. Not owned.
+    // alone. Not owned. Before the first seek of an execution, the rows it
+    // counts ahead (CountRowsAhead) are told to the index
+    // (DSIExtIndex::ExpectSeekCount).
     void SetLookAhead(ETRelationalExpr* outer) noexcept { m_lookAheadOuter = outer; }
     static constexpr uint64_t LOOK_AHEAD = 32;
 
@@ -102,6 +104,8 @@ private:
     // Announces the seeks of the rows ahead not announced yet, once fewer
     // than half of LOOK_AHEAD are; called once per outer row.
     void LookAhead();
+    // Tells the index the outer rows counted, once an execution.
+    void TellSeekCount();
 
     // The generator's operands, in its child order.
     std::vector<ETExpr*> GetGeneratorOperands();
@@ -128,6 +132,9 @@ private:
     AheadState m_aheadState = AheadState::UNDECIDED;
     // Rows ahead of the current outer row whose seeks were announced.
     uint64_t m_announced = 0;
+    bool m_isCountTold = false;
+    // The index took no more announcements in this execution.
+    bool m_isAheadRefused = false;
 };
 
 } // namespace SQLEngine

@@ -231,6 +231,16 @@ bool ETPartitionedTable::SetPeek(uint64_t ahead)
     return (nullptr == m_readTable) ? ETTable::SetPeek(ahead) : (0 == ahead);
 }
 
+void ETPartitionedTable::CountRowsAhead(uint64_t& least, uint64_t& most)
+{
+    if (nullptr == m_readTable)
+    {
+        ETTable::CountRowsAhead(least, most);
+        return;
+    }
+    ETRelationalExpr::CountRowsAhead(least, most);
+}
+
 bool ETPartitionedTable::IsBookmarkable()
 {
     return (nullptr == m_readTable) && ETTable::IsBookmarkable();

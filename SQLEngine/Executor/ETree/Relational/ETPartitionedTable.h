@@ -33,6 +33,7 @@ public:
     void Reset() override;
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     bool SetPeek(uint64_t ahead) override;
+    void CountRowsAhead(uint64_t& least, uint64_t& most) override;
     bool IsBookmarkable() override;
     uint32_t GetBookmarkSize() override;
 

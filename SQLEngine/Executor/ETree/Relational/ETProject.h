@@ -35,6 +35,10 @@ public:
     DSI::IColumn* GetColumn(uint16_t column) override;
     uint16_t GetColumnCount() override { return static_cast<uint16_t>(GetRightOperand()->GetChildCount()); }
     bool IsDataNeeded(uint16_t) override { return true; }
+    void CountRowsAhead(uint64_t& least, uint64_t& most) override
+    {
+        GetLeftOperand()->CountRowsAhead(least, most);
+    }
     int64_t GetRowCount() override { return GetLeftOperand()->GetRowCount(); }
     // "InvalidArgument" for a column the projection does not have.
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;

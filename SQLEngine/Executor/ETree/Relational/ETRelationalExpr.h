@@ -83,6 +83,14 @@ public:
     // nothing changed, when that row is not at hand (a scan's rows in
     // memory) or the relation does not peek, as by default.
     virtual bool SetPeek(uint64_t ahead) { return 0 == ahead; }
+    // The rows from the current one on (counting it) that the relation will
+    // still give, as far as known without reading on: at least `least`, at
+    // most `most` (UINT64_MAX: no bound). Nothing known by default.
+    virtual void CountRowsAhead(uint64_t& least, uint64_t& most)
+    {
+        least = 0;
+        most = UINT64_MAX;
+    }
     // Marks the node and its relational descendants as ones that will be
     // closed and opened again (caching nodes then keep their caches). A
     // marked node returns at once.

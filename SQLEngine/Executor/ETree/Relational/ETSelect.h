@@ -49,6 +49,12 @@ public:
     bool IsDataNeeded(uint16_t column) override { return GetLeftOperand()->IsDataNeeded(column); }
     // The rows that pass are not known before they are read.
     int64_t GetRowCount() override { return -1; }
+    // At most the input's rows.
+    void CountRowsAhead(uint64_t& least, uint64_t& most) override
+    {
+        GetLeftOperand()->CountRowsAhead(least, most);
+        least = 0;
+    }
     bool RetrieveData(uint16_t column, ETDataRequest& request) override
     {
         return GetLeftOperand()->RetrieveData(column, request);

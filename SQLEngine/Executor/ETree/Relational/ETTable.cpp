@@ -129,6 +129,13 @@ bool ETTable::SetPeek(uint64_t ahead)
     return true;
 }
 
+void ETTable::CountRowsAhead(uint64_t& least, uint64_t& most)
+{
+    bool isAll = false;
+    least = m_hasRow ? m_table->CountRowsAtHand(isAll) : 0;
+    most = isAll ? least : UINT64_MAX;
+}
+
 uint32_t ETTable::GetBookmarkSize()
 {
     DSI::IBookmarkable* bookmarks = BookmarksOf(m_table.Get());

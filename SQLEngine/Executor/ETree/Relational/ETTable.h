@@ -42,6 +42,8 @@ public:
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     // Rows the table holds in memory (DSIExtResultSet::CanPeek).
     bool SetPeek(uint64_t ahead) override;
+    // The rows the table holds in memory (DSIExtResultSet::CountRowsAtHand).
+    void CountRowsAhead(uint64_t& least, uint64_t& most) override;
     // The table's bookmarks; a table without the bookmark face has none.
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* bookmark) override;

@@ -4,6 +4,7 @@
 
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETSelect.h"
 #include "tests/SQLEngine/Executor/ETree/Relational/FakeIndexedTable.h"
 
 namespace Orvel {
@@ -200,6 +201,51 @@ TEST_F(ETIndexTest, AnUncorrelatedInnerSideIsSoughtOnceAndRewoundForEveryOtherOu
               RelationalTest::Sorted(ReadColumns(join, {3, 4, 6})));
     EXPECT_EQ(1, FakeIndex::s_counters.m_seeks);
     EXPECT_EQ(static_cast<int>(m_rows.size()) - 1, FakeIndex::s_counters.m_rewinds);
+}
+
+// Before its first seek of each opening, the index is told the outer rows
+// ahead: all of a relation holding them, at most as many through a selection.
+TEST_F(ETIndexTest, TheFirstSeekOfEachOpeningIsToldTheOuterRowsAhead)
+{
+    const uint64_t rows = m_rows.size();
+    for (const bool isSelected : {false, true})
+    {
+        SCOPED_TRACE(isSelected ? "selected" : "plain");
+        FakeIndex::s_counters = IndexCounters();
+        RelationalTest::TypedRows* table = new RelationalTest::TypedRows(RelationalTest::MainColumns(), m_rows);
+        AutoPtr<ETRelationalExpr> outer(table);
+        if (isSelected)
+        {
+            outer = AutoPtr<ETRelationalExpr>(
+                new ETSelect(std::move(outer), AutoPtr<ETBooleanExpr>(new ETBooleanTrue())));
+        }
+        ETRelationalExpr* lookAhead = outer.Get();
+        ETSeekConditionDataSource* source = nullptr;
+        AutoPtr<ETIndex> inner = Index(
+            m_onAC,
+            [&](DSIExtIndex* opened) {
+                ETSeekConditionDataSources sources;
+                sources.push_back(Key(opened, 0, Column(table, 0)));
+                source = sources.back().get();
+                return AutoPtr<ETSeekConditionGenerator>(
+                    new ETSeekConditionGenerator(opened, std::move(sources), AutoPtr<DSIExtColumnCondition>()));
+            },
+            true);
+        table->AddCacheInvalidationListener(source);
+        inner->SetLookAhead(lookAhead);
+        ETLeftOuterJoin join(std::move(outer), AutoPtr<ETRelationalExpr>(inner.Detach()),
+                             AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
+        for (int opening = 1; opening <= 2; ++opening)
+        {
+            join.Open(0u);
+            EXPECT_EQ(m_oracle.QuerySorted("SELECT o.d, i.a, i.c FROM t o LEFT JOIN t i ON i.a = o.a"),
+                      RelationalTest::Sorted(ReadColumns(join, {3, 4, 6})));
+            join.Close();
+            EXPECT_EQ(opening, FakeIndex::s_counters.m_countsTold);
+            EXPECT_EQ(isSelected ? 0u : rows, FakeIndex::s_counters.m_leastSeeks);
+            EXPECT_EQ(rows, FakeIndex::s_counters.m_mostSeeks);
+        }
+    }
 }
 
 TEST_F(ETIndexTest, DescribesItselfAndRefusesWhatAnIndexCannotDo)

@@ -227,6 +227,10 @@ struct IndexCounters
     int m_seeks = 0;
     int m_rewinds = 0;
     int m_moves = 0;
+    // ExpectSeekCount's calls, the last one's values.
+    int m_countsTold = 0;
+    uint64_t m_leastSeeks = 0;
+    uint64_t m_mostSeeks = 0;
 };
 
 // An index of a FakeIndexedTable: its entries are the rows sorted by key
@@ -281,6 +285,12 @@ public:
             std::sort(m_matches.begin(), m_matches.end());
         }
         m_position = -1;
+    }
+    void ExpectSeekCount(uint64_t least, uint64_t most) override
+    {
+        ++s_counters.m_countsTold;
+        s_counters.m_leastSeeks = least;
+        s_counters.m_mostSeeks = most;
     }
     void Open() override { ++s_counters.m_opens; }
     void Close() override

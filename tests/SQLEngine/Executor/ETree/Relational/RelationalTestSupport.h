@@ -158,6 +158,12 @@ public:
     DSI::IColumns* GetColumns() override { return m_columns.get(); }
     uint16_t GetColumnCount() override { return m_columns->GetColumnCount(); }
     int64_t GetRowCount() override { return m_isCountKnown ? static_cast<int64_t>(m_rows.size()) : -1; }
+    // Every row is at hand.
+    void CountRowsAhead(uint64_t& least, uint64_t& most) override
+    {
+        least = (m_position < 0) ? 0 : static_cast<uint64_t>(static_cast<int64_t>(m_rows.size()) - m_position);
+        most = (m_position < 0) ? UINT64_MAX : least;
+    }
     bool IsBookmarkable() override { return true; }
     uint32_t GetBookmarkSize() override { return 8; }
     void GetBookmark(unsigned char* bookmark) override
