@@ -28,10 +28,10 @@ const char16_t* const TRUNCATION_KEY = u"StrRightTruncWarn";
 const char* const ORIGIN_ODBC = "ODBC 3.0";
 const char* const ORIGIN_ISO = "ISO 9075";
 
-void CopySqlState(const std::string& source, char (&target)[8])
+void CopySqlState(const char* source, char (&target)[8])
 {
     std::memset(target, 0, sizeof(target));
-    std::memcpy(target, source.data(), std::min<size_t>(source.size(), 5));
+    std::memcpy(target, source, strnlen(source, 5));
 }
 
 bool IsTruncationKey(int32_t componentId, const orvel_wstring& messageKey)
@@ -164,7 +164,7 @@ std::string HandleDiagnostics::MapSqlState(int32_t diagState) const
     return (SQL_OV_ODBC2 == m_odbcVersion) ? SqlStateTable::MapToOdbc2(sqlState) : sqlState;
 }
 
-void HandleDiagnostics::AddRecord(bool isError, const std::string& sqlState, int32_t diagState,
+void HandleDiagnostics::AddRecord(bool isError, const char* sqlState, int32_t diagState,
                                   int32_t nativeError, const orvel_wstring* text, int64_t rowNumber,
                                   int32_t columnNumber)
 {
@@ -199,7 +199,8 @@ void HandleDiagnostics::AddError(ErrorException& exception)
 {
     const orvel_wstring text = exception.GetMessageText(m_messageSource, m_locale);
     const int32_t diagState = ClampToErrorState(exception.GetDiagState());
-    AddRecord(true, exception.HasCustomState() ? exception.GetCustomState() : MapSqlState(diagState),
+    AddRecord(true,
+              (exception.HasCustomState() ? exception.GetCustomState() : MapSqlState(diagState)).c_str(),
               diagState, exception.GetNativeErrorCode(), &text, exception.GetRowNumber(),
               exception.GetColumnNumber());
 }
@@ -243,7 +244,7 @@ void HandleDiagnostics::PostErrorText(const std::string& customState, int32_t na
                                       const orvel_wstring& text, int64_t rowNumber, int32_t columnNumber)
 {
     CriticalSectionLock lock(m_lock);
-    AddRecord(true, customState, DIAG_HY000, nativeError, &text, rowNumber, columnNumber);
+    AddRecord(true, customState.c_str(), DIAG_HY000, nativeError, &text, rowNumber, columnNumber);
 }
 
 void HandleDiagnostics::PostErrorText(DiagState diagState, int32_t nativeError, const orvel_wstring& text,
@@ -251,7 +252,7 @@ void HandleDiagnostics::PostErrorText(DiagState diagState, int32_t nativeError, 
 {
     CriticalSectionLock lock(m_lock);
     const int32_t state = ClampToErrorState(diagState);
-    AddRecord(true, MapSqlState(state), state, nativeError, &text, rowNumber, columnNumber);
+    AddRecord(true, MapSqlState(state).c_str(), state, nativeError, &text, rowNumber, columnNumber);
 }
 
 void HandleDiagnostics::AddWarning(const char* sqlState, int32_t diagState, int32_t nativeError,

@@ -174,8 +174,9 @@ private:
     DiagRecord& TakeRecord();
     // The SQLSTATE of a DiagState, mapped for ODBC 2.x.
     std::string MapSqlState(int32_t diagState) const;
-    // A null text takes the shared truncation message.
-    void AddRecord(bool isError, const std::string& sqlState, int32_t diagState, int32_t nativeError,
+    // A null text takes the shared truncation message; the SQLSTATE is its
+    // first five characters.
+    void AddRecord(bool isError, const char* sqlState, int32_t diagState, int32_t nativeError,
                    const Support::orvel_wstring* text, int64_t rowNumber, int32_t columnNumber);
     void AddError(Support::ErrorException& exception);
     void AddWarning(const char* sqlState, int32_t diagState, int32_t nativeError,
