@@ -40,7 +40,9 @@ SQL_C_NUMERIC in pyodbc 5) and None; declarations through setinputsizes;
 fast_executemany (binds as SQLDescribeParam describes; Decimal as
 SQL_C_NUMERIC); and raw ODBC calls through ctypes for the shapes DBD::ODBC
 binds (SQL_C_CHAR as described, declared SQL_DECIMAL with 0 digits, declared
-SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50), where warnings are seen
+SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50), SQL_C_ULONG declared INTEGER and
+SQL_C_UBIGINT declared BIGINT (an unsigned value past the signed type's range
+is itself, or 22003), where warnings are seen
 too (01S07 where a value stored lost digits, none on a fetch of a value
 delivered whole).
 
@@ -97,9 +99,9 @@ VALUES = [
     "888888888888888888888888888888888888888888888888888888888888888888888888",
     "123456789012345678901234567890123456.123456789012345678901234567890123456",
     "1152921504606846976", "99999999999999991611392", "100000000000000000000000", "9007199254740993",
-    "-9223372036854775808", "0.1", "7.9",
+    "-9223372036854775808", "0.1", "7.9", "2147483648", "9223372036854775808",
 ]
-SECOND = {"int": 5}  # the second parameter of "? + ?": 0.25 bound the same way, 5 for ints
+SECOND = {"int": 5, "raw ulong as INTEGER": 5, "raw ubigint as BIGINT": 5}  # "? + ?"'s second: 0.25 bound the same way, 5 for ints
 
 
 def digits(value):
@@ -429,6 +431,8 @@ def bindings():
                 text=False),
         Binding("raw double as VARCHAR(50)", float, exact_float, approximate=True, raw=(8, 12, 50, 0),
                 text=False),
+        Binding("raw ulong as INTEGER", unsigned(32), raw=(-18, 4, 10, 0), text=False),
+        Binding("raw ubigint as BIGINT", unsigned(64), raw=(-27, -5, 19, 0), text=False),
     ]
 
 
@@ -436,7 +440,20 @@ def skip():
     raise Skip()
 
 
+def unsigned(bits):
+    """An unsigned C integer of that width: whole values from 0 to 2^bits - 1."""
+    def make(text):
+        value = integer(text)
+        if not 0 <= value < 2 ** bits:
+            raise Skip()
+        return value
+    return make
+
+
 # ---------------------------------------------------------------- raw ODBC
+UNSIGNED_C_TYPES = {-18: ctypes.c_uint32, -27: ctypes.c_uint64}  # SQL_C_ULONG, SQL_C_UBIGINT
+
+
 class RawCursor:
     """ODBC calls through ctypes: each parameter p bound as the binding's (C type, SQL type, size, digits),
     "described" (SQL_C_CHAR as SQLDescribeParam describes it) or "numeric" (SQL_C_CHAR declared
@@ -514,7 +531,11 @@ class RawCursor:
                 shape = raw
             if "p" == role:
                 self.declared = shape[1:]
-            if 8 == shape[0] and obj is not None:
+            if shape[0] in UNSIGNED_C_TYPES and obj is not None:
+                buffer = UNSIGNED_C_TYPES[shape[0]](obj)
+                indicator = ctypes.c_long(ctypes.sizeof(buffer))
+                length = ctypes.sizeof(buffer)
+            elif 8 == shape[0] and obj is not None:
                 buffer = ctypes.c_double(obj)
                 indicator = ctypes.c_long(8)
                 length = 8
