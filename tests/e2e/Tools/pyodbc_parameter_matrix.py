@@ -50,7 +50,7 @@ Prints "cells: N" and the failing cells grouped by shape, binding and fault
 (the first examples of each), then "failing cells: M" and "done".
 
 Usage: pyodbc_parameter_matrix.py DSN KEYSPACE [--shape RE] [--binding RE]
-       [--mode 0|2] [--value RE] [--examples N] [--jobs N] [--list]
+       [--mode 0|2] [--value RE] [--examples N] [--jobs N] [--list] [--open]
 """
 import argparse
 import collections
@@ -330,6 +330,17 @@ def shapes():
         add(Shape("INSERT SELECT %s d + ?" % column,
                   "INSERT INTO {pw} (id, %s) SELECT ?, d + ? FROM {pm} WHERE id = 1" % column,
                   stored(column, lambda p: R1["d"] + p), ("id", "p"), write=column))
+    return result
+
+
+def open_shapes():
+    """Shapes of faults not fixed yet, run only with --open: a parameter as a set operation's column takes no
+    type from the other operand, and text bound there (pyodbc's str) is 42000 (40034) at execution."""
+    result = []
+    for column in ["d", "i", "vi"]:
+        for operator in ["UNION ALL", "UNION"]:
+            result.append(value_shape("? %s %s" % (operator, column), "?", lambda p, q: p,
+                                      where="WHERE id = 1 %s SELECT %s FROM {pm} WHERE id = 0" % (operator, column)))
     return result
 
 
@@ -868,7 +879,7 @@ def judge_against(cell, expect, outcome, stored_rows):
 
 # ---------------------------------------------------------------- the matrix
 def make_cells(args, keyspace):
-    chosen_shapes = [s for s in shapes() if re.search(args.shape, s.name)]
+    chosen_shapes = [s for s in shapes() + (open_shapes() if args.open else []) if re.search(args.shape, s.name)]
     chosen_bindings = [b for b in bindings() if re.search(args.binding, b.name)]
     values = [v for v in VALUES if re.search(args.value, v)]
     groups, cells = [], []
@@ -933,9 +944,11 @@ def main():
     parser.add_argument("--examples", type=int, default=2, help="examples printed for each fault")
     parser.add_argument("--jobs", type=int, default=3, help="groups run at once")
     parser.add_argument("--list", action="store_true", help="list the shapes and bindings, run nothing")
+    parser.add_argument("--open", action="store_true", help="also the shapes of faults not fixed yet")
     args = parser.parse_args()
     if args.list:
         print("shapes: " + " | ".join(s.name for s in shapes()))
+        print("open shapes (--open): " + " | ".join(s.name for s in open_shapes()))
         print("bindings: " + " | ".join(b.name for b in bindings()))
         return
     started = time.time()
