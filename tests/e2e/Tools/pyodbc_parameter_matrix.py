@@ -283,6 +283,13 @@ def shapes():
         add(Shape(name, "SELECT %s AS r FROM {pm}" % expression,
                   lambda p, q, approx, function=function: numeric(None if p is None else EXACT.plus(function(p)),
                                                                   approx)))
+    # Computed over an aggregate of the parameter (each k * ? may need more than 72 digits on the way).
+    for name, function in [("SUM(k * ?) * 2", lambda p: sum(each_row(lambda row: row["k"] * p)) * 2),
+                           ("MAX(k * ?) + 0", lambda p: max(each_row(lambda row: row["k"] * p))),
+                           ("ABS(MIN(k * ?))", lambda p: abs(min(each_row(lambda row: row["k"] * p))))]:
+        add(Shape(name, "SELECT %s AS r FROM {pm}" % name, lambda p, q, approx, function=function: (
+            ("null",) if p is None else ("approx or 22003" if approx else "exact or 22003", EXACT.plus(function(p)))
+            if digits(EXACT.plus(3 * p)) > 72 else numeric(EXACT.plus(function(p)), approx))))
     add(Shape("SUM(CASE WHEN d > ?)", "SELECT SUM(CASE WHEN d > ? THEN 1 ELSE 0 END) AS r FROM {pm}",
               lambda p, q, approx: ("exact", D(0 if p is None else sum(1 for r in ROW.values() if r["d"] > p)))))
     add(Shape("COUNT(?)", "SELECT COUNT(?) AS r FROM {pm}", lambda p, q, approx: ("exact", D(0 if p is None else 3))))
@@ -335,21 +342,12 @@ def shapes():
 
 def open_shapes():
     """Shapes of faults not fixed yet, run only with --open: a parameter as a set operation's column takes no
-    type from the other operand, and text bound there (pyodbc's str) is 42000 (40034) at execution; an
-    expression over an aggregate of a parameter is described at scale 0 after the execution."""
+    type from the other operand, and text bound there (pyodbc's str) is 42000 (40034) at execution."""
     result = []
     for column in ["d", "i", "vi"]:
         for operator in ["UNION ALL", "UNION"]:
             result.append(value_shape("? %s %s" % (operator, column), "?", lambda p, q: p,
                                       where="WHERE id = 1 %s SELECT %s FROM {pm} WHERE id = 0" % (operator, column)))
-    # Computed over an aggregate of the parameter (each k * ? may need more than 72 digits on the way): the
-    # description after the execution keeps the scale prepared (0), and pyodbc 5 reads 1.5 as 1.
-    for name, function in [("SUM(k * ?) * 2", lambda p: sum(each_row(lambda row: row["k"] * p)) * 2),
-                           ("MAX(k * ?) + 0", lambda p: max(each_row(lambda row: row["k"] * p))),
-                           ("ABS(MIN(k * ?))", lambda p: abs(min(each_row(lambda row: row["k"] * p))))]:
-        result.append(Shape(name, "SELECT %s AS r FROM {pm}" % name, lambda p, q, approx, function=function: (
-            ("null",) if p is None else ("approx or 22003" if approx else "exact or 22003", EXACT.plus(function(p)))
-            if digits(EXACT.plus(3 * p)) > 72 else numeric(EXACT.plus(function(p)), approx))))
     return result
 
 
