@@ -417,8 +417,10 @@ bool AEUtils::IsParameterOrNegatedParameter(const AENode* node)
 
 AutoPtr<SqlTypeMetadata> AEUtils::CloneSqlTypeMetadata(const SqlTypeMetadata* source)
 {
-    AutoPtr<SqlTypeMetadata> copy =
-        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(source->GetSqlType(), false, 0);
+    // An unsigned integer stays one (a value bound as SQL_C_ULONG keeps its
+    // upper half).
+    AutoPtr<SqlTypeMetadata> copy = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        source->GetSqlType(), source->m_isUnsigned, 0);
     copy->SetLengthOrIntervalPrecision(static_cast<uint64_t>(source->m_lengthOrIntervalPrecision));
     copy->SetScale(source->m_scale);
     copy->SetPrecision(source->m_precision);

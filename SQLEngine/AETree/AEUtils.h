@@ -77,8 +77,8 @@ public:
     // cannot raise first, then those that may, each in tree order, so that
     // the others keep a failing conjunct from the rows they reject.
     static std::vector<AEBooleanExpr*> ConjunctsInEvaluationOrder(AEBooleanExpr* condition);
-    // A signed copy of the type's length, scale, precision, encoding and
-    // octet length.
+    // A copy of the type's signedness, length, scale, precision, encoding
+    // and octet length.
     static Support::AutoPtr<Support::SqlTypeMetadata>
     CloneSqlTypeMetadata(const Support::SqlTypeMetadata* source);
 };

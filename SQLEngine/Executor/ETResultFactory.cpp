@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
@@ -116,6 +117,10 @@ bool DeriveTypesOver(AENode* node, DSIExtDataEngineContext* context, std::set<co
         return true;
     case AE_NT_COLUMN:
         depends = depends || (0 != dependent.count(node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()));
+        break;
+    case AE_NT_PROXY_COLUMN:
+        // An aggregate's result (or a grouping expression) read above it.
+        depends = depends || (0 != dependent.count(node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr()));
         break;
     case AE_NT_COMPARISON:
         if (depends)

@@ -127,8 +127,11 @@ bool AEBinaryValueExpr::UpdateMetadata(DSIExtDataEngineContext*)
         InitializeMetadata();
         return true;
     }
-    // Numbers of their own scale describe the scale their values take.
-    const bool isOfValue = own->m_isScaleOfValue || left->m_isScaleOfValue || right->m_isScaleOfValue;
+    // Numbers of their own scale describe the scale their values take; an
+    // exact number follows its operands' scales (an aggregate over a
+    // parameter has the bound values').
+    const bool isOfValue =
+        own->m_isScaleOfValue || left->m_isScaleOfValue || right->m_isScaleOfValue || own->m_isExactNumeric;
     if ((own->GetSqlType() == type) && !isOfValue)
     {
         return false;

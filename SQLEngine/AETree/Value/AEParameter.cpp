@@ -137,6 +137,33 @@ bool IsResultColumn(AENode* item)
                                   ((AE_NT_VALUE_SUBQUERY == above->GetNodeType()) && IsResultColumn(above)));
 }
 
+// Whether the query hands the item's value back as it is: a result column,
+// or a result branch (THEN, ELSE) of a searched CASE that is one.
+bool IsHandedBack(AENode* item)
+{
+    for (AENode* parent = item->GetParent(); nullptr != parent; parent = item->GetParent())
+    {
+        const AENodeType kind = parent->GetNodeType();
+        if ((AE_NT_SEARCHED_WHEN_CLAUSE == kind) && (parent->GetChild(1) == item) && (nullptr != parent->GetParent()))
+        {
+            item = parent->GetParent()->GetParent();
+        }
+        else if ((AE_NT_SEARCHED_CASE == kind) && (parent->GetChild(0) != item))
+        {
+            item = parent;
+        }
+        else
+        {
+            return IsResultColumn(item);
+        }
+        if (nullptr == item)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
 // The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
@@ -353,7 +380,7 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
 void AEParameter::SettleResultColumnType()
 {
     if (m_isContextFree && m_describedMetadata.IsNull() && !GetMetadata()->IsCharacterOrWide() &&
-        IsResultColumn(this))
+        IsHandedBack(this))
     {
         const SqlTypeMetadata* any = AnyValue();
         MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
@@ -563,7 +590,7 @@ void AEParameter::InferMetadata()
     }
     m_isContextFree = (nullptr == model);
     m_takesAnyNumber = (AnyExactNumber() == model);
-    if ((nullptr == model) && IsResultColumn(this))
+    if ((nullptr == model) && IsHandedBack(this))
     {
         // A value the query hands back as it was bound takes any value.
         const SqlTypeMetadata* any = AnyValue();

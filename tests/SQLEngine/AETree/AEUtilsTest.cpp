@@ -95,15 +95,20 @@ TEST(AEUtilsTest, QualifiedNamesAndQuotes)
     EXPECT_EQ(orvel_wstring(u"'abc'"), AEUtils::RemoveQuotes(orvel_wstring(u"'abc'"), orvel_wstring(u"''")));
 }
 
-TEST(AEUtilsTest, CloneOfMetadataIsSigned)
+// A clone keeps the signedness: the bytes of an unsigned value (a parameter
+// bound as SQL_C_ULONG) read as a signed one would lose their upper half.
+TEST(AEUtilsTest, CloneOfMetadataKeepsItsSignedness)
 {
-    Support::AutoPtr<Support::SqlTypeMetadata> source =
-        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, true, 0);
-    Support::AutoPtr<Support::SqlTypeMetadata> copy = AEUtils::CloneSqlTypeMetadata(source.Get());
-    EXPECT_EQ(SQL_INTEGER, copy->GetSqlType());
-    EXPECT_FALSE(copy->m_isUnsigned);
-    EXPECT_EQ(source->m_lengthOrIntervalPrecision, copy->m_lengthOrIntervalPrecision);
-    EXPECT_EQ(source->m_precision, copy->m_precision);
+    for (const bool isUnsigned : {true, false})
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> source =
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, isUnsigned, 0);
+        Support::AutoPtr<Support::SqlTypeMetadata> copy = AEUtils::CloneSqlTypeMetadata(source.Get());
+        EXPECT_EQ(SQL_INTEGER, copy->GetSqlType());
+        EXPECT_EQ(isUnsigned, copy->m_isUnsigned);
+        EXPECT_EQ(source->m_lengthOrIntervalPrecision, copy->m_lengthOrIntervalPrecision);
+        EXPECT_EQ(source->m_precision, copy->m_precision);
+    }
 }
 
 } // namespace

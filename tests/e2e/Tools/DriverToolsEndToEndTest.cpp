@@ -446,7 +446,8 @@ TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeleted
 // DBD::ODBC binds each placeholder from SQLDescribeParam: decimal values of
 // every length are written, found and deleted as given. Text bound with
 // bind_param(..., SQL_DECIMAL), which declares 0 fraction digits, keeps its
-// own in arithmetic and in what it writes.
+// own in arithmetic and in what it writes. Values a searched CASE only hands
+// back, bound as described, come back as given.
 TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -469,6 +470,10 @@ TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedA
                             "declared SELECT ? * 2 FROM dbd_declared WHERE id = 1: exact",
                             "declared UPDATE dbd_declared SET d = ? + 1 WHERE id = 1: exact",
                             "declared INSERT INTO dbd_declared (id, d) VALUES (2, ? + 1): exact",
+                            "described SELECT CASE WHEN id = 1 THEN ? END FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT CASE WHEN d > ? THEN ? ELSE ? END FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT CASE WHEN id = 2 THEN ? WHEN id = 1 THEN ? ELSE ? END FROM "
+                            "dbd_declared WHERE id = 1: exact",
                             "done",
                         });
 }

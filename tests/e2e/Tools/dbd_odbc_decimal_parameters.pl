@@ -6,7 +6,8 @@
 # WHERE k = <value> finds it, and the rows next to the values
 # (700.0000000001, 0, 0E-10) stay. Prints "<value>: exact" or what differs
 # per value, then "left: <n of the rows left>", a line per expression over a
-# value declared SQL_DECIMAL (below) and "done".
+# value declared SQL_DECIMAL (below), a line per CASE handing back values
+# bound as described, and "done".
 #
 # Usage: dbd_odbc_decimal_parameters.pl DSN KEYSPACE
 use strict;
@@ -87,5 +88,27 @@ for my $case (@declared) {
     } or push @wrong, "error $@";
     (my $shown = $query) =~ s/\Q$keyspace.\E//;
     print "declared $shown: ", (@wrong ? join('; ', @wrong) : 'exact'), "\n";
+}
+
+# A value a searched CASE only hands back is described as text that takes any value:
+# bound as described (DBD::ODBC's default), it comes back as given. Each line
+# "described <SQL>: exact" or what differs.
+my @handed = (
+    ["SELECT CASE WHEN id = 1 THEN ? END FROM $sc WHERE id = 1", ['0.125'], '0.125'],
+    ["SELECT CASE WHEN d > ? THEN ? ELSE ? END FROM $sc WHERE id = 1", ['1', 'abc', 'x'], 'abc'],
+    ["SELECT CASE WHEN id = 2 THEN ? WHEN id = 1 THEN ? ELSE ? END FROM $sc WHERE id = 1",
+     ['1', '12345678901234567890.5', '0'], '12345678901234567890.5'],
+);
+for my $case (@handed) {
+    my ($query, $values, $read) = @$case;
+    my $wrong = eval {
+        my $statement = $sql->prepare($query);
+        $statement->execute(@$values);
+        my ($got) = $statement->fetchrow_array();
+        $statement->finish();
+        (defined $got && $got eq $read) ? '' : 'read ' . ($got // 'nothing');
+    } // "error $@";
+    (my $shown = $query) =~ s/\Q$keyspace.\E//;
+    print "described $shown: ", ($wrong || 'exact'), "\n";
 }
 print "done\n";

@@ -40,7 +40,9 @@ SQL_C_NUMERIC in pyodbc 5) and None; declarations through setinputsizes;
 fast_executemany (binds as SQLDescribeParam describes; Decimal as
 SQL_C_NUMERIC); and raw ODBC calls through ctypes for the shapes DBD::ODBC
 binds (SQL_C_CHAR as described, declared SQL_DECIMAL with 0 digits, declared
-SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50), where warnings are seen
+SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50), SQL_C_ULONG declared INTEGER and
+SQL_C_UBIGINT declared BIGINT (an unsigned value past the signed type's range
+is itself, or 22003), where warnings are seen
 too (01S07 where a value stored lost digits, none on a fetch of a value
 delivered whole).
 
@@ -48,7 +50,7 @@ Prints "cells: N" and the failing cells grouped by shape, binding and fault
 (the first examples of each), then "failing cells: M" and "done".
 
 Usage: pyodbc_parameter_matrix.py DSN KEYSPACE [--shape RE] [--binding RE]
-       [--mode 0|2] [--value RE] [--examples N] [--jobs N] [--list]
+       [--mode 0|2] [--value RE] [--examples N] [--jobs N] [--list] [--open]
 """
 import argparse
 import collections
@@ -97,9 +99,9 @@ VALUES = [
     "888888888888888888888888888888888888888888888888888888888888888888888888",
     "123456789012345678901234567890123456.123456789012345678901234567890123456",
     "1152921504606846976", "99999999999999991611392", "100000000000000000000000", "9007199254740993",
-    "-9223372036854775808", "0.1", "7.9",
+    "-9223372036854775808", "0.1", "7.9", "2147483648", "9223372036854775808",
 ]
-SECOND = {"int": 5}  # the second parameter of "? + ?": 0.25 bound the same way, 5 for ints
+SECOND = {"int": 5, "raw ulong as INTEGER": 5, "raw ubigint as BIGINT": 5}  # "? + ?"'s second: 0.25 bound the same way, 5 for ints
 
 
 def digits(value):
@@ -281,6 +283,13 @@ def shapes():
         add(Shape(name, "SELECT %s AS r FROM {pm}" % expression,
                   lambda p, q, approx, function=function: numeric(None if p is None else EXACT.plus(function(p)),
                                                                   approx)))
+    # Computed over an aggregate of the parameter (each k * ? may need more than 72 digits on the way).
+    for name, function in [("SUM(k * ?) * 2", lambda p: sum(each_row(lambda row: row["k"] * p)) * 2),
+                           ("MAX(k * ?) + 0", lambda p: max(each_row(lambda row: row["k"] * p))),
+                           ("ABS(MIN(k * ?))", lambda p: abs(min(each_row(lambda row: row["k"] * p))))]:
+        add(Shape(name, "SELECT %s AS r FROM {pm}" % name, lambda p, q, approx, function=function: (
+            ("null",) if p is None else ("approx or 22003" if approx else "exact or 22003", EXACT.plus(function(p)))
+            if digits(EXACT.plus(3 * p)) > 72 else numeric(EXACT.plus(function(p)), approx))))
     add(Shape("SUM(CASE WHEN d > ?)", "SELECT SUM(CASE WHEN d > ? THEN 1 ELSE 0 END) AS r FROM {pm}",
               lambda p, q, approx: ("exact", D(0 if p is None else sum(1 for r in ROW.values() if r["d"] > p)))))
     add(Shape("COUNT(?)", "SELECT COUNT(?) AS r FROM {pm}", lambda p, q, approx: ("exact", D(0 if p is None else 3))))
@@ -328,6 +337,17 @@ def shapes():
         add(Shape("INSERT SELECT %s d + ?" % column,
                   "INSERT INTO {pw} (id, %s) SELECT ?, d + ? FROM {pm} WHERE id = 1" % column,
                   stored(column, lambda p: R1["d"] + p), ("id", "p"), write=column))
+    return result
+
+
+def open_shapes():
+    """Shapes of faults not fixed yet, run only with --open: a parameter as a set operation's column takes no
+    type from the other operand, and text bound there (pyodbc's str) is 42000 (40034) at execution."""
+    result = []
+    for column in ["d", "i", "vi"]:
+        for operator in ["UNION ALL", "UNION"]:
+            result.append(value_shape("? %s %s" % (operator, column), "?", lambda p, q: p,
+                                      where="WHERE id = 1 %s SELECT %s FROM {pm} WHERE id = 0" % (operator, column)))
     return result
 
 
@@ -429,6 +449,8 @@ def bindings():
                 text=False),
         Binding("raw double as VARCHAR(50)", float, exact_float, approximate=True, raw=(8, 12, 50, 0),
                 text=False),
+        Binding("raw ulong as INTEGER", unsigned(32), raw=(-18, 4, 10, 0), text=False),
+        Binding("raw ubigint as BIGINT", unsigned(64), raw=(-27, -5, 19, 0), text=False),
     ]
 
 
@@ -436,7 +458,20 @@ def skip():
     raise Skip()
 
 
+def unsigned(bits):
+    """An unsigned C integer of that width: whole values from 0 to 2^bits - 1."""
+    def make(text):
+        value = integer(text)
+        if not 0 <= value < 2 ** bits:
+            raise Skip()
+        return value
+    return make
+
+
 # ---------------------------------------------------------------- raw ODBC
+UNSIGNED_C_TYPES = {-18: ctypes.c_uint32, -27: ctypes.c_uint64}  # SQL_C_ULONG, SQL_C_UBIGINT
+
+
 class RawCursor:
     """ODBC calls through ctypes: each parameter p bound as the binding's (C type, SQL type, size, digits),
     "described" (SQL_C_CHAR as SQLDescribeParam describes it) or "numeric" (SQL_C_CHAR declared
@@ -514,7 +549,11 @@ class RawCursor:
                 shape = raw
             if "p" == role:
                 self.declared = shape[1:]
-            if 8 == shape[0] and obj is not None:
+            if shape[0] in UNSIGNED_C_TYPES and obj is not None:
+                buffer = UNSIGNED_C_TYPES[shape[0]](obj)
+                indicator = ctypes.c_long(ctypes.sizeof(buffer))
+                length = ctypes.sizeof(buffer)
+            elif 8 == shape[0] and obj is not None:
                 buffer = ctypes.c_double(obj)
                 indicator = ctypes.c_long(8)
                 length = 8
@@ -847,7 +886,7 @@ def judge_against(cell, expect, outcome, stored_rows):
 
 # ---------------------------------------------------------------- the matrix
 def make_cells(args, keyspace):
-    chosen_shapes = [s for s in shapes() if re.search(args.shape, s.name)]
+    chosen_shapes = [s for s in shapes() + (open_shapes() if args.open else []) if re.search(args.shape, s.name)]
     chosen_bindings = [b for b in bindings() if re.search(args.binding, b.name)]
     values = [v for v in VALUES if re.search(args.value, v)]
     groups, cells = [], []
@@ -912,9 +951,11 @@ def main():
     parser.add_argument("--examples", type=int, default=2, help="examples printed for each fault")
     parser.add_argument("--jobs", type=int, default=3, help="groups run at once")
     parser.add_argument("--list", action="store_true", help="list the shapes and bindings, run nothing")
+    parser.add_argument("--open", action="store_true", help="also the shapes of faults not fixed yet")
     args = parser.parse_args()
     if args.list:
         print("shapes: " + " | ".join(s.name for s in shapes()))
+        print("open shapes (--open): " + " | ".join(s.name for s in open_shapes()))
         print("bindings: " + " | ".join(b.name for b in bindings()))
         return
     started = time.time()
