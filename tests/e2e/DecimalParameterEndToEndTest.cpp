@@ -457,7 +457,10 @@ TEST_F(DecimalParameterEndToEndTest, TextParameterTypedOnlyByLiteralsTakesAnyTex
 TEST_F(DecimalParameterEndToEndTest, ParameterTestedForNullAggregatedOrSelectedTakesAnyValue)
 {
     const std::string table = Table("null_tested");
-    ASSERT_NO_FATAL_FAILURE(CreateTable("null_tested", "(k int PRIMARY KEY)"));
+    // Kept from run to run: the new connection below reads the table first,
+    // and one dropped and made again under its name at once was seen missing
+    // from such a connection's first read of the schema.
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY)"));
     ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k) VALUES (1)"));
     ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k) VALUES (2)"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
