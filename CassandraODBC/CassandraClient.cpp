@@ -222,6 +222,7 @@ void CassandraClient::Disconnect()
         // A new session counts its schema versions from the start again.
         CriticalSectionLock lock(m_keptLock);
         m_keptPrepared.clear();
+        m_sentPrepares.clear();
         m_schemaTables.reset();
     }
     m_cluster.Reset();
@@ -1041,20 +1042,20 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
 
 void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& context)
 {
-    // A connection writing row by row would otherwise send a PREPARE before
-    // every EXECUTE; more distinct texts than this are rare and start over.
-    constexpr size_t KEPT_LIMIT = 256;
     context.m_statement.Reset();
     context.m_prepared.Reset();
     // The version is read before preparing, so that a statement prepared
     // against an older schema is never kept under a newer version.
     const uint32_t version = GetSchemaVersion();
     const std::string key = ToUtf8OrEmpty(GetCurrentKeyspace()) + '\0' + text;
+    // A PREPARE sent ahead (SendPrepareKept), else one sent now.
+    FutureHolder future;
     {
         CriticalSectionLock lock(m_keptLock);
         if (version != m_keptSchemaVersion)
         {
             m_keptPrepared.clear();
+            m_sentPrepares.clear();
             m_keptSchemaVersion = version;
         }
         const auto kept = m_keptPrepared.find(key);
@@ -1067,17 +1068,29 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
                 return;
             }
         }
-        ++m_keptPrepareCount;
+        const auto sent = m_sentPrepares.find(key);
+        if (m_sentPrepares.end() != sent)
+        {
+            future = std::move(sent->second);
+            m_sentPrepares.erase(sent);
+        }
+        else
+        {
+            ++m_keptPrepareCount;
+        }
     }
     context.m_isResendable = IsIdempotent(text);
-    LogCql("Prepare", text);
-    FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
+    if (future.IsNull())
+    {
+        LogCql("Prepare", text);
+        future.Reset(cass_session_prepare(context.m_session, text.c_str()));
+    }
     WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
     context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
     CriticalSectionLock lock(m_keptLock);
     if (version == m_keptSchemaVersion)
     {
-        if (m_keptPrepared.size() >= KEPT_LIMIT)
+        if (m_keptPrepared.size() >= KEPT_PREPARED_LIMIT)
         {
             m_keptPrepared.clear();
         }
@@ -1085,6 +1098,31 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
         kept.m_future = std::move(future);
         kept.m_isResendable = context.m_isResendable;
     }
+}
+
+void CassandraClient::SendPrepareKept(const std::string& text, CQLQueryContext& context)
+{
+    const uint32_t version = GetSchemaVersion();
+    const std::string key = ToUtf8OrEmpty(GetCurrentKeyspace()) + '\0' + text;
+    CriticalSectionLock lock(m_keptLock);
+    if (version != m_keptSchemaVersion)
+    {
+        m_keptPrepared.clear();
+        m_sentPrepares.clear();
+        m_keptSchemaVersion = version;
+    }
+    if ((m_keptPrepared.end() != m_keptPrepared.find(key)) || (m_sentPrepares.end() != m_sentPrepares.find(key)))
+    {
+        return;
+    }
+    // Those never waited for are few; past the kept ones' limit they start over.
+    if (m_sentPrepares.size() >= KEPT_PREPARED_LIMIT)
+    {
+        m_sentPrepares.clear();
+    }
+    ++m_keptPrepareCount;
+    LogCql("Prepare", text);
+    m_sentPrepares[key].Reset(cass_session_prepare(context.m_session, text.c_str()));
 }
 
 uint32_t CassandraClient::GetSchemaVersion() const

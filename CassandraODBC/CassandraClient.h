@@ -147,6 +147,9 @@ public:
     // at disconnect); a node that forgot a statement answers so and the
     // client library prepares it again there.
     void PrepareKept(const std::string& text, CQLQueryContext& context);
+    // Sends the PREPARE of the text, unless one is kept or sent, for a later
+    // PrepareKept to wait for and keep.
+    void SendPrepareKept(const std::string& text, CQLQueryContext& context);
     // The version of the session's schema snapshot: it grows with each
     // snapshot the session takes in after a schema change.
     uint32_t GetSchemaVersion() const;
@@ -369,6 +372,11 @@ private:
     };
     mutable Support::CriticalSection m_keptLock;
     std::map<std::string, KeptPrepared> m_keptPrepared;
+    // A connection writing row by row would otherwise send a PREPARE before
+    // every EXECUTE; more distinct texts than this are rare and start over.
+    static constexpr size_t KEPT_PREPARED_LIMIT = 256;
+    // PREPAREs sent ahead and not waited for yet, by the same key.
+    std::map<std::string, FutureHolder> m_sentPrepares;
     uint32_t m_keptSchemaVersion = 0;
     uint64_t m_keptPrepareCount = 0;
     std::atomic<uint64_t> m_judgementCount{0};

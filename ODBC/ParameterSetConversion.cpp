@@ -23,8 +23,10 @@
 #include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/orvel_wstring.h"
 
@@ -379,6 +381,37 @@ void RethrowNamingValue(const ErrorException& error, const CDataWrapper& cdata, 
         {value, target, object.GetData().GetMetadata()->GetTypeName()}, set, param);
 }
 
+// Whether an integer value of an unsigned SQL type lies beyond the signed
+// range of its width. The data source's integers are signed: a parameter is
+// of an unsigned type only because its C type is (SQLBindParameter records
+// that), and the type it was declared as holds the signed range alone.
+bool IsBeyondSignedRange(const SqlData& value)
+{
+    const SqlTypeMetadata& type = *value.GetMetadata();
+    if (!type.m_isUnsigned || value.IsNull())
+    {
+        return false;
+    }
+    const auto beyond = [&value](auto holder) {
+        std::memcpy(&holder, value.GetBuffer(), sizeof(holder));
+        using Signed = std::make_signed_t<decltype(holder)>;
+        return holder > static_cast<decltype(holder)>(std::numeric_limits<Signed>::max());
+    };
+    switch (type.GetTDWType())
+    {
+    case TDW_SQL_UTINYINT:
+        return beyond(uint8_t{0});
+    case TDW_SQL_USMALLINT:
+        return beyond(uint16_t{0});
+    case TDW_SQL_UINTEGER:
+        return beyond(uint32_t{0});
+    case TDW_SQL_UBIGINT:
+        return beyond(uint64_t{0});
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, CDataWrapper& cdata,
@@ -468,6 +501,13 @@ void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, 
             RethrowNamingValue(error, cdata, object, set, param);
             throw;
         }
+    }
+    if (IsBeyondSignedRange(value))
+    {
+        const ErrorException beyond(DIAG_22003, COMPONENT_ID_SUPPORT, orvel_wstring(u"NumericValOutOfRange"),
+                                    set, param);
+        RethrowNamingValue(beyond, cdata, object, set, param);
+        throw beyond;
     }
 }
 

@@ -328,9 +328,9 @@ void StatementState::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
         {
             if (SqlCDataTypeUtilities::GetInstance()->IsInteger(valueType))
             {
+                // SQL_C_TINYINT is signed, as SQL_C_SHORT and SQL_C_LONG are.
                 int16_t isUnsigned = ((SQL_C_UTINYINT == valueType) || (SQL_C_UBIGINT == valueType) ||
-                                      (SQL_C_ULONG == valueType) || (SQL_C_USHORT == valueType) ||
-                                      (SQL_C_TINYINT == valueType))
+                                      (SQL_C_ULONG == valueType) || (SQL_C_USHORT == valueType))
                                          ? SQL_TRUE
                                          : SQL_FALSE;
                 ipd.SetFieldValue(record, SQL_DESC_UNSIGNED, &isUnsigned, SQL_IS_SMALLINT);

@@ -70,29 +70,9 @@ bool IsForeignCatalog(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSI
 // The first word of the text in upper case, after blanks and comments.
 std::string FirstWord(const std::string& text)
 {
-    size_t at = 0;
-    while (at < text.size())
-    {
-        if (std::isspace(static_cast<unsigned char>(text[at])))
-        {
-            ++at;
-        }
-        else if ((0 == text.compare(at, 2, "--")) || (0 == text.compare(at, 2, "//")))
-        {
-            at = text.find('\n', at);
-        }
-        else if (0 == text.compare(at, 2, "/*"))
-        {
-            at = text.find("*/", at + 2);
-            at = (std::string::npos == at) ? at : at + 2;
-        }
-        else
-        {
-            break;
-        }
-    }
     std::string word;
-    for (; (at < text.size()) && std::isalpha(static_cast<unsigned char>(text[at])); ++at)
+    for (size_t at = CQLStatementText::StartOfCode(text);
+         (at < text.size()) && std::isalpha(static_cast<unsigned char>(text[at])); ++at)
     {
         word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[at]))));
     }
@@ -165,6 +145,16 @@ bool IsValueRefusal(const Support::ErrorException& failure)
     const orvel_wstring key = failure.GetMessageKey();
     return std::any_of(std::begin(s_valueRefusals), std::end(s_valueRefusals),
                        [&key](const char16_t* refusal) { return key == orvel_wstring(refusal); });
+}
+
+// SQL's refusal of the statement's markers (one where no value goes, too
+// many of them). CQL here takes no markers at all, so it cannot run the
+// statement either: SQL's reason is the answer, as in QueryMode 0.
+bool IsMarkerRefusal(const Support::ErrorException& failure)
+{
+    const orvel_wstring key = failure.GetMessageKey();
+    return (key == orvel_wstring(u"DynParamNotAllowed")) ||
+           (key == orvel_wstring(u"TooManyParameterMarkers"));
 }
 
 // Text SQL cannot read at all is the application's CQL.
@@ -272,7 +262,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
         if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
             (QUERY_MODE_SQL == queryMode) ||
             (!MayFallBack(failure, firstWord) && !IsCollectionColumnRefusal(failure)) ||
-            IsValueRefusal(failure))
+            IsValueRefusal(failure) || IsMarkerRefusal(failure))
         {
             throw;
         }

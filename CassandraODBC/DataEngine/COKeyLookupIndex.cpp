@@ -59,6 +59,11 @@ COKeyLookupIndex::COKeyLookupIndex(COTable* table, COKeyLookupIndexMetadata* met
         m_storeKeyValues.push_back(
             Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
     }
+    // Answered, most likely, by the time the join opens.
+    if (MayRead())
+    {
+        EstimateOn();
+    }
 }
 
 COKeyLookupIndex::~COKeyLookupIndex()
@@ -66,8 +71,48 @@ COKeyLookupIndex::~COKeyLookupIndex()
     DropRead(ReadState::NotStarted);
 }
 
+bool COKeyLookupIndex::MayRead() const
+{
+    return !m_table->IsFewSeeks() && m_table->IsReadOnly();
+}
+
+void COKeyLookupIndex::Open()
+{
+    // The outer side's read was sent just before. Beside it go the lookup's
+    // PREPARE (of a table only read), and the early read of the table's
+    // first SMALL_TABLE_ROWS rows and one more, which is the whole table
+    // where it holds fewer: at the first execution and after one whose
+    // seeks made a read worth it, unless the estimate (asked before the
+    // outer side's read, waited for a while) puts the table past them.
+    if (m_table->IsReadOnly())
+    {
+        m_table->SendLookupPrepare();
+    }
+    if (!MayRead() || !m_readsEarly || (ReadState::NotStarted != m_readState))
+    {
+        return;
+    }
+    if ((EstimateState::Asked == m_estimateState) && !m_estimateContext.m_pendingScan.IsNull())
+    {
+        cass_future_wait_timed(m_estimateContext.m_pendingScan.Get(), ESTIMATE_WAIT_MICROS);
+    }
+    EstimateOn();
+    // A page holds the rows, so that those of a small table are all of its
+    // first answer.
+    m_earlyLimit = std::min(SMALL_TABLE_ROWS, m_table->GetRowsPerPage() - 1) + 1;
+    if ((m_estimatedRows <= static_cast<int64_t>(SMALL_TABLE_ROWS)) &&
+        m_table->SendWholeRead(m_readContext, m_earlyLimit))
+    {
+        m_readState = ReadState::Reading;
+        m_readStarted = std::chrono::steady_clock::now();
+        m_isReadEarly = true;
+    }
+}
+
 void COKeyLookupIndex::Close()
 {
+    m_readsEarly = (ReadState::Read == m_readState) && (m_seekCount > LOOKUPS_IN_FLIGHT);
+    m_isReadEarly = false;
     m_seekCount = 0;
     m_leastSeeks = 0;
     m_mostSeeks = UINT64_MAX;
@@ -75,6 +120,11 @@ void COKeyLookupIndex::Close()
     m_lookupNanos = 0;
     m_lastLookupEnded = {};
     m_lookupNanosAtRead = 0;
+    // An estimate answered is kept; one not answered is asked again.
+    if (EstimateState::Asked == m_estimateState)
+    {
+        EstimateOn();
+    }
     if (EstimateState::Asked == m_estimateState)
     {
         m_estimateContext.Reset();
@@ -117,7 +167,8 @@ void COKeyLookupIndex::ReadOn()
 {
     if (ReadState::NotStarted == m_readState)
     {
-        m_readState = m_table->SendWholeRead(m_readContext) ? ReadState::Reading : ReadState::Dropped;
+        m_readState =
+            m_table->SendWholeRead(m_readContext, UINT64_MAX) ? ReadState::Reading : ReadState::Dropped;
         m_readStarted = std::chrono::steady_clock::now();
         m_lookupNanosAtRead = m_lookupNanos;
     }
@@ -145,51 +196,83 @@ void COKeyLookupIndex::ReadOn()
             }
         }
         m_table->AwaitWholeRead(m_readContext);
-        // Freed once stored, unless kept.
-        ResultHolder answered(m_readContext.m_result.Detach());
-        const CassResult* page = answered.Get();
-        if (m_store.IsNull())
+        KeepAnswer();
+        if (ReadState::Reading == m_readState)
         {
-            // The rows read share the process's memory with its temporary
-            // tables: past what it holds they go into a table that spills.
-            const uint64_t held = HeldBytesOf(page);
-            DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
-            if ((0 == held) || manager->CanHold(held))
-            {
-                manager->ChargeHeld(held);
-                m_heldBytes += held;
-                m_pages.push_back(std::move(answered));
-                KeepPage(page);
-            }
-            else if (!MoveToStore())
-            {
-                DropRead(ReadState::Dropped);
-                return;
-            }
+            // The node reads the next page while the seeks go on.
+            m_readContext.m_pendingScan.Reset(
+                cass_session_execute(m_readContext.m_session, m_readContext.m_statement.Get()));
         }
-        if (!m_store.IsNull())
+    }
+}
+
+void COKeyLookupIndex::KeepAnswer()
+{
+    // Freed once stored, unless kept.
+    ResultHolder answered(m_readContext.m_result.Detach());
+    const CassResult* page = answered.Get();
+    if (m_store.IsNull())
+    {
+        // The rows read share the process's memory with its temporary
+        // tables: past what it holds they go into a table that spills.
+        const uint64_t held = HeldBytesOf(page);
+        DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+        if ((0 == held) || manager->CanHold(held))
         {
-            StorePage(page);
+            manager->ChargeHeld(held);
+            m_heldBytes += held;
+            m_pages.push_back(std::move(answered));
+            KeepPage(page);
         }
-        m_ringShareRead = m_table->GetRingShareRead(page);
-        if (!cass_result_has_more_pages(page))
+        else if (!MoveToStore())
         {
-            if (!m_store.IsNull())
-            {
-                m_store->InsertPendingKey();
-            }
-            m_readState = ReadState::Read;
-            m_readContext.Reset();
+            DropRead(ReadState::Dropped);
             return;
         }
-        // The node reads the next page while the seeks go on.
-        if (CASS_OK != cass_statement_set_paging_state(m_readContext.m_statement.Get(), page))
-        {
-            throw SQLEngine::SEInvalidOperationException("ReadOn", SOURCE_UNIT, __LINE__);
-        }
-        m_readContext.m_pendingScan.Reset(
-            cass_session_execute(m_readContext.m_session, m_readContext.m_statement.Get()));
     }
+    if (!m_store.IsNull())
+    {
+        StorePage(page);
+    }
+    m_ringShareRead = m_table->GetRingShareRead(page);
+    if (!cass_result_has_more_pages(page))
+    {
+        if (!m_store.IsNull())
+        {
+            m_store->InsertPendingKey();
+        }
+        m_readState = ReadState::Read;
+        m_readContext.Reset();
+        return;
+    }
+    if (CASS_OK != cass_statement_set_paging_state(m_readContext.m_statement.Get(), page))
+    {
+        throw SQLEngine::SEInvalidOperationException("KeepAnswer", SOURCE_UNIT, __LINE__);
+    }
+}
+
+void COKeyLookupIndex::JudgeEarlyRead(bool mayRead)
+{
+    m_isReadEarly = false;
+    // Few seeks stay lookups. Otherwise the early read is waited for (it
+    // reads little) unless the estimate now puts the table past it, and
+    // serves where it holds the whole table; else it is dropped, and a read
+    // of the whole table, where one is due, starts anew.
+    if (EstimateState::Asked == m_estimateState)
+    {
+        EstimateOn();
+    }
+    if (mayRead && (m_estimatedRows <= static_cast<int64_t>(SMALL_TABLE_ROWS)))
+    {
+        m_table->AwaitWholeRead(m_readContext);
+        const CassResult* answer = m_readContext.m_result.Get();
+        if ((cass_result_row_count(answer) < m_earlyLimit) && !cass_result_has_more_pages(answer))
+        {
+            KeepAnswer();
+            return;
+        }
+    }
+    DropRead(ReadState::NotStarted);
 }
 
 uint64_t COKeyLookupIndex::SeeksLeft() const
@@ -466,7 +549,11 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
     }
     ++m_seekCount;
     // Lookups that all go out together cost less than any read.
-    const bool mayRead = !m_table->IsFewSeeks() && m_table->IsReadOnly() && (m_mostSeeks > LOOKUPS_IN_FLIGHT);
+    const bool mayRead = MayRead() && (m_mostSeeks > LOOKUPS_IN_FLIGHT);
+    if (m_isReadEarly)
+    {
+        JudgeEarlyRead(mayRead);
+    }
     if (mayRead && (ReadState::NotStarted == m_readState))
     {
         EstimateOn();

@@ -54,10 +54,17 @@ private:
 // and sends it (or takes the answer of the lookup sent when the seek was
 // announced); the rows are then the table's own, read as a scan reads them. A
 // lookup costs a round trip, a row of a whole read far less, and a read costs
-// a start however few its rows. The seeks left (the outer rows counted before
-// the first seek, else as many again as were made) at what a lookup costs
-// (the wall time from one lookup's end to the next's, measured once more than
-// a round of them went, LOOKUP_NANOS before) are weighed against the least the read costs: READ_START_NANOS beside the
+// a start however few its rows. The size estimate is asked when the index is
+// made. At the opening, beside the outer side's read, go the lookup's PREPARE
+// and the early read of the table's first SMALL_TABLE_ROWS rows and one more,
+// unless the estimate puts the table past them: where the seeks are more than
+// LOOKUPS_IN_FLIGHT and it holds fewer, it is the whole table, read by the
+// time the outer rows arrive (where a read started at the first seek would
+// follow them); otherwise it is dropped at the first seek. The seeks left
+// (the outer rows counted before the first seek, else as many again as were
+// made) at what a lookup costs (the wall time from one lookup's end to the
+// next's, measured once more than a round of them went, LOOKUP_NANOS before)
+// are weighed against the least the read costs: READ_START_NANOS beside the
 // partitions Cassandra estimates at READ_NANOS_PER_ROW. At most
 // LOOKUPS_IN_FLIGHT seeks counted never read; seeks not counted, of a table
 // without an estimate, read past LOOKUPS_BEFORE_READING. Once the lookups
@@ -101,7 +108,9 @@ public:
     bool ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition) override;
     // The outer rows counted before the first seek.
     void ExpectSeekCount(uint64_t least, uint64_t most) override;
-    void Open() override {}
+    // Sends the early read, beside the outer side's read (see the class
+    // comment).
+    void Open() override;
     // Drops the rows read: the next execution reads the table afresh.
     void Close() override;
     SQLEngine::DSIExtIndexMetadata* GetMetadata() override { return m_metadata; }
@@ -119,6 +128,11 @@ public:
     void OnFinishRowUpdate() override;
 
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
+    // The early read's rows but one: what the node reads in about the time
+    // of a few lookups, wasted where the join then looks up. The estimate is
+    // waited for at most ESTIMATE_WAIT_MICROS at the opening.
+    static constexpr uint64_t SMALL_TABLE_ROWS = 2048;
+    static constexpr cass_duration_t ESTIMATE_WAIT_MICROS = 2000;
     static constexpr size_t LOOKUPS_IN_FLIGHT = 32;
     static constexpr size_t MOST_EXPECTED = 2 * LOOKUPS_IN_FLIGHT;
     // The least a read costs: its start, and a row at the quickest.
@@ -160,6 +174,16 @@ private:
     // Starts the whole read, or takes its pages as far as they are answered
     // or paid for.
     void ReadOn();
+    // Keeps the page the read's context holds: the read is then Read after
+    // its last page, else its statement is set for the next one (not asked
+    // for yet), or the read is dropped where it cannot be kept.
+    void KeepAnswer();
+    // At the first seek of an execution, the early read: kept where the
+    // seeks may read and it holds the whole table, else dropped.
+    void JudgeEarlyRead(bool mayRead);
+    // Whether the table may be read whole: read-only, and not expected to
+    // be sought few times.
+    bool MayRead() const;
     // The memory keeping the page takes (HELD_BYTES_PER_CELL, _ROW).
     uint64_t HeldBytesOf(const CassResult* page) const;
     void KeepPage(const CassResult* page);
@@ -201,7 +225,7 @@ private:
     std::chrono::steady_clock::time_point m_lastLookupEnded;
     std::chrono::steady_clock::time_point m_readStarted;
     // The table's partitions as Cassandra estimates them (asked at the first
-    // seek that may lead to a read; -1: none), kept for later executions.
+    // opening that may lead to a read; -1: none), kept for later executions.
     enum class EstimateState
     {
         NotAsked,
@@ -234,6 +258,12 @@ private:
     // The whole read: its context (the next page asked for), its pages, the
     // rows of each key.
     ReadState m_readState = ReadState::NotStarted;
+    // The early read (of m_earlyLimit rows at most) was sent at the opening
+    // and not judged yet; the openings send it at the first execution and
+    // after one whose seeks read the table.
+    bool m_isReadEarly = false;
+    bool m_readsEarly = true;
+    uint64_t m_earlyLimit = 0;
     CQLQueryContext m_readContext;
     std::vector<ResultHolder> m_pages;
     // Each row's cells, in result order, one after the other.

@@ -534,39 +534,60 @@ void COTable::TakeLookup(CQLQueryContext& lookup)
 
 void COTable::PrepareLookup()
 {
+    MakeLookupTexts();
     if (!m_isLookupPrepared)
     {
-        RequireClauseHere("LookUpKey");
-        std::string text = BuildSelectText();
-        // The whole read's rows carry their token: how far through the ring
-        // a page ends.
-        const std::string from =
-            " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
-        std::string token = ", token(";
-        const char* comma = "";
-        for (const orvel_wstring& name : m_partitionKeys)
-        {
-            token += comma + Quote(name.ToUtf8String());
-            comma = ", ";
-        }
-        m_wholeReadText = text;
-        const size_t at = text.rfind(from);
-        if (std::string::npos != at)
-        {
-            m_wholeReadText.insert(at, token + ")");
-            m_wholeReadTokenCell = static_cast<size_t>(m_scanContext.m_cqlColumnCount);
-        }
-        const char* separator = " WHERE ";
-        for (const orvel_wstring& name : m_partitionKeys)
-        {
-            text += separator + Quote(name.ToUtf8String()) + " = ?";
-            separator = " AND ";
-        }
-        m_clauseHolder = CLAUSE_IN_SCAN;
-        m_client->PrepareKept(text, m_scanContext);
+        m_client->PrepareKept(m_lookupText, m_scanContext);
         m_scanContext.m_isResendable = true;
         m_isLookupPrepared = true;
     }
+}
+
+void COTable::SendLookupPrepare()
+{
+    if (!m_isLookupPrepared && (nullptr != m_keyLookupIndex.Get()))
+    {
+        MakeLookupTexts();
+        m_scanContext.m_session = m_client->GetSession();
+        m_client->SendPrepareKept(m_lookupText, m_scanContext);
+    }
+}
+
+void COTable::MakeLookupTexts()
+{
+    if (m_isLookupTextMade)
+    {
+        return;
+    }
+    RequireClauseHere("LookUpKey");
+    std::string text = BuildSelectText();
+    // The whole read's rows carry their token: how far through the ring
+    // a page ends.
+    const std::string from =
+        " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
+    std::string token = ", token(";
+    const char* comma = "";
+    for (const orvel_wstring& name : m_partitionKeys)
+    {
+        token += comma + Quote(name.ToUtf8String());
+        comma = ", ";
+    }
+    m_wholeReadText = text;
+    const size_t at = text.rfind(from);
+    if (std::string::npos != at)
+    {
+        m_wholeReadText.insert(at, token + ")");
+        m_wholeReadTokenCell = static_cast<size_t>(m_scanContext.m_cqlColumnCount);
+    }
+    const char* separator = " WHERE ";
+    for (const orvel_wstring& name : m_partitionKeys)
+    {
+        text += separator + Quote(name.ToUtf8String()) + " = ?";
+        separator = " AND ";
+    }
+    m_lookupText = std::move(text);
+    m_clauseHolder = CLAUSE_IN_SCAN;
+    m_isLookupTextMade = true;
 }
 
 bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const
@@ -590,15 +611,18 @@ bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) con
     return ((0 != keyBytes) || (1 != keyValues.size())) && (keyBytes <= LONGEST_KEY);
 }
 
-bool COTable::SendWholeRead(CQLQueryContext& context)
+bool COTable::SendWholeRead(CQLQueryContext& context, uint64_t limit)
 {
-    if (!m_isLookupPrepared || m_scanContext.m_isCollection)
+    if ((nullptr == m_keyLookupIndex.Get()) || m_scanContext.m_isCollection)
     {
         return false;
     }
+    MakeLookupTexts();
     context.m_session = m_client->GetSession();
     context.m_control = m_scanContext.m_control;
-    m_client->SendScanText(m_wholeReadText, context);
+    m_client->SendScanText((UINT64_MAX == limit) ? m_wholeReadText
+                                                 : m_wholeReadText + " LIMIT " + std::to_string(limit),
+                           context);
     return true;
 }
 

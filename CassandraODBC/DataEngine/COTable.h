@@ -120,6 +120,9 @@ public:
     // lookup; the rows are then read by MoveToNextLookupRow and RetrieveData.
     // Scans are refused after it.
     void LookUpKey(const std::vector<Support::SqlData*>& keyValues);
+    // Sends the lookup's PREPARE ahead of the first lookup, which then only
+    // waits for it.
+    void SendLookupPrepare();
     // Whether a partition key can be the key values (non-NULL, in
     // partition-key order): Cassandra refuses to look up a key it could not
     // hold (empty, longer than 65,535 bytes, a value its column's type does
@@ -132,10 +135,12 @@ public:
     // rows the lookup's rows, as LookUpKey does.
     void SendLookup(const std::vector<Support::SqlData*>& keyValues, CQLQueryContext& lookup);
     void TakeLookup(CQLQueryContext& lookup);
-    // After a lookup, when its rows are plain rows (no collection elements):
-    // sends the lookup's SELECT without its key condition in the context, a
-    // read of the whole table whose pages the caller asks for and keeps.
-    bool SendWholeRead(CQLQueryContext& context);
+    // When the table has its key lookup and its rows are plain rows (no
+    // collection elements): sends the lookup's SELECT without its key
+    // condition in the context, a read of the whole table (of its first
+    // limit rows, unless UINT64_MAX) whose pages the caller asks for and
+    // keeps.
+    bool SendWholeRead(CQLQueryContext& context, uint64_t limit);
     // The partitions Cassandra estimates the table holds, in two steps:
     // SendSizeEstimate asks system.size_estimates in the context,
     // ReadSizeEstimate waits for the answer and sums it over the token
@@ -290,6 +295,7 @@ private:
     void RequireClauseHere(const char* operation) const;
     // Prepares the lookup's SELECT at the first lookup.
     void PrepareLookup();
+    void MakeLookupTexts();
     // Write steps.
     void LoadKeyValues();
     // Binds the row finished as the ordinal-th of the DML batch into the open
@@ -420,8 +426,11 @@ private:
     Support::AutoPtr<SQLEngine::DSIExtIndexMetadata> m_keyLookupIndex;
     bool m_isKeyLookupChecked = false;
     uint64_t m_mostSeeks = UINT64_MAX;
-    // Whether the lookup is prepared in the scan context.
+    // Whether the lookup is prepared in the scan context, and whether its
+    // text and the whole read's are made (the clause then in the scan).
     bool m_isLookupPrepared = false;
+    bool m_isLookupTextMade = false;
+    std::string m_lookupText;
     // The lookup's SELECT without its key condition, with the token of each
     // row's partition key after the lookup's columns.
     std::string m_wholeReadText;

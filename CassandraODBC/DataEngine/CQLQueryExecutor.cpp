@@ -93,12 +93,7 @@ CQLQueryExecutor::~CQLQueryExecutor()
 
 bool CQLQueryExecutor::IsRowCountStatement(const std::string& text)
 {
-    size_t position = 0;
-    while ((position < text.size()) &&
-           ((' ' == text[position]) || ((text[position] >= '\t') && (text[position] <= '\r'))))
-    {
-        ++position;
-    }
+    const size_t position = CQLStatementText::StartOfCode(text);
     // DESCRIBE (and DESC) runs on the server and answers rows: read-only, so
     // it can run when prepared, like SELECT, and have its columns known then.
     return !(StartsWithKeyword(text, position, CqlSelectKeyword) ||

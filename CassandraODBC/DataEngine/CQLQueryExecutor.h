@@ -53,9 +53,9 @@ public:
     void SetNotice(const Support::ErrorException& notice);
     uint16_t GetNumParams() override;
 
-    // True unless the text, after leading blanks and control characters 9 to
-    // 13, begins with SELECT, LIST or DESC (DESCRIBE), in any letter case;
-    // true for an empty text.
+    // True unless the text, after leading blanks, control characters 9 to 13
+    // and comments, begins with SELECT, LIST or DESC (DESCRIBE), in any
+    // letter case; true for an empty text.
     static bool IsRowCountStatement(const std::string& text);
 
 private:

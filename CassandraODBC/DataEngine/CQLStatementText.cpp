@@ -638,9 +638,8 @@ bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQL
     return false;
 }
 
-bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKindLookup& kindOf)
+size_t CQLStatementText::StartOfCode(const std::string& text)
 {
-    // A read is judged by its first word, without reading the rest.
     size_t first = 0;
     while (first < text.size())
     {
@@ -650,7 +649,7 @@ bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKind
         {
             first = end; // a comment
         }
-        else if ((' ' == c) || ('\t' == c) || ('\r' == c) || ('\n' == c))
+        else if ((' ' == c) || ((c >= '\t') && (c <= '\r')))
         {
             ++first;
         }
@@ -659,6 +658,13 @@ bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKind
             break;
         }
     }
+    return first;
+}
+
+bool CQLStatementText::IsIdempotent(const std::string& text, const CQLColumnKindLookup& kindOf)
+{
+    // A read is judged by its first word, without reading the rest.
+    const size_t first = StartOfCode(text);
     size_t last = first;
     while ((last < text.size()) && IsWordByte(text[last]))
     {

@@ -62,6 +62,10 @@ public:
     // quotes is lower-cased, as Cassandra folds it.
     static bool GetSelectedTerms(const std::string& text, std::vector<CQLSelectedTerm>& terms, bool& isStar);
 
+    // Where the first word of the text starts: past blanks (spaces and
+    // control characters 9 to 13) and comments; the text's size when none.
+    static size_t StartOfCode(const std::string& text);
+
     // Whether the text holds a bind marker (?) outside literals, quoted
     // names and comments.
     static bool HasMarker(const std::string& text);

@@ -162,7 +162,9 @@ uint32_t AcceptedSources(TypeClass target)
         return TEXT | EXACT_AND_APPROX | Bit(CL_BIT) | SHORT_BINARY | INTERVALS;
     case CL_NUMERIC:
     case CL_DECIMAL:
-        return TEXT | EXACT_AND_APPROX | INTERVALS;
+        // A bit is the number 0 or 1 for exact numbers too, as for integers
+        // and floating types.
+        return TEXT | EXACT_AND_APPROX | Bit(CL_BIT) | INTERVALS;
     case CL_BINARY:
     case CL_VARBINARY:
     case CL_LONGVARBINARY:

@@ -41,6 +41,7 @@
 #include "SQLEngine/Executor/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
 #include "Support/ILogger.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -241,7 +242,7 @@ void DSIExtQueryExecutor::SettleParameterTypes()
     for (AEParameter* parameter : m_context->GetInputParameters())
     {
         // Settles the type when it is not settled yet.
-        parameter->SettleResultColumnType();
+        parameter->SettleTypeOnceWhole();
         types.push_back(AEUtils::CloneSqlTypeMetadata(parameter->GetMetadata()));
     }
     m_describedTypes = std::move(types);
@@ -410,6 +411,13 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
     // The factories whose execution started: only they hold anything of
     // this execution (the others still hold the previous one's state).
     size_t started = 0;
+    // A query's sets are independent and write nothing: a set whose value is
+    // refused fails alone, and the others run and keep their results.
+    const bool isQuery = std::all_of(m_resultFactories.begin(), m_resultFactories.end(),
+                                     [](const auto& factory) { return factory->IsQuery(); });
+    std::vector<ErrorException> refusedSets;
+    // The first refusal as raised, raised again when no set runs.
+    std::exception_ptr firstRefusal;
     for (uint64_t i = 1; i <= count; ++i)
     {
         // Sets are numbered as the application numbers them: ignored rows
@@ -435,7 +443,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             CheckOperationCanceled(m_executorContext->IsCanceled());
             ReadValues(inputSets, inputValues);
             ReadValues(outputSets, outputValues);
-            if (1 == i)
+            if (0 == started)
             {
                 isDescriptionChanged =
                     IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
@@ -444,7 +452,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             const DSIExtPushedParamStore::ParameterPieces* pushed = m_pushedData.GetParameterSet(setNumber);
             for (size_t f = 0; f < m_resultFactories.size(); ++f)
             {
-                if (1 == i)
+                if (f >= started)
                 {
                     m_resultFactories[f]->StartExecution(count, isDescriptionChanged);
                     started = f + 1;
@@ -464,6 +472,28 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             {
                 m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
             }
+            if (isQuery && (nullptr != inputSets) && IsDataExceptionState(exception.GetDiagState()))
+            {
+                if (exception.GetRowNumber() < 1)
+                {
+                    exception.SetRowNumber(static_cast<int64_t>(setNumber));
+                }
+                if (nullptr != statuses)
+                {
+                    statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
+                }
+                refusedSets.push_back(exception);
+                if (nullptr == firstRefusal)
+                {
+                    firstRefusal = std::current_exception();
+                }
+                if (nullptr != outputSets)
+                {
+                    outputSets->MoveToNextParamSet();
+                }
+                continue;
+            }
+            ReportRefusedSets(refusedSets, nullptr, listener);
             int64_t writtenRows = -1;
             EndAtFailedSet(exception, setNumber, executed, started, statuses, nullptr != inputSets, listener,
                            writtenRows);
@@ -477,6 +507,7 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
             LogCurrentFailure();
             ErrorException general(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+            ReportRefusedSets(refusedSets, nullptr, listener);
             int64_t writtenRows = -1;
             const uint64_t written =
                 EndAtFailedSet(general, setNumber, executed, started, statuses, true, listener, writtenRows);
@@ -494,6 +525,23 @@ void DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets
         {
             statuses->SetParamSetStatus(set.m_number, SucceededStatus(set));
         }
+    }
+    ReportRefusedSets(refusedSets, executed.empty() ? firstRefusal : nullptr, listener);
+}
+
+void DSIExtQueryExecutor::ReportRefusedSets(const std::vector<ErrorException>& refused,
+                                            const std::exception_ptr& raised, IWarningListener* listener)
+{
+    // Every refusal is a record of its set; the call fails when no set ran.
+    const size_t posted = (nullptr == raised) ? 0 : 1;
+    for (size_t index = posted; (index < refused.size()) && (nullptr != listener); ++index)
+    {
+        listener->PostWarning(refused[index], refused[index].GetDiagState());
+    }
+    if (nullptr != raised)
+    {
+        m_preparedResults->Reset();
+        std::rethrow_exception(raised);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "DSI/IParamSetStatusList.h"
@@ -105,6 +106,11 @@ private:
     // Runs the sets; a failure is raised once the sets are settled.
     void ExecuteParameterSets(DSI::IParamSetIterator* inputSets, DSI::IParamSetIterator* outputSets,
                               DSI::IParamSetStatusList* statuses, Support::IWarningListener* listener);
+    // Posts the records of a query's sets refused for their values, each
+    // with its set's number, but the one raised: when no set ran, the first
+    // refusal is raised again (raised), and the call fails.
+    void ReportRefusedSets(const std::vector<Support::ErrorException>& refused,
+                           const std::exception_ptr& raised, Support::IWarningListener* listener);
     // Keeps the input parameters' types as the statement gives them, once,
     // before an execution retypes the parameters from their bound values.
     void SettleParameterTypes();

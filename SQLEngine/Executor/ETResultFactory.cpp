@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -23,10 +24,14 @@
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/ETParameterData.h"
 #include "SQLEngine/Executor/ETree/ETTreeLog.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
+#include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
+#include "Support/SharedPtr.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -135,6 +140,13 @@ bool DeriveTypesOver(AENode* node, DSIExtDataEngineContext* context, std::set<co
             node->GetAsBooleanExpr()->GetAsInPredicate()->RecomputeMetadata();
         }
         return depends;
+    case AE_NT_UNION:
+        if (depends)
+        {
+            // Its columns unite the operands' types as they are now.
+            node->GetAsRelationalExpr()->GetAsUnion()->UpdateColumns();
+        }
+        break;
     default:
         break;
     }
@@ -248,6 +260,35 @@ void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
     {
         m_hasTakenDescriptions = true;
         UpdateExpressionTypes();
+    }
+}
+
+void ETResultFactory::CheckInputValues()
+{
+    for (AEParameter* node : m_context->GetDataEngineContext()->GetAllParameters())
+    {
+        if (!IsInputType(node->GetParameterType()) || !node->IsReadFromOtherType() || node->IsDefaultValue())
+        {
+            continue;
+        }
+        uint32_t length = 0;
+        const void* bytes = node->GetInputData(length);
+        SqlTypeMetadata* own = node->GetMetadata();
+        // Text and bytes take any value (cut later where it must be).
+        if ((nullptr == bytes) || own->IsCharacterOrWide() || own->m_isBinary)
+        {
+            continue;
+        }
+        SharedPtr<ETValueExpr> read = ETOrvelMaterializer::ReadParameterValue(
+            node,
+            SharedPtr<ETValueExpr>(new ETParameter(
+                SharedPtr<ETParameterData>(new ETParameterData(bytes, length, false, nullptr)))),
+            nullptr);
+        ETDataRequest request(own, true);
+        request.SetMaxSize(-1);
+        read->Open();
+        read->RetrieveData(request);
+        read->Close();
     }
 }
 

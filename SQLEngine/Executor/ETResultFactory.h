@@ -28,8 +28,10 @@ class ETStatement;
 //
 // Calling order: StartExecution (n, changed), then ExecuteCurrentParameterSet
 // for sets 1 to n, stopping at the first that fails, SettleFailedExecution
-// after a failure, then GetResults once. When set 1's values cannot be
-// loaded the execution never starts and none of these is called.
+// after a failure, then GetResults once. A query goes on past a set whose
+// value is refused (it writes nothing): that set adds no result. The
+// execution starts with the first set whose values are loaded; when none
+// is, none of these is called.
 // Out-of-order calls raise "InvalidOperation" naming the call.
 //
 // The base binds the application's parameter values into the statement's
@@ -90,6 +92,9 @@ public:
         return {executedSets, executedSets + 1};
     }
 
+    // Whether the statement only reads (its sets are independent).
+    virtual bool IsQuery() const noexcept { return false; }
+
 protected:
     DSIExtExecutorContext* GetExecutorContext() const noexcept { return m_context; }
     uint64_t GetParameterSetCount() const noexcept { return m_parameterSetCount; }
@@ -106,6 +111,11 @@ protected:
     // again. Every node of a number gets that number's value.
     void UpdateParameters(const ParameterValues& inputValues, const ParameterValues& outputValues,
                           const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst);
+    // Converts the bound input values of the current set that are read into
+    // another type, as the statement reads them, so that a value a parameter
+    // cannot take fails its set at execution rather than when its rows are
+    // read. Warnings are left to the statement's own reading.
+    void CheckInputValues();
 
     // A copy of the statement over tables opened anew from the data engine,
     // so nothing an earlier optimization passed down to a table carries over.

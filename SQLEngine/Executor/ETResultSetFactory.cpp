@@ -59,6 +59,7 @@ void ETResultSetFactory::ExecuteCurrentParameterSet(const ParameterValues& input
         throw SEInvalidOperationException("GetResults", SOURCE_UNIT, __LINE__);
     }
     UpdateParameters(inputValues, outputValues, pushed, m_results->GetResults().empty());
+    CheckInputValues();
     // Every execution works on a copy, so the prepared query stays as the
     // builder made it and nothing of an earlier optimization carries over.
     AutoPtr<AEStatement> copy = CloneForExecution(m_query);

@@ -28,6 +28,7 @@ public:
     Support::orvel_wstring GetETreeLog() override;
     Support::AutoPtr<DSI::IResults> GetResults() override;
     void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) override;
+    bool IsQuery() const noexcept override { return true; }
 
 private:
     AEQuery* m_query;

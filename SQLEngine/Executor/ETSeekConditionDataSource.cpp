@@ -1,5 +1,8 @@
 #include "SQLEngine/Executor/ETSeekConditionDataSource.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
 #include "Support/EncodingRegistry.h"
@@ -16,6 +19,26 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETSeekConditionDataSource.cp
 
 // The key of a NULL read as the empty text: a pointer that is not null.
 const unsigned char EMPTY_TEXT[1] = {0};
+
+bool IsApproximate(const Support::SqlData& value)
+{
+    const Support::TDWType type = value.GetMetadata()->GetTDWType();
+    return (Support::TDW_SQL_DOUBLE == type) || (Support::TDW_SQL_FLOAT == type) || (Support::TDW_SQL_REAL == type);
+}
+
+// The value of a DOUBLE, FLOAT or REAL record.
+double ApproximateOf(const Support::SqlData& value)
+{
+    if (Support::TDW_SQL_REAL == value.GetMetadata()->GetTDWType())
+    {
+        float number = 0;
+        std::memcpy(&number, value.GetBuffer(), sizeof(number));
+        return number;
+    }
+    double number = 0;
+    std::memcpy(&number, value.GetBuffer(), sizeof(number));
+    return number;
+}
 
 uint32_t CodeUnitWidth(const Support::SqlTypeMetadata& type)
 {
@@ -56,31 +79,6 @@ void ETSeekConditionDataSource::Evaluate()
     Support::SqlData& value = *m_request.GetData();
     value.SetNull(false);
     m_operand->RetrieveData(m_request);
-    RemoveTrailingTerminator(value);
-}
-
-void ETSeekConditionDataSource::RemoveTrailingTerminator(Support::SqlData& data)
-{
-    const Support::SqlTypeMetadata* type = data.GetMetadata();
-    if (data.IsNull() || !type->IsCharacterOrWide())
-    {
-        return;
-    }
-    const uint32_t width = CodeUnitWidth(*type);
-    const uint32_t length = data.GetLength();
-    if (length < width)
-    {
-        return;
-    }
-    const unsigned char* bytes = static_cast<const unsigned char*>(data.GetBuffer());
-    for (uint32_t i = length - width; i < length; ++i)
-    {
-        if (0 != bytes[i])
-        {
-            return;
-        }
-    }
-    data.SetLength(length - width);
 }
 
 void ETSeekConditionDataSource::SetKeyFrom(Support::SqlData& data)
@@ -123,7 +121,6 @@ bool ETConversionlessSeekConditionDataSource::PeekKey(ETDataRequest& request, DS
     {
         return false;
     }
-    RemoveTrailingTerminator(value);
     key.m_data = value.GetBuffer();
     key.m_length = value.GetLength();
     return true;
@@ -193,7 +190,6 @@ bool ETConvertingSeekConditionDataSource::UpdateData(int32_t& status)
     if (!value.IsNull())
     {
         result = Support::AutoPtr<Support::ConversionResult>(m_converter->Convert(value, converted));
-        RemoveTrailingTerminator(converted);
     }
     m_status = ET_CONVERSION_EXACT;
     if (!result.IsNull())
@@ -208,6 +204,17 @@ bool ETConvertingSeekConditionDataSource::UpdateData(int32_t& status)
             else if (Support::CONV_OVERFLOW_BELOW_MINIMUM == result->OverflowInfo)
             {
                 m_status = ET_CONVERSION_BELOW_RANGE;
+            }
+            else if (IsApproximate(value))
+            {
+                // A double past a REAL's or an integer's range lies beyond
+                // it by its sign; NaN equals no key, and a bound of it fails
+                // as its conversion does.
+                const double number = ApproximateOf(value);
+                m_status = std::isnan(number)     ? ET_CONVERSION_UNHELD
+                           : std::signbit(number) ? ET_CONVERSION_BELOW_RANGE
+                                                  : ET_CONVERSION_ABOVE_RANGE;
+                m_unheld = std::move(result);
             }
             else
             {

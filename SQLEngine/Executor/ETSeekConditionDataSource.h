@@ -32,8 +32,8 @@ enum ConversionStatus : int32_t
     ET_CONVERSION_ROUNDED_DOWN = 3,
     // A negative value lost fraction digits; the key holds it rounded up.
     ET_CONVERSION_ROUNDED_UP = 4,
-    // Text the column's character set cannot hold: no key equals it, and a
-    // bound of it fails (RaiseUnheld).
+    // Text the column's character set cannot hold, or NaN: no key equals it,
+    // and a bound of it fails (RaiseUnheld).
     ET_CONVERSION_UNHELD = 5,
 };
 
@@ -68,11 +68,10 @@ protected:
     ETSeekConditionDataSource(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* valueType,
                               bool treatNullAsEmpty);
 
-    // Evaluates the operand into the request, without a trailing terminator.
+    // Evaluates the operand into the request, every character of a text kept.
     void Evaluate();
     // The key of a value held in the data: NULL, the empty text, or its bytes.
     void SetKeyFrom(Support::SqlData& data);
-    static void RemoveTrailingTerminator(Support::SqlData& data);
 
     Support::SharedPtr<ETValueExpr> m_operand;
     ETDataRequest m_request;

@@ -196,7 +196,7 @@ TEST_F(StatementTest, BindParameterFillsTheApplicationAndImplementationRecords)
 {
     // Preparing describes the parameters anew: bind after it.
     ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
-    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_TINYINT, SQL_INTEGER));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_UTINYINT, SQL_INTEGER));
     ASSERT_EQ(SQL_SUCCESS, BindParameter(2, SQL_C_STINYINT, SQL_INTEGER));
     ASSERT_EQ(SQL_SUCCESS, BindParameter(3, SQL_C_CHAR, SQL_DECIMAL, 12, 3));
     ASSERT_EQ(SQL_SUCCESS, BindParameter(4, SQL_C_CHAR, SQL_VARCHAR, 40));

@@ -5,6 +5,7 @@
 // (which reads X'0102' and compares blobs bytewise too); writes are read
 // back in CQL mode, a blob key also by a CQL lookup.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -272,6 +273,85 @@ TEST_F(BinaryLiteralEndToEndTest, TypeInfoSaysWhatBinaryColumnsTake)
             << condition;
     }
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+}
+
+// A CAST of text to a binary type reads the text as hex digits, as a binary
+// literal is read: an odd number of digits or a character that is no hex
+// digit is 22018, never bytes made of part of the text. A declared length
+// holds: BINARY(n) is padded with zero bytes to n; a longer binary value is
+// cut to it as text is cut to a CHAR's, while text whose bytes do not fit is
+// 22001. Each value is read as SQL_C_BINARY and as SQL_C_CHAR (hex).
+TEST_F(BinaryLiteralEndToEndTest, TextCastToBinaryIsReadAsHexToTheDeclaredLength)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const struct
+    {
+        const char* m_cast;
+        std::string m_bytes;
+        SQLULEN m_size;             // as SQLDescribeCol gives it; 0: not checked
+        const char* m_state = "";   // of the failure
+    } cases[] = {
+        {"CAST('0a' AS BINARY(2))", std::string("\x0A\x00", 2), 2},
+        {"CAST('0aFF' AS BINARY(2))", "\x0A\xFF", 2},
+        {"CAST('' AS BINARY(2))", std::string(2, '\0'), 2},
+        {"CAST(X'0A' AS BINARY(3))", std::string("\x0A\x00\x00", 3), 3},
+        {"CAST(X'0A0B0C' AS BINARY(2))", "\x0A\x0B", 2},
+        {"CAST(X'0A0B0C' AS VARBINARY(2))", "\x0A\x0B", 2},
+        {"CAST('0a' AS VARBINARY(4))", "\x0A", 4},
+        {"CAST('0a0b' AS LONGVARBINARY)", "\x0A\x0B", 0},
+        {"CAST('x' AS BINARY(2))", "", 2, "22018"},
+        {"CAST('0aF' AS VARBINARY(5))", "", 5, "22018"},
+        {"CAST('x' AS LONGVARBINARY)", "", 0, "22018"},
+        {"CAST('0G' AS VARBINARY(5))", "", 5, "22018"},
+        {"CAST('0A0B0C' AS BINARY(2))", "", 2, "22001"},
+        {"CAST('0A0B0C' AS VARBINARY(2))", "", 2, "22001"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_cast);
+        const bool isFailure = ('\0' != c.m_state[0]);
+        std::string hex;
+        for (const char byte : c.m_bytes)
+        {
+            char digits[3];
+            std::snprintf(digits, sizeof(digits), "%02X", static_cast<unsigned char>(byte));
+            hex += digits;
+        }
+        for (const SQLSMALLINT cType : {SQL_C_BINARY, SQL_C_CHAR})
+        {
+            SQLRETURN result = ExecDirect(std::string("SELECT ") + c.m_cast + " FROM system.local");
+            if (SQL_SUCCEEDED(result) && (0 != c.m_size))
+            {
+                SQLULEN size = 0;
+                SQLSMALLINT type = 0;
+                EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, nullptr,
+                                                      nullptr));
+                EXPECT_EQ(c.m_size, size);
+            }
+            char buffer[64] = {};
+            CellRead cell;
+            if (SQL_SUCCEEDED(result) && SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+            {
+                cell = GetCell(1, cType, buffer, sizeof(buffer));
+                result = cell.m_result;
+            }
+            const std::string state =
+                SQL_SUCCEEDED(result) ? cell.m_state : StatementDiagnostics().substr(0, 5);
+            if (isFailure)
+            {
+                EXPECT_EQ(SQL_ERROR, result);
+                EXPECT_EQ(c.m_state, state) << StatementDiagnostics();
+            }
+            else
+            {
+                EXPECT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
+                const std::string expected = (SQL_C_BINARY == cType) ? c.m_bytes : hex;
+                EXPECT_EQ(static_cast<SQLLEN>(expected.size()), cell.m_indicator);
+                EXPECT_EQ(expected, std::string(buffer, std::min<size_t>(expected.size(), sizeof(buffer))));
+            }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
 }
 
 } // namespace

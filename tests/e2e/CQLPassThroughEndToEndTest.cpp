@@ -307,6 +307,48 @@ TEST_F(CQLPassThroughEndToEndTest, CqlErrorsReachTheApplicationWithTheServersTex
     EXPECT_EQ(1u, Query("SELECT release_version FROM system.local").size());
 }
 
+// A read is a read whatever comment precedes its first word: a function
+// failing in it is Cassandra's refusal (nothing was applied), and its rows
+// are a result set with its columns known once prepared. A write whose
+// function fails is refused too.
+TEST_F(CQLPassThroughEndToEndTest, ReadsAfterACommentFailAsRefusedAndAnswerRows)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("function_failed", "(k int PRIMARY KEY)"));
+    for (const char* mode : {"QueryMode=1;", "QueryMode=2;"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, mode));
+        for (const char* comment : {"", "/* c */ ", "-- c\n", "// c\n/* d */\n"})
+        {
+            SCOPED_TRACE(std::string(mode) + " " + comment);
+            const std::string failing = std::string(comment) + "SELECT 5 % 0 FROM system.local";
+            EXPECT_EQ(SQL_ERROR, ExecDirect(failing));
+            std::string diagnostics = StatementDiagnostics();
+            EXPECT_NE(std::string::npos, diagnostics.find("Cassandra refused the statement")) << diagnostics;
+            EXPECT_EQ(std::string::npos, diagnostics.find("may have been applied")) << diagnostics;
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)failing.c_str(), SQL_NTS))
+                << StatementDiagnostics();
+            EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement));
+            diagnostics = StatementDiagnostics();
+            EXPECT_EQ(std::string::npos, diagnostics.find("may have been applied")) << diagnostics;
+
+            const std::string reading = std::string(comment) + "SELECT key FROM system.local";
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)reading.c_str(), SQL_NTS))
+                << StatementDiagnostics();
+            SQLSMALLINT columns = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+            EXPECT_EQ(1, columns);
+            EXPECT_EQ((TextRows{{"local"}}), Query(reading));
+        }
+        // A write whose function fails was not applied either: it is refused.
+        EXPECT_EQ(SQL_ERROR, ExecDirect("/* c */ INSERT INTO " + Table("function_failed") + " (k) VALUES (5 % 0)"));
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_NE(std::string::npos, diagnostics.find("Cassandra refused the statement")) << diagnostics;
+        EXPECT_EQ(std::string::npos, diagnostics.find("may have been applied")) << diagnostics;
+    }
+}
+
 TEST_F(CQLPassThroughEndToEndTest, QueryModesChooseBetweenSqlAndCql)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("modes", "(k int PRIMARY KEY, v text)"));

@@ -483,10 +483,11 @@ TEST_F(JoinSubqueryEndToEndTest, GuardedDivisionAnswersNoRowWhereEveryDivisorIsZ
     EXPECT_EQ(m_oracle.QuerySorted(Qualified(cast, "")), Sorted(Query(Qualified(cast, m_keyspace + "."))));
 }
 
-// A guard that calls a function itself, an overflowing product, a product
-// or sum that cannot overflow written after the division, and an inner
-// join's ON keep the conjuncts that may fail from the rows they drop: row 1
-// divides by zero and overflows, cg3's row 7 is no number and has no partner.
+// A guard that calls a function itself (written before or after), an
+// overflowing product, a product or sum that cannot overflow written after
+// the division, and an inner join's ON keep the conjuncts that may fail from
+// the rows they drop: row 1 divides by zero and overflows, cg3's row 7 is no
+// number and has no partner.
 TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirRows)
 {
     ASSERT_NO_FATAL_FAILURE(Load({{"cg", "(id int PRIMARY KEY, k int, v int, bi bigint)"},
@@ -510,6 +511,10 @@ TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirR
         // after the division.
         "SELECT id FROM @cg WHERE k / (v * 2) >= 0.5 AND v * 2 <> 0",
         "SELECT id FROM @cg WHERE k / (v + 0) >= 1 AND k > 0 AND v + 0 <> 0",
+        // A guard that may fail itself guards from after the division too.
+        "SELECT id FROM @cg WHERE k / v >= 1 AND ABS(v) > 0",
+        "SELECT id FROM @cg WHERE bi * 1000000000000 > 3500000000000 AND CAST(bi AS DOUBLE) < 1000",
+        "SELECT id FROM @cg WHERE k / v >= 1 OR v = 0",
         "SELECT a.id, b.id FROM @cg a INNER JOIN @cg3 b ON b.id = a.id WHERE CAST(b.tx AS INTEGER) > 35",
         "SELECT a.id, b.id FROM @cg a, @cg3 b WHERE b.id = a.id AND CAST(b.tx AS INTEGER) > 35",
         "SELECT a.id, b.id FROM @cg3 b INNER JOIN @cg a ON b.id = a.id WHERE 100 / CAST(b.tx AS INTEGER) > 1",

@@ -4,6 +4,7 @@
 // by key for each of them (the node's audit log shows the CQL sent); the
 // rows match SQLite's on the same rows.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,40 @@ protected:
         TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         return rows;
+    }
+
+    // A table's SELECTs: lookups of a key (the condition given), early reads
+    // (of its first 2,049 rows, sent as the join opens) and other reads.
+    struct Reads
+    {
+        int m_lookups = 0;
+        int m_earlyReads = 0;
+        int m_reads = 0;
+        // The reads of a table read once: the whole read, else the early
+        // read that held it all.
+        int Served() const { return (0 == m_reads) ? std::min(m_earlyReads, 1) : m_reads; }
+    };
+    static Reads CountReads(const std::vector<std::string>& operations, const std::string& lookup)
+    {
+        Reads reads;
+        for (const std::string& operation : operations)
+        {
+            const bool isLookup = (std::string::npos != operation.find(lookup));
+            const bool isEarly = !isLookup && (std::string::npos != operation.find(" LIMIT 2049"));
+            reads.m_lookups += isLookup ? 1 : 0;
+            reads.m_earlyReads += isEarly ? 1 : 0;
+            reads.m_reads += (isLookup || isEarly) ? 0 : 1;
+        }
+        return reads;
+    }
+    static std::string Joined(const std::vector<std::string>& operations)
+    {
+        std::string joined;
+        for (const std::string& operation : operations)
+        {
+            joined += "\n  " + operation;
+        }
+        return joined;
     }
 };
 
@@ -197,14 +232,12 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
         EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(sql))) << shape.m_sql;
         const std::vector<std::string> operations = audit.OperationsSinceMark("kl_dims");
         ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
-        int reads = 0;
-        for (const std::string& operation : operations)
-        {
-            const bool isLookup = (std::string::npos != operation.find("\"k\" = ?"));
-            EXPECT_TRUE(isLookup || !shape.m_isLookedUp) << shape.m_sql << ": " << operation;
-            reads += isLookup ? 0 : 1;
-        }
-        EXPECT_EQ(shape.m_isLookedUp ? 0 : 1, reads) << shape.m_sql;
+        // Beside the lookups, at most the early read, dropped; otherwise one
+        // read (the early one, as the table is small). An early read dropped
+        // may be audited after the next statement's start.
+        const Reads reads = CountReads(operations, "\"k\" = ?");
+        EXPECT_EQ(shape.m_isLookedUp ? 0 : 1, shape.m_isLookedUp ? reads.m_reads : reads.Served())
+            << shape.m_sql << Joined(operations);
     }
 
     // An outer key fixed by a parameter, the statement prepared once and
@@ -220,12 +253,89 @@ TEST_F(KeyJoinEndToEndTest, InnerTableIsLookedUpByKeyForEachOfFewOuterRowsAsSqli
         EXPECT_EQ(oracle.QuerySorted(oracleText),
                   Sorted(ParameterQuery(QualifiedTables(byParameter, m_keyspace, "kl_"), partition)))
             << partition;
-        int reads = 0;
-        for (const std::string& operation : audit.OperationsSinceMark("kl_dims"))
+        const std::vector<std::string> operations = audit.OperationsSinceMark("kl_dims");
+        const Reads reads = CountReads(operations, "\"k\" = ?");
+        EXPECT_EQ((2 == partition) ? 1 : 0, (2 == partition) ? reads.Served() : reads.m_reads)
+            << partition << Joined(operations);
+    }
+}
+
+// A small table joined on its partition key to a side of many rows is read
+// once, by a read of its first rows (LIMIT 2049) sent beside the outer side's
+// read, and never looked up; under a side of few rows the early read is
+// dropped and the table looked up. A table past the early read's rows is
+// joined as ever once it is dropped.
+TEST_F(KeyJoinEndToEndTest, SmallInnerTableIsReadBesideTheOuterSideAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ke_small", "(k int PRIMARY KEY, label text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ke_mid", "(k int PRIMARY KEY, label text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ke_events", "(p int, c int, d int, PRIMARY KEY (p, c))"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE ke_small (k INTEGER, label TEXT)");
+    oracle.Execute("CREATE TABLE ke_mid (k INTEGER, label TEXT)");
+    oracle.Execute("CREATE TABLE ke_events (p INTEGER, c INTEGER, d INTEGER)");
+    std::vector<std::string> inserts;
+    for (int k = 0; k < 3000; ++k)
+    {
+        const std::string values = " (k, label) VALUES (" + std::to_string(k) + ", 'l" + std::to_string(k) + "')";
+        if (k < 60)
         {
-            reads += (std::string::npos == operation.find("\"k\" = ?")) ? 1 : 0;
+            inserts.push_back("INSERT INTO ke_small" + values);
         }
-        EXPECT_EQ((2 == partition) ? 1 : 0, reads) << partition;
+        inserts.push_back("INSERT INTO ke_mid" + values);
+    }
+    // Partition 1: 5 rows; partition 2: 300 rows, keys found and missing.
+    for (int c = 0; c < 5; ++c)
+    {
+        inserts.push_back("INSERT INTO ke_events (p, c, d) VALUES (1, " + std::to_string(c) + ", " +
+                          std::to_string(c * 7) + ")");
+    }
+    for (int c = 0; c < 300; ++c)
+    {
+        inserts.push_back("INSERT INTO ke_events (p, c, d) VALUES (2, " + std::to_string(c) + ", " +
+                          std::to_string((c * 37) % 80) + ")");
+    }
+    for (const std::string& batch : WriteToSqliteAndBatch(oracle, inserts, m_keyspace))
+    {
+        ASSERT_NO_FATAL_FAILURE(Run(batch));
+    }
+
+    struct Shape
+    {
+        std::string m_sql;
+        std::string m_inner;
+        // Whether the inner table is read once by the early read alone (else
+        // looked up, or read as ever, beside an early read dropped).
+        bool m_isReadEarly;
+    };
+    const std::vector<Shape> shapes = {
+        {"SELECT e.c, s.label FROM ke_events e JOIN ke_small s ON s.k = e.d WHERE e.p = 2", "ke_small", true},
+        {"SELECT e.c, s.label FROM ke_events e LEFT JOIN ke_small s ON s.k = e.d WHERE e.p = 2", "ke_small",
+         true},
+        {"SELECT COUNT(*), MAX(s.label) FROM ke_events e, ke_small s WHERE e.p = 2 AND s.k = e.d", "ke_small",
+         true},
+        {"SELECT e.c, s.label FROM ke_events e JOIN ke_small s ON s.k = e.d WHERE e.p = 1", "ke_small", false},
+        {"SELECT e.c, m.label FROM ke_events e JOIN ke_mid m ON m.k = e.d WHERE e.p = 2", "ke_mid", false},
+        {"SELECT e.c, m.label FROM ke_events e LEFT JOIN ke_mid m ON m.k = e.d * 10 WHERE e.p = 2", "ke_mid",
+         false},
+    };
+
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const Shape& shape : shapes)
+    {
+        const std::string sql = QualifiedTables(shape.m_sql, m_keyspace, "ke_");
+        audit.Mark();
+        EXPECT_EQ(oracle.QuerySorted(shape.m_sql), Sorted(Query(sql))) << shape.m_sql;
+        const std::vector<std::string> operations = audit.OperationsSinceMark(shape.m_inner);
+        ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
+        const Reads reads = CountReads(operations, "\"k\" = ?");
+        EXPECT_EQ(1, reads.m_earlyReads) << shape.m_sql << Joined(operations);
+        if (shape.m_isReadEarly)
+        {
+            EXPECT_EQ(1u, operations.size()) << shape.m_sql << Joined(operations);
+        }
     }
 }
 
@@ -391,13 +501,18 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
         ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
         int lookups = 0;
         int reads = 0;
+        // The early read sent as the join opens, dropped or serving (one
+        // dropped may be audited after the next statement's start).
+        int earlyReads = 0;
         for (const std::string& operation : operations)
         {
             lookups += (std::string::npos != operation.find("\"id\" = ?") ||
                         std::string::npos != operation.find("\"k\" = ?"))
                            ? 1
                            : 0;
-            reads += (std::string::npos == operation.find(" WHERE ")) ? 1 : 0;
+            const bool isEarly = (std::string::npos != operation.find(" LIMIT 2049"));
+            earlyReads += isEarly ? 1 : 0;
+            reads += ((std::string::npos == operation.find(" WHERE ")) && !isEarly) ? 1 : 0;
             if (KEY_SENT == shape.m_strategy)
             {
                 EXPECT_NE(std::string::npos, operation.find("= " + shape.m_key)) << shape.m_sql << ": "
@@ -407,12 +522,13 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
         switch (shape.m_strategy)
         {
         case LOOKUPS_ONLY:
-            EXPECT_EQ(0, reads) << shape.m_sql;
-            EXPECT_LT(0, lookups) << shape.m_sql;
+            EXPECT_EQ(0, reads) << shape.m_sql << Joined(operations);
+            EXPECT_LT(0, lookups) << shape.m_sql << Joined(operations);
             break;
         case FEW_LOOKUPS_THEN_ONE_READ:
-            EXPECT_EQ(1, reads) << shape.m_sql;
-            EXPECT_GE(120, lookups) << shape.m_sql;
+            // The early read serves a table of fewer rows than it asks for.
+            EXPECT_EQ(1, (0 == reads) ? std::min(earlyReads, 1) : reads) << shape.m_sql << Joined(operations);
+            EXPECT_GE(120, lookups) << shape.m_sql << Joined(operations);
             break;
         default:
             break;
@@ -424,7 +540,8 @@ TEST_F(KeyJoinEndToEndTest, LookupsFollowTheOuterRowsReadAsSqlite)
 // SQLite, and are never sent: an empty text of a one-column key, a key past
 // 65,535 bytes (a composite key's components with their framing), text that
 // is not ASCII against an ascii key, a uuid that is no time uuid against a
-// timeuuid key. An empty component of a composite key is a key.
+// timeuuid key. An empty component of a composite key is a key, and a text
+// ending in NUL is a key other than the text without it.
 TEST_F(KeyJoinEndToEndTest, OuterValuesNoKeyCanHoldMatchNoRowAsSqlite)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("kh_ref", "(id int PRIMARY KEY, t text, a text, n int, u uuid)"));
@@ -483,6 +600,11 @@ TEST_F(KeyJoinEndToEndTest, OuterValuesNoKeyCanHoldMatchNoRowAsSqlite)
         }
         ASSERT_NO_FATAL_FAILURE(Run(written));
     }
+    // 'ok' and a NUL: a key of its own, not 'ok'.
+    oracle.Execute("INSERT INTO kh_ref (id, t, a, n, u) VALUES (8, 'ok' || char(0), 'ok' || char(0), 2, NULL)");
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace +
+                                ".kh_ref (id, t, a, n, u) VALUES (8, blobAsText(0x6f6b00), blobAsText(0x6f6b00), 2, "
+                                "NULL)"));
 
     const std::vector<std::string> queries = {
         "SELECT r.id, x.v FROM kh_ref r JOIN kh_text x ON x.k = r.t",
@@ -495,11 +617,107 @@ TEST_F(KeyJoinEndToEndTest, OuterValuesNoKeyCanHoldMatchNoRowAsSqlite)
         "SELECT r.id, x.v FROM kh_ref r LEFT JOIN kh_pair x ON x.k = r.a AND x.n = r.n",
         "SELECT r.id, x.v FROM kh_ref r LEFT JOIN kh_time x ON x.k = r.u",
         "SELECT COUNT(*) FROM kh_ref r JOIN kh_text x ON x.k = r.t JOIN kh_ascii y ON y.k = r.a",
+        "SELECT r.id, x.v FROM kh_ref r JOIN (SELECT k, v FROM kh_text) x ON x.k = r.t",
     };
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     for (const std::string& query : queries)
     {
         EXPECT_EQ(oracle.QuerySorted(query), Sorted(Query(QualifiedTables(query, m_keyspace, "kh_")))) << query;
+    }
+}
+
+// Outer doubles no integer key holds (NaN, past the type's range either
+// way, the infinities) match no row, as in SQLite (where NaN is NULL);
+// before, the conversion of each raised 22003 from the lookup.
+TEST_F(KeyJoinEndToEndTest, OuterDoublesNoIntegerKeyHoldsMatchNoRowAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kd_ref", "(id int PRIMARY KEY, d double)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kd_int", "(k int PRIMARY KEY, v int)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("CREATE TABLE kd_ref (id INTEGER, d REAL)");
+    oracle.Execute("CREATE TABLE kd_int (k INTEGER, v INTEGER)");
+    // (id, Cassandra's value, SQLite's)
+    const std::vector<std::vector<std::string>> outer = {
+        {"1", "NaN", "NULL"},       {"2", "1e300", "1e300"},         {"3", "-1e300", "-1e300"},
+        {"4", "2.0", "2.0"},        {"5", "Infinity", "9e999"},      {"6", "-Infinity", "-9e999"},
+        {"7", "4294967298.0", "4294967298.0"},
+    };
+    for (const std::vector<std::string>& row : outer)
+    {
+        oracle.Execute("INSERT INTO kd_ref (id, d) VALUES (" + row[0] + ", " + row[2] + ")");
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + m_keyspace + ".kd_ref (id, d) VALUES (" + row[0] + ", " + row[1] + ")"));
+    }
+    for (const char* row : {"(2, 20)", "(0, 0)", "(-2147483648, 1)"})
+    {
+        oracle.Execute(std::string("INSERT INTO kd_int (k, v) VALUES ") + row);
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".kd_int (k, v) VALUES " + row));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const std::string query : {"SELECT r.id, x.v FROM kd_ref r JOIN kd_int x ON x.k = r.d",
+                                     "SELECT r.id, x.v FROM kd_ref r LEFT JOIN kd_int x ON x.k = r.d"})
+    {
+        EXPECT_EQ(oracle.QuerySorted(query), Sorted(Query(QualifiedTables(query, m_keyspace, "kd_")))) << query;
+    }
+}
+
+// Open: a key no partition holds, or a number beyond a REAL key's range,
+// still reaches Cassandra or raises in shapes beside the key join's
+// lookups: one key equality (a literal or a parameter) sends '' or a key
+// past 65,535 bytes (42000 "Key may not be empty"), so do UPDATE and DELETE
+// by it, and a REAL key joined on a double or tested with IN raises 22003.
+// Each finds no row in SQLite and through the scan form.
+TEST_F(KeyJoinEndToEndTest, DISABLED_KeysNoPartitionHoldsFindNothingInEveryShape)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ku_text", "(k text PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ku_real", "(k float PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("ku_ref", "(id int PRIMARY KEY, d double)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_text (k, v) VALUES ('a', 1)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_real (k, v) VALUES (1.5, 1)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_ref (id, d) VALUES (1, 1.5)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_ref (id, d) VALUES (2, 1e300)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string tooLong(70000, 'y');
+    const std::vector<std::pair<std::string, TextRows>> queries = {
+        {"SELECT v FROM ku_text WHERE k = ''", {}},
+        {"SELECT v FROM ku_text WHERE k = '" + tooLong + "'", {}},
+        {"SELECT r.id, x.v FROM ku_ref r JOIN ku_real x ON x.k = r.d", {{"1", "1"}}},
+        {"SELECT v FROM ku_real WHERE k IN (1e300, 1.5)", {{"1"}}},
+    };
+    for (const auto& query : queries)
+    {
+        EXPECT_EQ(query.second, Sorted(Query(QualifiedTables(query.first, m_keyspace, "ku_")))) << query.first;
+    }
+    for (const std::string statement : {"UPDATE ku_text SET v = 9 WHERE k = ''", "DELETE FROM ku_text WHERE k = ''"})
+    {
+        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect(QualifiedTables(statement, m_keyspace, "ku_"))))
+            << statement << "\n" << StatementDiagnostics();
+    }
+}
+
+// Open: a timestamp key past SQL's range (year 10000, which Cassandra
+// holds) fails every read that passes its row, though no seek asks for it:
+// an IN list of two other keys, or a key join from another timestamp, is
+// HY000 "The timestamp is out of range" where one key equality answers.
+TEST_F(KeyJoinEndToEndTest, DISABLED_KeySeeksPassRowsSqlCannotReadThatNoSeekAsksFor)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kt_time", "(k timestamp PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kt_ref", "(id int PRIMARY KEY, ts timestamp)"));
+    for (const char* row : {"kt_time (k, v) VALUES ('2024-01-01 00:00:00+0000', 1)",
+                            "kt_time (k, v) VALUES (253402300800000, 2)",
+                            "kt_ref (id, ts) VALUES (1, '2024-01-01 00:00:00+0000')"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + "." + row));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::vector<std::pair<std::string, TextRows>> queries = {
+        {"SELECT v FROM kt_time WHERE k = {ts '2024-01-01 00:00:00'}", {{"1"}}},
+        {"SELECT v FROM kt_time WHERE k IN ({ts '2024-01-01 00:00:00'}, {ts '2024-01-02 00:00:00'})", {{"1"}}},
+        {"SELECT r.id, x.v FROM kt_ref r JOIN kt_time x ON x.k = r.ts", {{"1", "1"}}},
+    };
+    for (const auto& query : queries)
+    {
+        EXPECT_EQ(query.second, Sorted(Query(QualifiedTables(query.first, m_keyspace, "kt_")))) << query.first;
     }
 }
 

@@ -118,6 +118,9 @@ void Request::attemptFailed(const Response& response) {
   case CASS_ERROR_SERVER_INVALID_QUERY:
   case CASS_ERROR_SERVER_CONFIG_ERROR:
   case CASS_ERROR_SERVER_ALREADY_EXISTS:
+  // Functions run while the coordinator makes the mutations, before any is
+  // sent (a condition's before its proposal).
+  case CASS_ERROR_SERVER_FUNCTION_FAILURE:
     isRefusedUnrun = true;
     break;
   case CASS_ERROR_SERVER_UNAVAILABLE:

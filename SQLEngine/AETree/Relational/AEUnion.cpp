@@ -22,15 +22,15 @@ AEUnion::AEUnion(ICoercionHandler* handler, AutoPtr<AERelationalExpr> left, Auto
     {
         RaiseInvalidArgument("AEUnion", SOURCE_UNIT, __LINE__);
     }
-    BuildColumns();
+    m_columns = MakeColumns();
 }
 
 AEUnion::AEUnion(const AEUnion& other) : AESetOperation(other), m_handler(other.m_handler)
 {
-    BuildColumns();
+    m_columns = MakeColumns();
 }
 
-void AEUnion::BuildColumns()
+AutoPtr<DSI::DSIResultSetColumns> AEUnion::MakeColumns()
 {
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns());
     AERelationalExpr* left = GetLeftOperand();
@@ -56,7 +56,20 @@ void AEUnion::BuildColumns()
         m_handler->UpdateUnionColumnMetadata(l->GetColumnMetadata(), r->GetColumnMetadata(), column.Get());
         columns->AddColumn(new DSI::DSIResultColumn(std::move(type), std::move(column)));
     }
-    m_columns = std::move(columns);
+    return columns;
+}
+
+void AEUnion::UpdateColumns()
+{
+    // Made whole before any column changes: a pair without a common type
+    // leaves the columns as they were.
+    AutoPtr<DSI::DSIResultSetColumns> columns = MakeColumns();
+    for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
+    {
+        DSI::IColumn* column = m_columns->GetColumn(i);
+        *column->GetMetadata() = *columns->GetColumn(i)->GetMetadata();
+        *column->GetColumnMetadata() = *columns->GetColumn(i)->GetColumnMetadata();
+    }
 }
 
 void AEUnion::Accept(AENodeVisitor* visitor)

@@ -27,12 +27,17 @@ public:
 
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetColumn(uint16_t columnNumber) override;
+    // Unites the operands' column types again, after a parameter among
+    // them took another type (while the statement was built, or from a
+    // binding). The columns given out before (a prepared description) stay
+    // and take the new types.
+    void UpdateColumns();
 
 protected:
     AEUnion(const AEUnion& other);
 
 private:
-    void BuildColumns();
+    Support::AutoPtr<DSI::DSIResultSetColumns> MakeColumns();
 
     Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
     ICoercionHandler* m_handler;

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -114,6 +115,8 @@ AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* handler, int32_t operatio
         RaiseInvalidArgument("AEBinaryValueExpr", SOURCE_UNIT, __LINE__);
     }
     SetContainsParameter(GetLeftOperand()->ContainsParameter() || GetRightOperand()->ContainsParameter());
+    AEParameter::TypeAggregatedForArithmetic(GetLeftOperand(), GetRightOperand());
+    AEParameter::TypeAggregatedForArithmetic(GetRightOperand(), GetLeftOperand());
 }
 
 bool AEBinaryValueExpr::UpdateMetadata(DSIExtDataEngineContext*)

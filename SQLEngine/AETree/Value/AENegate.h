@@ -9,7 +9,7 @@ namespace SQLEngine {
 class AENegate : public AEUnaryValueExpr
 {
 public:
-    explicit AENegate(Support::SharedPtr<AEValueExpr> operand) : AEUnaryValueExpr(std::move(operand)) {}
+    explicit AENegate(Support::SharedPtr<AEValueExpr> operand);
 
     void Accept(AENodeVisitor* visitor) override;
     AENode* Clone() const override;

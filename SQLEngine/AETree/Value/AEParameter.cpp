@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AELiteralList.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -89,9 +90,6 @@ bool IsTableColumnValue(DSI::IColumn* value)
     return !base.IsNull() && !base.IsEmpty();
 }
 
-// Whether the node is a column of a query's result, of a derived table or of
-// a scalar sub-query that is itself one (not one of a set operation, which
-// types its columns together, or of an INSERT's query).
 // Whether a value whose parent is node is compared: an operand of a
 // comparison or IN, also through the value list that holds it.
 bool IsCompared(AENode* node)
@@ -108,6 +106,9 @@ bool IsCompared(AENode* node)
     return (AE_NT_COMPARISON == kind) || (AE_NT_IN_PREDICATE == kind) || (AE_NT_QUANTIFIED_COMPARISON == kind);
 }
 
+// Whether the node is a column of a query's result, of a derived table or of
+// a scalar sub-query that is itself one, also through the operands of a set
+// operation whose column that is (not of an INSERT's query).
 bool IsResultColumn(AENode* item)
 {
     AENode* list = item->GetParent();
@@ -123,10 +124,6 @@ bool IsResultColumn(AENode* item)
     for (; (nullptr != query->GetParent()) && query->GetParent()->IsRelationalExpr(); query = query->GetParent())
     {
         const AENodeType kind = query->GetParent()->GetNodeType();
-        if ((AE_NT_UNION == kind) || (AE_NT_EXCEPT == kind))
-        {
-            return false;
-        }
         if (AE_NT_SUBQUERY == kind)
         {
             return true;
@@ -137,31 +134,87 @@ bool IsResultColumn(AENode* item)
                                   ((AE_NT_VALUE_SUBQUERY == above->GetNodeType()) && IsResultColumn(above)));
 }
 
-// Whether the query hands the item's value back as it is: a result column,
-// or a result branch (THEN, ELSE) of a searched CASE that is one.
-bool IsHandedBack(AENode* item)
+// The outermost node whose value is the item's, through the result branches
+// (THEN, ELSE) of CASEs (COALESCE and NULLIF are built as CASEs); null for a
+// branch of a CASE that stands nowhere.
+AENode* CarrierOf(AENode* item)
 {
     for (AENode* parent = item->GetParent(); nullptr != parent; parent = item->GetParent())
     {
         const AENodeType kind = parent->GetNodeType();
-        if ((AE_NT_SEARCHED_WHEN_CLAUSE == kind) && (parent->GetChild(1) == item) && (nullptr != parent->GetParent()))
+        const bool isThen = ((AE_NT_SEARCHED_WHEN_CLAUSE == kind) || (AE_NT_SIMPLE_WHEN_CLAUSE == kind)) &&
+                            (parent->GetChild(1) == item);
+        if (isThen && (nullptr != parent->GetParent()))
         {
             item = parent->GetParent()->GetParent();
         }
-        else if ((AE_NT_SEARCHED_CASE == kind) && (parent->GetChild(0) != item))
+        else if (((AE_NT_SEARCHED_CASE == kind) && (parent->GetChild(0) != item)) ||
+                 ((AE_NT_SIMPLE_CASE == kind) && (parent->GetNumChildren() > 2) && (parent->GetChild(2) == item)))
         {
             item = parent;
         }
         else
         {
-            return IsResultColumn(item);
+            return item;
         }
         if (nullptr == item)
         {
-            return false;
+            return nullptr;
         }
     }
-    return false;
+    return item;
+}
+
+// Whether the query hands the item's value back as it is: a result column,
+// or a result branch of a CASE that is one.
+bool IsHandedBack(AENode* item)
+{
+    AENode* carrier = CarrierOf(item);
+    return (nullptr != carrier) && IsResultColumn(carrier);
+}
+
+// Whether a parameter that nothing types takes any value: the query hands
+// it back as it is (SELECT ?, COALESCE(?, ?), CASE ... THEN ? ELSE ? END),
+// or compares it only with values nothing types either (? = ?, ? LIKE ?,
+// ? BETWEEN ? AND ?), which then compare in the types they are bound with.
+bool TakesAnyValue(AENode* item)
+{
+    AENode* parent = item->GetParent();
+    return IsHandedBack(item) || IsCompared(parent) ||
+           ((nullptr != parent) && (AE_NT_LIKE_PREDICATE == parent->GetNodeType()));
+}
+
+// Whether arithmetic beside the operand computes with a number: the operand
+// is one, or a parameter (which then takes any number, of its own scale,
+// that any binding converts into exactly).
+bool ComputesWithNumber(AENode* operand)
+{
+    return (nullptr == operand) || AEUtils::IsParameterOrNegatedParameter(operand) ||
+           (operand->IsValueExpr() &&
+            SqlDataTypeUtilities::GetInstance()->IsNumeric(operand->GetAsValueExpr()->GetMetadata()->GetSqlType()));
+}
+
+// Whether arithmetic computes with the value as a number: it is negated, or
+// an operand beside one that computes with a number.
+bool IsComputedWithNumber(AENode* value)
+{
+    AENode* operation = value->GetParent();
+    if (nullptr == operation)
+    {
+        return false;
+    }
+    switch (operation->GetNodeType())
+    {
+    case AE_NT_NEGATE:
+        return true;
+    case AE_NT_ADD:
+    case AE_NT_DIVIDE:
+    case AE_NT_MULTIPLY:
+    case AE_NT_SUBTRACT:
+        return ComputesWithNumber((operation->GetChild(0) == value) ? operation->GetChild(1) : operation->GetChild(0));
+    default:
+        return false;
+    }
 }
 
 // The position of the node among the parent's children, by identity.
@@ -184,7 +237,8 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
       m_parameterNumber(parameterNumber), m_inputDataLength(0), m_maxCharLiteralLength(0),
       m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
       m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_textParameterLength(0),
-      m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false), m_takesAnyNumber(false)
+      m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false), m_takesAnyNumber(false),
+      m_isSetOperationColumn(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
@@ -220,7 +274,8 @@ AEParameter::AEParameter(const AEParameter& other)
       m_useMaxLiteralLengths(other.m_useMaxLiteralLengths),
       m_textParameterLength(other.m_textParameterLength),
       m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false),
-      m_isContextFree(other.m_isContextFree), m_takesAnyNumber(other.m_takesAnyNumber)
+      m_isContextFree(other.m_isContextFree), m_takesAnyNumber(other.m_takesAnyNumber),
+      m_isSetOperationColumn(other.m_isSetOperationColumn)
 {
     if (!other.m_describedMetadata.IsNull())
     {
@@ -351,6 +406,22 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
         TakeValueScale();
         return;
     }
+    // A set operation's column of another operand's type: the value is read
+    // into it, as a cast would read it. A bit where the statement takes a
+    // number is that number, 0 or 1 (ODBC converts a bit to every numeric
+    // type): the parameter keeps the number's type, which unites, compares and
+    // is stored as such.
+    const bool isReadIntoSetOperationColumn =
+        m_isSetOperationColumn && !(described.IsCharacterOrWide() && bound->IsCharacterOrWide());
+    const bool isBitAsNumber =
+        (SQL_BIT == bound->GetSqlType()) &&
+        (described.m_isExactNumeric || described.m_isInteger || described.m_isApproximateNumeric);
+    if (isReadIntoSetOperationColumn || isBitAsNumber)
+    {
+        m_boundMetadata = std::move(bound);
+        SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
+        return;
+    }
     // A varint's value bound as text, or as described, keeps all its digits.
     const bool isAsDescribed = described.m_isPrecisionOfValue &&
                                (bound->GetSqlType() == described.GetSqlType()) &&
@@ -377,15 +448,86 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     }
 }
 
-void AEParameter::SettleResultColumnType()
+bool AEParameter::TakeSetOperationColumnType(DSI::IColumn* other)
 {
-    if (m_isContextFree && m_describedMetadata.IsNull() && !GetMetadata()->IsCharacterOrWide() &&
-        IsHandedBack(this))
+    if ((nullptr == other) || IsBound())
+    {
+        return false;
+    }
+    // Typed from its place first, when it was not yet.
+    GetMetadata();
+    if (!m_isContextFree)
+    {
+        return false;
+    }
+    SqlTypeMetadata* type = other->GetMetadata();
+    SqlTypeMetadata* model = SqlDataTypeUtilities::GetInstance()->IsNumeric(type->GetSqlType())
+                                 ? AnyExactNumber()
+                                 : ModelOfColumn(other);
+    m_isContextFree = false;
+    m_takesAnyNumber = (AnyExactNumber() == model);
+    m_isSetOperationColumn = !m_takesAnyNumber;
+    MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                 static_cast<uint64_t>(model->m_octetLength), true);
+    return true;
+}
+
+void AEParameter::TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other)
+{
+    AEValueExpr* value = operand;
+    if (AE_NT_PROXY_COLUMN == value->GetNodeType())
+    {
+        value = value->GetAsProxyColumn()->GetExpression().Get();
+    }
+    if ((nullptr == value) || (AE_NT_AGGR_FUNCTION != value->GetNodeType()))
+    {
+        return;
+    }
+    AEAggrFunction* aggregate = value->GetAsAggrFunction();
+    const SEAggrFunctionKind kind = aggregate->GetKind();
+    AEValueExpr* argument = aggregate->GetOperand();
+    if (((SE_FUNCT_MAX != kind) && (SE_FUNCT_MIN != kind)) || (AE_NT_PARAMETER != argument->GetNodeType()))
+    {
+        return;
+    }
+    AEParameter* parameter = argument->GetAsParameter();
+    if (parameter->m_takesAnyNumber || !parameter->m_describedMetadata.IsNull() || !ComputesWithNumber(other))
+    {
+        return;
+    }
+    parameter->m_takesAnyNumber = true;
+    parameter->m_isContextFree = false;
+    const SqlTypeMetadata* model = AnyExactNumber();
+    parameter->MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                            static_cast<uint64_t>(model->m_octetLength), true);
+    aggregate->UpdateMetadata(nullptr);
+}
+
+void AEParameter::SettleTypeOnceWhole()
+{
+    if (!m_isContextFree || !m_describedMetadata.IsNull() || GetMetadata()->IsCharacterOrWide())
+    {
+        return;
+    }
+    if (TakesAnyValue(this))
     {
         const SqlTypeMetadata* any = AnyValue();
         MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
                      static_cast<uint64_t>(any->m_octetLength), true);
+        return;
     }
+    // A CASE's value that no branch types, computed with as a number
+    // (COALESCE(?, ?) + 1): any number, as in ? + 1.
+    AENode* carrier = CarrierOf(this);
+    if ((carrier == this) || (nullptr == carrier) || !IsComputedWithNumber(carrier))
+    {
+        return;
+    }
+    m_isContextFree = false;
+    m_takesAnyNumber = true;
+    const SqlTypeMetadata* model = AnyExactNumber();
+    MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                 static_cast<uint64_t>(model->m_octetLength), true);
 }
 
 void AEParameter::TakeValueScale()
@@ -590,9 +732,9 @@ void AEParameter::InferMetadata()
     }
     m_isContextFree = (nullptr == model);
     m_takesAnyNumber = (AnyExactNumber() == model);
-    if ((nullptr == model) && IsHandedBack(this))
+    if ((nullptr == model) && TakesAnyValue(this))
     {
-        // A value the query hands back as it was bound takes any value.
+        // Nothing types it: text that takes any value, in its own type.
         const SqlTypeMetadata* any = AnyValue();
         MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
                      static_cast<uint64_t>(any->m_octetLength), true);
@@ -696,26 +838,22 @@ void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
 
 SqlTypeMetadata* AEParameter::ModelOf(AENode* value)
 {
-    DSI::IColumn* column = nullptr;
     if (AE_NT_SUBQUERY == value->GetNodeType())
     {
         AERelationalExpr* query = value->GetAsRelationalExpr();
-        if (0 == query->GetColumnCount())
-        {
-            return nullptr;
-        }
-        column = query->GetColumn(0);
+        return (0 == query->GetColumnCount()) ? nullptr : ModelOfColumn(query->GetColumn(0));
     }
-    else
+    AEValueExpr* expression = value->GetAsValueExpr();
+    if (nullptr != AELiteral::GetNumberLiteral(expression))
     {
-        AEValueExpr* expression = value->GetAsValueExpr();
-        if (nullptr != AELiteral::GetNumberLiteral(expression))
-        {
-            SqlTypeMetadata* type = expression->GetMetadata();
-            return (type->m_isExactNumeric || type->m_isInteger) ? AnyExactNumber() : type;
-        }
-        column = expression;
+        SqlTypeMetadata* type = expression->GetMetadata();
+        return (type->m_isExactNumeric || type->m_isInteger) ? AnyExactNumber() : type;
     }
+    return ModelOfColumn(expression);
+}
+
+SqlTypeMetadata* AEParameter::ModelOfColumn(DSI::IColumn* column)
+{
     SqlTypeMetadata* type = column->GetMetadata();
     const bool isText = type->IsCharacterOrWide();
     const uint64_t length = isText ? m_textParameterLength : (type->m_isBinary ? m_binaryParameterLength : 0);
@@ -785,7 +923,7 @@ SqlTypeMetadata* AEParameter::WidestOfList(AENode* list)
     return widest;
 }
 
-SqlTypeMetadata* AEParameter::GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
+SqlTypeMetadata* AEParameter::GetCaseBranchType(AENode* whenList, AENode* branch)
 {
     if (nullptr == whenList)
     {
@@ -799,10 +937,13 @@ SqlTypeMetadata* AEParameter::GetSearchedCaseBranchType(AENode* whenList, AENode
             return ModelOf(thenValue);
         }
     }
-    AENode* searchedCase = whenList->GetParent();
-    if ((nullptr != searchedCase) && (searchedCase->GetNumChildren() > 1))
+    // A simple CASE's operand comes before its WHEN list.
+    AENode* caseNode = whenList->GetParent();
+    const uint64_t elsePosition =
+        ((nullptr != caseNode) && (AE_NT_SIMPLE_CASE == caseNode->GetNodeType())) ? 2 : 1;
+    if ((nullptr != caseNode) && (caseNode->GetNumChildren() > elsePosition))
     {
-        AENode* elseValue = searchedCase->GetChild(1);
+        AENode* elseValue = caseNode->GetChild(elsePosition);
         if ((elseValue != branch) && IsTypedBranch(elseValue))
         {
             return ModelOf(elseValue);
@@ -822,6 +963,11 @@ SqlTypeMetadata* AEParameter::ModelFromColumnUses()
     }
     AENode* project = (nullptr != list) ? list->GetParent() : nullptr;
     AENode* query = (nullptr != project) ? project->GetParent() : nullptr;
+    // A set operation's column is its operands' at the same position.
+    while ((nullptr != query) && (AE_NT_UNION == query->GetNodeType()))
+    {
+        query = query->GetParent();
+    }
     if ((nullptr == query) || (AE_NT_VALUE_LIST != list->GetNodeType()) ||
         (AE_NT_PROJECT != project->GetNodeType()) || (AE_NT_SUBQUERY != query->GetNodeType()))
     {
@@ -935,16 +1081,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     case AE_NT_MULTIPLY:
     case AE_NT_SUBTRACT:
     {
-        // Beside a number or another parameter, a number of its own scale
-        // that any binding converts into exactly.
         AENode* other = (node->GetChild(0) == from) ? node->GetChild(1) : node->GetChild(0);
-        if ((nullptr == other) || AEUtils::IsParameterOrNegatedParameter(other) ||
-            (other->IsValueExpr() &&
-             SqlDataTypeUtilities::GetInstance()->IsNumeric(other->GetAsValueExpr()->GetMetadata()->GetSqlType())))
-        {
-            return AnyExactNumber();
-        }
-        return ModelOf(other);
+        return ComputesWithNumber(other) ? AnyExactNumber() : ModelOf(other);
     }
     case AE_NT_COMPARISON:
     case AE_NT_IN_PREDICATE:
@@ -1038,30 +1176,19 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
             return AnyExactNumber();
         }
     case AE_NT_SIMPLE_WHEN_CLAUSE:
-    {
-        AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
         if (node->GetChild(0) == this)
         {
+            AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
             return ModelOf(simpleCase->GetCaseOperand());
         }
-        SqlTypeMetadata* type = InferMetadataFromContext(node->GetParent(), node);
-        if ((nullptr == type) && (simpleCase->GetNumChildren() > 2))
-        {
-            // No other branch is typed: the ELSE value, unless it is a
-            // parameter itself.
-            AENode* elseClause = simpleCase->GetChild(2);
-            if (!AEUtils::IsParameterOrNegatedParameter(elseClause))
-            {
-                type = ModelOf(elseClause);
-            }
-        }
-        return type;
-    }
+        // A THEN value is typed as the other branches of its CASE.
+        return GetCaseBranchType(node->GetParent(), from);
     case AE_NT_SIMPLE_CASE:
     {
-        if ((node->GetNumChildren() > 2) && (node->GetChild(2) == this))
+        if ((node->GetNumChildren() > 2) && (node->GetChild(2) == from))
         {
-            return InferMetadataFromContext(node->GetChild(1), this);
+            // The ELSE value, likewise.
+            return GetCaseBranchType(node->GetChild(1), from);
         }
         // The CASE operand is compared with the WHEN values: the first WHEN
         // value that is not a parameter gives the type.
@@ -1079,10 +1206,10 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     case AE_NT_SEARCHED_WHEN_CLAUSE:
         // A THEN value (COALESCE(b, ?) among others) is typed as the other
         // branches of its CASE.
-        return (node->GetChild(1) == from) ? GetSearchedCaseBranchType(node->GetParent(), from) : nullptr;
+        return (node->GetChild(1) == from) ? GetCaseBranchType(node->GetParent(), from) : nullptr;
     case AE_NT_SEARCHED_CASE:
         // The ELSE value, likewise.
-        return GetSearchedCaseBranchType(node->GetChild(0), from);
+        return GetCaseBranchType(node->GetChild(0), from);
     case AE_NT_SUBQUERY:
     case AE_NT_TOP:
     case AE_NT_TOP_N_SORT:

@@ -61,7 +61,8 @@ public:
     // value's scale (the described one when larger), so that the expressions
     // over it describe every digit they deliver. A varint's parameter bound
     // as text, or with its described type, precision and scale, stays a
-    // varint. Any other takes the bound type.
+    // varint. A bit bound where a number goes reads as that number (0 or 1).
+    // Any other takes the bound type.
     void TakeBinding(Support::AutoPtr<Support::SqlTypeMetadata> bound);
     // The type of a parameter that stands where any number goes: a decimal of
     // 72 digits whose values keep their own scale.
@@ -73,11 +74,27 @@ public:
     // Whether the parameter stands where any number goes (its type is then
     // GetAnyNumberType's until a binding's).
     bool TakesAnyNumber() const noexcept { return m_takesAnyNumber; }
+    // Arithmetic computes with the operand beside the other (null for a
+    // negation): a MIN or MAX of a parameter (MAX(?) + 1, -MAX(?), also
+    // through the proxy column that reads the aggregate) beside a number
+    // makes that parameter take any number, as SUM(?)'s does, so that the
+    // operation computes on the value bound. The aggregate is typed again.
+    static void TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other);
     // Once the statement is whole: a parameter typed before its place was
-    // known (a scalar sub-query's column types itself as it is built) that
-    // turns out to be a column of a query's result takes any value, as
-    // InferMetadata gives such a column.
-    void SettleResultColumnType();
+    // known (a scalar sub-query's column types itself as it is built, a
+    // CASE's branches as the CASE is) that turns out to be a column of a
+    // query's result, or otherwise takes any value, takes it as InferMetadata
+    // gives it; a CASE's branch that no branch types, computed with as a
+    // number (COALESCE(?, ?) + 1), takes any number.
+    void SettleTypeOnceWhole();
+    // A parameter that is a column of a set operation's operand and that
+    // nothing where it stands typed (built before the set operation was)
+    // takes the type of the other operand's column at its position: beside
+    // a number, a number of its own scale (GetAnyNumberType's), so that the
+    // set operation's column follows that number's type; beside anything
+    // else that column's type (ModelOf's), into which every binding but
+    // text beside text is read. Others keep their type; false for them.
+    bool TakeSetOperationColumnType(DSI::IColumn* other);
     // Whether a binding has given the parameter its type.
     bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
     // The type the parameter was described with before any binding.
@@ -154,6 +171,8 @@ private:
     // VARCHAR (WVARCHAR, VARBINARY) of at least the data store's text (binary)
     // column length, when it gives one.
     Support::SqlTypeMetadata* ModelOf(AENode* value);
+    // ModelOf for a value's column.
+    Support::SqlTypeMetadata* ModelOfColumn(DSI::IColumn* column);
     // Text that holds any value (one only tested for NULL, counted, or
     // the operand of MIN or MAX): VARCHAR of the data store's text length,
     // at least the text of any number.
@@ -163,9 +182,10 @@ private:
     // literals stand. NULL and parameters type nothing; another literal
     // (text, a date) only a list of such literals. Null when nothing types it.
     Support::SqlTypeMetadata* WidestOfList(AENode* list);
-    // The type a branch of a searched CASE takes from the other branches: the
-    // first typed THEN value, else the ELSE; null when none is typed.
-    Support::SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch);
+    // The type a result branch of a CASE (searched or simple) takes from the
+    // other branches: the first typed THEN value, else the ELSE; null when
+    // none is typed.
+    Support::SqlTypeMetadata* GetCaseBranchType(AENode* whenList, AENode* branch);
     // A parameter that is a column of a derived table: the type the first use
     // of that column in the enclosing query offers (x + 1 a number of its
     // own scale); null when no use types it.
@@ -202,6 +222,9 @@ private:
     bool m_isContextFree;
     // Set when the parameter stands where any number goes.
     bool m_takesAnyNumber;
+    // Set when the parameter is a set operation's column typed by a value
+    // that is no number: bindings are read into that type.
+    bool m_isSetOperationColumn;
     // The type described before any bound value's, kept at the first.
     Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
     // The bound type when the value is read from it; null otherwise.

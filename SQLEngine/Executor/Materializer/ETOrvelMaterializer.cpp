@@ -434,7 +434,15 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeParameter(AEParameter* no
     {
         throw SELogicErrorException(SourcePosition(__LINE__));
     }
-    SharedPtr<ETValueExpr> parameter(new ETParameter(statement->GetParameterData(node)));
+    return ReadParameterValue(node,
+                              SharedPtr<ETValueExpr>(new ETParameter(statement->GetParameterData(node))),
+                              GetWarningListener());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::ReadParameterValue(AEParameter* node,
+                                                               SharedPtr<ETValueExpr> parameter,
+                                                               Support::IWarningListener* listener)
+{
     if (!node->IsReadFromOtherType())
     {
         return parameter;
@@ -444,11 +452,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeParameter(AEParameter* no
     {
         // An integer of any length (a varint) takes the bound text as it
         // takes text bound as described: a fraction cut with 01S07.
-        return CreateConvertNode(node->GetValueMetadata(), parameter, GetWarningListener());
+        return CreateConvertNode(node->GetValueMetadata(), parameter, listener);
     }
     // The bound text becomes the parameter's number as a cast would make it.
-    SharedPtr<ETValueExpr> read(new ETConvert(node->GetValueMetadata(), parameter, GetWarningListener(), own));
-    return CreateConvertNode(own, read, GetWarningListener());
+    SharedPtr<ETValueExpr> read(new ETConvert(node->GetValueMetadata(), parameter, listener, own));
+    return CreateConvertNode(own, read, listener);
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeRename(AERename* node)
@@ -488,6 +496,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     ETConvert* convert = new ETConvert(own, argument, GetWarningListener(), target);
     SharedPtr<ETValueExpr> cast(convert);
     convert->SetWrittenFunction(Support::orvel_wstring((SCALAR_FN_CAST == id) ? u"CAST" : u"CONVERT"));
+    // After the value and the type's name come the parameters declared with it.
+    if (arguments->GetNumChildren() > 2)
+    {
+        convert->SetLengthDeclared();
+    }
     return CreateConvertNode(target, cast, GetWarningListener());
 }
 

@@ -73,6 +73,13 @@ public:
     // the operand in its own type.
     Support::SharedPtr<ETValueExpr> CoerceOperand(AEValueExpr* operand, Support::SharedPtr<ETValueExpr> node,
                                                   Support::SqlTypeMetadata* target) const;
+    // The node that reads a parameter's value over its data node: the bound
+    // value read into the parameter's own type when it is bound as another.
+    // Every reading of a bound value goes through it, so that the check of a
+    // set's values at execution converts them as the statement will.
+    static Support::SharedPtr<ETValueExpr> ReadParameterValue(AEParameter* node,
+                                                              Support::SharedPtr<ETValueExpr> parameter,
+                                                              Support::IWarningListener* listener);
 
     Support::AutoPtr<ETBooleanExpr> MaterializeAnd(AEAnd* node) override;
     Support::AutoPtr<ETBooleanExpr> MaterializeBooleanTrue(AEBooleanTrue* node) override;

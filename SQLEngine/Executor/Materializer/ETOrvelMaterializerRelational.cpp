@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DSI/Client/DSIColumnMetadata.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEInsertionTable.h"
@@ -38,6 +39,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTop.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnionAll.h"
+#include "SQLEngine/Executor/ETree/Value/ETCachedValueExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
@@ -383,32 +385,34 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject* nod
     TakeOverFilters(local, container);
     AERelationalExpr* operand = node->GetOperand();
     AutoPtr<ETRelationalExpr> input = ETRelationalExprMaterializer(this, &local).Materialize(operand);
-    AutoPtr<ETValueList> values = MaterializeValueList(node->GetProjectionList());
-
+    AEValueList* projection = node->GetProjectionList();
+    AutoPtr<ETValueList> values = MaterializeValueList(projection);
     const AENodeType operandType = operand->GetNodeType();
-    if ((AE_NT_JOIN == operandType) || (AE_NT_CROSS_JOIN == operandType))
+    const bool overJoin = (AE_NT_JOIN == operandType) || (AE_NT_CROSS_JOIN == operandType);
+    AutoPtr<ETValueList> columns(new ETValueList());
+    for (uint64_t i = 0; i < values->GetChildCount(); ++i)
     {
+        SharedPtr<ETValueExpr> value(values->GetElement(i));
         // A column of a relation inside the join reads the join's row, at the
         // relation's place among the join's columns.
-        AutoPtr<ETValueList> joined(new ETValueList());
-        for (uint64_t i = 0; i < values->GetChildCount(); ++i)
+        ETColumnRef* reference =
+            (overJoin && (ET_NT_COLUMN_REF == value->GetNodeType())) ? value->GetAsColumnRef() : nullptr;
+        uint16_t offset = 0;
+        if ((nullptr != reference) &&
+            ETMaterializerUtils::FindRelationOffset(operand, reference->GetRelation(), offset))
         {
-            SharedPtr<ETValueExpr> value(values->GetElement(i));
-            ETColumnRef* reference =
-                (ET_NT_COLUMN_REF == value->GetNodeType()) ? value->GetAsColumnRef() : nullptr;
-            uint16_t offset = 0;
-            if ((nullptr != reference) &&
-                ETMaterializerUtils::FindRelationOffset(operand, reference->GetRelation(), offset))
-            {
-                value = SharedPtr<ETValueExpr>(new ETColumnRef(
-                    input.Get(), static_cast<uint16_t>(reference->GetColumnNumber() + offset)));
-            }
-            joined->AddElement(value);
+            value = SharedPtr<ETValueExpr>(
+                new ETColumnRef(input.Get(), static_cast<uint16_t>(reference->GetColumnNumber() + offset)));
         }
-        values = std::move(joined);
+        // A column drawn with RAND is computed once per row: a derived
+        // table's row read twice, filtered or joined on holds one value.
+        if (AEUtils::CallsRandom(projection->GetChild(i)))
+        {
+            value = SharedPtr<ETValueExpr>(new ETCachedValueExpr(std::move(value)));
+        }
+        columns->AddElement(value);
     }
-    AutoPtr<ETRelationalExpr> result(
-        new ETProject(std::move(input), std::move(values), node->GetProjectionList()));
+    AutoPtr<ETRelationalExpr> result(new ETProject(std::move(input), std::move(columns), projection));
     node->SetExecutionNode(result.Get());
     return result;
 }

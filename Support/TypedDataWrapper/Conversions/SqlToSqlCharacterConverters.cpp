@@ -92,8 +92,10 @@ void HexTextToBinary(const char* text, uint64_t count, SqlData& target, IConvers
     {
         byteCount = target.GetLength();
     }
-    if ((0 < byteCount) && !TDWGuid::HexToBytes(text, static_cast<size_t>(2 * byteCount),
-                                                static_cast<uint8_t*>(target.GetBuffer()), false))
+    // An odd last digit makes no byte: such text is refused, not cut.
+    if (((0 < byteCount) && !TDWGuid::HexToBytes(text, static_cast<size_t>(2 * byteCount),
+                                                 static_cast<uint8_t*>(target.GetBuffer()), false)) ||
+        (0 != count % 2))
     {
         listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;

@@ -39,9 +39,9 @@ template <> struct SqlToSqlBody<TDW_SQL_BINARY, TDW_SQL_WCHAR> : SqlToSqlBodyDef
     static void Convert(SqlData& source, SqlData& target, IConversionListener& listener);
 };
 
-// Pairs of hexadecimal digits (either case) into bytes; an odd last digit is
-// ignored, any other character is "InvalidCharValForCast" (the bytes before
-// it stay). Wide text is first narrowed ("InvalidCharValForCast" for a
+// Pairs of hexadecimal digits (either case) into bytes; an odd number of
+// digits or any other character is "InvalidCharValForCast" (the bytes before
+// a bad pair stay). Wide text is first narrowed ("InvalidCharValForCast" for a
 // character above U+00FF).
 template <> struct SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_BINARY> : SqlToSqlBodyDefaults
 {

@@ -27,7 +27,7 @@ TEST(AEUtilsTest, TypeCompatibilityFollowsTheTargetRows)
         {SQL_BIT, SQL_LONGVARBINARY, true},
         {SQL_TYPE_DATE, SQL_INTEGER, false},
         {SQL_LONGVARCHAR, SQL_BINARY, false},
-        {SQL_NUMERIC, SQL_BIT, false},
+        {SQL_NUMERIC, SQL_BIT, true},
         {SQL_NUMERIC, SQL_BINARY, false},
         {SQL_INTEGER, SQL_INTERVAL_DAY, true},
         {SQL_VARCHAR, SQL_LONGVARBINARY, true},

@@ -496,6 +496,85 @@ TEST_F(ETResultFactoryTest, EveryNodeOfAMarkerGetsItsValue)
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "2"}}), ReadAll(*factory->GetResults(), {0}));
 }
 
+// A set operation's column made of parameters takes the types bound at each
+// execution, and so does what the enclosing query computes with it: text
+// where the derived table's column is added to is the number it writes,
+// whatever scale the first execution bound.
+TEST_F(ETResultFactoryTest, ASetOperationOfParametersTakesTheBoundTypes)
+{
+    const auto text = [](uint16_t number, const std::string& value) {
+        TestParameterValue input(number, SQL_VARCHAR, value);
+        input.m_parameterType = AEParameter::PARAM_INPUT;
+        input.SetLength(static_cast<uint32_t>(value.size()));
+        return input;
+    };
+    const struct
+    {
+        const char16_t* m_sql;
+        std::vector<std::vector<std::string>> m_values; // each execution's texts
+        std::vector<std::string> m_rows;                // each execution's rows
+    } cases[] = {
+        {u"SELECT CAST(x + 1 AS VARCHAR(80)) FROM (SELECT ? AS x FROM t WHERE a = 1 UNION ALL SELECT ? FROM "
+         u"t "
+         u"WHERE a = 1) q",
+         {{"2.5", "0.25"}, {"0.125", "7"}},
+         {"3.5,1.25", "1.125,8"}},
+        {u"SELECT CAST(x AS VARCHAR(80)) FROM (SELECT ? AS x FROM t WHERE a = 1 UNION ALL SELECT a FROM t "
+         u"WHERE a = 2) q",
+         {{"2.5"}, {"1.125"}},
+         {"2.5,2", "1.125,2"}},
+        {u"SELECT ? FROM t WHERE a = 1 UNION ALL SELECT b FROM t WHERE a = 2", {{"2.5"}}, {"2.5,two"}},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(orvel_wstring(each.m_sql).ToUtf8String());
+        Prepare(each.m_sql);
+        AutoPtr<ETResultFactory> factory = MakeFactory();
+        for (size_t run = 0; run < each.m_values.size(); ++run)
+        {
+            std::vector<TestParameterValue> inputs;
+            for (size_t i = 0; i < each.m_values[run].size(); ++i)
+            {
+                inputs.push_back(text(static_cast<uint16_t>(i + 1), each.m_values[run][i]));
+            }
+            std::vector<DSI::IParameterSource*> sources;
+            for (TestParameterValue& input : inputs)
+            {
+                sources.push_back(&input);
+            }
+            factory->StartExecution(1, false);
+            try
+            {
+                factory->ExecuteCurrentParameterSet(sources, {}, nullptr);
+                const std::vector<std::vector<std::string>> read = ReadAll(*factory->GetResults(), {0});
+                std::string rows;
+                for (const std::string& row : read.at(0))
+                {
+                    rows += (rows.empty() ? "" : ",") + row;
+                }
+                EXPECT_EQ(each.m_rows[run], rows) << run;
+            }
+            catch (const ErrorException& error)
+            {
+                ADD_FAILURE() << run << ": " << Failure([&] { throw error; });
+            }
+        }
+    }
+    // Bound types without a common one refuse that execution alone.
+    Prepare(u"SELECT ? FROM t WHERE a = 1 UNION ALL SELECT ? FROM t WHERE a = 2");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    TestParameterValue number = Input(1, 7);
+    TestParameterValue word = text(2, "x");
+    factory->StartExecution(1, false);
+    EXPECT_EQ(0u, Failure([&] {
+                      factory->ExecuteCurrentParameterSet({&number, &word}, {}, nullptr);
+                  }).rfind("IncompatibleBinaryOperandTypes", 0));
+    TestParameterValue first = text(1, "y");
+    factory->StartExecution(1, false);
+    factory->ExecuteCurrentParameterSet({&first, &word}, {}, nullptr);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"y", "x"}}), ReadAll(*factory->GetResults(), {0}));
+}
+
 TEST_F(ETResultFactoryTest, ParameterValuesAreCheckedBeforeAnythingRuns)
 {
     Prepare(u"SELECT b FROM t WHERE a = ?");

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETSeekConditionGenerator.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -227,7 +228,9 @@ TEST(ETSeekConditionGeneratorTest, EqualityPrefixesNullsRoundingAndIsNull)
     EXPECT_THROW(notNull.GetChild(0), SEInvalidArgumentException);
 }
 
-TEST(ETSeekConditionGeneratorTest, CharacterKeysLoseOneTerminatorAndNullCanBeEmpty)
+// A character key is every character of the value, a NUL at its end too: a
+// text 'a' followed by NUL is no key of 'a'.
+TEST(ETSeekConditionGeneratorTest, CharacterKeysKeepEveryCharacterAndNullCanBeEmpty)
 {
     Support::AutoPtr<Support::SqlTypeMetadata> varchar = ETreeTest::MakeType("VARCHAR");
     struct Case
@@ -235,7 +238,7 @@ TEST(ETSeekConditionGeneratorTest, CharacterKeysLoseOneTerminatorAndNullCanBeEmp
         std::string m_bytes;
         size_t m_keyLength;
     };
-    const Case cases[] = {{std::string("ab"), 2}, {std::string("ab\0", 3), 2}, {std::string("ab\0\0", 4), 3}};
+    const Case cases[] = {{std::string("ab"), 2}, {std::string("ab\0", 3), 3}, {std::string("ab\0\0", 4), 4}};
     for (const Case& c : cases)
     {
         Support::SharedPtr<TestValue> operand(new TestValue(c.m_bytes));
@@ -280,6 +283,40 @@ TEST(ETSeekConditionGeneratorTest, OutOfRangeKeysCannotBeRead)
     std::unique_ptr<ETSeekConditionDataSource> below = fixture.Double(-1e6, smallint.Type(0));
     below->UpdateData(status);
     EXPECT_EQ(ET_CONVERSION_BELOW_RANGE, status);
+}
+
+// A double no key of the column's type can hold is no key: beyond a REAL's
+// range it is above or below it, and NaN equals no integer (a bound of it
+// fails as the conversion does).
+TEST(ETSeekConditionGeneratorTest, DoublesBeyondTheKeyTypeFindNothing)
+{
+    Fixture fixture;
+    FakeIndex real({{SQL_REAL, 0}});
+    FakeIndex integer({{SQL_INTEGER, 0}});
+    struct Case
+    {
+        double m_value;
+        const Support::SqlTypeMetadata* m_type;
+        int32_t m_status;
+    };
+    const Case cases[] = {
+        {1e300, real.Type(0), ET_CONVERSION_ABOVE_RANGE},
+        {-1e300, real.Type(0), ET_CONVERSION_BELOW_RANGE},
+        {HUGE_VAL, real.Type(0), ET_CONVERSION_ABOVE_RANGE},
+        {std::nan(""), integer.Type(0), ET_CONVERSION_UNHELD},
+        {1e300, integer.Type(0), ET_CONVERSION_ABOVE_RANGE},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<ETSeekConditionDataSource> source = fixture.Double(c.m_value, c.m_type);
+        int32_t status = -1;
+        EXPECT_TRUE(source->UpdateData(status)) << c.m_value;
+        EXPECT_EQ(c.m_status, status) << c.m_value;
+    }
+    FakeIndex index({{SQL_INTEGER, 0}});
+    ETSeekConditionGenerator equal(&index, List(fixture.Double(std::nan(""), index.Type(0))),
+                                   Support::AutoPtr<DSIExtColumnCondition>());
+    EXPECT_EQ(SeekGeneration::NoMatch, equal.GenerateSeekCondition());
 }
 
 } // namespace Test

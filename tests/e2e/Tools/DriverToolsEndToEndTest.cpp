@@ -446,8 +446,10 @@ TEST_P(PyodbcToolsEndToEndTest, PyodbcDecimalParametersAreWrittenFoundAndDeleted
 // DBD::ODBC binds each placeholder from SQLDescribeParam: decimal values of
 // every length are written, found and deleted as given. Text bound with
 // bind_param(..., SQL_DECIMAL), which declares 0 fraction digits, keeps its
-// own in arithmetic and in what it writes. Values a searched CASE only hands
-// back, bound as described, come back as given.
+// own in arithmetic and in what it writes. Values nothing types (a CASE's,
+// COALESCE's or NULLIF's that it only hands back, compared only with each
+// other), bound as described, come back and compare as given; MIN and MAX of
+// a parameter compute on the value bound (text that is no number: 22018).
 TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedAsGiven)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -474,6 +476,19 @@ TEST(DriverToolsEndToEndTest, DbdOdbcDecimalParametersAreWrittenFoundAndDeletedA
                             "described SELECT CASE WHEN d > ? THEN ? ELSE ? END FROM dbd_declared WHERE id = 1: exact",
                             "described SELECT CASE WHEN id = 2 THEN ? WHEN id = 1 THEN ? ELSE ? END FROM "
                             "dbd_declared WHERE id = 1: exact",
+                            "described SELECT COALESCE(?, ?) FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT NULLIF(?, ?) FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT CASE id WHEN 1 THEN ? ELSE ? END FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT CASE id WHEN 2 THEN ? ELSE ? END FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT CASE id WHEN 1 THEN ? WHEN 2 THEN ? END FROM dbd_declared WHERE id = 1: "
+                            "exact",
+                            "described SELECT COALESCE(?, ?) + 1 FROM dbd_declared WHERE id = 1: exact",
+                            "described SELECT id FROM dbd_declared WHERE id = 1 AND ? LIKE ?: exact",
+                            "described SELECT id FROM dbd_declared WHERE id = 1 AND ? = ?: exact",
+                            "described SELECT id FROM dbd_declared WHERE id = 1 AND ? BETWEEN ? AND ?: exact",
+                            "described SELECT MAX(?) + 1 FROM dbd_declared: exact",
+                            "described SELECT MIN(?) * 2 FROM dbd_declared: exact",
+                            "refused SELECT MAX(?) + 1 FROM dbd_declared: 22018",
                             "done",
                         });
 }
@@ -930,6 +945,7 @@ TEST(DriverToolsEndToEndTest, PyodbcRandDrawsAtEveryEvaluation)
                             "distinct over many rows: all",
                             "drawn per joined pair: True",
                             "key equality drawn per pair: True",
+                            "derived column one value per row: True",
                             "processes start apart: True",
                             "seeded sequences repeat: True",
                             "done",

@@ -98,6 +98,22 @@ my @handed = (
     ["SELECT CASE WHEN d > ? THEN ? ELSE ? END FROM $sc WHERE id = 1", ['1', 'abc', 'x'], 'abc'],
     ["SELECT CASE WHEN id = 2 THEN ? WHEN id = 1 THEN ? ELSE ? END FROM $sc WHERE id = 1",
      ['1', '12345678901234567890.5', '0'], '12345678901234567890.5'],
+    # Nothing types these parameters either: each takes any value, as text.
+    ["SELECT COALESCE(?, ?) FROM $sc WHERE id = 1", ['1.5', 'x'], '1.5'],
+    ["SELECT COALESCE(?, ?) FROM $sc WHERE id = 1", [undef, 'abc'], 'abc'],
+    ["SELECT NULLIF(?, ?) FROM $sc WHERE id = 1", ['0.125', '1'], '0.125'],
+    ["SELECT CASE id WHEN 1 THEN ? ELSE ? END FROM $sc WHERE id = 1", ['1.5', 'x'], '1.5'],
+    ["SELECT CASE id WHEN 2 THEN ? ELSE ? END FROM $sc WHERE id = 1", ['1', 'abc'], 'abc'],
+    ["SELECT CASE id WHEN 1 THEN ? WHEN 2 THEN ? END FROM $sc WHERE id = 1", ['abc', '1'], 'abc'],
+    # Computed with as a number: any number.
+    ["SELECT COALESCE(?, ?) + 1 FROM $sc WHERE id = 1", ['1.5', '2'], '2.5'],
+    ["SELECT id FROM $sc WHERE id = 1 AND ? LIKE ?", ['1.5', '1._'], '1'],
+    ["SELECT id FROM $sc WHERE id = 1 AND ? = ?", ['abc', 'abc'], '1'],
+    # Two text values compare as text: '10' sorts before '9'.
+    ["SELECT id FROM $sc WHERE id = 1 AND ? BETWEEN ? AND ?", ['10', '1.5', '9'], '1'],
+    # MIN and MAX of a parameter are the value bound, computed with as a number.
+    ["SELECT MAX(?) + 1 FROM $sc", ['2.5'], '3.5'],
+    ["SELECT MIN(?) * 2 FROM $sc", ['1.125'], '2.250'],
 );
 for my $case (@handed) {
     my ($query, $values, $read) = @$case;
@@ -110,5 +126,19 @@ for my $case (@handed) {
     } // "error $@";
     (my $shown = $query) =~ s/\Q$keyspace.\E//;
     print "described $shown: ", ($wrong || 'exact'), "\n";
+}
+
+# Text that is no number where a number is computed: 22018. Each line
+# "refused <SQL>: <SQLSTATE>".
+for my $query ("SELECT MAX(?) + 1 FROM $sc") {
+    my $state = eval {
+        my $statement = $sql->prepare($query);
+        $statement->execute('abc');
+        $statement->fetchrow_array();
+        $statement->finish();
+        'none';
+    } // $DBI::state;
+    (my $shown = $query) =~ s/\Q$keyspace.\E//;
+    print "refused $shown: $state\n";
 }
 print "done\n";

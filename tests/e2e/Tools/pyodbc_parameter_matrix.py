@@ -21,6 +21,8 @@ The oracle's rules (none taken from the driver):
 - A double among the operands (a float parameter, a double or float column,
   text declared SQL_DOUBLE) makes the result approximate: it must equal the
   exact result or lie within a few units in the last place of its binary64.
+- A set operation's column is the value bound, in the other operand's type: a number column's (a double or
+  float column's approximate), text writing the number beside a text column.
 - A comparison with a double or float column, or of a float parameter, is
   checked only where comparing exactly and comparing as binary64 agree.
 - Stored into a column: int, bigint and varint hold the value cut toward zero
@@ -42,7 +44,7 @@ SQL_C_NUMERIC); and raw ODBC calls through ctypes for the shapes DBD::ODBC
 binds (SQL_C_CHAR as described, declared SQL_DECIMAL with 0 digits, declared
 SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50), SQL_C_ULONG declared INTEGER and
 SQL_C_UBIGINT declared BIGINT (an unsigned value past the signed type's range
-is itself, or 22003), where warnings are seen
+is 22003), SQL_C_BIT declared BIT and INTEGER (0 and 1), where warnings are seen
 too (01S07 where a value stored lost digits, none on a fetch of a value
 delivered whole).
 
@@ -51,6 +53,7 @@ Prints "cells: N" and the failing cells grouped by shape, binding and fault
 
 Usage: pyodbc_parameter_matrix.py DSN KEYSPACE [--shape RE] [--binding RE]
        [--mode 0|2] [--value RE] [--examples N] [--jobs N] [--list] [--open]
+(--open adds the shapes of faults not fixed yet; there are none now.)
 """
 import argparse
 import collections
@@ -100,8 +103,11 @@ VALUES = [
     "123456789012345678901234567890123456.123456789012345678901234567890123456",
     "1152921504606846976", "99999999999999991611392", "100000000000000000000000", "9007199254740993",
     "-9223372036854775808", "0.1", "7.9", "2147483648", "9223372036854775808",
+    "1", "4294967295", "18446744073709551615",
 ]
-SECOND = {"int": 5, "raw ulong as INTEGER": 5, "raw ubigint as BIGINT": 5}  # "? + ?"'s second: 0.25 bound the same way, 5 for ints
+# "? + ?"'s second: 0.25 bound the same way, 5 for ints, 1 for bits
+SECOND = {"int": 5, "raw ulong as INTEGER": 5, "raw ubigint as BIGINT": 5, "raw bit as BIT": 1,
+          "raw bit as INTEGER": 1}
 
 
 def digits(value):
@@ -137,7 +143,8 @@ def nearest_binary32(value):
 # ---------------------------------------------------------------- expectations
 # ("exact", v): equal value; ("approx", v): v or within a few binary64 ulps;
 # ("double", x): a decimal that reads back as the double x; ("text", s);
-# ("null",); ("rows", [ids]); ("error", state prefix); ("exact or 22003", v); ("approx or 22003", v).
+# ("null",); ("rows", [ids]); ("error", state prefix); ("exact or 22003", v); ("approx or 22003", v);
+# ("text of", e): text whose number meets e.
 def exact_or_capacity(value):
     if value is None:
         return ("null",)
@@ -163,21 +170,24 @@ class Shape:
     """One place of a parameter. sql: a statement over {pm} ({pw}); params: the markers in order ("p" the
     parameter under test, "q" a second one bound the same way, "id" the row written, bound as int);
     oracle(p, q) -> an expectation; approximate: a double among the operands; write: the column of {pw}
-    the statement writes (read back through CQL), with before: rows the statement updates."""
+    the statement writes (read back through CQL), with before: rows the statement updates; takes_any: nothing
+    types the parameter, so SQLDescribeParam describes a type that takes any value (bound as described, no
+    value is refused for its description)."""
 
     def __init__(self, name, sql, oracle, params=("p",), approximate=False, rows=False, write=None,
-                 before=False, text_only=False):
-        self.name, self.sql, self.oracle, self.params = name, sql, oracle, params
+                 before=False, text_only=False, takes_any=False):
+        self.name, self.sql, self.oracle, self.params, self.takes_any = name, sql, oracle, params, takes_any
         self.approximate, self.rows, self.write, self.before, self.text_only = (approximate, rows, write,
                                                                              before, text_only)
 
 
-def value_shape(name, expression, function, approximate=False, null=None, where="WHERE id = 1"):
+def value_shape(name, expression, function, approximate=False, null=None, where="WHERE id = 1", takes_any=False):
     """SELECT expression FROM pm where...: the value function(p, q) (null where p is None)."""
     params = tuple("q" if c == "q" else "p" for c in re.findall(r"\?(q?)", expression.replace("?q", "?q")))
     sql = "SELECT %s AS r FROM {pm} %s" % (expression.replace("?q", "?"), where)
     return Shape(name, sql.strip(), lambda p, q, approx: numeric(null if p is None else function(p, q),
-                                                                 approx or approximate), params)
+                                                                 approx or approximate), params,
+                 takes_any=takes_any)
 
 
 def rows_shape(name, sql, predicate, approximate_columns=False, params=("p",), computed=None):
@@ -265,6 +275,34 @@ def shapes():
                    lambda row, p, n: p == 7))
     add(rows_shape("derived WHERE x = d", "SELECT id FROM (SELECT id, d, ? AS x FROM {pm}) q WHERE x = d",
                    lambda row, p, n: p == n(row["d"])))
+    # A set operation's column (the other operand reads no row): beside a number column the value bound, in
+    # that number's type (a double column's: approximate); beside a text column the value as text; beside
+    # another parameter the value as bound; on either operand, and in a derived table the enclosing query
+    # computes with.
+    for column in ["d", "i", "vi", "f"]:
+        for operator in ["UNION ALL", "UNION"]:
+            add(value_shape("? %s %s" % (operator, column), "?", lambda p, q: p, column in APPROXIMATE_COLUMNS,
+                            where="WHERE id = 1 %s SELECT %s FROM {pm} WHERE id = 0" % (operator, column)))
+    for column in ["d", "i"]:
+        add(Shape("%s UNION ALL ?" % column,
+                  "SELECT %s AS r FROM {pm} WHERE id = 0 UNION ALL SELECT ? FROM {pm} WHERE id = 1" % column,
+                  lambda p, q, approx: numeric(p, approx)))
+    add(value_shape("CASE THEN ? UNION ALL d", "CASE WHEN id = 1 THEN ? END", lambda p, q: p,
+                    where="WHERE id = 1 UNION ALL SELECT d FROM {pm} WHERE id = 0"))
+    add(Shape("? UNION ALL ?", "SELECT ? AS r FROM {pm} WHERE id = 1 UNION ALL SELECT ? FROM {pm} WHERE id = 0",
+              lambda p, q, approx: numeric(p, approx), ("p", "q")))
+    add(Shape("? UNION ALL t", "SELECT ? AS r FROM {pm} WHERE id = 1 UNION ALL SELECT t FROM {pm} WHERE id = 0",
+              as_text))
+    add(Shape("t UNION ?", "SELECT t AS r FROM {pm} WHERE id = 0 UNION SELECT ? FROM {pm} WHERE id = 1", as_text))
+    for column in ["d", "i"]:
+        add(Shape("derived (? UNION ALL %s) x + 1" % column,
+                  "SELECT x + 1 AS r FROM (SELECT ? AS x FROM {pm} WHERE id = 1 UNION ALL SELECT %s FROM {pm} "
+                  "WHERE id = 0) q" % column, lambda p, q, approx: numeric(None if p is None else p + 1, approx)))
+    add(Shape("derived (? UNION ALL ?) x + 1",
+              "SELECT x + 1 AS r FROM (SELECT ? AS x FROM {pm} WHERE id = 1 UNION ALL SELECT ? FROM {pm} "
+              "WHERE id = 0) q", lambda p, q, approx: numeric(None if p is None else p + 1, approx), ("p", "q")))
+    add(Shape("derived (? UNION t) x", "SELECT x AS r FROM (SELECT ? AS x FROM {pm} WHERE id = 1 UNION SELECT t "
+              "FROM {pm} WHERE id = 0) q", as_text))
     # Every aggregate, over the three rows.
     for name, expression, function in [
         ("SUM(?)", "SUM(?)", lambda p: aggregate([p] * 3, sum)),
@@ -337,18 +375,43 @@ def shapes():
         add(Shape("INSERT SELECT %s d + ?" % column,
                   "INSERT INTO {pw} (id, %s) SELECT ?, d + ? FROM {pm} WHERE id = 1" % column,
                   stored(column, lambda p: R1["d"] + p), ("id", "p"), write=column))
+    # Parameters nothing types (no operand of theirs has a type): each takes any value, in its own type.
+    for name, expression, function in [
+        ("COALESCE(?, ?)", "COALESCE(?, ?q)", lambda p, q: p),
+        ("NULLIF(?, ?)", "NULLIF(?, ?q)", lambda p, q: None if p == q else p),
+        ("CASE k WHEN THEN ? ELSE ?", "CASE k WHEN 1 THEN ? ELSE ?q END", lambda p, q: p),
+        ("CASE k WHEN THEN ? ELSE ? (ELSE)", "CASE k WHEN 2 THEN ?q ELSE ? END", lambda p, q: p),
+        ("CASE k WHEN THEN ? WHEN THEN ?", "CASE k WHEN 1 THEN ? WHEN 2 THEN ?q END", lambda p, q: p),
+        # Computed with as a number: any number.
+        ("COALESCE(?, ?) + 1", "COALESCE(?, ?q) + 1", lambda p, q: p + 1),
+        ("CASE WHEN THEN ? ELSE ? END * 2", "CASE WHEN id = 1 THEN ? ELSE ?q END * 2", lambda p, q: p * 2),
+    ]:
+        add(value_shape(name, expression, function, takes_any=True))
+    add(Shape("? = ?", "SELECT id FROM {pm} WHERE ? = ?", lambda p, q, approx: (
+        "rows", [1, 2, 3] if p is not None and p == q else []), ("p", "q"), rows=True, takes_any=True))
+    add(Shape("? BETWEEN ? AND ?", "SELECT id FROM {pm} WHERE ? BETWEEN ? AND ?", lambda p, q, approx: (
+        "rows", [1, 2, 3] if p is not None else []), ("p", "p", "p"), rows=True, takes_any=True))
+    add(Shape("? LIKE ?", "SELECT id FROM {pm} WHERE ? LIKE ?", lambda p, q, approx: (
+        "rows", [1, 2, 3] if p is not None else []), ("p", "p"), rows=True, text_only=True, takes_any=True))
+    # MIN and MAX of a parameter computed with: the value bound.
+    for name, function in [("MAX(?) + 1", lambda p: p + 1), ("MIN(?) * 2", lambda p: p * 2),
+                           ("1 - MAX(?)", lambda p: 1 - p), ("-MAX(?)", lambda p: -p)]:
+        add(Shape(name, "SELECT %s AS r FROM {pm}" % name,
+                  lambda p, q, approx, function=function: numeric(None if p is None else EXACT.plus(function(p)),
+                                                                  approx)))
     return result
 
 
 def open_shapes():
-    """Shapes of faults not fixed yet, run only with --open: a parameter as a set operation's column takes no
-    type from the other operand, and text bound there (pyodbc's str) is 42000 (40034) at execution."""
-    result = []
-    for column in ["d", "i", "vi"]:
-        for operator in ["UNION ALL", "UNION"]:
-            result.append(value_shape("? %s %s" % (operator, column), "?", lambda p, q: p,
-                                      where="WHERE id = 1 %s SELECT %s FROM {pm} WHERE id = 0" % (operator, column)))
-    return result
+    """Shapes of faults not fixed yet, run only with --open (none now)."""
+    return []
+
+
+def as_text(p, q, approx):
+    """A value read as text: text writing the number bound (a double: text that reads back as that double)."""
+    if p is None:
+        return ("null",)
+    return ("text of", ("double", float(p)) if approx else ("exact", p))
 
 
 def cast_decimal(p, q, approx):
@@ -451,6 +514,8 @@ def bindings():
                 text=False),
         Binding("raw ulong as INTEGER", unsigned(32), raw=(-18, 4, 10, 0), text=False),
         Binding("raw ubigint as BIGINT", unsigned(64), raw=(-27, -5, 19, 0), text=False),
+        Binding("raw bit as BIT", unsigned(1), raw=(-7, -7, 1, 0), text=False),
+        Binding("raw bit as INTEGER", unsigned(1), raw=(-7, 4, 10, 0), text=False),
     ]
 
 
@@ -469,7 +534,7 @@ def unsigned(bits):
 
 
 # ---------------------------------------------------------------- raw ODBC
-UNSIGNED_C_TYPES = {-18: ctypes.c_uint32, -27: ctypes.c_uint64}  # SQL_C_ULONG, SQL_C_UBIGINT
+UNSIGNED_C_TYPES = {-18: ctypes.c_uint32, -27: ctypes.c_uint64, -7: ctypes.c_ubyte}  # SQL_C_ULONG, _UBIGINT, _BIT
 
 
 class RawCursor:
@@ -736,6 +801,8 @@ def judge_value(expect, read):
         return "NULL"
     if "text" == kind:
         return None if read == expect[1] else "other text"
+    if "text of" == kind:
+        return judge_value(expect[1], read) if isinstance(read, str) else "not text"
     number = number_of(read)
     if number is None:
         return "empty text" if "" == read else "not a number"
@@ -792,6 +859,15 @@ def declared_refuses(declared, cell, state):
     return False
 
 
+def beyond_declared(binding, value):
+    """An unsigned C integer past the signed range of the integer type it is declared as: ODBC converts it to
+    that type first, and Cassandra's integers are signed (22003 wherever it stands)."""
+    raw = binding.raw
+    if value is None or not isinstance(raw, tuple) or raw[0] not in UNSIGNED_C_TYPES or raw[1] not in INTEGER_TYPES:
+        return False
+    return value >= INTEGER_TYPES[raw[1]]
+
+
 def binary_expectations(shape, binding, value, q_value):
     """For a value bound as a double (text declared SQL_DOUBLE among them) where it is read, the
     expectations over the binary64 values of the operands, and over the decimals those doubles read as
@@ -825,6 +901,8 @@ def judge_against(cell, expect, outcome, stored_rows):
     if "client" == outcome[0]:
         return "skip"  # pyodbc refused to bind it: nothing reached the driver
     declared = outcome[3] if len(outcome) > 3 else None
+    if shape.takes_any and "described" == binding.raw:
+        declared = None  # described to take any value: its description refuses none
     if binding.sizes:
         declared = binding.sizes
     elif binding.raw and not isinstance(binding.raw, str):
@@ -925,6 +1003,8 @@ def make_cells(args, keyspace):
                             expect = shape.oracle(value, q_value, binding.approximate)
                         except Skip:
                             continue
+                        if beyond_declared(binding, value):
+                            expect = ("error", "22003")
                         cell = {"shape": shape, "binding": binding, "mode": mode, "obj": obj, "q": q,
                                 "value": value, "text": None if obj is None else str(obj), "again": again,
                                 "expect": expect, "id": next_id[0], "binary": binary_expectations(

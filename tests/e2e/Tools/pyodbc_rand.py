@@ -104,6 +104,25 @@ for form, query in keyed.items():
 check("update", [cursor.execute("UPDATE %s.ar_srk SET v = v + 1 WHERE k = FLOOR(2 * RAND())" % keyspace).rowcount
                  for _ in range(RUNS)])
 print("key equality drawn per pair: %s" % (not faults or faults))
+# A derived table's drawn column is one value per row wherever the query
+# reads it: beside itself, in a condition, and as the outer side of a key
+# join, whose partners then all hold the key the row holds (60 or 3 of them).
+DRAWN_ONCE = [
+    ("SELECT d.x, d.x + 0 FROM (SELECT RAND() AS x FROM {ks}.ar_rand) d", None),
+    ("SELECT d.x, 0 FROM (SELECT FLOOR(2 * RAND()) AS x FROM {ks}.ar_rand) d WHERE d.x = 0", None),
+    ("SELECT o.kk, i.k FROM (SELECT k + FLOOR(2 * RAND()) AS kk FROM {ks}.ar_sro) o "
+     "JOIN {ks}.ar_srk i ON i.k = o.kk", (60, 3)),
+    ("SELECT o.kk, i.k FROM (SELECT k + FLOOR(2 * RAND()) AS kk FROM {ks}.ar_sro) o "
+     "LEFT JOIN {ks}.ar_srk i ON i.k = o.kk", (60, 3)),
+]
+split = []
+for query, counts in DRAWN_ONCE:
+    for _ in range(10):
+        rows = cursor.execute(query.format(ks=keyspace)).fetchall()
+        if any(row[0] != row[1] for row in rows) or (counts is not None and len(rows) not in counts):
+            split.append((query, len(rows), [tuple(row) for row in rows if row[0] != row[1]][:2]))
+            break
+print("derived column one value per row: %s" % (not split or split))
 children = [eval(subprocess.check_output([sys.executable, __file__, dsn, keyspace, "7"]).decode())
             for _ in range(2)]
 print("processes start apart: %s" % (children[0][0] != children[1][0]))

@@ -130,11 +130,13 @@ void AECaseExprBuilder::BuildCoalesce(PSNonTerminalParseNode* node)
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
+        // The THEN value first: a parameter's first node is the one the
+        // statement describes, and the THEN value is the one handed back.
+        SharedPtr<AEValueExpr> thenValue = BuildValue(argument->GetChild(0));
         AutoPtr<AEValueList> tested = BuildRowValue(argument);
         AEValueExpr* testedValue = tested->GetChild(0)->GetAsValueExpr();
         AutoPtr<AEBooleanExpr> isNotNull(
             new AENot(AutoPtr<AEBooleanExpr>(new AENullPredicate(std::move(tested)))));
-        SharedPtr<AEValueExpr> thenValue = BuildValue(argument->GetChild(0));
         twins.emplace_back(testedValue, thenValue.Get());
         whenList->AddNode(
             SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(isNotNull), std::move(thenValue))));

@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -34,6 +35,30 @@ bool ETBinaryBooleanExpr::IsOpen() const
     return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
 }
 
+template <typename Decides>
+ETBoolean ETBinaryBooleanExpr::EvaluateLeft(bool& isDecided, Decides decides)
+{
+    isDecided = false;
+    try
+    {
+        return GetLeftOperand()->Evaluate();
+    }
+    catch (const Support::ErrorException& failure)
+    {
+        if (!Support::IsDataExceptionState(failure.GetDiagState()))
+        {
+            throw;
+        }
+        const ETBoolean right = GetRightOperand()->Evaluate();
+        if (!decides(right))
+        {
+            throw;
+        }
+        isDecided = true;
+        return right;
+    }
+}
+
 ETAnd::ETAnd(AutoPtr<ETBooleanExpr> left, AutoPtr<ETBooleanExpr> right, bool isFilter)
     : ETBinaryBooleanExpr(std::move(left), std::move(right)), m_isFilter(isFilter)
 {}
@@ -50,8 +75,12 @@ Support::orvel_wstring ETAnd::GetLogString() const
 
 ETBoolean ETAnd::Evaluate()
 {
-    const ETBoolean left = GetLeftOperand()->Evaluate();
-    if ((ET_FALSE == left) || (m_isFilter && (ET_UNKNOWN == left)))
+    const auto decides = [this](ETBoolean value) {
+        return (ET_FALSE == value) || (m_isFilter && (ET_UNKNOWN == value));
+    };
+    bool isDecided = false;
+    const ETBoolean left = EvaluateLeft(isDecided, decides);
+    if (isDecided || decides(left))
     {
         return left;
     }
@@ -79,8 +108,9 @@ Support::orvel_wstring ETOr::GetLogString() const
 
 ETBoolean ETOr::Evaluate()
 {
-    const ETBoolean left = GetLeftOperand()->Evaluate();
-    if (ET_TRUE == left)
+    bool isDecided = false;
+    const ETBoolean left = EvaluateLeft(isDecided, [](ETBoolean value) { return ET_TRUE == value; });
+    if (isDecided || (ET_TRUE == left))
     {
         return ET_TRUE;
     }

@@ -21,10 +21,17 @@ public:
 
 protected:
     ETBinaryBooleanExpr(Support::AutoPtr<ETBooleanExpr> left, Support::AutoPtr<ETBooleanExpr> right);
+
+    // The left operand's value, or, where it raises a data exception (class
+    // 22), the right operand's when that one decides the connective alone
+    // (a row a guard written after the failing operand settles never
+    // raises); otherwise the left one's failure passes.
+    template <typename Decides>
+    ETBoolean EvaluateLeft(bool& isDecided, Decides decides);
 };
 
 // Three-valued AND: FALSE decides; the right side is evaluated only when the
-// left one does not.
+// left one does not, or when the left one raises a data exception.
 class ETAnd : public ETBinaryBooleanExpr
 {
 public:
@@ -42,7 +49,8 @@ private:
     bool m_isFilter;
 };
 
-// Three-valued OR: TRUE decides.
+// Three-valued OR: TRUE decides; the right side is evaluated only when the
+// left one does not, or when the left one raises a data exception.
 class ETOr : public ETBinaryBooleanExpr
 {
 public:

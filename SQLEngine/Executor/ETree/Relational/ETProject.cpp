@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETCachedValueExpr.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -17,6 +18,14 @@ ETProject::ETProject(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<
     if (nullptr == m_aeValues)
     {
         RaiseInvalidArgument("ETProject", SOURCE_UNIT, __LINE__);
+    }
+    for (uint64_t i = 0; i < GetRightOperand()->GetChildCount(); ++i)
+    {
+        ETValueExpr* value = GetRightOperand()->GetElement(i);
+        if (ET_NT_CACHED_VALUE_EXPR == value->GetNodeType())
+        {
+            m_cached.push_back(static_cast<ETCachedValueExpr*>(value));
+        }
     }
 }
 
@@ -55,6 +64,26 @@ DSI::IColumn* ETProject::GetColumn(uint16_t column)
         RaiseInvalidArgument("GetColumn", SOURCE_UNIT, __LINE__);
     }
     return m_aeValues->GetChild(column)->GetAsValueExpr();
+}
+
+bool ETProject::GotoBookmark(const unsigned char* bookmark)
+{
+    ForgetRow();
+    return GetLeftOperand()->GotoBookmark(bookmark);
+}
+
+bool ETProject::DoMove(const ETMoveRequest& request)
+{
+    ForgetRow();
+    return GetLeftOperand()->Move(request);
+}
+
+void ETProject::ForgetRow()
+{
+    for (ETCachedValueExpr* cached : m_cached)
+    {
+        cached->Invalidate();
+    }
 }
 
 bool ETProject::RetrieveData(uint16_t column, ETDataRequest& request)

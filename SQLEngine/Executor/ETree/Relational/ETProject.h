@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 
@@ -7,9 +9,12 @@ namespace Orvel {
 namespace SQLEngine {
 
 class AEValueList;
+class ETCachedValueExpr;
 
 // The output columns computed as value expressions over the input's current
-// row; the algebraic list of the projection describes them.
+// row; the algebraic list of the projection describes them. A column the
+// materializer hands in cached (one drawn with RAND) is computed once per
+// row: the copy is dropped at each move.
 class ETProject : public ETBinaryLeftRelationalExprT<ETValueList>
 {
 public:
@@ -45,16 +50,18 @@ public:
     bool IsBookmarkable() override { return GetLeftOperand()->IsBookmarkable(); }
     uint32_t GetBookmarkSize() override { return GetLeftOperand()->GetBookmarkSize(); }
     void GetBookmark(unsigned char* bookmark) override { GetLeftOperand()->GetBookmark(bookmark); }
-    bool GotoBookmark(const unsigned char* bookmark) override
-    {
-        return GetLeftOperand()->GotoBookmark(bookmark);
-    }
+    bool GotoBookmark(const unsigned char* bookmark) override;
 
 protected:
-    bool DoMove(const ETMoveRequest& request) override { return GetLeftOperand()->Move(request); }
+    bool DoMove(const ETMoveRequest& request) override;
 
 private:
+    // The next row's cached columns are computed anew.
+    void ForgetRow();
+
     AEValueList* m_aeValues;
+    // The cached columns among the values (owned by them).
+    std::vector<ETCachedValueExpr*> m_cached;
 };
 
 } // namespace SQLEngine

@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -102,6 +103,30 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
     const std::string bytes = Support::orvel_wstring(text).ToString(type.m_encoding);
     value.SetTag(static_cast<int64_t>(bytes.size()));
     value.SetLength(static_cast<uint32_t>(bytes.size()));
+    std::memcpy(value.GetBuffer(), bytes.data(), bytes.size());
+    return nullptr;
+}
+
+// A binary value brought to the type's declared length in bytes: a binary
+// value cut silently (as text is cut to a text type), any other value's
+// bytes refused when they do not fit; BINARY padded with zero bytes.
+Support::ConversionResult* FitBinary(Support::SqlData& value, bool fromBinary)
+{
+    const Support::SqlTypeMetadata& type = *value.GetMetadata();
+    const int64_t limit = type.m_lengthOrIntervalPrecision;
+    const int64_t length = static_cast<int64_t>(value.GetLength());
+    if ((limit <= 0) || ((length < limit) && (SQL_BINARY != type.GetSqlType())) || (length == limit))
+    {
+        return nullptr;
+    }
+    if ((length > limit) && !fromBinary)
+    {
+        return new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr());
+    }
+    std::string bytes(static_cast<const char*>(value.GetBuffer()), static_cast<size_t>(std::min(length, limit)));
+    bytes.resize(static_cast<size_t>(limit), '\0');
+    value.SetLength(static_cast<uint32_t>(limit));
+    value.SetTag(limit);
     std::memcpy(value.GetBuffer(), bytes.data(), bytes.size());
     return nullptr;
 }
@@ -340,6 +365,10 @@ ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
     else if (type.IsCharacterOrWide())
     {
         fitted.Reset(FitText(value, fromText));
+    }
+    else if (type.m_isBinary && m_isLengthDeclared)
+    {
+        fitted.Reset(FitBinary(value, m_request.GetMetadata()->m_isBinary));
     }
     return fitted.IsNull() ? std::move(result) : std::move(fitted);
 }

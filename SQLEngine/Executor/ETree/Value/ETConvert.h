@@ -77,6 +77,9 @@ public:
     // failures name; a cast the engine makes itself (a parameter's text
     // read as a number) has none, and its failures are its consumer's.
     void SetWrittenFunction(Support::orvel_wstring name) { m_writtenFunction = std::move(name); }
+    // The statement declared the cast's length (BINARY(2)): a binary value
+    // is brought to it.
+    void SetLengthDeclared() noexcept { m_isLengthDeclared = true; }
 
 private:
     // Raises or posts the result; a character value that is no value of the
@@ -124,6 +127,7 @@ private:
     static constexpr uint32_t LARGE_LITERAL_BYTES = 1 << 20;
     bool m_operandIsLiteral;
     bool m_isCast = false;
+    bool m_isLengthDeclared = false;
     Support::orvel_wstring m_writtenFunction;
 };
 

@@ -20,7 +20,17 @@ using Frame = ScriptedServer::Frame;
 using Action = ScriptedServer::Action;
 
 // What the node answers to one attempt.
-enum class Answer { Done, WriteTimeout, BatchLogTimeout, Unavailable, Overloaded, SyntaxError, Lose, Silence };
+enum class Answer {
+  Done,
+  WriteTimeout,
+  BatchLogTimeout,
+  Unavailable,
+  Overloaded,
+  FunctionFailure,
+  SyntaxError,
+  Lose,
+  Silence
+};
 
 std::vector<uint8_t> errorFrame(const Frame& request, Answer answer) {
   std::vector<uint8_t> body;
@@ -45,6 +55,15 @@ std::vector<uint8_t> errorFrame(const Frame& request, Answer answer) {
   case Answer::Overloaded:
     writer.writeInt(0x1001);
     writer.writeString("Server is shutting down");
+    break;
+  case Answer::FunctionFailure:
+    writer.writeInt(0x1400);
+    writer.writeString("the operation 'int / int' failed: / by zero");
+    writer.writeString("system");
+    writer.writeString("_div");
+    writer.writeShort(2);
+    writer.writeString("int");
+    writer.writeString("int");
     break;
   default:
     writer.writeInt(0x2000);
@@ -146,6 +165,10 @@ TEST_F(SessionOutcomeTest, AFailedStatementMayHaveBeenAppliedWhenAnyAttemptReach
       {"INSERT INTO ks.t (k) VALUES (3)", true, {Answer::Unavailable}, CASS_ERROR_SERVER_UNAVAILABLE, 1, false},
       {"INSERT INTO ks.t (k) VALUES (4)", false, {Answer::Overloaded}, CASS_ERROR_SERVER_OVERLOADED, 1, false},
       {"INSERT INTO ks.t (k) VALUES (", false, {Answer::SyntaxError}, CASS_ERROR_SERVER_SYNTAX_ERROR, 1, false},
+      // A function fails while the coordinator makes the mutations, before
+      // any is sent (a condition's too, before its proposal).
+      {"UPDATE ks.t SET v = intasblob(1 / 0) WHERE k IN (15, 16) IF EXISTS", false, {Answer::FunctionFailure},
+       CASS_ERROR_SERVER_FUNCTION_FAILURE, 1, false},
       // Several partitions, or a condition: a node may have written some
       // before it found too few replicas for another, or committed a
       // proposal that a later round completes.

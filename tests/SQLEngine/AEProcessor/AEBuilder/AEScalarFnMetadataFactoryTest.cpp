@@ -809,7 +809,7 @@ TEST_F(AEScalarFnMetadataFactoryTest, CheckArgumentTypeFamilies)
         {SQL_VARBINARY, ARG_CATEGORY_CHARACTER, true},
         {SQL_VARCHAR, ARG_CATEGORY_EXACT, true},
         {SQL_TYPE_DATE, ARG_CATEGORY_EXACT, false},
-        {SQL_BIT, ARG_CATEGORY_EXACT, false},
+        {SQL_BIT, ARG_CATEGORY_EXACT, true},
         {SQL_INTEGER, ARG_CATEGORY_APPROXIMATE, true},
         {SQL_GUID, ARG_CATEGORY_APPROXIMATE, false},
         {SQL_LONGVARBINARY, ARG_CATEGORY_INTEGER, false},

@@ -140,7 +140,7 @@ TEST_F(AEParameterTest, InferenceRules)
     EXPECT_TRUE(limit->GetMetadata()->m_isUnsigned);
 }
 
-TEST_F(AEParameterTest, TwoParametersThatTypeEachOtherEnd)
+TEST_F(AEParameterTest, SimpleCaseParametersAreTypedByTheTypedBranch)
 {
     DSIExtDataEngineContext* context = MakeContext(u"N");
     ICoercionHandler* handler = context->GetCustomBehaviorProvider()->GetCoercionHandler();
@@ -153,14 +153,19 @@ TEST_F(AEParameterTest, TwoParametersThatTypeEachOtherEnd)
     AESimpleWhenClause* clauseTwo = new AESimpleWhenClause(Number(u"2"), Number(u"20"));
     whens->AddNode(SharedPtr<AEValueExpr>(clauseOne));
     whens->AddNode(SharedPtr<AEValueExpr>(clauseTwo));
+    whens->AddNode(SharedPtr<AEValueExpr>(new AESimpleWhenClause(Number(u"3"), Number(u"30"))));
     AESimpleCase simpleCase(Number(u"3"), std::move(whens), SharedPtr<AEValueExpr>(), handler);
     clauseOne->TakeRightOperand();
     clauseOne->SetRightOperand(first);
     clauseTwo->TakeRightOperand();
     clauseTwo->SetRightOperand(second);
-    EXPECT_THROW(first->GetMetadata(), AEInvalidAetException);
-    // A failed search leaves the parameter able to try again.
-    EXPECT_THROW(first->GetMetadata(), AEInvalidAetException);
+    // Neither takes a type from the other (each once ended the other's
+    // search): both take the number's, any number.
+    for (AEValueExpr* parameter : {first.Get(), second.Get()})
+    {
+        EXPECT_EQ(SQL_DECIMAL, parameter->GetMetadata()->GetSqlType());
+        EXPECT_TRUE(parameter->GetMetadata()->m_isScaleOfValue);
+    }
 }
 
 TEST_F(AEParameterTest, ValueGuardAndIdentity)

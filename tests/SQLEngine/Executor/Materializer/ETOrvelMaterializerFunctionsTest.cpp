@@ -204,6 +204,56 @@ TEST_F(ETOrvelMaterializerFunctionsTest, DateTimeAndSystemFunctions)
     EXPECT_EQ(Engine("RAND(7)").at(0), Engine("RAND(7)").at(0));
 }
 
+// A derived table's column drawn with RAND is one value per row, however
+// often the query reads it: read twice, filtered, or joined on. Each
+// query runs 20 times over t's 5 rows (a wrong row passes by chance with at
+// most one half each time).
+TEST_F(ETOrvelMaterializerFunctionsTest, RandInADerivedColumnIsOneValuePerRow)
+{
+    const char* queries[] = {
+        "SELECT d.x, d.x FROM (SELECT RAND() AS x FROM t) d",
+        "SELECT d.x, d.x + 0 FROM (SELECT RAND() AS x, a FROM t) d WHERE d.a IS NOT NULL",
+        "SELECT d.x, 0 FROM (SELECT FLOOR(2 * RAND()) AS x FROM t) d WHERE d.x = 0",
+        "SELECT e.x, e.y FROM (SELECT d.x, d.x AS y FROM (SELECT RAND() AS x FROM t) d) e",
+        "SELECT d.x, u.a FROM (SELECT FLOOR(2 * RAND()) * 2 + 1 AS x FROM t) d JOIN u ON u.a = d.x",
+        "SELECT d.x, u.a FROM u JOIN (SELECT FLOOR(2 * RAND()) * 2 + 1 AS x FROM t) d ON u.a = d.x",
+    };
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        for (const char* sql : queries)
+        {
+            for (int run = 0; run < 20; ++run)
+            {
+                for (const std::vector<std::string>& row : RunQuery(sql))
+                {
+                    ASSERT_EQ(2u, row.size()) << sql;
+                    ASSERT_EQ(row[0], row[1]) << sql << (optimized ? " optimized" : "");
+                }
+            }
+        }
+    }
+}
+
+// Open: BETWEEN and NULLIF read their tested value twice, so a value drawn
+// with RAND is drawn twice (FLOOR(3 * RAND()) BETWEEN 1 AND 1 keeps 4/9 of
+// the rows, not 1/3; NULLIF(FLOOR(2 * RAND()), 0) is 0 for a quarter of
+// them). Over 625 rows: NULLIF is never 0, and BETWEEN keeps 170 to 245
+// (about 6 standard deviations around 208; twice drawn keeps about 278).
+TEST_F(ETOrvelMaterializerFunctionsTest, DISABLED_RandIsDrawnOnceInBetweenAndNullif)
+{
+    const std::string rows = "FROM t a, t b, t c, u d WHERE ";
+    for (bool optimized : {false, true})
+    {
+        m_isOptimized = optimized;
+        EXPECT_EQ("0", RunQuery("SELECT COUNT(*) " + rows + "NULLIF(FLOOR(2 * RAND()), 0) = 0").at(0).at(0));
+        const int kept =
+            std::stoi(RunQuery("SELECT COUNT(*) " + rows + "FLOOR(3 * RAND()) BETWEEN 1 AND 1").at(0).at(0));
+        EXPECT_LE(170, kept);
+        EXPECT_GE(245, kept);
+    }
+}
+
 TEST_F(ETOrvelMaterializerFunctionsTest, FunctionErrorsReachTheCaller)
 {
     EXPECT_EQ(0u, Engine("SQRT(c)").at(0).find("!error: ScalarFnDomainError")) << Engine("SQRT(c)").at(0);

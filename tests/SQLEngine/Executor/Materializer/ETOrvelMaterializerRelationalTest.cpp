@@ -265,7 +265,8 @@ TEST_F(ETOrvelMaterializerRelationalTest, RefusedOperators)
 // A condition that can fail (a division, a conversion) is evaluated after the
 // other conjuncts of its conjunction, in written order otherwise: a guard
 // written before or after it keeps it from rows it would fail on, however
-// many conjuncts there are and wherever they are evaluated.
+// many conjuncts there are and wherever they are evaluated. SQLite answers
+// NULL where the engine raises: a row a guard drops must not raise.
 TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGuards)
 {
     // y is 0 in every row of w.
@@ -292,6 +293,15 @@ TEST_F(ETOrvelMaterializerRelationalTest, ConditionsThatCanFailComeAfterTheirGua
         "SELECT x FROM w WHERE ABS(y) > 0 AND x > 0 AND x / y > 1",
         "SELECT x FROM w WHERE ABS(y) > 0 AND x / y > 1 AND x IS NOT NULL",
         "SELECT x FROM w WHERE x > 0 AND ABS(y) > 0 AND x IS NOT NULL AND MOD(x, y) = 0",
+        // A conjunct that settles the row guards those written before it
+        // too, whether it may fail itself or not; a disjunct that settles
+        // it guards the others.
+        "SELECT x FROM w WHERE x / y > 1 AND ABS(y) > 0",
+        "SELECT x FROM w WHERE x / y > 1 AND x > 0 AND CAST(y AS BIGINT) <> 0",
+        "SELECT x FROM w WHERE MOD(x, y) = 0 AND 10 / y > 0 AND FLOOR(y) = 1",
+        "SELECT x FROM w WHERE x / y > 1 OR y = 0",
+        "SELECT x FROM w WHERE NOT (x / y > 1 AND ABS(y) > 0)",
+        "SELECT y, COUNT(*) FROM w GROUP BY y HAVING SUM(x) / y > 1 AND ABS(y) > 0",
         // A sum, difference or product of integers that cannot leave its
         // type cannot fail: it guards from wherever it is written.
         "SELECT x FROM w WHERE x / (y * 2) >= 0.5 AND y * 2 <> 0",

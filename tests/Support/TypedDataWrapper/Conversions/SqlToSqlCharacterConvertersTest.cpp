@@ -322,7 +322,9 @@ struct HexRow
 
 const HexRow HEX_ROWS[] = {
     {"0aFf", std::string("\x0A\xFF", 2), 2, CLEAN},
-    {"0aF", "\x0A", 1, CLEAN},
+    // An odd digit count is no hex text: no digit is dropped unseen.
+    {"0aF", "\x0A", 1, INVALID_CHARACTER},
+    {"x", "", 0, INVALID_CHARACTER},
     {"", "", 0, CLEAN},
     {"0G", "", 1, INVALID_CHARACTER},
     {"0A 1", "\x0A", 2, INVALID_CHARACTER},

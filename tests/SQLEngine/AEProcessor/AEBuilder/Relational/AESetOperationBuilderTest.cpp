@@ -5,7 +5,9 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableConstructorListBuilder.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 
 namespace Orvel {
@@ -175,6 +177,80 @@ TEST_F(AESetOperationBuilderTest, SetOperationsAndValuesLists)
     for (const auto& row : rows)
     {
         EXPECT_EQ(row.m_expected, Build(row.m_sql)) << row.m_sql;
+    }
+}
+
+// A parameter that is a set operation's column, typed by nothing where it
+// stands, takes its type from the other operand's column: beside a number, a
+// number of its own scale into which any binding reads (the copy made for
+// each execution unites the bound type); beside text, that text. Parameters
+// on both sides of a column are left to the place of the set operation.
+TEST_F(AESetOperationBuilderTest, AParameterColumnTakesTheOtherOperandsColumnType)
+{
+    const struct
+    {
+        const char16_t* m_sql;
+        int16_t m_bound; // the SQL type every parameter is bound with
+        std::vector<int16_t> m_parameters; // the parameters' types, as prepared
+        int16_t m_column; // the first column's type, as prepared
+        int16_t m_executed; // and in the copy an execution runs
+    } rows[] = {
+        {u"SELECT ? FROM t UNION ALL SELECT a FROM u", SQL_WVARCHAR, {SQL_DECIMAL}, SQL_DECIMAL, SQL_DECIMAL},
+        {u"SELECT ? FROM t UNION SELECT a FROM u", SQL_INTEGER, {SQL_DECIMAL}, SQL_DECIMAL, SQL_DECIMAL},
+        {u"SELECT c FROM t UNION SELECT ? AS p FROM w", SQL_WVARCHAR, {SQL_DECIMAL}, SQL_DOUBLE, SQL_DOUBLE},
+        {u"SELECT ? FROM t UNION SELECT c FROM t", SQL_DOUBLE, {SQL_DECIMAL}, SQL_DOUBLE, SQL_DOUBLE},
+        {u"SELECT ? FROM t UNION ALL SELECT b FROM t", SQL_WVARCHAR, {SQL_VARCHAR}, SQL_VARCHAR, SQL_WVARCHAR},
+        {u"SELECT ? FROM t UNION ALL SELECT b FROM t", SQL_INTEGER, {SQL_VARCHAR}, SQL_VARCHAR, SQL_VARCHAR},
+        {u"SELECT ?, a FROM t UNION SELECT b, ? FROM t", SQL_WVARCHAR, {SQL_VARCHAR, SQL_DECIMAL}, SQL_VARCHAR,
+         SQL_WVARCHAR},
+        // Nested: the parameters of the inner set operation's column too.
+        {u"SELECT ? FROM t UNION SELECT ? FROM u UNION SELECT x FROM w", SQL_WVARCHAR, {SQL_DECIMAL, SQL_DECIMAL},
+         SQL_DECIMAL, SQL_DECIMAL},
+        {u"SELECT a FROM t UNION SELECT ? FROM u UNION SELECT ? FROM w", SQL_WVARCHAR, {SQL_DECIMAL, SQL_DECIMAL},
+         SQL_DECIMAL, SQL_DECIMAL},
+        {u"SELECT x FROM (SELECT ? AS x FROM t UNION ALL SELECT b FROM t) q", SQL_INTEGER, {SQL_VARCHAR},
+         SQL_VARCHAR, SQL_VARCHAR},
+        // A searched CASE that only hands parameters back, as they are.
+        {u"SELECT CASE WHEN a > 0 THEN ? ELSE ? END FROM t UNION SELECT a FROM u", SQL_WVARCHAR,
+         {SQL_DECIMAL, SQL_DECIMAL}, SQL_DECIMAL, SQL_DECIMAL},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(orvel_wstring(row.m_sql).ToUtf8String() + ", bound " + std::to_string(row.m_bound));
+        AENode* statement = nullptr;
+        try
+        {
+            statement = PrepareStatement(row.m_sql);
+        }
+        catch (const Support::ErrorException& error)
+        {
+            ADD_FAILURE() << ErrorText(error);
+            continue;
+        }
+        std::vector<AENode*> parameters = FindNodes(statement, AE_NT_PARAMETER);
+        ASSERT_EQ(row.m_parameters.size(), parameters.size());
+        std::vector<AENode*> unions = FindNodes(statement, AE_NT_UNION);
+        ASSERT_FALSE(unions.empty());
+        AERelationalExpr* prepared = unions.front()->GetAsRelationalExpr();
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            EXPECT_EQ(row.m_parameters[i], parameters[i]->GetAsValueExpr()->GetMetadata()->GetSqlType()) << i;
+        }
+        EXPECT_EQ(row.m_column, prepared->GetColumn(0)->GetMetadata()->GetSqlType());
+        for (AENode* parameter : parameters)
+        {
+            parameter->GetAsValueExpr()->GetAsParameter()->TakeBinding(
+                Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(row.m_bound, false, 0));
+        }
+        try
+        {
+            AutoPtr<AENode> executed(prepared->Clone());
+            EXPECT_EQ(row.m_executed, executed->GetAsRelationalExpr()->GetColumn(0)->GetMetadata()->GetSqlType());
+        }
+        catch (const Support::ErrorException& error)
+        {
+            ADD_FAILURE() << ErrorText(error);
+        }
     }
 }
 
