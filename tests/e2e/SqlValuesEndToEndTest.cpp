@@ -1,12 +1,14 @@
-// Values the SQL engine computes (numeric functions, LIKE, CAST) and empty
-// text read as bytes, through unixODBC and the driver library on the plain
+// Values the SQL engine computes (numeric functions, LIKE, CAST, NULL as a
+// UNION column) and empty text read as bytes, through unixODBC and the driver library on the plain
 // test node.
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/e2e/MirroredRows.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -406,6 +408,44 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         {
             EXPECT_EQ(c.m_expected, text) << sql;
         }
+    }
+}
+
+// A NULL as a UNION column, named or not, on either side, also of an inner
+// UNION, is a NULL of the other operand's column type (before, 42000 beside
+// any column but text), as in SQLite on the same rows.
+TEST_F(SqlValuesEndToEndTest, ANullUnionColumnTakesTheOtherColumnsTypeAsSqlite)
+{
+    ASSERT_NO_FATAL_FAILURE(Insert("k, c_decimal, c_double, c_int, c_text", "1, 2.25, 0.5, 7, 'a'"));
+    ASSERT_NO_FATAL_FAILURE(Insert("k, c_decimal, c_double, c_int, c_text", "2, -1.5, 8.0, -3, 'b'"));
+    SQLEngine::Test::SqliteOracle oracle;
+    const std::string& t = m_table;
+    oracle.Execute("CREATE TABLE " + t + " (k INTEGER, c_decimal NUMERIC, c_double REAL, c_int INTEGER, c_text TEXT)");
+    oracle.Execute("INSERT INTO " + t + " VALUES (1, 2.25, 0.5, 7, 'a'), (2, -1.5, 8.0, -3, 'b')");
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const std::vector<std::string> queries = {
+        "SELECT NULL FROM " + t + " WHERE k = 1 UNION ALL SELECT c_int FROM " + t,
+        "SELECT c_int FROM " + t + " UNION SELECT NULL FROM " + t,
+        "SELECT k, NULL AS n FROM " + t + " UNION ALL SELECT NULL, c_decimal FROM " + t,
+        "SELECT NULL, c_text FROM " + t + " WHERE k = 2 UNION SELECT c_double, NULL FROM " + t,
+        "SELECT NULL FROM " + t + " UNION SELECT NULL FROM " + t + " UNION SELECT c_int FROM " + t,
+        "SELECT c_int + 1 FROM " + t + " UNION ALL SELECT NULL FROM " + t + " WHERE k = 1 UNION ALL SELECT NULL FROM " +
+            t + " WHERE k = 2",
+        "SELECT x FROM (SELECT NULL AS x FROM " + t + " UNION SELECT c_int FROM " + t + ") d WHERE x > 0 OR x IS NULL",
+    };
+    for (const std::string& query : queries)
+    {
+        SQLEngine::Test::SqliteOracle::Rows expected = oracle.QuerySorted(query);
+        // SQLite writes a whole double with its point.
+        for (auto& row : expected)
+        {
+            for (std::string& cell : row)
+            {
+                const bool isWhole = (cell.size() > 2) && (0 == cell.compare(cell.size() - 2, 2, ".0"));
+                cell = isWhole ? cell.substr(0, cell.size() - 2) : cell;
+            }
+        }
+        EXPECT_EQ(expected, Sorted(Query(QualifiedTables(query, KEYSPACE, t)))) << query;
     }
 }
 

@@ -3,6 +3,9 @@
 #include "DSI/Client/DSIResultColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
 
 namespace Orvel {
@@ -12,6 +15,28 @@ using namespace Orvel::Support;
 
 namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Relational/AEUnion.cpp";
+
+// Whether only NULLs make the operand's column at the position: a NULL
+// (named or not) of a select list, through DISTINCT and the operands of the
+// unions within.
+bool IsNullColumn(AERelationalExpr* operand, uint16_t position)
+{
+    switch (operand->GetNodeType())
+    {
+    case AE_NT_UNION:
+        return IsNullColumn(operand->GetAsUnion()->GetLeftOperand(), position) &&
+               IsNullColumn(operand->GetAsUnion()->GetRightOperand(), position);
+    case AE_NT_DISTINCT:
+        return IsNullColumn(operand->GetAsUnaryRelationalExpr()->GetOperand(), position);
+    case AE_NT_PROJECT:
+    {
+        AENode* value = AEUnion::GetSelectedValue(operand, position);
+        return (nullptr != value) && (AE_NT_NULL == value->GetNodeType());
+    }
+    default:
+        return false;
+    }
+}
 } // namespace
 
 AEUnion::AEUnion(ICoercionHandler* handler, AutoPtr<AERelationalExpr> left, AutoPtr<AERelationalExpr> right,
@@ -39,11 +64,16 @@ AutoPtr<DSI::DSIResultSetColumns> AEUnion::MakeColumns()
     {
         DSI::IColumn* l = left->GetColumn(i);
         DSI::IColumn* r = right->GetColumn(i);
-        AutoPtr<SqlTypeMetadata> type = m_handler->GetUnionResultMetadata(
-            l->GetMetadata(), r->GetMetadata(), l->GetColumnSize(), r->GetColumnSize());
+        // A NULL has no type of its own: the other operand's column gives
+        // it, as to a CASE's NULL branch.
+        DSI::IColumn* typedLeft = IsNullColumn(left, i) ? r : l;
+        DSI::IColumn* typedRight = IsNullColumn(right, i) ? typedLeft : r;
+        AutoPtr<SqlTypeMetadata> type =
+            m_handler->GetUnionResultMetadata(typedLeft->GetMetadata(), typedRight->GetMetadata(),
+                                              typedLeft->GetColumnSize(), typedRight->GetColumnSize());
         if (type.IsNull())
         {
-            type = AEMetadataUtils::GetUnionMetadata(l->GetMetadata(), r->GetMetadata());
+            type = AEMetadataUtils::GetUnionMetadata(typedLeft->GetMetadata(), typedRight->GetMetadata());
         }
         AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());
         l->GetName(column->m_name);
@@ -57,6 +87,25 @@ AutoPtr<DSI::DSIResultSetColumns> AEUnion::MakeColumns()
         columns->AddColumn(new DSI::DSIResultColumn(std::move(type), std::move(column)));
     }
     return columns;
+}
+
+AENode* AEUnion::GetSelectedValue(AERelationalExpr* operand, uint16_t position)
+{
+    if (AE_NT_PROJECT != operand->GetNodeType())
+    {
+        return nullptr;
+    }
+    AEValueList* list = operand->GetAsProject()->GetProjectionList();
+    if (position >= list->GetNumChildren())
+    {
+        return nullptr;
+    }
+    AENode* value = list->GetChild(position);
+    while (AE_NT_RENAME == value->GetNodeType())
+    {
+        value = value->GetChild(0);
+    }
+    return value;
 }
 
 void AEUnion::UpdateColumns()

@@ -32,6 +32,9 @@ public:
     // binding). The columns given out before (a prepared description) stay
     // and take the new types.
     void UpdateColumns();
+    // The value of a projection's column at the position, past its renames;
+    // null for another operand or a position past its columns.
+    static AENode* GetSelectedValue(AERelationalExpr* operand, uint16_t position);
 
 protected:
     AEUnion(const AEUnion& other);

@@ -6,14 +6,12 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AERelationalExprBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
-#include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
-#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
@@ -65,15 +63,10 @@ bool IsMadeOfParameters(AERelationalExpr* operand, uint16_t position, std::vecto
                                   above);
     case AE_NT_PROJECT:
     {
-        AEValueList* list = operand->GetAsProject()->GetProjectionList();
-        if (position >= list->GetNumChildren())
+        AENode* value = AEUnion::GetSelectedValue(operand, position);
+        if (nullptr == value)
         {
             return false;
-        }
-        AENode* value = list->GetChild(position);
-        while (AE_NT_RENAME == value->GetNodeType())
-        {
-            value = value->GetChild(0);
         }
         if (AE_NT_SEARCHED_CASE != value->GetNodeType())
         {

@@ -19,7 +19,22 @@ using Support::AutoPtr;
 using Support::orvel_wstring;
 
 class AESetOperationBuilderTest : public AEBuilderTestFixture
-{};
+{
+protected:
+    // The prepared statement's tree; null, and a failure, where it is refused.
+    AENode* PrepareOrFail(const char16_t* sql)
+    {
+        try
+        {
+            return PrepareStatement(sql);
+        }
+        catch (const Support::ErrorException& error)
+        {
+            ADD_FAILURE() << ErrorText(error);
+            return nullptr;
+        }
+    }
+};
 
 TEST_F(AESetOperationBuilderTest, SetOperationsAndValuesLists)
 {
@@ -217,14 +232,9 @@ TEST_F(AESetOperationBuilderTest, AParameterColumnTakesTheOtherOperandsColumnTyp
     for (const auto& row : rows)
     {
         SCOPED_TRACE(orvel_wstring(row.m_sql).ToUtf8String() + ", bound " + std::to_string(row.m_bound));
-        AENode* statement = nullptr;
-        try
+        AENode* statement = PrepareOrFail(row.m_sql);
+        if (nullptr == statement)
         {
-            statement = PrepareStatement(row.m_sql);
-        }
-        catch (const Support::ErrorException& error)
-        {
-            ADD_FAILURE() << ErrorText(error);
             continue;
         }
         std::vector<AENode*> parameters = FindNodes(statement, AE_NT_PARAMETER);
@@ -250,6 +260,47 @@ TEST_F(AESetOperationBuilderTest, AParameterColumnTakesTheOtherOperandsColumnTyp
         catch (const Support::ErrorException& error)
         {
             ADD_FAILURE() << ErrorText(error);
+        }
+    }
+}
+
+// A NULL that is a set operation's column (named or not, also a column of an
+// inner set operation that only NULLs make) has no type of its own: the
+// column takes the other operand's type, in the copy each execution runs
+// too, as a CASE's NULL branch does.
+TEST_F(AESetOperationBuilderTest, ANullColumnTakesTheOtherOperandsColumnType)
+{
+    const struct
+    {
+        const char16_t* m_sql;
+        std::vector<int16_t> m_columns;
+    } rows[] = {
+        {u"SELECT NULL FROM t UNION ALL SELECT a FROM u", {SQL_INTEGER}},
+        {u"SELECT a FROM u UNION SELECT NULL FROM t", {SQL_INTEGER}},
+        {u"SELECT NULL AS n, c FROM t UNION ALL SELECT c, NULL FROM t", {SQL_DOUBLE, SQL_DOUBLE}},
+        {u"SELECT NULL FROM t UNION SELECT NULL FROM u UNION SELECT x FROM w", {SQL_INTEGER}},
+        {u"SELECT x FROM w UNION ALL SELECT NULL FROM t UNION ALL SELECT NULL FROM u", {SQL_INTEGER}},
+        {u"SELECT NULL FROM t UNION SELECT b FROM t", {SQL_VARCHAR}},
+        {u"SELECT NULL FROM t UNION SELECT NULL FROM u", {SQL_WVARCHAR}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(orvel_wstring(row.m_sql).ToUtf8String());
+        AENode* statement = PrepareOrFail(row.m_sql);
+        if (nullptr == statement)
+        {
+            continue;
+        }
+        std::vector<AENode*> unions = FindNodes(statement, AE_NT_UNION);
+        ASSERT_FALSE(unions.empty());
+        AERelationalExpr* prepared = unions.front()->GetAsRelationalExpr();
+        AutoPtr<AENode> executed(prepared->Clone());
+        ASSERT_EQ(row.m_columns.size(), prepared->GetColumnCount());
+        for (uint16_t i = 0; i < prepared->GetColumnCount(); ++i)
+        {
+            EXPECT_EQ(row.m_columns[i], prepared->GetColumn(i)->GetMetadata()->GetSqlType()) << i;
+            EXPECT_EQ(row.m_columns[i], executed->GetAsRelationalExpr()->GetColumn(i)->GetMetadata()->GetSqlType())
+                << i;
         }
     }
 }
