@@ -5,6 +5,7 @@
 // beyond the SQL type it is declared as, and SQL_C_BIT in arithmetic. Stored
 // values are read back through CQL.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,140 @@ TEST_F(ParameterBindingEndToEndTest, ABitParameterIsANumberInArithmetic)
         EXPECT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
         EXPECT_EQ(each.m_rows, SQL_SUCCEEDED(result) ? FetchText() : TextRows());
     }
+}
+
+// One parameter's binding for the cases below: a date, an integer or text,
+// or NULL declared as the SQL type.
+struct Bound
+{
+    SQLSMALLINT m_cType;
+    SQLSMALLINT m_sqlType;
+    std::string m_text; // the value as text: "2020-01-02", "10", "a"; "NULL"
+};
+
+// Binds the values (kept in storage) as the statement's parameters.
+void BindAll(SQLHSTMT statement, const std::vector<Bound>& values, std::vector<std::vector<char>>& storage,
+             std::vector<SQLLEN>& indicators)
+{
+    storage.assign(values.size(), std::vector<char>(64, '\0'));
+    indicators.assign(values.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const Bound& value = values[i];
+        char* buffer = storage[i].data();
+        if ("NULL" == value.m_text)
+        {
+            indicators[i] = SQL_NULL_DATA;
+        }
+        else if (SQL_C_TYPE_DATE == value.m_cType)
+        {
+            SQL_DATE_STRUCT date = {};
+            date.year = static_cast<SQLSMALLINT>(std::stoi(value.m_text.substr(0, 4)));
+            date.month = static_cast<SQLUSMALLINT>(std::stoi(value.m_text.substr(5, 2)));
+            date.day = static_cast<SQLUSMALLINT>(std::stoi(value.m_text.substr(8, 2)));
+            std::memcpy(buffer, &date, sizeof(date));
+        }
+        else if (SQL_C_SLONG == value.m_cType)
+        {
+            const SQLINTEGER number = std::stoi(value.m_text);
+            std::memcpy(buffer, &number, sizeof(number));
+        }
+        else
+        {
+            std::memcpy(buffer, value.m_text.data(), value.m_text.size());
+            indicators[i] = static_cast<SQLLEN>(value.m_text.size());
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                                value.m_cType, value.m_sqlType, 20, 0, buffer, 64, &indicators[i]));
+    }
+}
+
+class ParameterBindingCasesEndToEndTest : public ParameterBindingEndToEndTest
+{
+protected:
+    struct Case
+    {
+        const char* m_text; // "@t" is the table
+        std::vector<Bound> m_values;
+        TextRows m_rows;
+    };
+
+    // Each case executed directly, then prepared and executed twice.
+    void RunCases(const std::vector<Case>& cases)
+    {
+        const std::string table = MakeTable("0");
+        for (const Case& each : cases)
+        {
+            std::string sql = each.m_text;
+            for (size_t at = sql.find("@t"); std::string::npos != at; at = sql.find("@t"))
+            {
+                sql.replace(at, 2, table);
+            }
+            std::string bound;
+            for (const Bound& value : each.m_values)
+            {
+                bound += " " + value.m_text;
+            }
+            SCOPED_TRACE(sql + " with" + bound);
+            std::vector<std::vector<char>> storage;
+            std::vector<SQLLEN> indicators;
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            BindAll(m_statement, each.m_values, storage, indicators);
+            SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS);
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << StatementDiagnostics();
+            EXPECT_EQ(each.m_rows, SQL_SUCCEEDED(result) ? FetchText() : TextRows());
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS));
+            for (int execution = 0; execution < 2; ++execution)
+            {
+                result = SQLExecute(m_statement);
+                EXPECT_TRUE(SQL_SUCCEEDED(result)) << execution << StatementDiagnostics();
+                EXPECT_EQ(each.m_rows, SQL_SUCCEEDED(result) ? FetchText() : TextRows()) << execution;
+            }
+        }
+    }
+};
+
+// A simple CASE whose operand and WHEN values are all parameters compares
+// them in the types they are bound with, as `? = ?` does: dates, numbers and
+// text alike (before, they were typed INTEGER, and a date was 07006).
+TEST_F(ParameterBindingCasesEndToEndTest, ASimpleCaseOfParametersComparesTheirBoundTypes)
+{
+    const Bound date1 = {SQL_C_TYPE_DATE, SQL_TYPE_DATE, "2020-01-02"};
+    const Bound date2 = {SQL_C_TYPE_DATE, SQL_TYPE_DATE, "2020-01-01"};
+    const char* simple = "SELECT CASE ? WHEN ? THEN 'y' ELSE 'n' END FROM @t WHERE id = 1";
+    const char* searched = "SELECT CASE WHEN ? = ? THEN 'y' ELSE 'n' END FROM @t WHERE id = 1";
+    RunCases({
+        {simple, {date1, date1}, {{"y"}}},
+        {simple, {date1, date2}, {{"n"}}},
+        {simple, {{SQL_C_CHAR, SQL_VARCHAR, "10"}, {SQL_C_CHAR, SQL_VARCHAR, "10"}}, {{"y"}}},
+        {simple, {{SQL_C_CHAR, SQL_VARCHAR, "10"}, {SQL_C_CHAR, SQL_VARCHAR, "10.0"}}, {{"n"}}},
+        {simple, {{SQL_C_SLONG, SQL_INTEGER, "10"}, {SQL_C_SLONG, SQL_INTEGER, "10"}}, {{"y"}}},
+        {"SELECT CASE ? WHEN ? THEN 'y' WHEN ? THEN 'z' ELSE 'n' END FROM @t WHERE id = 1",
+         {date2, date1, date2},
+         {{"z"}}},
+        {searched, {date1, date1}, {{"y"}}},
+        {searched, {date1, date2}, {{"n"}}},
+    });
+}
+
+// Open: a NULL bound for a parameter that takes any value (described as
+// text, so pyodbc binds None as SQL_VARCHAR) beside a parameter bound as a
+// number, in COALESCE, CASE or as a column of a UNION of parameters, is
+// refused with 42000 (the text and the number have no common type), where a
+// NULL has no type to unite.
+TEST_F(ParameterBindingCasesEndToEndTest, DISABLED_ANullBesideANumberParameterTakesTheNumbersType)
+{
+    const Bound null = {SQL_C_CHAR, SQL_VARCHAR, "NULL"};
+    const Bound five = {SQL_C_SLONG, SQL_INTEGER, "5"};
+    RunCases({
+        {"SELECT COALESCE(?, ?) FROM @t WHERE id = 1", {null, five}, {{"5"}}},
+        {"SELECT COALESCE(?, ?) FROM @t WHERE id = 1", {five, null}, {{"5"}}},
+        {"SELECT CASE WHEN id = 1 THEN ? ELSE ? END FROM @t WHERE id < 3 ORDER BY id", {null, five},
+         {{"NULL"}, {"5"}}},
+        {"SELECT ? FROM @t WHERE id = 1 UNION ALL SELECT ? FROM @t WHERE id = 1", {null, five}, {{"5"}, {"NULL"}}},
+    });
 }
 
 } // namespace

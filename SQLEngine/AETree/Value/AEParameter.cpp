@@ -176,12 +176,20 @@ bool IsHandedBack(AENode* item)
 // Whether a parameter that nothing types takes any value: the query hands
 // it back as it is (SELECT ?, COALESCE(?, ?), CASE ... THEN ? ELSE ? END),
 // or compares it only with values nothing types either (? = ?, ? LIKE ?,
-// ? BETWEEN ? AND ?), which then compare in the types they are bound with.
+// ? BETWEEN ? AND ?, CASE ? WHEN ? ...), which then compare in the types
+// they are bound with.
 bool TakesAnyValue(AENode* item)
 {
     AENode* parent = item->GetParent();
-    return IsHandedBack(item) || IsCompared(parent) ||
-           ((nullptr != parent) && (AE_NT_LIKE_PREDICATE == parent->GetNodeType()));
+    if (nullptr == parent)
+    {
+        return IsHandedBack(item);
+    }
+    // A simple CASE's operand and WHEN values are compared with each other.
+    const AENodeType kind = parent->GetNodeType();
+    const bool isSimpleCaseCompared =
+        ((AE_NT_SIMPLE_CASE == kind) || (AE_NT_SIMPLE_WHEN_CLAUSE == kind)) && (parent->GetChild(0) == item);
+    return IsHandedBack(item) || IsCompared(parent) || (AE_NT_LIKE_PREDICATE == kind) || isSimpleCaseCompared;
 }
 
 // Whether arithmetic beside the operand computes with a number: the operand
@@ -1178,8 +1186,11 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     case AE_NT_SIMPLE_WHEN_CLAUSE:
         if (node->GetChild(0) == this)
         {
+            // Compared with the CASE operand: typed by it, unless it is a
+            // parameter too (then as in ? = ?).
             AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
-            return ModelOf(simpleCase->GetCaseOperand());
+            AEValueExpr* operand = simpleCase->GetCaseOperand();
+            return AEUtils::IsParameterOrNegatedParameter(operand) ? nullptr : ModelOf(operand);
         }
         // A THEN value is typed as the other branches of its CASE.
         return GetCaseBranchType(node->GetParent(), from);
