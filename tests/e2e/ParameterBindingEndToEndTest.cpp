@@ -460,6 +460,33 @@ TEST_F(ParameterBindingCasesEndToEndTest, ASimpleCaseOfParametersComparesTheirBo
     });
 }
 
+// MIN or MAX of a parameter beside another (MAX(?) + MIN(?)) computes on the
+// numbers bound, as ? + ? does: before, the two took any value as text, so
+// + joined the texts ('2.52.5') and - or * was refused with 42000.
+TEST_F(ParameterBindingCasesEndToEndTest, ExtremaOfParametersComputeAsNumbersBesideEachOther)
+{
+    const Bound text25 = {SQL_C_CHAR, SQL_VARCHAR, "2.5"};
+    const Bound text2 = {SQL_C_CHAR, SQL_VARCHAR, "2"};
+    RunCases({
+        {"SELECT MAX(?) + MIN(?) FROM @t", {text25, text25}, {{"5.0"}}},
+        {"SELECT MAX(?) - MIN(?) FROM @t", {text25, text2}, {{".5"}}},
+        {"SELECT MIN(?) * MAX(?) FROM @t", {text25, text2}, {{"5.0"}}},
+        {"SELECT MAX(?) + MAX(?) FROM @t", {{SQL_C_SLONG, SQL_INTEGER, "7"}, text25}, {{"9.5"}}},
+        {"SELECT MAX(?) + ? FROM @t", {text25, text25}, {{"5.0"}}},
+    });
+}
+
+// Open: MIN or MAX of a parameter compared with a number (HAVING MAX(?) > 0)
+// is refused at prepare with 42000 (the aggregate is text of any value), where
+// ? > 0 and MAX(?) + 1 take a number.
+TEST_F(ParameterBindingCasesEndToEndTest, DISABLED_AnExtremumOfAParameterComparedWithANumberTakesANumber)
+{
+    RunCases({
+        {"SELECT COUNT(*) FROM @t HAVING MAX(?) > 0", {{SQL_C_CHAR, SQL_VARCHAR, "2.5"}}, {{"3"}}},
+        {"SELECT COUNT(*) FROM @t HAVING MIN(?) < 2", {{SQL_C_CHAR, SQL_VARCHAR, "2.5"}}, {}},
+    });
+}
+
 // Open: a NULL bound for a parameter that takes any value (described as
 // text, so pyodbc binds None as SQL_VARCHAR) beside a parameter bound as a
 // number, in COALESCE, CASE or as a column of a UNION of parameters, is

@@ -202,6 +202,24 @@ bool ComputesWithNumber(AENode* operand)
             SqlDataTypeUtilities::GetInstance()->IsNumeric(operand->GetAsValueExpr()->GetMetadata()->GetSqlType()));
 }
 
+// The MIN or MAX of a parameter the value is (also through the proxy column
+// that reads it); null for any other value.
+AEAggrFunction* ExtremumOfParameter(AEValueExpr* value)
+{
+    if ((nullptr != value) && (AE_NT_PROXY_COLUMN == value->GetNodeType()))
+    {
+        value = value->GetAsProxyColumn()->GetExpression().Get();
+    }
+    if ((nullptr == value) || (AE_NT_AGGR_FUNCTION != value->GetNodeType()))
+    {
+        return nullptr;
+    }
+    AEAggrFunction* aggregate = value->GetAsAggrFunction();
+    const SEAggrFunctionKind kind = aggregate->GetKind();
+    const bool isExtremum = (SE_FUNCT_MAX == kind) || (SE_FUNCT_MIN == kind);
+    return (isExtremum && (AE_NT_PARAMETER == aggregate->GetOperand()->GetNodeType())) ? aggregate : nullptr;
+}
+
 // Whether arithmetic computes with the value as a number: it is negated, or
 // an operand beside one that computes with a number.
 bool IsComputedWithNumber(AENode* value)
@@ -482,24 +500,16 @@ bool AEParameter::TakeSetOperationColumnType(DSI::IColumn* other)
 
 void AEParameter::TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other)
 {
-    AEValueExpr* value = operand;
-    if (AE_NT_PROXY_COLUMN == value->GetNodeType())
-    {
-        value = value->GetAsProxyColumn()->GetExpression().Get();
-    }
-    if ((nullptr == value) || (AE_NT_AGGR_FUNCTION != value->GetNodeType()))
+    AEAggrFunction* aggregate = ExtremumOfParameter(operand);
+    if (nullptr == aggregate)
     {
         return;
     }
-    AEAggrFunction* aggregate = value->GetAsAggrFunction();
-    const SEAggrFunctionKind kind = aggregate->GetKind();
-    AEValueExpr* argument = aggregate->GetOperand();
-    if (((SE_FUNCT_MAX != kind) && (SE_FUNCT_MIN != kind)) || (AE_NT_PARAMETER != argument->GetNodeType()))
-    {
-        return;
-    }
-    AEParameter* parameter = argument->GetAsParameter();
-    if (parameter->m_takesAnyNumber || !parameter->m_describedMetadata.IsNull() || !ComputesWithNumber(other))
+    AEParameter* parameter = aggregate->GetOperand()->GetAsParameter();
+    // Beside another such extremum (MAX(?) + MIN(?)) both compute as numbers,
+    // as ? + ? does.
+    if (parameter->m_takesAnyNumber || !parameter->m_describedMetadata.IsNull() ||
+        (!ComputesWithNumber(other) && (nullptr == ExtremumOfParameter(other))))
     {
         return;
     }
