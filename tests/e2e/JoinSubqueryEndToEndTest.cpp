@@ -531,6 +531,33 @@ TEST_F(JoinSubqueryEndToEndTest, GuardsThatCallFunctionsOverflowOrJoinKeepTheirR
     }));
 }
 
+// A guard that stays where it is written (NOT IN, IN over a sub-query) keeps
+// the conjunct that may fail, written before or after it, from the rows it
+// rejects also where that conjunct would otherwise move below an outer join
+// to the preserved side's table: before, the division went below the LEFT or
+// RIGHT join alone and raised 22012 on row 1.
+TEST_F(JoinSubqueryEndToEndTest, GuardsThatStayAboveAnOuterJoinKeepTheirRows)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"og", "(id int PRIMARY KEY, k int, v int)"},
+                                  {"og3", "(id int PRIMARY KEY, tx text)"}},
+                                 {"INSERT INTO @og (id, k, v) VALUES (1, 1, 0)",
+                                  "INSERT INTO @og (id, k, v) VALUES (2, 4, 2)",
+                                  "INSERT INTO @og (id, k, v) VALUES (3, 9, 3)",
+                                  "INSERT INTO @og (id, k, v) VALUES (4, -1, 1)",
+                                  "INSERT INTO @og3 (id, tx) VALUES (1, 'a')",
+                                  "INSERT INTO @og3 (id, tx) VALUES (3, 'c')"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectSqliteRows({
+        "SELECT id FROM @og WHERE v NOT IN (0) AND k / v >= 1",
+        "SELECT a.id, b.id FROM @og a LEFT JOIN @og3 b ON b.id = a.id WHERE a.v NOT IN (0) AND a.k / a.v >= 1",
+        "SELECT a.id, b.id FROM @og a LEFT JOIN @og3 b ON b.id = a.id WHERE a.k / a.v >= 1 AND a.v NOT IN (0)",
+        "SELECT a.id, b.id FROM @og3 b RIGHT JOIN @og a ON b.id = a.id WHERE NOT (a.v IN (0, 5)) AND a.k / a.v >= 1",
+        "SELECT a.id, b.tx FROM @og a LEFT JOIN @og3 b ON b.id = a.id WHERE a.v IN (SELECT z.v FROM @og z WHERE "
+        "z.v > 0) AND a.k / a.v >= 1",
+        "SELECT a.id, b.tx FROM @og a LEFT JOIN @og3 b ON b.id = a.id WHERE a.k / a.v >= 1 AND a.id NOT IN (1) AND "
+        "b.tx IS NULL",
+    }));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

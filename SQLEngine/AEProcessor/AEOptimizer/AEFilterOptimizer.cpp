@@ -159,15 +159,52 @@ std::set<AERelationalExpr*> TablesRead(AEBooleanExpr* condition)
     return tables;
 }
 
+// Whether the condition stays where it is written whatever tables it reads
+// (ProcessCondition moves it nowhere): a negated IN or quantified comparison,
+// an IN over a sub-query, another predicate over sub-queries, or one that
+// calls RAND.
+bool StaysWhereWritten(AEBooleanExpr* condition)
+{
+    switch (condition->GetNodeType())
+    {
+    case AE_NT_NOT:
+        if (IsOfType(condition->GetChild(0), AE_NT_IN_PREDICATE) ||
+            IsOfType(condition->GetChild(0), AE_NT_QUANTIFIED_COMPARISON))
+        {
+            return true;
+        }
+        break;
+    case AE_NT_IN_PREDICATE:
+        if (IsOfType(condition->GetChild(1), AE_NT_SUBQUERY))
+        {
+            return true;
+        }
+        break;
+    case AE_NT_AND:
+    case AE_NT_OR:
+    case AE_NT_COMPARISON:
+    case AE_NT_EXISTS_PREDICATE:
+    case AE_NT_LIKE_PREDICATE:
+    case AE_NT_NULL_PREDICATE:
+        break;
+    default:
+        return true;
+    }
+    return AEUtils::CallsRandom(condition);
+}
+
 // Settles each conjunct of the conjunction that may raise while a conjunct
 // evaluated before it (one that cannot raise, or one that may and is written
 // before it) reads a table it does not: moved as deep as its own tables
-// allow, it would be evaluated before that guard. It stays where it is,
+// allow, it would be evaluated before that guard. Likewise while another
+// conjunct stays where it is written, before or after it: moved alone, it
+// would raise on rows that conjunct rejects. It stays where it is,
 // evaluated after the others, which move no higher than they stand. Returns
 // the conjuncts so held.
 std::vector<AEBooleanExpr*> SettleConjunctsAfterGuards(AEBooleanExpr* conjunction)
 {
     const std::vector<AEBooleanExpr*> conjuncts = AEUtils::ConjunctsInEvaluationOrder(conjunction);
+    const size_t staying = static_cast<size_t>(std::count_if(conjuncts.begin(), conjuncts.end(), StaysWhereWritten));
     std::vector<std::set<AERelationalExpr*>> guards;
     std::vector<AEBooleanExpr*> held;
     for (AEBooleanExpr* conjunct : conjuncts)
@@ -175,14 +212,15 @@ std::vector<AEBooleanExpr*> SettleConjunctsAfterGuards(AEBooleanExpr* conjunctio
         std::set<AERelationalExpr*> own = TablesRead(conjunct);
         if (AEUtils::MayRaise(conjunct))
         {
+            bool isHeld = (staying > (StaysWhereWritten(conjunct) ? 1u : 0u));
             for (const std::set<AERelationalExpr*>& guard : guards)
             {
-                if (!std::includes(own.begin(), own.end(), guard.begin(), guard.end()))
-                {
-                    conjunct->MarkPushedDown();
-                    held.push_back(conjunct);
-                    break;
-                }
+                isHeld = isHeld || !std::includes(own.begin(), own.end(), guard.begin(), guard.end());
+            }
+            if (isHeld)
+            {
+                conjunct->MarkPushedDown();
+                held.push_back(conjunct);
             }
         }
         guards.push_back(std::move(own));
@@ -354,7 +392,7 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
         PushCondition(condition);
         break;
     case AE_NT_IN_PREDICATE:
-        if (IsOfType(condition->GetChild(1), AE_NT_SUBQUERY))
+        if (StaysWhereWritten(condition))
         {
             condition->SetIsPushedDown(true);
             break;
@@ -397,7 +435,7 @@ void AEFilterOptimizer::ProcessNegation(AEBooleanExpr* negation)
     }
     // A negated conjunction, disjunction or EXISTS moves whole, or not at all.
     negation->MarkPushedDown();
-    if (IsOfType(operand, AE_NT_IN_PREDICATE) || IsOfType(operand, AE_NT_QUANTIFIED_COMPARISON))
+    if (StaysWhereWritten(negation))
     {
         return;
     }
