@@ -564,11 +564,16 @@ void ModRule(const FunctionCall& call, RuleOutputs& outputs)
     RequireCount(call, 2);
     AEValueExpr* dividend = GetArgument(call.m_arguments, 0);
     AEValueExpr* divisor = GetArgument(call.m_arguments, 1);
-    if (IsParameter(dividend) && IsParameter(divisor))
+    const auto isUnbound = [](AEValueExpr* argument) {
+        return IsParameter(argument) && !argument->GetAsParameter()->IsBound();
+    };
+    if (isUnbound(dividend) && isUnbound(divisor))
     {
-        outputs.m_result = NewType(SQL_BIGINT);
-        PushType(outputs, SQL_BIGINT);
-        PushType(outputs, SQL_BIGINT);
+        // Any numbers, exact: the parameters are the numbers bound (a
+        // remainder of fractions or of values past BIGINT among them).
+        outputs.m_result = AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType());
+        outputs.m_arguments.push_back(AEUtils::CloneSqlTypeMetadata(outputs.m_result.Get()).Detach());
+        outputs.m_arguments.push_back(AEUtils::CloneSqlTypeMetadata(outputs.m_result.Get()).Detach());
         return;
     }
     AutoPtr<SqlTypeMetadata> a = Factory::MakeNumericResultMetadata(Factory::GetValueMetadata(dividend));

@@ -365,7 +365,8 @@ TEST_F(AEScalarFnMetadataFactoryTest, NumericFunctions)
         {"MOD(d1, d2)", 56, {Exact(SQL_DECIMAL, 38, 37), Exact(SQL_DECIMAL, 38, 0)}, "DECIMAL(72,37)",
          {"DECIMAL(72,37)", "DECIMAL(72,37)"}, ""},
         {"MOD(i, i)", 56, {integer, integer}, "INTEGER", {"INTEGER", "INTEGER"}, ""},
-        {"MOD(?, ?)", 56, {Param(), Param()}, "BIGINT", {"BIGINT", "BIGINT"}, ""},
+        // Parameters of MOD take any number, as those of ? + 1 do.
+        {"MOD(?, ?)", 56, {Param(), Param()}, "DECIMAL(72,0)", {"DECIMAL(72,0)", "DECIMAL(72,0)"}, ""},
         {"MOD(7, 0)", 56, {Int(u"7"), Int(u"0")}, "SMALLINT", {"SMALLINT", "SMALLINT"}, "DivisionByZero"},
         {"MOD(i, 0)", 56, {integer, Int(u"0")}, "INTEGER", {"INTEGER", "INTEGER"}, "DivisionByZero"},
         {"MOD(0, i)", 56, {Int(u"0"), integer}, "INTEGER", {"INTEGER", "INTEGER"}, ""},
