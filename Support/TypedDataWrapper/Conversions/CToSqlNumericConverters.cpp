@@ -67,8 +67,8 @@ void CNumericToNumberBody<NUMBER, GETTER>::ConvertFromC(CDataWrapper& source, Sq
     if (std::is_integral<NUMBER>::value && value.HasFraction())
     {
         // As text and doubles bound for an integer do: the cut is told.
-        listener.PostResult(ConversionResult::GetFractionalTrunc(value.IsNegative() ? CONV_FRACTION_NEGATIVE
-                                                                                    : CONV_FRACTION_NON_NEGATIVE));
+        const int32_t side = value.IsNegative() ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE;
+        listener.PostResult(ConversionResult::GetFractionalTrunc(side));
     }
 }
 

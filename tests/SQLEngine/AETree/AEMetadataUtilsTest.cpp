@@ -105,7 +105,8 @@ TEST(AEMetadataUtilsTest, ComparisonMetadata)
             EXPECT_EQ(timeType, compared->GetSqlType());
             EXPECT_EQ(9, compared->m_precision);
         }
-        EXPECT_EQ(6, GetComparisonMetadata(Type(timeType, -1, 3).Get(), Type(timeType, -1, 6).Get(), false, false)
+        EXPECT_EQ(6, GetComparisonMetadata(Type(timeType, -1, 3).Get(), Type(timeType, -1, 6).Get(), false,
+                                           false)
                          ->m_precision);
     }
     try
