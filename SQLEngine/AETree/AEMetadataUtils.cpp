@@ -30,6 +30,8 @@ constexpr int16_t MAX_EXACT_PRECISION = 38;
 constexpr int16_t TEXT_WITH_INTEGER_SCALE = 19;
 constexpr int16_t MAX_PRECISION = 72;
 constexpr int16_t MAX_SCALE = 37;
+// The most fraction digits of a second a time or timestamp holds.
+constexpr int16_t MAX_TIME_FRACTION_DIGITS = 9;
 constexpr int16_t NO_COMPARISON_KIND = 139;
 
 uint64_t ColumnSizeOf(const SqlTypeMetadata* type)
@@ -94,6 +96,16 @@ AutoPtr<SqlTypeMetadata> MakeComparisonMetadata(const SqlTypeMetadata* left, con
     if (isExact)
     {
         precision = std::min(precision, MAX_EXACT_PRECISION);
+    }
+    if (utilities->IsTimeOrTimestamp(type))
+    {
+        // Fraction digits: a time's own; text may write all a time holds.
+        const auto digits = [utilities](const SqlTypeMetadata* side) {
+            return utilities->IsTimeOrTimestamp(side->GetSqlType())
+                       ? side->m_precision
+                       : (side->IsCharacterOrWide() ? MAX_TIME_FRACTION_DIGITS : int16_t{0});
+        };
+        precision = std::max(digits(left), digits(right));
     }
     int16_t scale = std::max(left->m_scale, right->m_scale);
     if (isExact)

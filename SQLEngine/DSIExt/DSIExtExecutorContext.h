@@ -48,6 +48,11 @@ public:
     }
     Support::IWarningListener* GetWarningListener() const noexcept { return m_warningListener; }
     void SetWarningListener(Support::IWarningListener* listener) noexcept { m_warningListener = listener; }
+    // Set when the execution has read every parameter value bound as another
+    // type into its own and posted what that reading warned of: the trees
+    // that read them again do not warn a second time.
+    bool AreInputValuesWarned() const noexcept { return m_areInputValuesWarned; }
+    void SetInputValuesWarned(bool isWarned) noexcept { m_areInputValuesWarned = isWarned; }
 
     bool IsCanceled() const noexcept { return m_isCanceled.load(); }
     void SetCanceled(bool isCanceled) noexcept { m_isCanceled.store(isCanceled); }
@@ -65,6 +70,7 @@ private:
     DSIExtOperationHandlerFactory* m_handlerFactory = nullptr;
     DSIExtPassdownInformation* m_passdownInformation = nullptr;
     Support::IWarningListener* m_warningListener = nullptr;
+    bool m_areInputValuesWarned = false;
     std::atomic<bool> m_isCanceled{false};
     AEStatement* m_currentStatement = nullptr;
 };

@@ -230,6 +230,7 @@ void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
                                        const ParameterValues& outputValues,
                                        const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst)
 {
+    m_context->SetInputValuesWarned(false);
     const size_t parameterCount = m_context->GetDataEngineContext()->GetInputParameters().size();
     for (const ParameterValues* values : {&inputValues, &outputValues})
     {
@@ -267,29 +268,31 @@ void ETResultFactory::CheckInputValues()
 {
     for (AEParameter* node : m_context->GetDataEngineContext()->GetAllParameters())
     {
-        if (!IsInputType(node->GetParameterType()) || !node->IsReadFromOtherType() || node->IsDefaultValue())
+        if (!IsInputType(node->GetParameterType()) || !ETOrvelMaterializer::IsReadAtExecution(node))
         {
             continue;
         }
         uint32_t length = 0;
         const void* bytes = node->GetInputData(length);
         SqlTypeMetadata* own = node->GetMetadata();
-        // Text and bytes take any value (cut later where it must be).
-        if ((nullptr == bytes) || own->IsCharacterOrWide() || own->m_isBinary)
+        if (nullptr == bytes)
         {
             continue;
         }
+        // The digits a value loses are told to this execution, the call
+        // whose value lost them.
         SharedPtr<ETValueExpr> read = ETOrvelMaterializer::ReadParameterValue(
             node,
             SharedPtr<ETValueExpr>(new ETParameter(
                 SharedPtr<ETParameterData>(new ETParameterData(bytes, length, false, nullptr)))),
-            nullptr);
+            m_context->GetWarningListener());
         ETDataRequest request(own, true);
         request.SetMaxSize(-1);
         read->Open();
         read->RetrieveData(request);
         read->Close();
     }
+    m_context->SetInputValuesWarned(true);
 }
 
 bool ETResultFactory::IsDescriptionNew(DSI::IParameterSource* value) const

@@ -235,6 +235,9 @@ TEST_F(StatementTest, BindParameterFillsTheApplicationAndImplementationRecords)
         EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeParam(parameter, &type, &size, &digits, nullptr));
         EXPECT_EQ(u"07009", StmtState());
     }
+    // SQL_C_TINYINT is signed, as SQL_C_STINYINT is: -3 stays -3.
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_TINYINT, SQL_INTEGER));
+    EXPECT_EQ(SQL_FALSE, field16(1, SQL_DESC_UNSIGNED));
 
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_RESET_PARAMS));
     EXPECT_EQ(0, Stmt().GetAPD().GetCount());

@@ -61,10 +61,9 @@ enum TypeKind : uint8_t
     // Of the kind argument 1's length gives, long enough for its case
     // mapping (LCASE, UCASE).
     TEXT_OF_ARG1_CASE_MAPPED,
-    // DOUBLE for a dynamic parameter, else a numeric copy of argument 1.
+    // A numeric copy of argument 1; any number, exact, for a dynamic
+    // parameter not yet bound.
     NUMERIC_OPERAND,
-    // A numeric copy of argument 1, also for a dynamic parameter.
-    NUMERIC_OF_ARG1,
 };
 
 struct TypeRule
@@ -93,7 +92,6 @@ constexpr TypeRule TIME_T = FixedType(SQL_TYPE_TIME);
 constexpr TypeRule T1{TEXT_OF_ARG1, 0, 0};
 constexpr TypeRule T1_MAPPED{TEXT_OF_ARG1_CASE_MAPPED, 0, 0};
 constexpr TypeRule N1{NUMERIC_OPERAND, 0, 0};
-constexpr TypeRule M1{NUMERIC_OF_ARG1, 0, 0};
 
 // The column attributes of a character result.
 enum ColumnKind : uint8_t
@@ -333,11 +331,9 @@ AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& 
         return result;
     }
     case NUMERIC_OPERAND:
-    case NUMERIC_OF_ARG1:
     {
         AEValueExpr* argument = GetArgument(call.m_arguments, 0);
-        if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument) &&
-            !argument->GetAsParameter()->IsBound())
+        if (IsParameter(argument) && !argument->GetAsParameter()->IsBound())
         {
             // Any number, exact: the parameter is the number bound.
             return AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType());
@@ -564,15 +560,25 @@ void ModRule(const FunctionCall& call, RuleOutputs& outputs)
     RequireCount(call, 2);
     AEValueExpr* dividend = GetArgument(call.m_arguments, 0);
     AEValueExpr* divisor = GetArgument(call.m_arguments, 1);
-    if (IsParameter(dividend) && IsParameter(divisor))
+    const auto isUnbound = [](AEValueExpr* argument) {
+        return IsParameter(argument) && !argument->GetAsParameter()->IsBound();
+    };
+    if (isUnbound(dividend) && isUnbound(divisor))
     {
-        outputs.m_result = NewType(SQL_BIGINT);
-        PushType(outputs, SQL_BIGINT);
-        PushType(outputs, SQL_BIGINT);
+        // Any numbers, exact: the parameters are the numbers bound (a
+        // remainder of fractions or of values past BIGINT among them).
+        outputs.m_result = AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType());
+        outputs.m_arguments.push_back(AEUtils::CloneSqlTypeMetadata(outputs.m_result.Get()).Detach());
+        outputs.m_arguments.push_back(AEUtils::CloneSqlTypeMetadata(outputs.m_result.Get()).Detach());
         return;
     }
-    AutoPtr<SqlTypeMetadata> a = Factory::MakeNumericResultMetadata(Factory::GetValueMetadata(dividend));
-    AutoPtr<SqlTypeMetadata> b = Factory::MakeNumericResultMetadata(Factory::GetValueMetadata(divisor));
+    // An unbound parameter beside a value is any number too.
+    const auto operandType = [&isUnbound](AEValueExpr* argument) {
+        return isUnbound(argument) ? AEUtils::CloneSqlTypeMetadata(AEParameter::GetAnyNumberType())
+                                   : Factory::MakeNumericResultMetadata(Factory::GetValueMetadata(argument));
+    };
+    AutoPtr<SqlTypeMetadata> a = operandType(dividend);
+    AutoPtr<SqlTypeMetadata> b = operandType(divisor);
     ICoercionHandler* handler = GetCoercionHandler(call);
     AutoPtr<SqlTypeMetadata> answer;
     if (nullptr != handler)
@@ -916,7 +922,7 @@ const ResultRule s_resultRules[SCALAR_FN_ID_COUNT] = {
     /* 60 RAND */               {-1, DOUBLE_T, COLUMN_UNTOUCHED, {}, nullptr},
     /* 61 RAND (seed) */        {-1, DOUBLE_T, COLUMN_UNTOUCHED, {INTEGER_T}, nullptr},
     /* 62 ROUND */              {2, N1, COLUMN_UNTOUCHED, {N1, INTEGER_T}, nullptr},
-    /* 63 SIGN */               {1, M1, COLUMN_UNTOUCHED, {N1}, nullptr},
+    /* 63 SIGN */               {1, N1, COLUMN_UNTOUCHED, {N1}, nullptr},
     /* 64 SIN */                {-1, DOUBLE_T, COLUMN_UNTOUCHED, {DOUBLE_T}, nullptr},
     /* 65 SQRT */               {-1, DOUBLE_T, COLUMN_UNTOUCHED, {DOUBLE_T}, nullptr},
     /* 66 TAN */                {-1, DOUBLE_T, COLUMN_UNTOUCHED, {DOUBLE_T}, nullptr},

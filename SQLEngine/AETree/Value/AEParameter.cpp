@@ -243,6 +243,28 @@ bool IsComputedWithNumber(AENode* value)
     }
 }
 
+// The type a scalar function expects of the parameter as its argument; null
+// for a parameter that is no scalar function's argument.
+const SqlTypeMetadata* ExpectedFunctionArgument(AENode* parameter)
+{
+    AENode* arguments = parameter->GetParent();
+    AENode* function = (nullptr != arguments) ? arguments->GetParent() : nullptr;
+    if ((nullptr == function) || (AE_NT_VALUE_LIST != arguments->GetNodeType()) ||
+        (AE_NT_SCALAR_FN != function->GetNodeType()))
+    {
+        return nullptr;
+    }
+    const auto& expected = function->GetAsValueExpr()->GetAsScalarFn()->GetArgumentMetadata();
+    for (uint64_t i = 0; (i < arguments->GetNumChildren()) && (i < expected.size()); ++i)
+    {
+        if (arguments->GetChild(i) == parameter)
+        {
+            return expected[i];
+        }
+    }
+    return nullptr;
+}
+
 // The position of the node among the parent's children, by identity.
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
@@ -264,7 +286,7 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
       m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
       m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_textParameterLength(0),
       m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false), m_takesAnyNumber(false),
-      m_isSetOperationColumn(false)
+      m_isSetOperationColumn(false), m_isFunctionInteger(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
@@ -301,7 +323,7 @@ AEParameter::AEParameter(const AEParameter& other)
       m_textParameterLength(other.m_textParameterLength),
       m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false),
       m_isContextFree(other.m_isContextFree), m_takesAnyNumber(other.m_takesAnyNumber),
-      m_isSetOperationColumn(other.m_isSetOperationColumn)
+      m_isSetOperationColumn(other.m_isSetOperationColumn), m_isFunctionInteger(other.m_isFunctionInteger)
 {
     if (!other.m_describedMetadata.IsNull())
     {
@@ -413,6 +435,7 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     }
     const SqlTypeMetadata& described = *m_describedMetadata;
     m_boundMetadata.Reset();
+    m_isFunctionInteger = false;
     if (m_takesAnyNumber && bound->m_isApproximateNumeric)
     {
         // A double or float makes what is computed with it approximate: it
@@ -442,7 +465,15 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
     const bool isBitAsNumber =
         (SQL_BIT == bound->GetSqlType()) &&
         (described.m_isExactNumeric || described.m_isInteger || described.m_isApproximateNumeric);
-    if (isReadIntoSetOperationColumn || isBitAsNumber)
+    // A scalar function's integer argument (a length, a position, a count of
+    // places) is the bound number cut to an integer as the execution reads
+    // it, which tells the digits it cut.
+    const SqlTypeMetadata* expected = ExpectedFunctionArgument(this);
+    const bool isFunctionInteger = described.m_isInteger && (nullptr != expected) && expected->m_isInteger &&
+                                   (bound->IsCharacterOrWide() || bound->m_isExactNumeric ||
+                                    bound->m_isApproximateNumeric);
+    m_isFunctionInteger = isFunctionInteger;
+    if (isReadIntoSetOperationColumn || isBitAsNumber || isFunctionInteger)
     {
         m_boundMetadata = std::move(bound);
         SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());

@@ -107,6 +107,9 @@ public:
     Support::SqlTypeMetadata* GetValueMetadata();
     // Whether the bytes are of another type than the parameter's.
     bool IsReadFromOtherType() const noexcept { return !m_boundMetadata.IsNull(); }
+    // Whether the parameter is a scalar function's integer argument bound as
+    // another number or text: its value is cut to the integer, with 01S07.
+    bool IsFunctionInteger() const noexcept { return m_isFunctionInteger; }
 
     uint16_t GetParameterNumber() const noexcept { return m_parameterNumber; }
     int32_t GetParameterType() const noexcept { return m_parameterType; }
@@ -225,6 +228,8 @@ private:
     // Set when the parameter is a set operation's column typed by a value
     // that is no number: bindings are read into that type.
     bool m_isSetOperationColumn;
+    // Set while a scalar function's integer argument is bound as another type.
+    bool m_isFunctionInteger;
     // The type described before any bound value's, kept at the first.
     Support::AutoPtr<Support::SqlTypeMetadata> m_describedMetadata;
     // The bound type when the value is read from it; null otherwise.

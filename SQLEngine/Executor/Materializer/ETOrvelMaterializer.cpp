@@ -434,9 +434,21 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeParameter(AEParameter* no
     {
         throw SELogicErrorException(SourcePosition(__LINE__));
     }
+    // A value the execution read and warned of is not warned of again.
+    const bool isWarned = m_context->AreInputValuesWarned() && IsReadAtExecution(node);
     return ReadParameterValue(node,
                               SharedPtr<ETValueExpr>(new ETParameter(statement->GetParameterData(node))),
-                              GetWarningListener());
+                              isWarned ? nullptr : GetWarningListener());
+}
+
+bool ETOrvelMaterializer::IsReadAtExecution(AEParameter* node)
+{
+    if (!node->IsReadFromOtherType() || node->IsDefaultValue())
+    {
+        return false;
+    }
+    const SqlTypeMetadata* own = node->GetMetadata();
+    return !own->IsCharacterOrWide() && !own->m_isBinary;
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::ReadParameterValue(AEParameter* node,
@@ -448,10 +460,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::ReadParameterValue(AEParameter* node
         return parameter;
     }
     SqlTypeMetadata* own = node->GetMetadata();
-    if (own->m_isPrecisionOfValue && (0 == own->m_scale))
+    if ((own->m_isPrecisionOfValue && (0 == own->m_scale)) || node->IsFunctionInteger())
     {
         // An integer of any length (a varint) takes the bound text as it
-        // takes text bound as described: a fraction cut with 01S07.
+        // takes text bound as described, and a function's integer argument
+        // as a function converts its argument: a fraction cut with 01S07.
         return CreateConvertNode(node->GetValueMetadata(), parameter, listener);
     }
     // The bound text becomes the parameter's number as a cast would make it.

@@ -80,6 +80,10 @@ public:
     static Support::SharedPtr<ETValueExpr> ReadParameterValue(AEParameter* node,
                                                               Support::SharedPtr<ETValueExpr> parameter,
                                                               Support::IWarningListener* listener);
+    // Whether an execution reads the parameter's bound value into its own
+    // type before it runs (a number bound as another type; text and bytes
+    // take any value and are cut later where they must be).
+    static bool IsReadAtExecution(AEParameter* node);
 
     Support::AutoPtr<ETBooleanExpr> MaterializeAnd(AEAnd* node) override;
     Support::AutoPtr<ETBooleanExpr> MaterializeBooleanTrue(AEBooleanTrue* node) override;

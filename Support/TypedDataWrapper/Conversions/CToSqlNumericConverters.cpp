@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Support/EncodingRegistry.h"
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
@@ -63,6 +64,12 @@ void CNumericToNumberBody<NUMBER, GETTER>::ConvertFromC(CDataWrapper& source, Sq
         return;
     }
     std::memcpy(target.GetBuffer(), &number, sizeof(number));
+    if (std::is_integral<NUMBER>::value && value.HasFraction())
+    {
+        // As text and doubles bound for an integer do: the cut is told.
+        const int32_t side = value.IsNegative() ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE;
+        listener.PostResult(ConversionResult::GetFractionalTrunc(side));
+    }
 }
 
 template struct CNumericToNumberBody<int8_t, &TDWExactNumericType::GetInt8>;

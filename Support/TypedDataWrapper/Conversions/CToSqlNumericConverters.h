@@ -20,9 +20,10 @@ template <> struct CToSqlBody<TDW_C_NUMERIC, TDW_SQL_NUMERIC> : SqlToSqlBodyDefa
     static void ConvertFromC(CDataWrapper& source, SqlData& target, IConversionListener& listener);
 };
 
-// The integer types, REAL, FLOAT and DOUBLE: the value read with GETTER, the
-// fraction dropped without a warning, "NumericValOutOfRange" by sign when it
-// does not fit (nothing stored). The data length is sizeof(NUMBER).
+// The integer types, REAL, FLOAT and DOUBLE: the value read with GETTER, a
+// fraction an integer drops told by "FractionalTrunc", "NumericValOutOfRange"
+// by sign when it does not fit (nothing stored). The data length is
+// sizeof(NUMBER).
 template <typename NUMBER, NUMBER (TDWExactNumericType::*GETTER)(bool*) const>
 struct CNumericToNumberBody : SqlToSqlBodyDefaults
 {

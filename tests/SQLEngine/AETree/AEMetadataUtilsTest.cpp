@@ -94,6 +94,21 @@ TEST(AEMetadataUtilsTest, ComparisonMetadata)
     EXPECT_EQ(9, GetComparisonMetadata(Type(SQL_INTERVAL_DAY_TO_HOUR, 5).Get(),
                                        Type(SQL_INTERVAL_HOUR, 3).Get(), false, false)
                      ->m_lengthOrIntervalPrecision);
+    // Text compared with a time or timestamp is read with every fraction
+    // digit a time holds, whatever its length; two times at the finer one.
+    for (int16_t timeType : {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP})
+    {
+        for (bool isLiteral : {true, false})
+        {
+            AutoPtr<SqlTypeMetadata> compared = GetComparisonMetadata(
+                Type(SQL_WVARCHAR, 36).Get(), Type(timeType, -1, 3).Get(), isLiteral, false);
+            EXPECT_EQ(timeType, compared->GetSqlType());
+            EXPECT_EQ(9, compared->m_precision);
+        }
+        EXPECT_EQ(6, GetComparisonMetadata(Type(timeType, -1, 3).Get(), Type(timeType, -1, 6).Get(), false,
+                                           false)
+                         ->m_precision);
+    }
     try
     {
         GetComparisonMetadata(Type(SQL_VARBINARY, 4).Get(), Type(SQL_CHAR, 4).Get(), false, true);

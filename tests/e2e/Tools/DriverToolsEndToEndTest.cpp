@@ -138,6 +138,21 @@ TEST_P(PyodbcToolsEndToEndTest, ParameterMatrixMatchesPythonDecimal)
     EXPECT_TRUE(Contains(output, ", failing cells: 0,")) << output;
 }
 
+// Parameters one step beside the matrix's shapes: arguments of scalar
+// functions (MOD's of any number, integer lengths cut at execution with
+// 01S07 there), text compared with times at up to nine fraction digits, raw
+// ODBC C types (signed SQL_C_TINYINT, SQL_C_NUMERIC whose cut fraction warns
+// at SQLExecute) stored and computed with, and executions again with another
+// scale or C type, each case against Python's decimal or what Cassandra
+// holds. --open runs the cases of faults not fixed yet.
+TEST_P(PyodbcToolsEndToEndTest, ParametersBesideTheMatrixAreTheValuesBound)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunPyodbcScript("odbc_parameter_neighbourhood.py", "parameter_neighbourhood");
+    ExpectLines(output, {"done"});
+    EXPECT_TRUE(Contains(output, ", failing: 0,")) << output;
+}
+
 // A parameter array's failure names its set whatever value failed it (text
 // that is no number as NaN), and an UPDATE array stopped part-way through a
 // set says how many rows it wrote before it stopped.

@@ -365,7 +365,9 @@ TEST_F(AEScalarFnMetadataFactoryTest, NumericFunctions)
         {"MOD(d1, d2)", 56, {Exact(SQL_DECIMAL, 38, 37), Exact(SQL_DECIMAL, 38, 0)}, "DECIMAL(72,37)",
          {"DECIMAL(72,37)", "DECIMAL(72,37)"}, ""},
         {"MOD(i, i)", 56, {integer, integer}, "INTEGER", {"INTEGER", "INTEGER"}, ""},
-        {"MOD(?, ?)", 56, {Param(), Param()}, "BIGINT", {"BIGINT", "BIGINT"}, ""},
+        // Parameters of MOD take any number, as those of ? + 1 do.
+        {"MOD(?, ?)", 56, {Param(), Param()}, "DECIMAL(72,0)", {"DECIMAL(72,0)", "DECIMAL(72,0)"}, ""},
+        {"MOD(i, ?)", 56, {integer, Param()}, "DECIMAL(72,0)", {"DECIMAL(72,0)", "DECIMAL(72,0)"}, ""},
         {"MOD(7, 0)", 56, {Int(u"7"), Int(u"0")}, "SMALLINT", {"SMALLINT", "SMALLINT"}, "DivisionByZero"},
         {"MOD(i, 0)", 56, {integer, Int(u"0")}, "INTEGER", {"INTEGER", "INTEGER"}, "DivisionByZero"},
         {"MOD(0, i)", 56, {Int(u"0"), integer}, "INTEGER", {"INTEGER", "INTEGER"}, ""},
@@ -388,8 +390,8 @@ TEST_F(AEScalarFnMetadataFactoryTest, NumericFunctions)
          {"DECIMAL(10,2)", "INTEGER"}, "ScalarFnIntegerLiteralConvError: 2.5"},
         {"ROUND(n)", 62, {Exact(SQL_DECIMAL, 10, 2)}, "InvalidScalarFnArgCount: ROUND", {}, ""},
         {"SIGN(n)", 63, {Exact(SQL_DECIMAL, 10, 2)}, "DECIMAL(10,2)", {"DECIMAL(10,2)"}, ""},
-        // The result keeps the parameter's current type; the argument is received as DOUBLE.
-        {"SIGN(?)", 63, {Param()}, "INTEGER", {"DECIMAL(72,0)"}, ""},
+        // The sign of the number bound, in the type its argument takes.
+        {"SIGN(?)", 63, {Param()}, "DECIMAL(72,0)", {"DECIMAL(72,0)"}, ""},
         {"SIN(x)", 64, {approximate}, "DOUBLE", {"DOUBLE"}, ""},
         {"SQRT(-4)", 65, {Neg(Int(u"4"))}, "DOUBLE", {"DOUBLE"}, "ScalarFnDomainError: SQRT"},
         {"SQRT(0)", 65, {Int(u"0")}, "DOUBLE", {"DOUBLE"}, ""},

@@ -11,6 +11,8 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -268,6 +270,53 @@ TEST_F(AEParameterTest, NumberOfItsOwnDigitsBoundAsDescribedStaysThatNumber)
     integer.TakeBinding(type(SQL_VARCHAR));
     EXPECT_EQ(SQL_VARCHAR, integer.GetMetadata()->GetSqlType());
     EXPECT_FALSE(integer.IsReadFromOtherType());
+}
+
+// A scalar function's integer argument (LEFT's length) bound as text, a
+// decimal or a double is read into the integer at execution, where the cut
+// is told; an integer binding, and an argument the function takes as any
+// number (SIGN's), keep the bound type.
+TEST_F(AEParameterTest, AFunctionsIntegerArgumentReadsTheBoundNumberIntoTheInteger)
+{
+    DSIExtDataEngineContext* context = MakeContext();
+    const auto type = [](int16_t sqlType) {
+        return Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    };
+    const auto function = [&](const char16_t* name, ScalarFnId id, int16_t expected,
+                              SharedPtr<AEValueExpr> argument) {
+        AutoPtr<AEValueList> list(new AEValueList());
+        list->AddNode(argument);
+        Support::AutoVector<Support::SqlTypeMetadata> arguments;
+        arguments.push_back(type(expected).Detach());
+        return AutoPtr<AEScalarFn>(new AEScalarFn(Support::orvel_wstring(name), id, type(SQL_VARCHAR),
+                                                  AutoPtr<DSI::DSIColumnMetadata>(), std::move(list),
+                                                  arguments));
+    };
+    const struct
+    {
+        const char16_t* m_name;
+        ScalarFnId m_id;
+        int16_t m_expected;
+        int16_t m_bound;
+        bool m_isFunctionInteger;
+    } cases[] = {
+        {u"LEFT", 8, SQL_INTEGER, SQL_VARCHAR, true},  {u"LEFT", 8, SQL_INTEGER, SQL_DECIMAL, true},
+        {u"LEFT", 8, SQL_INTEGER, SQL_DOUBLE, true},   {u"LEFT", 8, SQL_INTEGER, SQL_BIGINT, false},
+        {u"SIGN", 63, SQL_DECIMAL, SQL_VARCHAR, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_bound));
+        SharedPtr<AEValueExpr> argument = Parameter(1, context);
+        AEParameter* parameter = argument->GetAsParameter();
+        parameter->SetMetadata(type(SQL_INTEGER).Detach());
+        AutoPtr<AEScalarFn> call = function(c.m_name, c.m_id, c.m_expected, argument);
+        parameter->TakeBinding(type(c.m_bound));
+        EXPECT_EQ(c.m_isFunctionInteger, parameter->IsFunctionInteger());
+        EXPECT_EQ(c.m_isFunctionInteger, parameter->IsReadFromOtherType());
+        EXPECT_EQ(c.m_isFunctionInteger ? SQL_INTEGER : c.m_bound, parameter->GetMetadata()->GetSqlType());
+        EXPECT_EQ(c.m_bound, parameter->GetValueMetadata()->GetSqlType());
+    }
 }
 
 TEST_F(AEParameterTest, TheContextCountsEachNumberOnce)

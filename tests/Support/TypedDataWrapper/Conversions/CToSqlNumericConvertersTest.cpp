@@ -153,9 +153,13 @@ TEST_F(CToSqlNumericConvertersTest, RecordsBecomeIntegersAndApproximateNumbers)
         const char* m_stored; // nullptr: nothing stored
         Expected m_result;
     } cases[] = {
-        // The fraction goes without a warning; the record's scale byte plays no part.
-        {ToNumber<TDW_SQL_SINTEGER>, SQL_INTEGER, false, 4, Record(5, 9, 1, 12345), 2, "123", CLEAN},
-        {ToNumber<TDW_SQL_SINTEGER>, SQL_INTEGER, false, 4, Record(5, 0, 0, 12345), 2, "-123", CLEAN},
+        // An integer cuts the fraction with a warning; the record's scale byte plays no part.
+        {ToNumber<TDW_SQL_SINTEGER>, SQL_INTEGER, false, 4, Record(5, 9, 1, 12345), 2, "123",
+         FRACTION_POSITIVE},
+        {ToNumber<TDW_SQL_SINTEGER>, SQL_INTEGER, false, 4, Record(5, 0, 0, 12345), 2, "-123",
+         FRACTION_NEGATIVE},
+        {ToNumber<TDW_SQL_SINTEGER>, SQL_INTEGER, false, 4, Record(5, 1, 1, 12300), 2, "123", CLEAN},
+        {ToNumber<TDW_SQL_UTINYINT>, SQL_TINYINT, true, 1, Record(2, 1, 1, 75), 1, "7", FRACTION_POSITIVE},
         {ToNumber<TDW_SQL_UTINYINT>, SQL_TINYINT, true, 1, Record(3, 0, 1, 255), 0, "255", CLEAN},
         {ToNumber<TDW_SQL_UTINYINT>, SQL_TINYINT, true, 1, Record(3, 0, 1, 300), 0, nullptr,
          OUT_OF_RANGE_ABOVE},
