@@ -56,6 +56,11 @@ public:
     // is described: a floating value bound as text for it is written as the
     // exact number it is.
     virtual void SetScaleOfValue(bool) {}
+    // Whether a number bound for the parameter keeps its digits whatever
+    // DECIMAL(p,s) the application declares: the value is not written as
+    // it is (it is computed with, compared or handed back), and only a
+    // value written rounds to a declared scale.
+    virtual void SetKeepsDeclaredDigits(bool) {}
     virtual int64_t GetOctetLength() = 0;
     // Whether the description changed since the previous source of this
     // parameter was made.

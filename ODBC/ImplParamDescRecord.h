@@ -71,12 +71,12 @@ public:
     // Either way the values lose a precision or scale of their own until the
     // data store gives it (ParameterSource::SetPrecisionOfValue,
     // SetScaleOfValue): an application's DECIMAL(p,s) has its own scale.
-    // Whether the data store described the parameter as one where any
-    // number goes (a number of its own scale and precision); kept through
-    // the application's writes, so that a DECIMAL(p,s) it declares there
-    // keeps every digit of the value.
-    bool StandsForAnyNumber() const { return m_standsForAnyNumber; }
-    void SetStandsForAnyNumber(bool standsForAnyNumber) { m_standsForAnyNumber = standsForAnyNumber; }
+    // Whether the data store described the parameter as one whose value is
+    // not written as it is (computed with, compared, handed back); kept
+    // through the application's writes, so that a DECIMAL(p,s) it declares
+    // there keeps every digit of the value.
+    bool KeepsDeclaredDigits() const { return m_keepsDeclaredDigits; }
+    void SetKeepsDeclaredDigits(bool isKept) { m_keepsDeclaredDigits = isKept; }
     bool IsDescribedByDataStore() const { return m_isDescribedByDataStore; }
     void SetDescribedByDataStore(bool isDescribed)
     {
@@ -100,7 +100,7 @@ private:
     int16_t m_recordNumber;
     bool m_isChanged = true;
     bool m_isDescribedByDataStore = false;
-    bool m_standsForAnyNumber = false;
+    bool m_keepsDeclaredDigits = false;
 };
 
 } // namespace ODBC

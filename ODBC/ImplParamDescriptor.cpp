@@ -53,9 +53,9 @@ template <typename Step> void UnlessFieldMissing(const Step& step)
 // varint) or for an integer still stands for that number (text has no scale
 // to round to): a floating value bound so is written as the exact number it
 // is, whatever length the text was given (2^60 for a bigint is
-// 1152921504606846976, not its shortest text). Where any number goes, a
-// DECIMAL(p,s) declared for any value keeps its digits too: it rounds only a
-// value stored.
+// 1152921504606846976, not its shortest text). Where the value is not
+// written as it is (computed with, compared, handed back), a DECIMAL(p,s)
+// declared keeps its digits too: it rounds only a value stored.
 class ApplicationWrite
 {
 public:
@@ -63,7 +63,7 @@ public:
         : m_record(record), m_before(record.GetDescription()),
           m_wasScaleOfValue(record.GetMetadata().m_isScaleOfValue || record.GetMetadata().m_isPrecisionOfValue ||
                             record.GetMetadata().m_isInteger),
-          m_wasAnyNumber(record.StandsForAnyNumber())
+          m_isKeptWhole(record.KeepsDeclaredDigits())
     {}
     ~ApplicationWrite()
     {
@@ -72,7 +72,7 @@ public:
             m_record.SetDescribedByDataStore(false);
             const SqlTypeMetadata& declared = m_record.GetMetadata();
             if ((m_wasScaleOfValue && declared.IsCharacterOrWide()) ||
-                (m_wasAnyNumber && declared.m_isExactNumeric))
+                (m_isKeptWhole && declared.m_isExactNumeric))
             {
                 m_record.GetMetadata().m_isScaleOfValue = true;
             }
@@ -85,7 +85,7 @@ private:
     ImplParamDescRecord& m_record;
     const ImplParamDescRecord::Description m_before;
     const bool m_wasScaleOfValue;
-    const bool m_wasAnyNumber;
+    const bool m_isKeptWhole;
 };
 
 } // namespace
@@ -363,18 +363,11 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& queryExecutor)
     }
     m_isRegistrationPermitted = false;
     m_registrationSources.clear();
-    const auto standsForAnyNumber = [](ImplParamDescRecord& described) {
-        return described.GetMetadata().m_isScaleOfValue && described.GetMetadata().m_isPrecisionOfValue;
-    };
     for (size_t number = 1; number < m_records.GetSlotCount(); ++number)
     {
         ImplParamDescRecord* record = m_records.Get(static_cast<int16_t>(number));
         if (nullptr != record)
         {
-            if (record->IsDescribedByDataStore())
-            {
-                record->SetStandsForAnyNumber(standsForAnyNumber(*record));
-            }
             record->ValidateConsistency(record->GetMetadata().m_sqlType, record->GetMetadata());
         }
     }
@@ -384,7 +377,7 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& queryExecutor)
         ImplParamDescRecord* record = m_records.Get(described->GetRecordNumber());
         if (nullptr != record)
         {
-            record->SetStandsForAnyNumber(standsForAnyNumber(*described));
+            record->SetKeepsDeclaredDigits(described->KeepsDeclaredDigits());
         }
     }
 }

@@ -194,6 +194,12 @@ void ParameterSource::SetPrecisionOfValue(bool isPrecisionOfValue)
     m_record.GetMetadata().m_isPrecisionOfValue = isPrecisionOfValue;
 }
 
+void ParameterSource::SetKeepsDeclaredDigits(bool isKept)
+{
+    CheckWritable();
+    m_record.SetKeepsDeclaredDigits(isKept);
+}
+
 void ParameterSource::SetScaleOfValue(bool isScaleOfValue)
 {
     CheckWritable();

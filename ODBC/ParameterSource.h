@@ -36,6 +36,7 @@ public:
     void SetName(const Support::orvel_wstring& name) override;
     void SetColumnName(const Support::orvel_wstring& name) override;
     void SetPrecisionOfValue(bool isPrecisionOfValue) override;
+    void SetKeepsDeclaredDigits(bool isKept) override;
     void SetScaleOfValue(bool isScaleOfValue) override;
     void SetParameterType(int parameterType) override;
     void SetPrecision(int16_t precision) override;

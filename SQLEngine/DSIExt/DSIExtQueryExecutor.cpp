@@ -238,11 +238,16 @@ void DSIExtQueryExecutor::SettleParameterTypes()
     {
         return;
     }
-    std::vector<AutoPtr<SqlTypeMetadata>> types;
-    for (AEParameter* parameter : m_context->GetInputParameters())
+    // Every node of a marker: one may stand where another is described
+    // (NULLIF(?, ?) + 1 compares one and computes with the other).
+    for (AEParameter* parameter : m_context->GetAllParameters())
     {
         // Settles the type when it is not settled yet.
         parameter->SettleTypeOnceWhole();
+    }
+    std::vector<AutoPtr<SqlTypeMetadata>> types;
+    for (AEParameter* parameter : m_context->GetInputParameters())
+    {
         types.push_back(AEUtils::CloneSqlTypeMetadata(parameter->GetMetadata()));
     }
     m_describedTypes = std::move(types);
@@ -273,6 +278,7 @@ void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar
         description->SetParameterType(parameter->GetParameterType());
         description->SetNullable(parameter->IsNullable());
         description->SetScaleOfValue(type->m_isScaleOfValue);
+        description->SetKeepsDeclaredDigits(!parameter->TakesDeclaredType());
         if (type->m_isScaleOfValue)
         {
             // A number with a scale of its own has no declared scale to

@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include <sqlext.h>
+
 #include "DSI/DSIException.h"
 #include "DSI/IParameterSource.h"
 #include "SQLEngine/AEProcessor/AEOptimizer/AEOrvelOptimizer.h"
@@ -90,14 +92,20 @@ bool IsAcceptedFor(int16_t targetType, int16_t sourceType)
     }
 }
 
-// What the application bound: the SQL type it declared, with its sizes.
+// What the application bound: the SQL type it declared, with its sizes. Only
+// an exact number or a time has a scale: the record keeps the one an
+// earlier binding declared when the application binds another type (a
+// Decimal, then a float), and a double or text described with it would
+// claim fraction digits it does not have.
 void TakeBinding(AEParameter* node, DSI::IParameterSource* value)
 {
     AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
         value->GetSqlType(), value->IsUnsigned(), 0);
     type->SetLengthOrIntervalPrecision(value->GetLength());
     type->SetPrecision(static_cast<int16_t>(value->GetPrecision()));
-    type->SetScale(static_cast<int16_t>(value->GetScale()));
+    const bool hasNoScale = type->IsCharacterOrWide() || type->m_isBinary || type->m_isApproximateNumeric ||
+                            type->m_isInteger || (SQL_BIT == type->GetSqlType());
+    type->SetScale(hasNoScale ? 0 : static_cast<int16_t>(value->GetScale()));
     node->TakeBinding(std::move(type));
 }
 

@@ -157,6 +157,28 @@ TEST_F(ParameterSourceTest, APrecisionOfValueLastsWhileTheDescriptionIsTheDataSt
     EXPECT_FALSE(m_ipd.GetRecord(1)->GetMetadata().m_isPrecisionOfValue);
 }
 
+// A number declared DECIMAL(p,s) rounds to s only where its value is written
+// as it is: where the data store says the value is not (computed with,
+// compared, handed back), the declared record keeps the value's own scale.
+TEST_F(ParameterSourceTest, ADeclaredDecimalKeepsItsDigitsWhereTheValueIsNotWritten)
+{
+    FakeQueryExecutor executor;
+    DescribeEach(executor, 2, [&](DSI::IParameterSource& source) {
+        source.SetSqlType(SQL_VARCHAR);
+        source.SetLength(255);
+        source.SetKeepsDeclaredDigits(1 == source.GetParameterNumber());
+    });
+    m_ipd.PopulateParameters(executor);
+    for (int16_t number : {1, 2})
+    {
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, number, SQL_DESC_CONCISE_TYPE, SQL_DECIMAL));
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, number, SQL_DESC_PRECISION, 38));
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, number, SQL_DESC_SCALE, 2));
+    }
+    EXPECT_TRUE(m_ipd.GetRecord(1)->GetMetadata().m_isScaleOfValue);
+    EXPECT_FALSE(m_ipd.GetRecord(2)->GetMetadata().m_isScaleOfValue);
+}
+
 TEST_F(ParameterSourceTest, AFailedDescriptionEndsTheRegistrations)
 {
     FakeQueryExecutor executor;

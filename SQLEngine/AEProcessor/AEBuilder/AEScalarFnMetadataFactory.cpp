@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
@@ -132,6 +133,27 @@ void AEScalarFnMetadataFactory::MakeResultMetadata(DSIExtDataEngineContext* cont
     const FunctionCall call{context, name, id, arguments};
     RuleOutputs outputs{resultMetadata, columnMetadata, argumentMetadata};
     RunResultRule(call, outputs);
+    // A MIN or MAX of a parameter where a number goes (ABS(MAX(?)),
+    // ROUND(MAX(?), 2)) takes any number, as the parameter would there: the
+    // function computes on the value bound.
+    bool isRetyped = false;
+    const size_t count = (nullptr == arguments) ? 0 : static_cast<size_t>(arguments->GetNumChildren());
+    for (size_t i = 0; (i < count) && (i < argumentMetadata.size()); ++i)
+    {
+        const SqlTypeMetadata* expected = argumentMetadata[i];
+        if ((nullptr != expected) && (expected->m_isExactNumeric || expected->m_isApproximateNumeric))
+        {
+            AEValueExpr* argument = arguments->GetChild(i)->GetAsValueExpr();
+            isRetyped = AEParameter::TypeAggregatedForArithmetic(argument, nullptr) || isRetyped;
+        }
+    }
+    if (isRetyped)
+    {
+        resultMetadata.Reset();
+        columnMetadata.Reset();
+        argumentMetadata.DeleteClear();
+        RunResultRule(call, outputs);
+    }
 }
 
 void AEScalarFnMetadataFactory::CheckArguments(DSIExtDataEngineContext* context, const orvel_wstring& name,

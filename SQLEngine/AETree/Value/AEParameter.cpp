@@ -173,23 +173,44 @@ bool IsHandedBack(AENode* item)
     return (nullptr != carrier) && IsResultColumn(carrier);
 }
 
+// Whether the item is compared by a simple CASE: its operand, or a WHEN
+// value.
+bool IsComparedByCase(AENode* item)
+{
+    AENode* parent = item->GetParent();
+    if ((nullptr == parent) || (parent->GetChild(0) != item))
+    {
+        return false;
+    }
+    const AENodeType kind = parent->GetNodeType();
+    return (AE_NT_SIMPLE_CASE == kind) || (AE_NT_SIMPLE_WHEN_CLAUSE == kind);
+}
+
 // Whether a parameter that nothing types takes any value: the query hands
 // it back as it is (SELECT ?, COALESCE(?, ?), CASE ... THEN ? ELSE ? END),
 // or compares it only with values nothing types either (? = ?, ? LIKE ?,
 // ? BETWEEN ? AND ?, CASE ? WHEN ? ...), which then compare in the types
 // they are bound with.
-bool TakesAnyValue(AENode* item)
+bool TakesAnyValueAt(AENode* item)
 {
     AENode* parent = item->GetParent();
-    if (nullptr == parent)
+    return IsHandedBack(item) || IsCompared(parent) || IsComparedByCase(item) ||
+           ((nullptr != parent) && (AE_NT_LIKE_PREDICATE == parent->GetNodeType()));
+}
+
+// The first WHEN value of a simple CASE that is no parameter: what the CASE
+// operand is compared with; null when every one is a parameter.
+AENode* FirstTypedWhenValue(AENode* whenList)
+{
+    for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
     {
-        return IsHandedBack(item);
+        AENode* whenValue = whenList->GetChild(i)->GetChild(0);
+        if (!AEUtils::IsParameterOrNegatedParameter(whenValue))
+        {
+            return whenValue;
+        }
     }
-    // A simple CASE's operand and WHEN values are compared with each other.
-    const AENodeType kind = parent->GetNodeType();
-    const bool isSimpleCaseCompared =
-        ((AE_NT_SIMPLE_CASE == kind) || (AE_NT_SIMPLE_WHEN_CLAUSE == kind)) && (parent->GetChild(0) == item);
-    return IsHandedBack(item) || IsCompared(parent) || (AE_NT_LIKE_PREDICATE == kind) || isSimpleCaseCompared;
+    return nullptr;
 }
 
 // Whether arithmetic beside the operand computes with a number: the operand
@@ -286,7 +307,8 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
       m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
       m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_textParameterLength(0),
       m_binaryParameterLength(0), m_isInferring(false), m_isContextFree(false), m_takesAnyNumber(false),
-      m_isSetOperationColumn(false), m_isFunctionInteger(false)
+      m_isReadIntoColumnType(false), m_takesAnyValue(false), m_takesDeclaredType(false), m_anyValue(nullptr),
+      m_isFunctionInteger(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
@@ -323,7 +345,8 @@ AEParameter::AEParameter(const AEParameter& other)
       m_textParameterLength(other.m_textParameterLength),
       m_binaryParameterLength(other.m_binaryParameterLength), m_isInferring(false),
       m_isContextFree(other.m_isContextFree), m_takesAnyNumber(other.m_takesAnyNumber),
-      m_isSetOperationColumn(other.m_isSetOperationColumn), m_isFunctionInteger(other.m_isFunctionInteger)
+      m_isReadIntoColumnType(other.m_isReadIntoColumnType), m_takesAnyValue(other.m_takesAnyValue),
+      m_takesDeclaredType(other.m_takesDeclaredType), m_anyValue(nullptr), m_isFunctionInteger(other.m_isFunctionInteger)
 {
     if (!other.m_describedMetadata.IsNull())
     {
@@ -455,13 +478,13 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
         TakeValueScale();
         return;
     }
-    // A set operation's column of another operand's type: the value is read
-    // into it, as a cast would read it. A bit where the statement takes a
-    // number is that number, 0 or 1 (ODBC converts a bit to every numeric
-    // type): the parameter keeps the number's type, which unites, compares and
-    // is stored as such.
-    const bool isReadIntoSetOperationColumn =
-        m_isSetOperationColumn && !(described.IsCharacterOrWide() && bound->IsCharacterOrWide());
+    // A set operation's column or a CASE's value of another operand's type:
+    // the value is read into it, as a cast would read it. A bit where the
+    // statement takes a number is that number, 0 or 1 (ODBC converts a bit to
+    // every numeric type): the parameter keeps the number's type, which
+    // unites, compares and is stored as such.
+    const bool isReadIntoColumnType =
+        m_isReadIntoColumnType && !(described.IsCharacterOrWide() && bound->IsCharacterOrWide());
     const bool isBitAsNumber =
         (SQL_BIT == bound->GetSqlType()) &&
         (described.m_isExactNumeric || described.m_isInteger || described.m_isApproximateNumeric);
@@ -473,7 +496,7 @@ void AEParameter::TakeBinding(AutoPtr<SqlTypeMetadata> bound)
                                    (bound->IsCharacterOrWide() || bound->m_isExactNumeric ||
                                     bound->m_isApproximateNumeric);
     m_isFunctionInteger = isFunctionInteger;
-    if (isReadIntoSetOperationColumn || isBitAsNumber || isFunctionInteger)
+    if (isReadIntoColumnType || isBitAsNumber || isFunctionInteger)
     {
         m_boundMetadata = std::move(bound);
         SetMetadata(AEUtils::CloneSqlTypeMetadata(m_describedMetadata.Get()).Detach());
@@ -517,24 +540,20 @@ bool AEParameter::TakeSetOperationColumnType(DSI::IColumn* other)
     {
         return false;
     }
-    SqlTypeMetadata* type = other->GetMetadata();
-    SqlTypeMetadata* model = SqlDataTypeUtilities::GetInstance()->IsNumeric(type->GetSqlType())
-                                 ? AnyExactNumber()
-                                 : ModelOfColumn(other);
+    SqlTypeMetadata* model = ModelOfOtherColumn(ModelOfColumn(other));
     m_isContextFree = false;
     m_takesAnyNumber = (AnyExactNumber() == model);
-    m_isSetOperationColumn = !m_takesAnyNumber;
     MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
                  static_cast<uint64_t>(model->m_octetLength), true);
     return true;
 }
 
-void AEParameter::TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other)
+bool AEParameter::TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other)
 {
     AEAggrFunction* aggregate = ExtremumOfParameter(operand);
     if (nullptr == aggregate)
     {
-        return;
+        return false;
     }
     AEParameter* parameter = aggregate->GetOperand()->GetAsParameter();
     // Beside another such extremum (MAX(?) + MIN(?)) both compute as numbers,
@@ -542,7 +561,7 @@ void AEParameter::TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr*
     if (parameter->m_takesAnyNumber || !parameter->m_describedMetadata.IsNull() ||
         (!ComputesWithNumber(other) && (nullptr == ExtremumOfParameter(other))))
     {
-        return;
+        return false;
     }
     parameter->m_takesAnyNumber = true;
     parameter->m_isContextFree = false;
@@ -550,6 +569,7 @@ void AEParameter::TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr*
     parameter->MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
                             static_cast<uint64_t>(model->m_octetLength), true);
     aggregate->UpdateMetadata(nullptr);
+    return true;
 }
 
 void AEParameter::SettleTypeOnceWhole()
@@ -558,7 +578,7 @@ void AEParameter::SettleTypeOnceWhole()
     {
         return;
     }
-    if (TakesAnyValue(this))
+    if (TakesAnyValueAt(this))
     {
         const SqlTypeMetadata* any = AnyValue();
         MakeTypeLike(any, static_cast<uint64_t>(any->m_lengthOrIntervalPrecision),
@@ -657,6 +677,7 @@ SqlTypeMetadata* AEParameter::GetValueMetadata()
 void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
                                bool widen)
 {
+    m_takesAnyValue = (model == m_anyValue);
     AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
         model->GetSqlType(), model->m_isUnsigned, 0);
     type->SetPrecision(model->m_precision);
@@ -766,6 +787,7 @@ void AEParameter::InferMetadata()
     if (AE_NT_TOP == parent->GetNodeType())
     {
         // D: a row count or a percentage.
+        m_takesDeclaredType = true;
         const bool isPercent = parent->GetAsRelationalExpr()->GetAsTop()->IsPercent();
         AEValueExpr::SetMetadata(SqlTypeMetadataFactory::GetInstance()
                                      ->MakeNewSqlTypeMetadata(isPercent ? SQL_DOUBLE : SQL_BIGINT, true, 0)
@@ -781,7 +803,7 @@ void AEParameter::InferMetadata()
     }
     m_isContextFree = (nullptr == model);
     m_takesAnyNumber = (AnyExactNumber() == model);
-    if ((nullptr == model) && TakesAnyValue(this))
+    if ((nullptr == model) && TakesAnyValueAt(this))
     {
         // Nothing types it: text that takes any value, in its own type.
         const SqlTypeMetadata* any = AnyValue();
@@ -807,6 +829,7 @@ void AEParameter::InferMetadata()
 
 void AEParameter::InferFromInsertTarget(uint64_t position, AENode* insert)
 {
+    m_takesDeclaredType = true;
     const SqlTypeMetadata* target;
     uint64_t length;
     if (insert->GetNumChildren() > 2)
@@ -840,6 +863,7 @@ void AEParameter::InferFromInsertTarget(uint64_t position, AENode* insert)
 
 void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
 {
+    m_takesDeclaredType = true;
     AEProcedure* procedure = procedureNode->GetAsRelationalExpr()->GetAsProcedure();
     int64_t position = static_cast<int64_t>(PositionIn(arguments, this));
     const bool hasReturnValue = procedure->GetProcedure()->HasReturnValue();
@@ -922,13 +946,17 @@ SqlTypeMetadata* AEParameter::ModelOfColumn(DSI::IColumn* column)
 
 SqlTypeMetadata* AEParameter::AnyValue()
 {
-    AutoPtr<SqlTypeMetadata> model =
-        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
-    const uint64_t length = std::max<uint64_t>(m_textParameterLength, ANY_VALUE_TEXT_LENGTH);
-    model->SetLengthOrIntervalPrecision(length);
-    model->m_octetLength = static_cast<int64_t>(length);
-    m_models.push_back(model.Detach());
-    return m_models.back();
+    if (nullptr == m_anyValue)
+    {
+        AutoPtr<SqlTypeMetadata> model =
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+        const uint64_t length = std::max<uint64_t>(m_textParameterLength, ANY_VALUE_TEXT_LENGTH);
+        model->SetLengthOrIntervalPrecision(length);
+        model->m_octetLength = static_cast<int64_t>(length);
+        m_models.push_back(model.Detach());
+        m_anyValue = m_models.back();
+    }
+    return m_anyValue;
 }
 
 SqlTypeMetadata* AEParameter::WidestOfList(AENode* list)
@@ -978,27 +1006,32 @@ SqlTypeMetadata* AEParameter::GetCaseBranchType(AENode* whenList, AENode* branch
     {
         return nullptr;
     }
-    for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
+    AENode* typed = nullptr;
+    for (uint64_t i = 0; (i < whenList->GetNumChildren()) && (nullptr == typed); ++i)
     {
         AENode* thenValue = whenList->GetChild(i)->GetChild(1);
-        if ((thenValue != branch) && IsTypedBranch(thenValue))
-        {
-            return ModelOf(thenValue);
-        }
+        typed = ((thenValue != branch) && IsTypedBranch(thenValue)) ? thenValue : nullptr;
     }
     // A simple CASE's operand comes before its WHEN list.
     AENode* caseNode = whenList->GetParent();
     const uint64_t elsePosition =
         ((nullptr != caseNode) && (AE_NT_SIMPLE_CASE == caseNode->GetNodeType())) ? 2 : 1;
-    if ((nullptr != caseNode) && (caseNode->GetNumChildren() > elsePosition))
+    if ((nullptr == typed) && (nullptr != caseNode) && (caseNode->GetNumChildren() > elsePosition))
     {
         AENode* elseValue = caseNode->GetChild(elsePosition);
-        if ((elseValue != branch) && IsTypedBranch(elseValue))
-        {
-            return ModelOf(elseValue);
-        }
+        typed = ((elseValue != branch) && IsTypedBranch(elseValue)) ? elseValue : nullptr;
     }
-    return nullptr;
+    return (nullptr != typed) ? ModelOfOtherColumn(ModelOf(typed)) : nullptr;
+}
+
+SqlTypeMetadata* AEParameter::ModelOfOtherColumn(SqlTypeMetadata* model)
+{
+    if (SqlDataTypeUtilities::GetInstance()->IsNumeric(model->GetSqlType()))
+    {
+        return AnyExactNumber();
+    }
+    m_isReadIntoColumnType = true;
+    return model;
 }
 
 SqlTypeMetadata* AEParameter::ModelFromColumnUses()
@@ -1212,6 +1245,7 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         return InferMetadataFromContext(parent, node);
     }
     case AE_NT_SET_CLAUSE:
+        m_takesDeclaredType = (from == this);
         return node->GetChild(0)->GetAsValueExpr()->GetMetadata();
     case AE_NT_AGGR_FUNCTION:
         switch (node->GetAsValueExpr()->GetAsAggrFunction()->GetKind())
@@ -1227,11 +1261,15 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     case AE_NT_SIMPLE_WHEN_CLAUSE:
         if (node->GetChild(0) == this)
         {
-            // Compared with the CASE operand: typed by it, unless it is a
-            // parameter too (then as in ? = ?).
+            // Compared with the CASE operand; a parameter there is compared
+            // with the typed WHEN values, else with nothing typed.
             AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
-            AEValueExpr* operand = simpleCase->GetCaseOperand();
-            return AEUtils::IsParameterOrNegatedParameter(operand) ? nullptr : ModelOf(operand);
+            AENode* operand = simpleCase->GetCaseOperand();
+            if (AEUtils::IsParameterOrNegatedParameter(operand))
+            {
+                operand = FirstTypedWhenValue(simpleCase->GetWhenList());
+            }
+            return (nullptr != operand) ? ModelOf(operand) : nullptr;
         }
         // A THEN value is typed as the other branches of its CASE.
         return GetCaseBranchType(node->GetParent(), from);
@@ -1244,16 +1282,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         }
         // The CASE operand is compared with the WHEN values: the first WHEN
         // value that is not a parameter gives the type.
-        AENode* whenList = node->GetChild(1);
-        for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
-        {
-            AENode* whenValue = whenList->GetChild(i)->GetChild(0);
-            if (!AEUtils::IsParameterOrNegatedParameter(whenValue))
-            {
-                return ModelOf(whenValue);
-            }
-        }
-        return nullptr;
+        AENode* whenValue = FirstTypedWhenValue(node->GetChild(1));
+        return (nullptr != whenValue) ? ModelOf(whenValue) : nullptr;
     }
     case AE_NT_SEARCHED_WHEN_CLAUSE:
         // A THEN value (COALESCE(b, ?) among others) is typed as the other

@@ -74,12 +74,22 @@ public:
     // Whether the parameter stands where any number goes (its type is then
     // GetAnyNumberType's until a binding's).
     bool TakesAnyNumber() const noexcept { return m_takesAnyNumber; }
+    // Whether nothing types the parameter and it takes any value, described
+    // as text (SELECT ?, ? = ?, MAX(?)).
+    bool TakesAnyValue() const noexcept { return m_takesAnyValue; }
+    // Whether the value is taken in the SQL type the application declares,
+    // rounded to a declared DECIMAL(p,s): a column's value written as it is
+    // (INSERT, SET), a procedure's argument, a row count. Elsewhere
+    // (computed with, compared, handed back) a number keeps the digits bound.
+    // Known once the type is.
+    bool TakesDeclaredType() const noexcept { return m_takesDeclaredType; }
     // Arithmetic computes with the operand beside the other (null for a
-    // negation): a MIN or MAX of a parameter (MAX(?) + 1, -MAX(?), also
-    // through the proxy column that reads the aggregate) beside a number
-    // makes that parameter take any number, as SUM(?)'s does, so that the
-    // operation computes on the value bound. The aggregate is typed again.
-    static void TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other);
+    // negation or a function's number argument): a MIN or MAX of a parameter
+    // (MAX(?) + 1, -MAX(?), ABS(MAX(?)), also through the proxy column that
+    // reads the aggregate) beside a number makes that parameter take any
+    // number, as SUM(?)'s does, so that the operation computes on the value
+    // bound. The aggregate is typed again; true when it was.
+    static bool TypeAggregatedForArithmetic(AEValueExpr* operand, AEValueExpr* other);
     // Once the statement is whole: a parameter typed before its place was
     // known (a scalar sub-query's column types itself as it is built, a
     // CASE's branches as the CASE is) that turns out to be a column of a
@@ -89,11 +99,8 @@ public:
     void SettleTypeOnceWhole();
     // A parameter that is a column of a set operation's operand and that
     // nothing where it stands typed (built before the set operation was)
-    // takes the type of the other operand's column at its position: beside
-    // a number, a number of its own scale (GetAnyNumberType's), so that the
-    // set operation's column follows that number's type; beside anything
-    // else that column's type (ModelOf's), into which every binding but
-    // text beside text is read. Others keep their type; false for them.
+    // takes the type of the other operand's column at its position, as
+    // ModelOfOtherColumn gives it. Others keep their type; false for them.
     bool TakeSetOperationColumnType(DSI::IColumn* other);
     // Whether a binding has given the parameter its type.
     bool IsBound() const noexcept { return !m_describedMetadata.IsNull(); }
@@ -186,9 +193,15 @@ private:
     // (text, a date) only a list of such literals. Null when nothing types it.
     Support::SqlTypeMetadata* WidestOfList(AENode* list);
     // The type a result branch of a CASE (searched or simple) takes from the
-    // other branches: the first typed THEN value, else the ELSE; null when
-    // none is typed.
+    // other branches: the first typed THEN value, else the ELSE, as
+    // ModelOfOtherColumn gives it; null when none is typed.
     Support::SqlTypeMetadata* GetCaseBranchType(AENode* whenList, AENode* branch);
+    // The type of a value that stands beside the model's in one column (a
+    // set operation's, a CASE's): beside a number, a number of its own scale
+    // (GetAnyNumberType's), so that the column follows that number's type
+    // and the value bound keeps every digit; beside anything else the
+    // model, into which every binding but text beside text is read.
+    Support::SqlTypeMetadata* ModelOfOtherColumn(Support::SqlTypeMetadata* model);
     // A parameter that is a column of a derived table: the type the first use
     // of that column in the enclosing query offers (x + 1 a number of its
     // own scale); null when no use types it.
@@ -225,9 +238,15 @@ private:
     bool m_isContextFree;
     // Set when the parameter stands where any number goes.
     bool m_takesAnyNumber;
-    // Set when the parameter is a set operation's column typed by a value
-    // that is no number: bindings are read into that type.
-    bool m_isSetOperationColumn;
+    // Set when the parameter stands beside a value that is no number in one
+    // column (a set operation's, a CASE's): bindings are read into its type.
+    bool m_isReadIntoColumnType;
+    // Set when the parameter's type is AnyValue's.
+    bool m_takesAnyValue;
+    // Set when the value is taken in the declared type (TakesDeclaredType).
+    bool m_takesDeclaredType;
+    // The type AnyValue made (one of m_models); null before.
+    Support::SqlTypeMetadata* m_anyValue;
     // Set while a scalar function's integer argument is bound as another type.
     bool m_isFunctionInteger;
     // The type described before any bound value's, kept at the first.

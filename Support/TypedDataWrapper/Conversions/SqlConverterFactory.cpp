@@ -1,9 +1,14 @@
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Support/InvalidTypeConversionException.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
 #include "Support/TypedDataWrapper/ServiceInstance.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -66,6 +71,32 @@ auto CreateFromCell(Creator creator, const SourceMetadata& source, const TargetM
     }
     ThrowNotSupported(source, target);
 }
+
+// A C bit is one byte, 0 or 1. Any other byte is no bit: it is out of range
+// (22003, as 2 into a C bit is), never read as false or true.
+class CBitConverter final : public ICToSqlConverter
+{
+public:
+    explicit CBitConverter(AutoPtr<ICToSqlConverter> converter) : m_converter(std::move(converter)) {}
+
+    ConversionResult* ConvertFromC(CDataWrapper& source, SqlData& target) override
+    {
+        const void* address = source.GetTargetAddress();
+        if (!source.IsNull && (nullptr != address))
+        {
+            uint8_t bit = 0;
+            std::memcpy(&bit, address, sizeof(bit));
+            if (bit > 1)
+            {
+                return ConversionResult::NewNumericValOutOfRange(0);
+            }
+        }
+        return m_converter->ConvertFromC(source, target);
+    }
+
+private:
+    AutoPtr<ICToSqlConverter> m_converter;
+};
 
 } // namespace
 
@@ -133,7 +164,13 @@ AutoPtr<ICToSqlConverter> SqlConverterFactory::CreateCToSqlConverter(CDataWrappe
     const SqlTypeMetadata& targetMetadata = *target.GetMetadata();
     const int32_t targetId = targetMetadata.GetTDWType();
     const int32_t sourceId = ResolveDefaultCType(sourceMetadata.GetTDWType(), targetId);
-    return CreateFromCell(GetCToSqlCreator(sourceId, targetId), sourceMetadata, targetMetadata);
+    AutoPtr<ICToSqlConverter> converter =
+        CreateFromCell(GetCToSqlCreator(sourceId, targetId), sourceMetadata, targetMetadata);
+    if (TDW_C_BIT == sourceId)
+    {
+        return AutoPtr<ICToSqlConverter>(new CBitConverter(std::move(converter)));
+    }
+    return converter;
 }
 
 AutoPtr<ISqlToSqlConverter> SqlConverterFactory::CreateSqlToSqlConverter(SqlData& source, SqlData& target,

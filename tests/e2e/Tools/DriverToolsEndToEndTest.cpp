@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(EachPyodbc, PyodbcToolsEndToEndTest, ::testing::Values(
 // Expressions over a decimal parameter (sums, differences, COALESCE, NULLIF,
 // CASE, products, quotients) read back with every digit, through the cursor
 // and pandas' read_sql, the parameter as str and as Decimal: each column's
-// description after the execution holds the value delivered.
+// description after the execution holds the value delivered, also when the
+// statement runs again with a value of another type or scale.
 TEST_P(PyodbcToolsEndToEndTest, ExpressionsOverDecimalParametersReadWhole)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -95,6 +96,8 @@ TEST_P(PyodbcToolsEndToEndTest, ExpressionsOverDecimalParametersReadWhole)
                             "v * ?: exact",
                             "? / 4: exact",
                             "? + v: exact",
+                            "again ?: exact",
+                            "again ABS(MAX(?)): exact",
                             "done",
                         });
 }

@@ -69,5 +69,24 @@ for expression, text, expected in CASES:
         except pyodbc.Error as error:
             wrong.append("%r: %s" % (value, error))
     print("%s: %s" % (expression, "; ".join(wrong) if wrong else "exact"))
+# One statement executed again with values of other types: each execution is
+# described by its own value (a double or text has no scale, whatever an
+# earlier Decimal declared), and every digit delivered fits that description.
+for expression in ("?", "ABS(MAX(?))"):
+    wrong = []
+    sql = "SELECT %s AS r FROM %s.dc" % (expression, keyspace)
+    statement = connection.cursor()
+    for value in (D("2.675"), 1.25, "0.5", D("12.5"), 7):
+        read = statement.execute(sql, value).fetchone()[0]
+        scale = statement.description[0][5] or 0
+        places = max(-D(read).as_tuple().exponent, 0) if isinstance(read, D) else 0
+        if isinstance(value, float) or isinstance(value, int) or isinstance(read, str):
+            if 0 != scale:
+                wrong.append("%r described with scale %d" % (value, scale))
+        elif scale < places:
+            wrong.append("%r read %r at scale %d" % (value, read, scale))
+        if D(read) != D(str(value)):
+            wrong.append("%r read %r" % (value, read))
+    print("again %s: %s" % (expression, "; ".join(wrong) if wrong else "exact"))
 connection.close()
 print("done")

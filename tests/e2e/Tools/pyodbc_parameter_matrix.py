@@ -21,8 +21,9 @@ The oracle's rules (none taken from the driver):
 - A double among the operands (a float parameter, a double or float column,
   text declared SQL_DOUBLE) makes the result approximate: it must equal the
   exact result or lie within a few units in the last place of its binary64.
-- A set operation's column is the value bound, in the other operand's type: a number column's (a double or
-  float column's approximate), text writing the number beside a text column.
+- A set operation's column, and a CASE's or COALESCE's value beside a column, is the value bound, in the other
+  operand's type: a number column's (a double or float column's approximate), text writing the number beside a
+  text column.
 - A comparison with a double or float column, or of a float parameter, is
   checked only where comparing exactly and comparing as binary64 agree.
 - Stored into a column: int, bigint and varint hold the value cut toward zero
@@ -42,11 +43,12 @@ SQL_C_NUMERIC in pyodbc 5) and None; declarations through setinputsizes;
 fast_executemany (binds as SQLDescribeParam describes; Decimal as
 SQL_C_NUMERIC); and raw ODBC calls through ctypes for the shapes DBD::ODBC
 binds (SQL_C_CHAR as described, declared SQL_DECIMAL with 0 digits, declared
-SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50), SQL_C_ULONG declared INTEGER and
+SQL_DOUBLE) and SQL_C_DOUBLE declared VARCHAR(50) and (read only) DECIMAL(38,2), SQL_C_ULONG declared INTEGER and
 SQL_C_UBIGINT declared BIGINT (an unsigned value past the signed type's range
-is 22003), SQL_C_BIT declared BIT and INTEGER (0 and 1), where warnings are seen
+is 22003), SQL_C_BIT declared BIT and INTEGER (0 and 1; another byte is 22003), where warnings are seen
 too (01S07 where a value stored lost digits, none on a fetch of a value
-delivered whole).
+delivered whole), and a decimal delivered must have no more fraction digits
+than SQLDescribeCol describes after that execution.
 
 Prints "cells: N" and the failing cells grouped by shape, binding and fault
 (the first examples of each), then "failing cells: M" and "done".
@@ -399,6 +401,33 @@ def shapes():
         add(Shape(name, "SELECT %s AS r FROM {pm}" % name,
                   lambda p, q, approx, function=function: numeric(None if p is None else EXACT.plus(function(p)),
                                                                   approx)))
+    # A scalar function over an aggregate of the parameter: computed on the value bound.
+    for name, function in [("ABS(MAX(?))", lambda p: abs(p)), ("ROUND(MAX(?), 2)", lambda p: round_half_away(p, 2)),
+                           ("ABS(MIN(?)) + 1", lambda p: abs(p) + 1)]:
+        add(Shape(name, "SELECT %s AS r FROM {pm}" % name,
+                  lambda p, q, approx, function=function: numeric(None if p is None else EXACT.plus(function(p)),
+                                                                  approx)))
+    # Parameters nothing types, computed with or compared only with each other.
+    for name, expression, function, *null in [
+        ("NULLIF(?, ?) + 1", "NULLIF(?, ?q) + 1", lambda p, q: None if p == q else p + 1),
+        ("CASE ? WHEN ? THEN 1 ELSE 0 END", "CASE ? WHEN ?q THEN 1 ELSE 0 END", lambda p, q: D(int(p == q)), D(0)),
+    ]:
+        add(value_shape(name, expression, function, null=null[0] if null else None, takes_any=True))
+    add(Shape("CASE ? WHEN ? (same)", "SELECT CASE ? WHEN ? THEN 1 ELSE 0 END AS r FROM {pm} WHERE id = 1",
+              lambda p, q, approx: ("exact", D(0 if p is None else 1)), ("p", "p"), takes_any=True))
+    # Beside a column of a CASE's other branch: the value bound, in that column's type.
+    for column in ["i", "b", "vi", "d", "f"]:
+        add(value_shape("COALESCE(?, %s)" % column, "COALESCE(?, %s)" % column, lambda p, q: p,
+                        column in APPROXIMATE_COLUMNS, null=D(ROW[1][column])))
+        add(value_shape("CASE THEN ? ELSE %s" % column, "CASE WHEN id = 1 THEN ? ELSE %s END" % column,
+                        lambda p, q: p, column in APPROXIMATE_COLUMNS))
+        add(value_shape("COALESCE(%s, ?)" % column, "COALESCE(%s, ?)" % column,
+                        lambda p, q, column=column: D(ROW[1][column]), column in APPROXIMATE_COLUMNS,
+                        null=D(ROW[1][column])))
+    add(Shape("COALESCE(?, t)", "SELECT COALESCE(?, t) AS r FROM {pm} WHERE id = 1",
+              lambda p, q, approx: ("text of", ("exact", D(ROW[1]["t"]))) if p is None else as_text(p, q, approx)))
+    add(Shape("CASE THEN ? ELSE t", "SELECT CASE WHEN id = 1 THEN ? ELSE t END AS r FROM {pm} WHERE id = 1",
+              as_text))
     return result
 
 
@@ -464,8 +493,9 @@ class Binding:
     fast_executemany (writes only); raw: a raw ODBC binding (see RawCursor)."""
 
     def __init__(self, name, make, value=lambda obj: None if obj is None else D(obj), approximate=False,
-                 sizes=None, encoding=None, fast=False, raw=None, text=True, null=False, native=False):
+                 sizes=None, encoding=None, fast=False, raw=None, text=True, null=False, native=False, reads=False):
         self.name, self.make, self.value, self.approximate = name, make, value, approximate
+        self.reads = reads
         self.sizes, self.encoding, self.fast, self.raw, self.text, self.null = (sizes, encoding, fast, raw, text,
                                                                                 null)
         self.native = native
@@ -512,10 +542,12 @@ def bindings():
                 text=False),
         Binding("raw double as VARCHAR(50)", float, exact_float, approximate=True, raw=(8, 12, 50, 0),
                 text=False),
+        Binding("raw double as DECIMAL(38,2)", float, exact_float, approximate=True, raw=(8, 3, 38, 2),
+                text=False, reads=True),
         Binding("raw ulong as INTEGER", unsigned(32), raw=(-18, 4, 10, 0), text=False),
         Binding("raw ubigint as BIGINT", unsigned(64), raw=(-27, -5, 19, 0), text=False),
-        Binding("raw bit as BIT", unsigned(1), raw=(-7, -7, 1, 0), text=False),
-        Binding("raw bit as INTEGER", unsigned(1), raw=(-7, 4, 10, 0), text=False),
+        Binding("raw bit as BIT", unsigned(8), raw=(-7, -7, 1, 0), text=False),
+        Binding("raw bit as INTEGER", unsigned(8), raw=(-7, 4, 10, 0), text=False),
     ]
 
 
@@ -549,7 +581,7 @@ class RawCursor:
             RawCursor.lib = ctypes.CDLL("libodbc.so.2")
             for name in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLGetDiagRec", "SQLFreeHandle",
                          "SQLFreeStmt", "SQLPrepare", "SQLDescribeParam", "SQLBindParameter", "SQLExecute",
-                         "SQLNumResultCols", "SQLFetch", "SQLGetData"):
+                         "SQLNumResultCols", "SQLFetch", "SQLGetData", "SQLDescribeCol"):
                 getattr(RawCursor.lib, name).restype = ctypes.c_short
         self.odbc = RawCursor.lib
         self.env, self.dbc, self.stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
@@ -587,7 +619,8 @@ class RawCursor:
         self.prepared = None
 
     def execute(self, sql, params, raw):
-        """params: [(role, obj)]; returns (rows of text, warning states)."""
+        """params: [(role, obj)]; returns (rows of text, warning states); the first column's (type, size,
+        digits) as SQLDescribeCol gives them after the execution in self.described."""
         handle = (3, self.stmt)
         self.odbc.SQLFreeStmt(self.stmt, 0)
         self.odbc.SQLFreeStmt(self.stmt, 3)
@@ -637,7 +670,14 @@ class RawCursor:
         columns = ctypes.c_short()
         self.odbc.SQLNumResultCols(self.stmt, ctypes.byref(columns))
         rows = []
+        self.described = None
         if columns.value:
+            kind, size, scale, nullable = ctypes.c_short(), ctypes.c_ulong(), ctypes.c_short(), ctypes.c_short()
+            name, name_length = ctypes.create_string_buffer(256), ctypes.c_short()
+            self.check(self.odbc.SQLDescribeCol(self.stmt, 1, name, 256, ctypes.byref(name_length), ctypes.byref(kind),
+                                                ctypes.byref(size), ctypes.byref(scale), ctypes.byref(nullable)),
+                       handle, "describe column")
+            self.described = (kind.value, size.value, scale.value)
             buffer, indicator = ctypes.create_string_buffer(10000), ctypes.c_long()
             while True:
                 rc = self.odbc.SQLFetch(self.stmt)
@@ -695,7 +735,7 @@ def run_group(dsn, keyspace, mode, binding, cells, progress):
                     if fresh:
                         raw.fresh()
                     rows, warnings = raw.execute(sql, params, binding.raw)
-                    outcome = ("rows", rows, warnings, raw.declared)
+                    outcome = ("rows", rows, warnings, raw.declared, raw.described)
                 else:
                     if fresh:
                         cursor = connection.cursor()
@@ -861,11 +901,14 @@ def declared_refuses(declared, cell, state):
 
 def beyond_declared(binding, value):
     """An unsigned C integer past the signed range of the integer type it is declared as: ODBC converts it to
-    that type first, and Cassandra's integers are signed (22003 wherever it stands)."""
+    that type first, and Cassandra's integers are signed (22003 wherever it stands). A C bit's byte other than
+    0 and 1 is no bit (22003 whatever it is declared as)."""
     raw = binding.raw
-    if value is None or not isinstance(raw, tuple) or raw[0] not in UNSIGNED_C_TYPES or raw[1] not in INTEGER_TYPES:
+    if value is None or not isinstance(raw, tuple) or raw[0] not in UNSIGNED_C_TYPES:
         return False
-    return value >= INTEGER_TYPES[raw[1]]
+    if -7 == raw[0]:
+        return value > 1
+    return raw[1] in INTEGER_TYPES and value >= INTEGER_TYPES[raw[1]]
 
 
 def binary_expectations(shape, binding, value, q_value):
@@ -957,6 +1000,12 @@ def judge_against(cell, expect, outcome, stored_rows):
     if len(rows) != 1:
         return "row count %d" % len(rows), repr(rows)[:100]
     fault = judge_value(expect, rows[0][0])
+    described = outcome[4] if len(outcome) > 4 else None
+    if fault is None and described and described[0] in (2, 3) and rows[0][0] is not None:
+        # SQLDescribeCol after the execution describes the digits delivered.
+        scale = max(-D(rows[0][0]).as_tuple().exponent, 0)
+        if scale > described[2]:
+            return "described scale %d" % described[2], "read %r" % (rows[0][0],)
     if fault is None and binding.raw and any(w.startswith("fetch 01S07") for w in warnings):
         fault = "01S07 at fetch"
     return None if fault is None else (fault, "read %r" % (rows[0][0],))
@@ -975,7 +1024,7 @@ def make_cells(args, keyspace):
                 continue  # QueryMode 2: the bindings of pyodbc's own
             group = []
             for shape in chosen_shapes:
-                if binding.fast and not shape.write:
+                if (binding.fast and not shape.write) or (binding.reads and shape.write):
                     continue
                 if shape.text_only and not (binding.text and not binding.approximate):
                     continue

@@ -176,8 +176,16 @@ void AECaseExprBuilder::BuildNullIf(PSNonTerminalParseNode* node)
         new AESearchedWhenClause(std::move(isEqual), SharedPtr<AEValueExpr>(new AENull()))));
     SharedPtr<AEValueExpr> elseValue = BuildValue(node->GetChild(0)->GetChild(0));
     // A parameter as the first argument: the ELSE reads the same bound value
-    // as the compared one and takes its type.
-    TypeLike(elseValue.Get(), comparedValue);
+    // as the compared one and takes its type, unless nothing typed that one
+    // (NULLIF(?, ?)): the ELSE is then typed by where the CASE stands, as
+    // COALESCE(?, ?)'s values are (NULLIF(?, ?) + 1: any number).
+    const bool isComparedUntyped = (AE_NT_PARAMETER == comparedValue->GetNodeType()) &&
+                                   (nullptr != comparedValue->GetMetadata()) &&
+                                   comparedValue->GetAsParameter()->TakesAnyValue();
+    if (!isComparedUntyped)
+    {
+        TypeLike(elseValue.Get(), comparedValue);
+    }
     m_result = SharedPtr<AEValueExpr>(
         new AESearchedCase(std::move(whenList), std::move(elseValue), GetCoercionHandler()));
 }

@@ -492,6 +492,43 @@ TEST_F(CToSqlConverterTableTest, PlainTinyIntParameterIsWrittenAsUnsignedText)
     }
 }
 
+// A C bit is 0 or 1, whatever it is converted into: another byte is out of
+// range (22003), never read as false or true.
+TEST_F(CToSqlConverterTableTest, CBitOtherThanZeroOrOneIsOutOfRange)
+{
+    const struct
+    {
+        unsigned char Byte;
+        int16_t Target;
+        bool IsOutOfRange;
+    } rows[] = {
+        {0, SQL_BIT, false},     {1, SQL_BIT, false},      {2, SQL_BIT, true},       {255, SQL_BIT, true},
+        {1, SQL_INTEGER, false}, {2, SQL_INTEGER, true},   {2, SQL_VARCHAR, true},   {2, SQL_DECIMAL, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << "byte " << static_cast<int>(row.Byte) << " target " << row.Target);
+        unsigned char byte = row.Byte;
+        CDataWrapper parameter(SQL_C_BIT);
+        parameter.Data = &byte;
+        parameter.BufferLength = 1;
+        AutoPtr<SqlTypeMetadata> metadata =
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(row.Target, false, 0);
+        metadata->m_lengthOrIntervalPrecision = 16;
+        AutoPtr<SqlData> value = SqlDataFactory::GetInstance()->MakeNewSqlData(metadata.Get());
+
+        AutoPtr<ICToSqlConverter> converter = m_factory.CreateCToSqlConverter(parameter, *value, nullptr);
+        ASSERT_FALSE(converter.IsNull());
+        AutoPtr<ConversionResult> result(converter->ConvertFromC(parameter, *value));
+        EXPECT_EQ(row.IsOutOfRange, !result.IsNull());
+        if (row.IsOutOfRange && !result.IsNull())
+        {
+            EXPECT_EQ(ConversionResult::GetNumericValOutOfRange(0).ConversionResultCode,
+                      result->ConversionResultCode);
+        }
+    }
+}
+
 } // namespace
 } // namespace Support
 } // namespace Orvel

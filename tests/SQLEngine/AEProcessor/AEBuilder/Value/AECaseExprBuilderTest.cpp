@@ -197,9 +197,11 @@ TEST_F(AECaseExprBuilderTest, ResultTypesUniteTheBranches)
 TEST_F(AECaseExprBuilderTest, AParameterBuiltTwiceIsOneParameterOfOneType)
 {
     // COALESCE tests and returns each argument; NULLIF compares and returns
-    // its first: both nodes of a marker read one bound value.
+    // its first: both nodes of a marker read one bound value. Beside a
+    // number column a value is any number, which that column's type unites
+    // with.
     EXPECT_EQ("SQL_VARCHAR SQL_VARCHAR counted 1", ParametersOf("COALESCE(?, b)"));
-    EXPECT_EQ("SQL_DOUBLE SQL_DOUBLE counted 1", ParametersOf("COALESCE(c, ?)"));
+    EXPECT_EQ("SQL_DECIMAL SQL_DECIMAL counted 1", ParametersOf("COALESCE(c, ?)"));
     EXPECT_EQ("SQL_VARCHAR SQL_VARCHAR counted 1", ParametersOf("NULLIF(?, b)"));
     EXPECT_EQ("SQL_INTEGER SQL_INTEGER SQL_INTEGER SQL_INTEGER counted 2", ParametersOf("COALESCE(?, ?)"));
 }
