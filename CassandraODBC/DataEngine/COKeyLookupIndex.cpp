@@ -83,7 +83,9 @@ void COKeyLookupIndex::Open()
     // first SMALL_TABLE_ROWS rows and one more, which is the whole table
     // where it holds fewer: at the first execution and after one whose
     // seeks made a read worth it, unless the estimate (asked before the
-    // outer side's read, waited for a while) puts the table past them.
+    // outer side's read) puts the table past them. The estimate is waited
+    // for a short while, and longer while the outer side's read is out,
+    // where that side tells it: the wait then holds nothing back.
     if (m_table->IsReadOnly())
     {
         m_table->SendLookupPrepare();
@@ -92,9 +94,19 @@ void COKeyLookupIndex::Open()
     {
         return;
     }
-    if ((EstimateState::Asked == m_estimateState) && !m_estimateContext.m_pendingScan.IsNull())
+    CassFuture* const estimate = m_estimateContext.m_pendingScan.Get();
+    if ((EstimateState::Asked == m_estimateState) && (nullptr != estimate))
     {
-        cass_future_wait_timed(m_estimateContext.m_pendingScan.Get(), ESTIMATE_WAIT_MICROS);
+        const auto started = std::chrono::steady_clock::now();
+        const auto isWaited = [this, started]() {
+            const auto waited = std::chrono::steady_clock::now() - started;
+            return (waited >= std::chrono::microseconds(ESTIMATE_WAIT_MICROS)) &&
+                   (!m_isOuterAnswerIn || m_isOuterAnswerIn() ||
+                    (waited >= std::chrono::microseconds(ESTIMATE_WAIT_BESIDE_OUTER_MICROS)));
+        };
+        while (!cass_future_wait_timed(estimate, ESTIMATE_POLL_MICROS) && !isWaited())
+        {
+        }
     }
     EstimateOn();
     // A page holds the rows, so that those of a small table are all of its

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +112,10 @@ public:
     bool ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition) override;
     // The outer rows counted before the first seek.
     void ExpectSeekCount(uint64_t least, uint64_t most) override;
+    void ExpectOuterAnswer(std::function<bool()> isAnswerIn) override
+    {
+        m_isOuterAnswerIn = std::move(isAnswerIn);
+    }
     // Sends the early read, beside the outer side's read (see the class
     // comment).
     void Open() override;
@@ -133,11 +138,14 @@ public:
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
     // The early read's rows but one: what the node reads in about the time
     // of a few lookups, wasted where the join then looks up. The estimate is
-    // waited for at most ESTIMATE_WAIT_MICROS at the opening.
+    // waited for at the opening ESTIMATE_WAIT_MICROS at most, and past that
+    // while the outer side's read is out, where that side tells it (up to
+    // ESTIMATE_WAIT_BESIDE_OUTER_MICROS).
     static constexpr uint64_t SMALL_TABLE_ROWS = 2048;
     static constexpr cass_duration_t ESTIMATE_WAIT_MICROS = 2000;
-    // How often the first seek looks at the early read while it waits for
-    // the estimate.
+    static constexpr cass_duration_t ESTIMATE_WAIT_BESIDE_OUTER_MICROS = 50000;
+    // How often the opening looks at the outer side's read, and the first
+    // seek at the early read, while they wait for the estimate.
     static constexpr cass_duration_t ESTIMATE_POLL_MICROS = 200;
     static constexpr size_t LOOKUPS_IN_FLIGHT = 32;
     static constexpr size_t MOST_EXPECTED = 2 * LOOKUPS_IN_FLIGHT;
@@ -269,6 +277,8 @@ private:
     // after one whose seeks read the table.
     bool m_isReadEarly = false;
     bool m_readsEarly = true;
+    // Whether the outer side's first rows have come (ExpectOuterAnswer).
+    std::function<bool()> m_isOuterAnswerIn;
     uint64_t m_earlyLimit = 0;
     CQLQueryContext m_readContext;
     std::vector<ResultHolder> m_pages;

@@ -349,6 +349,12 @@ void COTable::StartReading()
     SendScan();
 }
 
+bool COTable::IsAnswerIn()
+{
+    CassFuture* const pending = m_scanContext.m_pendingScan.Get();
+    return m_isExecuted || ((nullptr != pending) && cass_future_wait_timed(pending, 0));
+}
+
 void COTable::SendScan()
 {
     if (CLAUSE_IN_SCAN == m_clauseHolder)

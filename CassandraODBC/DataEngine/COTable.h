@@ -256,6 +256,9 @@ public:
     // read waits for the answer. Resetting, closing or clearing the filter
     // drops an answer not read.
     void StartReading() override;
+    // Where the scan was sent or answered.
+    bool TellsAnswer() override { return m_isExecuted || !m_scanContext.m_pendingScan.IsNull(); }
+    bool IsAnswerIn() override;
 
 protected:
     void DoCloseCursor() override;
