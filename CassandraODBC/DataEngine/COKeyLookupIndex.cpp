@@ -83,7 +83,9 @@ void COKeyLookupIndex::Open()
     // first SMALL_TABLE_ROWS rows and one more, which is the whole table
     // where it holds fewer: at the first execution and after one whose
     // seeks made a read worth it, unless the estimate (asked before the
-    // outer side's read, waited for a while) puts the table past them.
+    // outer side's read) puts the table past them. The estimate is waited
+    // for a short while, and longer while the outer side's read is out,
+    // where that side tells it: the wait then holds nothing back.
     if (m_table->IsReadOnly())
     {
         m_table->SendLookupPrepare();
@@ -92,16 +94,26 @@ void COKeyLookupIndex::Open()
     {
         return;
     }
-    if ((EstimateState::Asked == m_estimateState) && !m_estimateContext.m_pendingScan.IsNull())
+    CassFuture* const estimate = m_estimateContext.m_pendingScan.Get();
+    if ((EstimateState::Asked == m_estimateState) && (nullptr != estimate))
     {
-        cass_future_wait_timed(m_estimateContext.m_pendingScan.Get(), ESTIMATE_WAIT_MICROS);
+        const auto started = std::chrono::steady_clock::now();
+        const auto isWaited = [this, started]() {
+            const auto waited = std::chrono::steady_clock::now() - started;
+            return (waited >= std::chrono::microseconds(ESTIMATE_WAIT_MICROS)) &&
+                   (!m_isOuterAnswerIn || m_isOuterAnswerIn() ||
+                    (waited >= std::chrono::microseconds(ESTIMATE_WAIT_BESIDE_OUTER_MICROS)));
+        };
+        while (!cass_future_wait_timed(estimate, ESTIMATE_POLL_MICROS) && !isWaited())
+        {
+        }
     }
     EstimateOn();
     // A page holds the rows, so that those of a small table are all of its
     // first answer.
     m_earlyLimit = std::min(SMALL_TABLE_ROWS, m_table->GetRowsPerPage() - 1) + 1;
     if ((m_estimatedRows <= static_cast<int64_t>(SMALL_TABLE_ROWS)) &&
-        m_table->SendWholeRead(m_readContext, m_earlyLimit))
+        m_table->SendWholeRead(m_readContext, m_earlyLimit, false))
     {
         m_readState = ReadState::Reading;
         m_readStarted = std::chrono::steady_clock::now();
@@ -167,8 +179,11 @@ void COKeyLookupIndex::ReadOn()
 {
     if (ReadState::NotStarted == m_readState)
     {
-        m_readState =
-            m_table->SendWholeRead(m_readContext, UINT64_MAX) ? ReadState::Reading : ReadState::Dropped;
+        // Without an estimate, how far the read is comes from the tokens of
+        // its rows, which cost the node a hash per row.
+        const bool withTokens = m_estimatedRows <= 0;
+        m_readState = m_table->SendWholeRead(m_readContext, UINT64_MAX, withTokens) ? ReadState::Reading
+                                                                                   : ReadState::Dropped;
         m_readStarted = std::chrono::steady_clock::now();
         m_lookupNanosAtRead = m_lookupNanos;
     }
@@ -254,12 +269,21 @@ void COKeyLookupIndex::KeepAnswer()
 void COKeyLookupIndex::JudgeEarlyRead(bool mayRead)
 {
     m_isReadEarly = false;
-    // Few seeks stay lookups. Otherwise the early read is waited for (it
-    // reads little) unless the estimate now puts the table past it, and
-    // serves where it holds the whole table; else it is dropped, and a read
-    // of the whole table, where one is due, starts anew.
+    // Few seeks stay lookups. Otherwise the early read is waited for unless
+    // the estimate puts the table past it, and serves where it holds the
+    // whole table; else it is dropped, and a read of the whole table, where
+    // one is due, starts anew. The estimate, a read of one row asked before
+    // the outer side's, is waited for while the early read is not answered
+    // (under a loaded node that read of many rows may take far longer).
     if (EstimateState::Asked == m_estimateState)
     {
+        EstimateOn();
+    }
+    CassFuture* const estimate = m_estimateContext.m_pendingScan.Get();
+    while (mayRead && (EstimateState::Asked == m_estimateState) && (nullptr != estimate) &&
+           !cass_future_wait_timed(m_readContext.m_pendingScan.Get(), 0))
+    {
+        cass_future_wait_timed(estimate, ESTIMATE_POLL_MICROS);
         EstimateOn();
     }
     if (mayRead && (m_estimatedRows <= static_cast<int64_t>(SMALL_TABLE_ROWS)))
@@ -297,12 +321,14 @@ COKeyLookupIndex::ReadWorth COKeyLookupIndex::WeighRead() const
     {
         // The first page gives the read's rate: waited for where the
         // estimate puts the whole table in it, the seeks were not counted,
-        // or the lookups since the read began cost what its start does;
-        // till then the lookups go on.
-        return (((m_estimatedRows > 0) && (static_cast<uint64_t>(m_estimatedRows) <= m_table->GetRowsPerPage())) ||
-                (0 == m_leastSeeks) || (m_lookupNanos - m_lookupNanosAtRead >= READ_START_NANOS))
-                   ? ReadWorth::Wait
-                   : ReadWorth::GoOn;
+        // or the lookups since the read began cost what its start does and
+        // those left, as they are measured now, still cost the least the
+        // read can; till then the lookups go on.
+        const bool isWholeInPage =
+            (m_estimatedRows > 0) && (static_cast<uint64_t>(m_estimatedRows) <= m_table->GetRowsPerPage());
+        const bool isStartPaid = m_lookupNanos - m_lookupNanosAtRead >= READ_START_NANOS;
+        return (isWholeInPage || (0 == m_leastSeeks) || (isStartPaid && IsReadDue())) ? ReadWorth::Wait
+                                                                                      : ReadWorth::GoOn;
     }
     const uint64_t readNanos = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_readStarted)

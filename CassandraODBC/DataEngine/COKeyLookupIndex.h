@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,7 +61,8 @@ private:
 // unless the estimate puts the table past them: where the seeks are more than
 // LOOKUPS_IN_FLIGHT and it holds fewer, it is the whole table, read by the
 // time the outer rows arrive (where a read started at the first seek would
-// follow them); otherwise it is dropped at the first seek. The seeks left
+// follow them); otherwise it is dropped at the first seek, unwaited for
+// where the estimate (waited for first) puts the table past it. The seeks left
 // (the outer rows counted before the first seek, else as many again as were
 // made) at what a lookup costs (the wall time from one lookup's end to the
 // next's, measured once more than a round of them went, LOOKUP_NANOS before)
@@ -71,11 +73,13 @@ private:
 // would cost more the table is read whole as well, a page at a time. The
 // first page is waited for where the estimate puts the whole table in it, the
 // seeks were not counted, or the lookups since the read began cost
-// READ_START_NANOS (the lookups go on meanwhile). From then on the rest of the
-// read, at the rate it went, is weighed against the lookups left: the rows
-// left are those the share of the token ring read implies (the read goes in
-// token order), else the partitions estimated, else as many again as were
-// read; the next page is waited for unless the rest costs more than
+// READ_START_NANOS and those left still cost the least the read can (the
+// lookups go on meanwhile). From then on the rest of the read, at the rate it
+// went, is weighed against the lookups left: the rows left are those the
+// share of the token ring read implies (the read goes in token order; its
+// rows carry their tokens, which the node hashes for each row, only where
+// there is no estimate), else the partitions estimated, else as many again
+// as were read; the next page is waited for unless the rest costs more than
 // DROP_FACTOR times the lookups left, the read dropped then. Once it is read
 // every seek finds its rows among the rows read. Seeks the table expects few
 // (COTable::IsFewSeeks) stay lookups, and so do those of a table written (an
@@ -108,6 +112,10 @@ public:
     bool ExpectSeek(const SQLEngine::DSIExtSeekCondition* condition) override;
     // The outer rows counted before the first seek.
     void ExpectSeekCount(uint64_t least, uint64_t most) override;
+    void ExpectOuterAnswer(std::function<bool()> isAnswerIn) override
+    {
+        m_isOuterAnswerIn = std::move(isAnswerIn);
+    }
     // Sends the early read, beside the outer side's read (see the class
     // comment).
     void Open() override;
@@ -130,9 +138,15 @@ public:
     static constexpr uint64_t LOOKUPS_BEFORE_READING = 64;
     // The early read's rows but one: what the node reads in about the time
     // of a few lookups, wasted where the join then looks up. The estimate is
-    // waited for at most ESTIMATE_WAIT_MICROS at the opening.
+    // waited for at the opening ESTIMATE_WAIT_MICROS at most, and past that
+    // while the outer side's read is out, where that side tells it (up to
+    // ESTIMATE_WAIT_BESIDE_OUTER_MICROS).
     static constexpr uint64_t SMALL_TABLE_ROWS = 2048;
     static constexpr cass_duration_t ESTIMATE_WAIT_MICROS = 2000;
+    static constexpr cass_duration_t ESTIMATE_WAIT_BESIDE_OUTER_MICROS = 50000;
+    // How often the opening looks at the outer side's read, and the first
+    // seek at the early read, while they wait for the estimate.
+    static constexpr cass_duration_t ESTIMATE_POLL_MICROS = 200;
     static constexpr size_t LOOKUPS_IN_FLIGHT = 32;
     static constexpr size_t MOST_EXPECTED = 2 * LOOKUPS_IN_FLIGHT;
     // The least a read costs: its start, and a row at the quickest.
@@ -263,6 +277,8 @@ private:
     // after one whose seeks read the table.
     bool m_isReadEarly = false;
     bool m_readsEarly = true;
+    // Whether the outer side's first rows have come (ExpectOuterAnswer).
+    std::function<bool()> m_isOuterAnswerIn;
     uint64_t m_earlyLimit = 0;
     CQLQueryContext m_readContext;
     std::vector<ResultHolder> m_pages;

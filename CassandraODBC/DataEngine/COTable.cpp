@@ -349,6 +349,12 @@ void COTable::StartReading()
     SendScan();
 }
 
+bool COTable::IsAnswerIn()
+{
+    CassFuture* const pending = m_scanContext.m_pendingScan.Get();
+    return m_isExecuted || ((nullptr != pending) && cass_future_wait_timed(pending, 0));
+}
+
 void COTable::SendScan()
 {
     if (CLAUSE_IN_SCAN == m_clauseHolder)
@@ -573,10 +579,11 @@ void COTable::MakeLookupTexts()
         comma = ", ";
     }
     m_wholeReadText = text;
+    m_tokenReadText = text;
     const size_t at = text.rfind(from);
     if (std::string::npos != at)
     {
-        m_wholeReadText.insert(at, token + ")");
+        m_tokenReadText.insert(at, token + ")");
         m_wholeReadTokenCell = static_cast<size_t>(m_scanContext.m_cqlColumnCount);
     }
     const char* separator = " WHERE ";
@@ -611,7 +618,7 @@ bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) con
     return ((0 != keyBytes) || (1 != keyValues.size())) && (keyBytes <= LONGEST_KEY);
 }
 
-bool COTable::SendWholeRead(CQLQueryContext& context, uint64_t limit)
+bool COTable::SendWholeRead(CQLQueryContext& context, uint64_t limit, bool withTokens)
 {
     if ((nullptr == m_keyLookupIndex.Get()) || m_scanContext.m_isCollection)
     {
@@ -620,9 +627,8 @@ bool COTable::SendWholeRead(CQLQueryContext& context, uint64_t limit)
     MakeLookupTexts();
     context.m_session = m_client->GetSession();
     context.m_control = m_scanContext.m_control;
-    m_client->SendScanText((UINT64_MAX == limit) ? m_wholeReadText
-                                                 : m_wholeReadText + " LIMIT " + std::to_string(limit),
-                           context);
+    const std::string& text = withTokens ? m_tokenReadText : m_wholeReadText;
+    m_client->SendScanText((UINT64_MAX == limit) ? text : text + " LIMIT " + std::to_string(limit), context);
     return true;
 }
 
@@ -671,7 +677,8 @@ double COTable::GetRingShareRead(const CassResult* page) const
     const size_t rowCount = cass_result_row_count(page);
     IteratorHolder rows(cass_iterator_from_result(page));
     cass_int64_t token = 0;
-    if ((0 == rowCount) || (cass_iterator_skip_rows(rows.Get(), rowCount) != rowCount) ||
+    if ((0 == rowCount) || (cass_result_column_count(page) <= m_wholeReadTokenCell) ||
+        (cass_iterator_skip_rows(rows.Get(), rowCount) != rowCount) ||
         (CASS_OK != cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), m_wholeReadTokenCell),
                                          &token)))
     {

@@ -139,8 +139,9 @@ public:
     // collection elements): sends the lookup's SELECT without its key
     // condition in the context, a read of the whole table (of its first
     // limit rows, unless UINT64_MAX) whose pages the caller asks for and
-    // keeps.
-    bool SendWholeRead(CQLQueryContext& context, uint64_t limit);
+    // keeps; each row carries its partition key's token where asked (the
+    // node computes it for every row).
+    bool SendWholeRead(CQLQueryContext& context, uint64_t limit, bool withTokens);
     // The partitions Cassandra estimates the table holds, in two steps:
     // SendSizeEstimate asks system.size_estimates in the context,
     // ReadSizeEstimate waits for the answer and sums it over the token
@@ -157,7 +158,7 @@ public:
     void AwaitWholeRead(CQLQueryContext& context);
     // The share of the token ring a page of the whole read covers from the
     // ring's start to its last row (the read goes in token order); 0 for an
-    // empty page.
+    // empty page or one read without tokens.
     double GetRingShareRead(const CassResult* page) const;
     // A column of a row of a whole read (its cells in result order), as
     // RetrieveData reads the current row's.
@@ -255,6 +256,9 @@ public:
     // read waits for the answer. Resetting, closing or clearing the filter
     // drops an answer not read.
     void StartReading() override;
+    // Where the scan was sent or answered.
+    bool TellsAnswer() override { return m_isExecuted || !m_scanContext.m_pendingScan.IsNull(); }
+    bool IsAnswerIn() override;
 
 protected:
     void DoCloseCursor() override;
@@ -431,9 +435,10 @@ private:
     bool m_isLookupPrepared = false;
     bool m_isLookupTextMade = false;
     std::string m_lookupText;
-    // The lookup's SELECT without its key condition, with the token of each
-    // row's partition key after the lookup's columns.
+    // The lookup's SELECT without its key condition, and the same with the
+    // token of each row's partition key after the lookup's columns.
     std::string m_wholeReadText;
+    std::string m_tokenReadText;
     size_t m_wholeReadTokenCell = SIZE_MAX;
 };
 

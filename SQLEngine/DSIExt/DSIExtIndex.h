@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "SQLEngine/DSIExt/DSIExtColumnCondition.h"
 
@@ -49,6 +50,10 @@ public:
     // least `least` and at most `most` times (UINT64_MAX: not known), once
     // for each row the other side of the join gives. Nothing by default.
     virtual void ExpectSeekCount(uint64_t /*least*/, uint64_t /*most*/) {}
+    // Told before Open where the other side tells it: whether that side's
+    // first rows have come (its first seek then at hand), as asked during
+    // Open; empty otherwise. Nothing by default.
+    virtual void ExpectOuterAnswer(std::function<bool()> /*isAnswerIn*/) {}
 
     virtual void Open() = 0;
     virtual void Close() = 0;

@@ -94,6 +94,10 @@ public:
     // before: one whose rows come from a server may ask for them now, so that
     // the wait overlaps the reading of other relations.
     virtual void StartReading() {}
+    // Whether the result set tells (IsAnswerIn) when the answer StartReading
+    // asked for has come; not by default.
+    virtual bool TellsAnswer() { return false; }
+    virtual bool IsAnswerIn() { return false; }
     // Whether the row that many rows past the current one is in memory, for
     // PeekData; none is by default.
     virtual bool CanPeek(uint64_t /*ahead*/) { return false; }

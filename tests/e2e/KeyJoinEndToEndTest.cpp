@@ -332,6 +332,13 @@ TEST_F(KeyJoinEndToEndTest, SmallInnerTableIsReadBesideTheOuterSideAsSqlite)
         ASSERT_FALSE(operations.empty()) << shape.m_sql << ": nothing audited";
         const Reads reads = CountReads(operations, "\"k\" = ?");
         EXPECT_EQ(1, reads.m_earlyReads) << shape.m_sql << Joined(operations);
+        // The early read serves whole or not at all: its rows need no token.
+        for (const std::string& operation : operations)
+        {
+            EXPECT_TRUE((std::string::npos == operation.find(" LIMIT 2049")) ||
+                        (std::string::npos == operation.find("token(")))
+                << shape.m_sql << Joined(operations);
+        }
         if (shape.m_isReadEarly)
         {
             EXPECT_EQ(1u, operations.size()) << shape.m_sql << Joined(operations);

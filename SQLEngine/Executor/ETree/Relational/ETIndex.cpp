@@ -85,6 +85,15 @@ void ETIndex::Open(uint32_t cursorType)
     {
         RaiseInvalidArgument("Open", SOURCE_UNIT, __LINE__);
     }
+    ETRelationalExpr* const outer = m_lookAheadOuter;
+    if ((nullptr != outer) && outer->TellsAnswer())
+    {
+        m_index->ExpectOuterAnswer([outer]() { return outer->IsAnswerIn(); });
+    }
+    else
+    {
+        m_index->ExpectOuterAnswer(std::function<bool()>());
+    }
     m_index->Open();
     for (ETExpr* operand : GetGeneratorOperands())
     {

@@ -34,6 +34,8 @@ public:
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     bool SetPeek(uint64_t ahead) override;
     void CountRowsAhead(uint64_t& least, uint64_t& most) override;
+    bool TellsAnswer() override { return (nullptr == m_readTable) && ETTable::TellsAnswer(); }
+    bool IsAnswerIn() override { return (nullptr == m_readTable) && ETTable::IsAnswerIn(); }
     bool IsBookmarkable() override;
     uint32_t GetBookmarkSize() override;
 

@@ -28,6 +28,8 @@ public:
     Support::orvel_wstring GetLogString() const override;
     void Open(uint32_t cursorType) override;
     void StartReading() override { GetLeftOperand()->StartReading(); }
+    bool TellsAnswer() override { return GetLeftOperand()->TellsAnswer(); }
+    bool IsAnswerIn() override { return GetLeftOperand()->IsAnswerIn(); }
     bool IsReadThroughJoin() const override { return GetLeftOperand()->IsReadThroughJoin(); }
     bool GetPartitionProgress(ETPartitionProgress& progress) const override
     {

@@ -91,6 +91,11 @@ public:
         least = 0;
         most = UINT64_MAX;
     }
+    // Whether the relation tells (IsAnswerIn) when the rows StartReading
+    // asked for have come, so that the first row is at hand without a wait;
+    // not by default.
+    virtual bool TellsAnswer() { return false; }
+    virtual bool IsAnswerIn() { return false; }
     // Marks the node and its relational descendants as ones that will be
     // closed and opened again (caching nodes then keep their caches). A
     // marked node returns at once.

@@ -44,6 +44,8 @@ public:
     bool SetPeek(uint64_t ahead) override;
     // The rows the table holds in memory (DSIExtResultSet::CountRowsAtHand).
     void CountRowsAhead(uint64_t& least, uint64_t& most) override;
+    bool TellsAnswer() override { return m_table->TellsAnswer(); }
+    bool IsAnswerIn() override { return m_isOpen && m_table->IsAnswerIn(); }
     // The table's bookmarks; a table without the bookmark face has none.
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* bookmark) override;
