@@ -597,7 +597,7 @@ TEST_F(KeyJoinEndToEndTest, OuterValuesNoKeyCanHoldMatchNoRowAsSqlite)
         const bool isTime = std::string::npos != insert.find("kh_time");
         oracle.Execute(isTime ? "INSERT INTO kh_time (k, v) VALUES ('" + timeUuid + "', 40)" : insert);
         std::string written = QualifiedTables(insert, m_keyspace, "kh_");
-        for (const std::string uuid : {timeUuid, std::string("00000000-1111-4222-8333-444444444444")})
+        for (const std::string& uuid : {timeUuid, std::string("00000000-1111-4222-8333-444444444444")})
         {
             const size_t at = written.find("'" + uuid + "'");
             if (std::string::npos != at)
