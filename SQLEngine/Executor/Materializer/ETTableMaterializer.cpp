@@ -579,11 +579,13 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
     AutoPtr<ETRelationalExpr> result;
     const int32_t dmlUsage = table->GetDmlUsage();
     if ((nullptr != m_materializer->TakeKeyLookupTable(table)) || (AETable::DML_UPDATE_TARGET == dmlUsage) ||
-        (AETable::DML_DELETE_TARGET == dmlUsage))
+        (AETable::DML_DELETE_TARGET == dmlUsage) || IsKeyGivenByValues(table, container))
     {
         // The rows an UPDATE or DELETE writes are also found by key when its
         // condition gives the whole key by values it does not read from the
-        // table (a parameter varying between sets, say).
+        // table (a parameter varying between sets, say); so are those of a
+        // table whose key the conditions give by values that read no row
+        // (IN lists, OR, keys the data store did not take), sought once.
         result = MaterializeKeyLookup(table, container);
         if (!result.IsNull())
         {
@@ -618,6 +620,67 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
     }
     table->SetExecutionNode(result.Get());
     return result;
+}
+
+bool ETTableMaterializer::IsKeyGivenByValues(AETable* table, IPushDownContainer* container)
+{
+    DSIExtIndexMetadata* lookup = (nullptr == container) ? nullptr : table->GetTable()->GetKeyLookupIndex();
+    if (nullptr == lookup)
+    {
+        return false;
+    }
+    std::vector<AEBooleanExpr*> filters;
+    for (IPushDownFilter* filter : container->GetFilters())
+    {
+        if (!filter->GetFilter()->KeepsRowsItRaisesOn())
+        {
+            filters.push_back(filter->GetFilter());
+        }
+    }
+    AutoVector<AEIndexablePredicate> predicates;
+    AEIndexUtilities::ExtractIndexablePredicates(table, filters, predicates);
+    const auto readsNoColumn = [](AEValueExpr* value) {
+        for (AETreeWalker walker(value); walker.HasMore();)
+        {
+            const AENodeType type = walker.GetNext()->GetNodeType();
+            if ((AE_NT_COLUMN == type) || (AE_NT_PROXY_COLUMN == type))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::set<orvel_wstring> given;
+    for (AEIndexablePredicate* predicate : predicates)
+    {
+        std::vector<AEValueExpr*> values;
+        if (AE_INDEX_EQUALITY == predicate->GetKind())
+        {
+            values.push_back(predicate->GetAsEqualityPredicate()->GetValue());
+        }
+        else if (AE_INDEX_IN == predicate->GetKind())
+        {
+            values = predicate->GetAsInPredicate()->GetValues();
+        }
+        if (!values.empty() && std::all_of(values.begin(), values.end(), readsNoColumn))
+        {
+            orvel_wstring name;
+            table->GetBaseColumn(predicate->GetColumn())->GetName(name);
+            given.insert(name);
+        }
+    }
+    for (DSIExtIndexColumn* column : lookup->GetColumns())
+    {
+        orvel_wstring name;
+        column->GetName(name);
+        if (0 == given.count(name))
+        {
+            return false;
+        }
+    }
+    // One seek per execution: its lookups never turn into a read.
+    table->GetTable()->ExpectSeeks(1);
+    return true;
 }
 
 AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, IPushDownContainer* container)
