@@ -128,6 +128,9 @@ public:
     // hold (empty, longer than 65,535 bytes, a value its column's type does
     // not take), and such a key matches no row.
     bool IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const;
+    // Whether a partition key of that many columns can take that many bytes
+    // of values together.
+    static bool IsHoldableKeySize(size_t keyBytes, size_t keyColumns);
     bool MoveToNextLookupRow() { return MoveToNextRow(); }
     // A lookup in two steps, so that several are in flight together:
     // SendLookup sends the lookup of the key values in a context of the

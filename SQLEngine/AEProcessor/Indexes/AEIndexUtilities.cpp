@@ -434,9 +434,20 @@ bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* col
 {
     // A parameter compared with the column took the column's type (without
     // a data store's own type code): it seeks as its one execution sends it.
-    return ((AE_NT_PARAMETER == value->GetNodeType()) &&
-            (value->GetMetadata()->GetSqlType() == columnType->GetSqlType())) ||
-           IsEqualitySeekCompatible(value->GetMetadata(), columnType);
+    const SqlTypeMetadata* valueType = value->GetMetadata();
+    const bool isGiven = (AE_NT_PARAMETER == value->GetNodeType()) || (AE_NT_LITERAL == value->GetNodeType());
+    if (isGiven && (valueType->GetSqlType() == columnType->GetSqlType()))
+    {
+        return true;
+    }
+    // A literal or parameter of the column's class (text against text,
+    // a number against a number) converts to the key it equals, or tells
+    // that none does; a column of another relation keeps the type's rule.
+    const bool isSameClass =
+        (valueType->IsCharacterOrWide() && columnType->IsCharacterOrWide()) ||
+        ((valueType->m_isInteger || valueType->m_isExactNumeric || valueType->m_isApproximateNumeric) &&
+         (columnType->m_isInteger || columnType->m_isExactNumeric));
+    return (isGiven && isSameClass) || IsEqualitySeekCompatible(valueType, columnType);
 }
 
 void AEIndexUtilities::ProcessLikePredicate(AETable* table, AELikePredicate* like,
