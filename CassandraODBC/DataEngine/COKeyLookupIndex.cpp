@@ -343,10 +343,29 @@ uint64_t COKeyLookupIndex::HeldBytesOf(const CassResult* page) const
     return held;
 }
 
+bool COKeyLookupIndex::ReadRowKey(const CassValue* const* cells,
+                                  std::vector<Support::AutoPtr<Support::SqlData>>& values)
+{
+    const std::vector<uint16_t>& keyColumns = m_metadata->GetKeyColumns();
+    for (size_t position = 0; position < keyColumns.size(); ++position)
+    {
+        try
+        {
+            m_table->RetrieveRowData(cells, keyColumns[position], values[position].Get(), 0, -1);
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A key SQL cannot read (a timestamp past year 9999) is no key
+            // a seek asks for.
+            return false;
+        }
+    }
+    return true;
+}
+
 void COKeyLookupIndex::KeepPage(const CassResult* page)
 {
     m_cellsPerRow = cass_result_column_count(page);
-    const std::vector<uint16_t>& keyColumns = m_metadata->GetKeyColumns();
     IteratorHolder rows(cass_iterator_from_result(page));
     std::string key;
     while (cass_iterator_next(rows.Get()))
@@ -358,11 +377,14 @@ void COKeyLookupIndex::KeepPage(const CassResult* page)
             m_cells.push_back(cass_row_get_column(row, cell));
         }
         key.clear();
-        for (size_t position = 0; position < keyColumns.size(); ++position)
+        if (!ReadRowKey(&m_cells[start], m_rowKeyValues))
         {
-            Support::SqlData& value = *m_rowKeyValues[position];
-            m_table->RetrieveRowData(&m_cells[start], keyColumns[position], &value, 0, -1);
-            AppendKey(key, value);
+            m_cells.resize(start);
+            continue;
+        }
+        for (Support::AutoPtr<Support::SqlData>& value : m_rowKeyValues)
+        {
+            AppendKey(key, *value);
         }
         m_rowsByKey[key].push_back(start);
         ++m_rowsRead;
@@ -460,6 +482,10 @@ void COKeyLookupIndex::StorePage(const CassResult* page)
         for (size_t cell = 0; cell < cellsPerRow; ++cell)
         {
             cells[cell] = cass_row_get_column(row, cell);
+        }
+        if (!ReadRowKey(cells.data(), m_rowKeyValues))
+        {
+            continue;
         }
         m_store->AppendRow(true);
         for (size_t position = 0; position < m_storedColumns.size(); ++position)

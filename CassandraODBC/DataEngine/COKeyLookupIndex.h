@@ -201,6 +201,9 @@ private:
     bool MayRead() const;
     // The memory keeping the page takes (HELD_BYTES_PER_CELL, _ROW).
     uint64_t HeldBytesOf(const CassResult* page) const;
+    // Reads the key of a row read into the values; false where SQL cannot
+    // read it (no seek asks for such a key: the row is left out).
+    bool ReadRowKey(const CassValue* const* cells, std::vector<Support::AutoPtr<Support::SqlData>>& values);
     void KeepPage(const CassResult* page);
     // Makes the store and moves the pages kept into it, giving their memory
     // back; false (nothing made) where the store cannot take the rows.

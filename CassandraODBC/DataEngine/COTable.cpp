@@ -467,6 +467,7 @@ SQLEngine::DSIExtIndexMetadata* COTable::GetKeyLookupIndex()
         case CASS_VALUE_TYPE_ASCII:
         case CASS_VALUE_TYPE_UUID:
         case CASS_VALUE_TYPE_TIMEUUID:
+        case CASS_VALUE_TYPE_TIMESTAMP:
             break;
         default:
             return nullptr;
