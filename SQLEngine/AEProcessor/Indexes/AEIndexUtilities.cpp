@@ -435,7 +435,14 @@ bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* col
     // A parameter compared with the column took the column's type (without
     // a data store's own type code): it seeks as its one execution sends it.
     const SqlTypeMetadata* valueType = value->GetMetadata();
-    const bool isGiven = (AE_NT_PARAMETER == value->GetNodeType()) || (AE_NT_LITERAL == value->GetNodeType());
+    const bool isLiteral = AE_NT_LITERAL == value->GetNodeType();
+    if ((AE_NT_NULL == value->GetNodeType()) ||
+        (isLiteral && (PS_LT_NULL == value->GetAsLiteral()->GetLiteralType())))
+    {
+        // Equals no key.
+        return true;
+    }
+    const bool isGiven = (AE_NT_PARAMETER == value->GetNodeType()) || isLiteral;
     if (isGiven && (valueType->GetSqlType() == columnType->GetSqlType()))
     {
         return true;
@@ -443,10 +450,18 @@ bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* col
     // A literal or parameter of the column's class (text against text,
     // a number against a number) converts to the key it equals, or tells
     // that none does; a column of another relation keeps the type's rule.
+    // Text against a number is compared, which refuses text that is no
+    // number naming the column; a seek's conversion could not name it.
+    const bool isNumberColumn =
+        columnType->m_isInteger || columnType->m_isExactNumeric || columnType->m_isApproximateNumeric;
+    if (valueType->IsCharacterOrWide() && isNumberColumn)
+    {
+        return false;
+    }
     const bool isSameClass =
         (valueType->IsCharacterOrWide() && columnType->IsCharacterOrWide()) ||
         ((valueType->m_isInteger || valueType->m_isExactNumeric || valueType->m_isApproximateNumeric) &&
-         (columnType->m_isInteger || columnType->m_isExactNumeric));
+         isNumberColumn);
     return (isGiven && isSameClass) || IsEqualitySeekCompatible(valueType, columnType);
 }
 

@@ -578,8 +578,10 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
     }
     AutoPtr<ETRelationalExpr> result;
     const int32_t dmlUsage = table->GetDmlUsage();
+    // Told first: the inner table of a join may be sought by such keys too.
+    const bool isKeyGiven = IsKeyGivenByValues(table, container);
     if ((nullptr != m_materializer->TakeKeyLookupTable(table)) || (AETable::DML_UPDATE_TARGET == dmlUsage) ||
-        (AETable::DML_DELETE_TARGET == dmlUsage) || IsKeyGivenByValues(table, container))
+        (AETable::DML_DELETE_TARGET == dmlUsage) || isKeyGiven)
     {
         // The rows an UPDATE or DELETE writes are also found by key when its
         // condition gives the whole key by values it does not read from the
@@ -650,9 +652,22 @@ bool ETTableMaterializer::IsKeyGivenByValues(AETable* table, IPushDownContainer*
         }
         return true;
     };
-    std::set<orvel_wstring> given;
+    const AutoVector<DSIExtIndexColumn>& keyColumns = lookup->GetColumns();
+    std::vector<orvel_wstring> keyNames(keyColumns.size());
+    for (size_t position = 0; position < keyColumns.size(); ++position)
+    {
+        keyColumns[position]->GetName(keyNames[position]);
+    }
+    // Of each key column, the fewest values it is given by (an equality is
+    // one); a key column compared with another relation's rows may be
+    // sought by them.
+    std::vector<uint64_t> given(keyColumns.size(), 0);
     for (AEIndexablePredicate* predicate : predicates)
     {
+        orvel_wstring name;
+        table->GetBaseColumn(predicate->GetColumn())->GetName(name);
+        const size_t position =
+            static_cast<size_t>(std::find(keyNames.begin(), keyNames.end(), name) - keyNames.begin());
         std::vector<AEValueExpr*> values;
         if (AE_INDEX_EQUALITY == predicate->GetKind())
         {
@@ -662,24 +677,28 @@ bool ETTableMaterializer::IsKeyGivenByValues(AETable* table, IPushDownContainer*
         {
             values = predicate->GetAsInPredicate()->GetValues();
         }
-        if (!values.empty() && std::all_of(values.begin(), values.end(), readsNoColumn))
+        if ((position == keyNames.size()) || values.empty())
         {
-            orvel_wstring name;
-            table->GetBaseColumn(predicate->GetColumn())->GetName(name);
-            given.insert(name);
+            continue;
         }
-    }
-    for (DSIExtIndexColumn* column : lookup->GetColumns())
-    {
-        orvel_wstring name;
-        column->GetName(name);
-        if (0 == given.count(name))
+        if (!std::all_of(values.begin(), values.end(), readsNoColumn))
         {
             return false;
         }
+        given[position] = (0 == given[position]) ? values.size() : std::min<uint64_t>(given[position], values.size());
+    }
+    // Only the last key column may take several values.
+    uint64_t keys = 0;
+    for (size_t position = 0; position < given.size(); ++position)
+    {
+        if ((0 == given[position]) || ((1 != given[position]) && (position + 1 != given.size())))
+        {
+            return false;
+        }
+        keys = given[position];
     }
     // One seek per execution: its lookups never turn into a read.
-    table->GetTable()->ExpectSeeks(1);
+    table->GetTable()->ExpectKeys(keys);
     return true;
 }
 
