@@ -673,9 +673,14 @@ TEST_F(KeyJoinEndToEndTest, KeysNoPartitionHoldsFindNothingInEveryShape)
     ASSERT_NO_FATAL_FAILURE(CreateTable("kn_text", "(k text PRIMARY KEY, v int)"));
     ASSERT_NO_FATAL_FAILURE(CreateTable("kn_ascii", "(k ascii PRIMARY KEY, v int)"));
     ASSERT_NO_FATAL_FAILURE(CreateTable("kn_int", "(k int PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_big", "(k bigint PRIMARY KEY, v int)"));
+    // Of two columns, the key may hold '' in one of them.
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_pair", "(a int, b text, v int, PRIMARY KEY ((a, b)))"));
     for (const char* row : {"kn_text (k, v) VALUES ('a', 1)", "kn_text (k, v) VALUES ('b', 2)",
                             "kn_ascii (k, v) VALUES ('a', 1)", "kn_int (k, v) VALUES (1, 1)",
-                            "kn_int (k, v) VALUES (2, 2)", "kn_int (k, v) VALUES (3, 3)"})
+                            "kn_int (k, v) VALUES (2, 2)", "kn_int (k, v) VALUES (3, 3)",
+                            "kn_big (k, v) VALUES (9223372036854775807, 1)", "kn_pair (a, b, v) VALUES (1, '', 5)",
+                            "kn_pair (a, b, v) VALUES (1, 'x', 6)"})
     {
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + "." + row));
     }
@@ -706,6 +711,12 @@ TEST_F(KeyJoinEndToEndTest, KeysNoPartitionHoldsFindNothingInEveryShape)
         {"SELECT v FROM kn_int WHERE k IN (3e9)", {}, {}, 0},
         {"SELECT v FROM kn_int WHERE k IN (3e9, 2, 100000000000000000000)", {}, {{"2"}}, 0},
         {"SELECT v FROM kn_int WHERE k = 1 OR k = 3", {}, {{"1"}, {"3"}}, 0},
+        {"SELECT v FROM kn_big WHERE k = 1e20", {}, {}, 0},
+        {"SELECT v FROM kn_big WHERE k IN (9223372036854775808, 9223372036854775807.5, 9223372036854775807)", {},
+         {{"1"}}, 0},
+        {"SELECT v FROM kn_pair WHERE a = 1 AND b = ''", {}, {{"5"}}, 0},
+        {"SELECT v FROM kn_pair WHERE a = 1 AND b IN ('', 'x', 'z')", {}, {{"5"}, {"6"}}, 0},
+        {"SELECT v FROM kn_pair WHERE a = 1 AND b IN ('" + tooLong + "', 'x')", {}, {{"6"}}, 0},
         {"UPDATE kn_text SET v = 9 WHERE k = ''", {}, {}, 0},
         {"UPDATE kn_text SET v = 9 WHERE k = ?", {""}, {}, 0},
         {"DELETE FROM kn_text WHERE k = ''", {}, {}, 0},
@@ -752,7 +763,7 @@ TEST_F(KeyJoinEndToEndTest, KeysNoPartitionHoldsFindNothingInEveryShape)
         }
     }
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-    for (const char* table : {"kn_text", "kn_ascii", "kn_int"})
+    for (const char* table : {"kn_text", "kn_ascii", "kn_int", "kn_pair"})
     {
         int lookups = 0;
         for (const std::string& operation : audit.OperationsSinceMark(table))
