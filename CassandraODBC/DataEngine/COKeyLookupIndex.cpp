@@ -577,7 +577,8 @@ void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
     }
     std::vector<Support::SqlData*> values;
     // = NULL holds for no row, nor does a key no partition can have.
-    m_findsNothing = !CopyKey(condition->GetSegments(), m_keyValues, values) || !m_table->IsHoldableKey(values);
+    m_findsNothing =
+        !CopyKey(condition->GetSegments(), m_keyValues, values) || !m_table->IsHoldableKey(values);
     if (m_findsNothing)
     {
         return;
@@ -772,10 +773,10 @@ void COKeyLookupIndex::SeekSet(const SQLEngine::DSIExtSeekCondition& condition)
     {
         segments.back() = value;
         ExpectedSeek key;
+        Support::SqlDataFactory* factory = Support::SqlDataFactory::GetInstance();
         for (uint16_t position = 0; position < keys->GetColumnCount(); ++position)
         {
-            key.m_values.push_back(
-                Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
+            key.m_values.push_back(factory->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
         }
         std::vector<Support::SqlData*> values;
         if (CopyKey(segments, key.m_values, values) && m_table->IsHoldableKey(values))

@@ -121,7 +121,9 @@ public:
     static constexpr uint64_t FEW_SEEKS = 1000;
     uint64_t GetMostRows() override
     {
-        return m_hasLimit ? m_limit : ((0 != m_givenKeys) && m_clusteringKeys.empty()) ? m_givenKeys : UINT64_MAX;
+        return m_hasLimit                                           ? m_limit
+               : ((0 != m_givenKeys) && m_clusteringKeys.empty()) ? m_givenKeys
+                                                                    : UINT64_MAX;
     }
     Support::AutoPtr<SQLEngine::DSIExtIndex> OpenIndex(SQLEngine::DSIExtIndexMetadata* index) override;
     // Reads the rows of the key values (in partition-key order) with the

@@ -180,7 +180,8 @@ bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AE
     {
         return false;
     }
-    return Route(column, *record, std::move(valueText), conditionValue.KeyBytes(record->m_valueType), comparisonOp);
+    return Route(column, *record, std::move(valueText), conditionValue.KeyBytes(record->m_valueType),
+                 comparisonOp);
 }
 
 bool COFilterHandler::MayRoute(uint16_t column, const CassandraColumnRecord& record,

@@ -19,7 +19,8 @@ public:
     AEInIndexablePredicate(AEInPredicate* source, AETable* table, uint16_t column);
     // A disjunction of the column's equalities and IN lists, with their
     // values in order.
-    AEInIndexablePredicate(AEBooleanExpr* source, AETable* table, uint16_t column, std::vector<AEValueExpr*> values);
+    AEInIndexablePredicate(AEBooleanExpr* source, AETable* table, uint16_t column,
+                           std::vector<AEValueExpr*> values);
 
     AEInIndexablePredicate* GetAsInPredicate() override { return this; }
 

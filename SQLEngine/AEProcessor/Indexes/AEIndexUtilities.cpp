@@ -432,8 +432,6 @@ void AEIndexUtilities::ProcessDisjunction(AETable* table, AEBooleanExpr* disjunc
 
 bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* columnType)
 {
-    // A parameter compared with the column took the column's type (without
-    // a data store's own type code): it seeks as its one execution sends it.
     const SqlTypeMetadata* valueType = value->GetMetadata();
     const bool isLiteral = AE_NT_LITERAL == value->GetNodeType();
     if ((AE_NT_NULL == value->GetNodeType()) ||
@@ -442,14 +440,13 @@ bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* col
         // Equals no key.
         return true;
     }
+    // A parameter compared with the column took the column's type (without
+    // a data store's own type code): it seeks as its one execution sends it.
     const bool isGiven = (AE_NT_PARAMETER == value->GetNodeType()) || isLiteral;
     if (isGiven && (valueType->GetSqlType() == columnType->GetSqlType()))
     {
         return true;
     }
-    // A literal or parameter of the column's class (text against text,
-    // a number against a number) converts to the key it equals, or tells
-    // that none does; a column of another relation keeps the type's rule.
     // Text against a number is compared, which refuses text that is no
     // number naming the column; a seek's conversion could not name it.
     const bool isNumberColumn =
@@ -458,6 +455,9 @@ bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* col
     {
         return false;
     }
+    // A literal or parameter of the column's class (text against text,
+    // a number against a number) converts to the key it equals, or tells
+    // that none does; a column of another relation keeps the type's rule.
     const bool isSameClass =
         (valueType->IsCharacterOrWide() && columnType->IsCharacterOrWide()) ||
         ((valueType->m_isInteger || valueType->m_isExactNumeric || valueType->m_isApproximateNumeric) &&

@@ -685,7 +685,8 @@ bool ETTableMaterializer::IsKeyGivenByValues(AETable* table, IPushDownContainer*
         {
             return false;
         }
-        given[position] = (0 == given[position]) ? values.size() : std::min<uint64_t>(given[position], values.size());
+        given[position] =
+            (0 == given[position]) ? values.size() : std::min<uint64_t>(given[position], values.size());
     }
     // Only the last key column may take several values.
     uint64_t keys = 0;
