@@ -674,7 +674,9 @@ bool COKeyLookupIndex::CopyKey(const std::vector<SQLEngine::DSIExtKeySegment>& s
     for (size_t position = 0; position < holders.size(); ++position)
     {
         const SQLEngine::DSIExtKeySegment& segment = segments[position];
-        if (nullptr == segment.m_data)
+        // Past four bytes a character of the longest key in any encoding,
+        // a value is no key: it is not copied.
+        if ((nullptr == segment.m_data) || (segment.m_length > 4 * COTable::LONGEST_KEY_BYTES))
         {
             return false;
         }

@@ -161,7 +161,8 @@ private:
     // The key values as one string: each value's length and bytes.
     static void AppendKey(std::string& key, const Support::SqlData& value);
     // Copies the condition's values into the holders (one per key column)
-    // and lists them; false at a NULL value.
+    // and lists them; false at a NULL value and one far past the longest
+    // key.
     static bool CopyKey(const std::vector<SQLEngine::DSIExtKeySegment>& segments,
                         std::vector<Support::AutoPtr<Support::SqlData>>& holders,
                         std::vector<Support::SqlData*>& values);

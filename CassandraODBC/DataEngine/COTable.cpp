@@ -595,8 +595,7 @@ bool COTable::IsHoldableKeySize(size_t keyBytes, size_t keyColumns)
 {
     // Cassandra measures a key by its values' bytes together; only a key
     // of one column can be empty.
-    constexpr size_t LONGEST_KEY = 65535;
-    return ((0 != keyBytes) || (1 != keyColumns)) && (keyBytes <= LONGEST_KEY);
+    return ((0 != keyBytes) || (1 != keyColumns)) && (keyBytes <= LONGEST_KEY_BYTES);
 }
 
 bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const

@@ -142,6 +142,7 @@ public:
     // Whether a partition key of that many columns can take that many bytes
     // of values together.
     static bool IsHoldableKeySize(size_t keyBytes, size_t keyColumns);
+    static constexpr size_t LONGEST_KEY_BYTES = 65535;
     bool MoveToNextLookupRow() { return MoveToNextRow(); }
     // A lookup in two steps, so that several are in flight together:
     // SendLookup sends the lookup of the key values in a context of the
