@@ -10,6 +10,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtColumnInSetCondition.h"
 #include "SQLEngine/DSIExt/DSIExtSeekCondition.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
@@ -143,6 +144,8 @@ void COKeyLookupIndex::Close()
         m_estimateState = EstimateState::NotAsked;
     }
     DropExpected();
+    m_setKeys.clear();
+    m_isSetSeek = false;
     DropRead(ReadState::NotStarted);
 }
 
@@ -366,10 +369,29 @@ uint64_t COKeyLookupIndex::HeldBytesOf(const CassResult* page) const
     return held;
 }
 
+bool COKeyLookupIndex::ReadRowKey(const CassValue* const* cells,
+                                  std::vector<Support::AutoPtr<Support::SqlData>>& values)
+{
+    const std::vector<uint16_t>& keyColumns = m_metadata->GetKeyColumns();
+    for (size_t position = 0; position < keyColumns.size(); ++position)
+    {
+        try
+        {
+            m_table->RetrieveRowData(cells, keyColumns[position], values[position].Get(), 0, -1);
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A key SQL cannot read (a timestamp past year 9999) is no key
+            // a seek asks for.
+            return false;
+        }
+    }
+    return true;
+}
+
 void COKeyLookupIndex::KeepPage(const CassResult* page)
 {
     m_cellsPerRow = cass_result_column_count(page);
-    const std::vector<uint16_t>& keyColumns = m_metadata->GetKeyColumns();
     IteratorHolder rows(cass_iterator_from_result(page));
     std::string key;
     while (cass_iterator_next(rows.Get()))
@@ -381,11 +403,14 @@ void COKeyLookupIndex::KeepPage(const CassResult* page)
             m_cells.push_back(cass_row_get_column(row, cell));
         }
         key.clear();
-        for (size_t position = 0; position < keyColumns.size(); ++position)
+        if (!ReadRowKey(&m_cells[start], m_rowKeyValues))
         {
-            Support::SqlData& value = *m_rowKeyValues[position];
-            m_table->RetrieveRowData(&m_cells[start], keyColumns[position], &value, 0, -1);
-            AppendKey(key, value);
+            m_cells.resize(start);
+            continue;
+        }
+        for (Support::AutoPtr<Support::SqlData>& value : m_rowKeyValues)
+        {
+            AppendKey(key, *value);
         }
         m_rowsByKey[key].push_back(start);
         ++m_rowsRead;
@@ -484,6 +509,10 @@ void COKeyLookupIndex::StorePage(const CassResult* page)
         {
             cells[cell] = cass_row_get_column(row, cell);
         }
+        if (!ReadRowKey(cells.data(), m_rowKeyValues))
+        {
+            continue;
+        }
         m_store->AppendRow(true);
         for (size_t position = 0; position < m_storedColumns.size(); ++position)
         {
@@ -555,15 +584,27 @@ void COKeyLookupIndex::FindInRead(const std::string& key)
 
 void COKeyLookupIndex::Seek(const SQLEngine::DSIExtSeekCondition* condition)
 {
-    if ((nullptr == condition) || (condition->GetSegmentCount() != m_keyValues.size()))
+    if (nullptr == condition)
+    {
+        throw SQLEngine::SEInvalidArgumentException("Seek", SOURCE_UNIT, __LINE__);
+    }
+    m_isSought = true;
+    m_isFoundInRead = false;
+    m_setKeys.clear();
+    m_isSetSeek = condition->HasLastColumnCondition();
+    if (m_isSetSeek)
+    {
+        SeekSet(*condition);
+        return;
+    }
+    if (condition->GetSegmentCount() != m_keyValues.size())
     {
         throw SQLEngine::SEInvalidArgumentException("Seek", SOURCE_UNIT, __LINE__);
     }
     std::vector<Support::SqlData*> values;
     // = NULL holds for no row, nor does a key no partition can have.
-    m_findsNothing = !CopyKey(*condition, m_keyValues, values) || !m_table->IsHoldableKey(values);
-    m_isSought = true;
-    m_isFoundInRead = false;
+    m_findsNothing =
+        !CopyKey(condition->GetSegments(), m_keyValues, values) || !m_table->IsHoldableKey(values);
     if (m_findsNothing)
     {
         return;
@@ -652,14 +693,16 @@ bool COKeyLookupIndex::IsReadDue() const
     return static_cast<double>(SeeksLeft()) * static_cast<double>(LookupNanos()) >= leastRead;
 }
 
-bool COKeyLookupIndex::CopyKey(const SQLEngine::DSIExtSeekCondition& condition,
+bool COKeyLookupIndex::CopyKey(const std::vector<SQLEngine::DSIExtKeySegment>& segments,
                                std::vector<Support::AutoPtr<Support::SqlData>>& holders,
                                std::vector<Support::SqlData*>& values)
 {
     for (size_t position = 0; position < holders.size(); ++position)
     {
-        const SQLEngine::DSIExtKeySegment& segment = condition.GetSegments()[position];
-        if (nullptr == segment.m_data)
+        const SQLEngine::DSIExtKeySegment& segment = segments[position];
+        // Past four bytes a character of the longest key in any encoding,
+        // a value is no key: it is not copied.
+        if ((nullptr == segment.m_data) || (segment.m_length > 4 * COTable::LONGEST_KEY_BYTES))
         {
             return false;
         }
@@ -693,7 +736,7 @@ bool COKeyLookupIndex::ExpectSeek(const SQLEngine::DSIExtSeekCondition* conditio
             Support::SqlDataFactory::GetInstance()->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
     }
     std::vector<Support::SqlData*> values;
-    if (!CopyKey(*condition, expected.m_values, values) || !m_table->IsHoldableKey(values))
+    if (!CopyKey(condition->GetSegments(), expected.m_values, values) || !m_table->IsHoldableKey(values))
     {
         return true;
     }
@@ -710,25 +753,105 @@ void COKeyLookupIndex::SendExpected()
 {
     while ((m_sentExpected < m_expected.size()) && (m_sentExpected < LOOKUPS_IN_FLIGHT))
     {
-        ExpectedSeek& expected = m_expected[m_sentExpected];
-        std::vector<Support::SqlData*> values;
-        for (Support::AutoPtr<Support::SqlData>& value : expected.m_values)
+        if (SendLookupOf(m_expected[m_sentExpected]))
         {
-            values.push_back(value.Get());
-        }
-        try
-        {
-            std::unique_ptr<CQLQueryContext> lookup(new CQLQueryContext());
-            m_table->SendLookup(values, *lookup);
-            expected.m_lookup = std::move(lookup);
             ++m_sentExpected;
         }
-        catch (const Support::ErrorException&)
+        else
         {
             // A key that cannot be sent fails at its own seek.
             m_expected.erase(m_expected.begin() + static_cast<std::ptrdiff_t>(m_sentExpected));
         }
     }
+}
+
+bool COKeyLookupIndex::SendLookupOf(ExpectedSeek& expected)
+{
+    std::vector<Support::SqlData*> values;
+    for (Support::AutoPtr<Support::SqlData>& value : expected.m_values)
+    {
+        values.push_back(value.Get());
+    }
+    try
+    {
+        std::unique_ptr<CQLQueryContext> lookup(new CQLQueryContext());
+        m_table->SendLookup(values, *lookup);
+        expected.m_lookup = std::move(lookup);
+        return true;
+    }
+    catch (const Support::ErrorException&)
+    {
+        return false;
+    }
+}
+
+void COKeyLookupIndex::SeekSet(const SQLEngine::DSIExtSeekCondition& condition)
+{
+    const SQLEngine::DSIExtColumnInSetCondition* set = condition.GetLastColumnCondition()->GetAsColumnInSet();
+    if ((nullptr == set) || (condition.GetSegmentCount() + 1 != m_keyValues.size()))
+    {
+        throw SQLEngine::SEInvalidArgumentException("Seek", SOURCE_UNIT, __LINE__);
+    }
+    // The set's values come sorted and without repeats: each key holdable
+    // is one lookup, all sent before the first is waited for.
+    std::vector<SQLEngine::DSIExtKeySegment> segments = condition.GetSegments();
+    segments.push_back(SQLEngine::DSIExtKeySegment());
+    DSI::IColumns* keys = m_metadata->GetKeyColumnList();
+    for (const SQLEngine::DSIExtKeySegment& value : set->GetValues())
+    {
+        segments.back() = value;
+        ExpectedSeek key;
+        Support::SqlDataFactory* factory = Support::SqlDataFactory::GetInstance();
+        for (uint16_t position = 0; position < keys->GetColumnCount(); ++position)
+        {
+            key.m_values.push_back(factory->MakeNewSqlData(keys->GetColumn(position)->GetMetadata()));
+        }
+        std::vector<Support::SqlData*> values;
+        if (CopyKey(segments, key.m_values, values) && m_table->IsHoldableKey(values))
+        {
+            m_setKeys.push_back(std::move(key));
+        }
+    }
+    StartSet();
+}
+
+void COKeyLookupIndex::StartSet()
+{
+    DropExpected();
+    m_setNext = 0;
+    for (size_t position = 0; (position < m_setKeys.size()) && (position < LOOKUPS_IN_FLIGHT); ++position)
+    {
+        SendLookupOf(m_setKeys[position]);
+    }
+    m_findsNothing = !TakeSetKey();
+}
+
+bool COKeyLookupIndex::TakeSetKey()
+{
+    if (m_setNext >= m_setKeys.size())
+    {
+        return false;
+    }
+    ExpectedSeek& key = m_setKeys[m_setNext];
+    if (m_setNext + LOOKUPS_IN_FLIGHT < m_setKeys.size())
+    {
+        SendLookupOf(m_setKeys[m_setNext + LOOKUPS_IN_FLIGHT]);
+    }
+    ++m_setNext;
+    if (nullptr != key.m_lookup)
+    {
+        std::unique_ptr<CQLQueryContext> lookup = std::move(key.m_lookup);
+        m_table->TakeLookup(*lookup);
+        return true;
+    }
+    // A key whose lookup could not be sent fails here, as its own seek.
+    std::vector<Support::SqlData*> values;
+    for (Support::AutoPtr<Support::SqlData>& value : key.m_values)
+    {
+        values.push_back(value.Get());
+    }
+    m_table->LookUpKey(values);
+    return true;
 }
 
 bool COKeyLookupIndex::TakeExpected(const std::string& key)
@@ -766,6 +889,17 @@ bool COKeyLookupIndex::MoveNext()
     {
         return false;
     }
+    if (m_isSetSeek)
+    {
+        while (!m_table->MoveToNextLookupRow())
+        {
+            if (!TakeSetKey())
+            {
+                return false;
+            }
+        }
+        return true;
+    }
     if (!m_isFoundInRead)
     {
         return m_table->MoveToNextLookupRow();
@@ -787,6 +921,11 @@ bool COKeyLookupIndex::MoveNext()
 
 void COKeyLookupIndex::Rewind()
 {
+    if (m_isSetSeek)
+    {
+        StartSet();
+        return;
+    }
     if (!m_isSought || m_findsNothing)
     {
         return;

@@ -13,6 +13,7 @@
 #include "CassandraODBC/CQLQueryContext.h"
 
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
+#include "SQLEngine/DSIExt/DSIExtKeySegment.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
@@ -99,10 +100,16 @@ public:
 
     DSI::IColumns* GetKeyColumns() override { return m_metadata->GetKeyColumnList(); }
     bool IsPartialKeySeekSupported() override { return false; }
-    bool IsColumnConditionSupported(SQLEngine::DSIExtColumnConditionType, uint16_t) override { return false; }
+    // The last key column may be IN a set of values.
+    bool IsColumnConditionSupported(SQLEngine::DSIExtColumnConditionType type, uint16_t column) override
+    {
+        return (SQLEngine::DSIEXT_COLUMN_IN_SET == type) && (column + 1u == m_keyValues.size());
+    }
     // A NULL key value, or a key no partition can have (COTable::
     // IsHoldableKey), finds nothing without a query; a seek without a
-    // condition is refused (a lookup never scans the table).
+    // condition is refused (a lookup never scans the table). A seek of a
+    // set looks up each key of it (up to LOOKUPS_IN_FLIGHT in flight
+    // together), never from the rows read.
     void Seek(const SQLEngine::DSIExtSeekCondition* condition) override;
     // Sends the lookup of a key the engine will likely seek soon (after
     // those it announced before), so that up to LOOKUPS_IN_FLIGHT lookups
@@ -168,8 +175,9 @@ private:
     // The key values as one string: each value's length and bytes.
     static void AppendKey(std::string& key, const Support::SqlData& value);
     // Copies the condition's values into the holders (one per key column)
-    // and lists them; false at a NULL value.
-    static bool CopyKey(const SQLEngine::DSIExtSeekCondition& condition,
+    // and lists them; false at a NULL value and one far past the longest
+    // key.
+    static bool CopyKey(const std::vector<SQLEngine::DSIExtKeySegment>& segments,
                         std::vector<Support::AutoPtr<Support::SqlData>>& holders,
                         std::vector<Support::SqlData*>& values);
     struct ExpectedSeek
@@ -179,6 +187,14 @@ private:
         // Its lookup, once sent.
         std::unique_ptr<CQLQueryContext> m_lookup;
     };
+    // Sends the lookup of the key; false where it cannot be sent.
+    bool SendLookupOf(ExpectedSeek& expected);
+    // A seek of the last key column IN a set: the keys a partition can
+    // have, looked up in turn.
+    void SeekSet(const SQLEngine::DSIExtSeekCondition& condition);
+    void StartSet();
+    // Makes the next key's lookup the lookup's rows; false after the last.
+    bool TakeSetKey();
     // Sends the lookups of the seeks expected up to LOOKUPS_IN_FLIGHT.
     void SendExpected();
     // Makes the answer of the key's expected lookup the lookup's rows,
@@ -200,6 +216,9 @@ private:
     bool MayRead() const;
     // The memory keeping the page takes (HELD_BYTES_PER_CELL, _ROW).
     uint64_t HeldBytesOf(const CassResult* page) const;
+    // Reads the key of a row read into the values; false where SQL cannot
+    // read it (no seek asks for such a key: the row is left out).
+    bool ReadRowKey(const CassValue* const* cells, std::vector<Support::AutoPtr<Support::SqlData>>& values);
     void KeepPage(const CassResult* page);
     // Makes the store and moves the pages kept into it, giving their memory
     // back; false (nothing made) where the store cannot take the rows.
@@ -227,6 +246,10 @@ private:
     std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
     bool m_isSought = false;
     bool m_findsNothing = false;
+    // The last seek was of a set: its keys, and the next one to take.
+    bool m_isSetSeek = false;
+    std::vector<ExpectedSeek> m_setKeys;
+    size_t m_setNext = 0;
     uint64_t m_seekCount = 0;
     // The seeks told ahead (ExpectSeekCount), and the lookups waited for.
     uint64_t m_leastSeeks = 0;

@@ -473,6 +473,7 @@ SQLEngine::DSIExtIndexMetadata* COTable::GetKeyLookupIndex()
         case CASS_VALUE_TYPE_ASCII:
         case CASS_VALUE_TYPE_UUID:
         case CASS_VALUE_TYPE_TIMEUUID:
+        case CASS_VALUE_TYPE_TIMESTAMP:
             break;
         default:
             return nullptr;
@@ -597,11 +598,15 @@ void COTable::MakeLookupTexts()
     m_isLookupTextMade = true;
 }
 
-bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const
+bool COTable::IsHoldableKeySize(size_t keyBytes, size_t keyColumns)
 {
     // Cassandra measures a key by its values' bytes together; only a key
     // of one column can be empty.
-    constexpr size_t LONGEST_KEY = 65535;
+    return ((0 != keyBytes) || (1 != keyColumns)) && (keyBytes <= LONGEST_KEY_BYTES);
+}
+
+bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const
+{
     const std::vector<uint16_t>& keyColumns =
         static_cast<const COKeyLookupIndexMetadata*>(m_keyLookupIndex.Get())->GetKeyColumns();
     size_t keyBytes = 0;
@@ -615,7 +620,7 @@ bool COTable::IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) con
         }
         keyBytes += bytes;
     }
-    return ((0 != keyBytes) || (1 != keyValues.size())) && (keyBytes <= LONGEST_KEY);
+    return IsHoldableKeySize(keyBytes, keyValues.size());
 }
 
 bool COTable::SendWholeRead(CQLQueryContext& context, uint64_t limit, bool withTokens)

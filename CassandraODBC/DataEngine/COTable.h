@@ -110,10 +110,21 @@ public:
     // uuids); null otherwise. Made once.
     SQLEngine::DSIExtIndexMetadata* GetKeyLookupIndex() override;
     void ExpectSeeks(uint64_t most) override { m_mostSeeks = most; }
+    // A key gives at most one row of a table without clustering columns.
+    void ExpectKeys(uint64_t keys) override
+    {
+        m_mostSeeks = keys;
+        m_givenKeys = keys;
+    }
     // At most FEW_SEEKS seeks are expected: they stay lookups.
     bool IsFewSeeks() const noexcept { return m_mostSeeks <= FEW_SEEKS; }
     static constexpr uint64_t FEW_SEEKS = 1000;
-    uint64_t GetMostRows() override { return m_hasLimit ? m_limit : UINT64_MAX; }
+    uint64_t GetMostRows() override
+    {
+        return m_hasLimit                                           ? m_limit
+               : ((0 != m_givenKeys) && m_clusteringKeys.empty()) ? m_givenKeys
+                                                                    : UINT64_MAX;
+    }
     Support::AutoPtr<SQLEngine::DSIExtIndex> OpenIndex(SQLEngine::DSIExtIndexMetadata* index) override;
     // Reads the rows of the key values (in partition-key order) with the
     // table's SELECT and "WHERE" each key column "= ?", prepared at the first
@@ -128,6 +139,10 @@ public:
     // hold (empty, longer than 65,535 bytes, a value its column's type does
     // not take), and such a key matches no row.
     bool IsHoldableKey(const std::vector<Support::SqlData*>& keyValues) const;
+    // Whether a partition key of that many columns can take that many bytes
+    // of values together.
+    static bool IsHoldableKeySize(size_t keyBytes, size_t keyColumns);
+    static constexpr size_t LONGEST_KEY_BYTES = 65535;
     bool MoveToNextLookupRow() { return MoveToNextRow(); }
     // A lookup in two steps, so that several are in flight together:
     // SendLookup sends the lookup of the key values in a context of the
@@ -430,6 +445,8 @@ private:
     Support::AutoPtr<SQLEngine::DSIExtIndexMetadata> m_keyLookupIndex;
     bool m_isKeyLookupChecked = false;
     uint64_t m_mostSeeks = UINT64_MAX;
+    // The keys a seek of values that read no row gives (0: none told).
+    uint64_t m_givenKeys = 0;
     // Whether the lookup is prepared in the scan context, and whether its
     // text and the whole read's are made (the clause then in the scan).
     bool m_isLookupPrepared = false;

@@ -1809,6 +1809,16 @@ bool CassandraValueConverter::MeasureKeyValue(int32_t valueType, const SqlData& 
         // A timeuuid holds only version 1.
         return (CASS_VALUE_TYPE_TIMEUUID != valueType) || (1 == (Record<Support::TDWGuid>(value).Data3 >> 12));
     }
+    if ((SQL_TYPE_TIMESTAMP == sqlType) || (SQL_TIMESTAMP == sqlType))
+    {
+        // Milliseconds: a timestamp that would be bound as another one (a
+        // digit below the millisecond, a leap second) equals no key.
+        const Support::TDWTimestamp timestamp = Record<Support::TDWTimestamp>(value);
+        int64_t milliseconds = 0;
+        bytes = 8;
+        return (0 == timestamp.Fraction % 1000000) && (timestamp.Second < 60) &&
+               TimestampToMilliseconds(timestamp, milliseconds);
+    }
     if (!IsCharacterSqlType(sqlType) || !IsTextType(valueType))
     {
         bytes = value.GetLength();

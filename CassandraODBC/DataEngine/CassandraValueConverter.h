@@ -313,7 +313,7 @@ public:
     // The bytes a non-NULL value of the engine takes as a partition-key
     // value of the Cassandra type, and whether that type holds it at all
     // (false: text not ASCII for ascii, a uuid of another version for
-    // timeuuid).
+    // timeuuid, a timestamp not a whole millisecond).
     static bool MeasureKeyValue(int32_t valueType, const Support::SqlData& value, size_t& bytes);
 
     // Dotted decimal or IPv6 text; "CORetrieveFailed" for a length other

@@ -31,8 +31,8 @@ public:
     // The key columns in key order; each column's GetMetadata is the type
     // of its key values. Owned by the index.
     virtual DSI::IColumns* GetKeyColumns() = 0;
-    // Whether a seek may give fewer equality values than there are key
-    // columns.
+    // Whether a seek may cover fewer key columns (its equality values and
+    // its last condition) than there are.
     virtual bool IsPartialKeySeekSupported() = 0;
     // Whether a condition of the kind is accepted on the key column at the
     // position (from 0).

@@ -119,9 +119,9 @@ public:
     // column order (the same table under the same conditions); none does
     // by default.
     virtual bool ScansSameRowsAs(DSIExtResultSet& /*other*/) { return false; }
-    // The most rows a limit the data store took leaves: a join seeks its
-    // other side's key-lookup index at most that many times for them.
-    // UINT64_MAX (no limit) by default.
+    // The most rows a limit the data store took, or the keys it is sought
+    // by, leave: a join seeks its other side's key-lookup index at most that
+    // many times for them. UINT64_MAX (no bound) by default.
     virtual uint64_t GetMostRows() { return UINT64_MAX; }
     // An index whose every seek is a lookup of the key in the data store (a
     // query of its own), holding all the table's columns; null when the
@@ -132,6 +132,9 @@ public:
     // The key-lookup index will be sought at most that many times in an
     // execution (the other side of the join reads at most that many rows).
     virtual void ExpectSeeks(uint64_t /*most*/) {}
+    // The key-lookup index will be sought once an execution by at most that
+    // many whole keys, given by values that read no row.
+    virtual void ExpectKeys(uint64_t keys) { ExpectSeeks(keys); }
     virtual bool IsWrittenByAmount(uint16_t /*column*/, bool /*isAmount*/) { return false; }
     // Changes a column of the row being updated by the amount: added, or
     // subtracted with isSubtracted.

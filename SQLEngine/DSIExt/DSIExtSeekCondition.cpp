@@ -27,7 +27,7 @@ DSIExtSeekCondition::DSIExtSeekCondition(DSIExtIndex* index, uint16_t segmentCou
     const uint32_t covered = static_cast<uint32_t>(segmentCount) + (m_lastColumnCondition.IsNull() ? 0 : 1);
     const uint16_t keyColumns = index->GetKeyColumns()->GetColumnCount();
     if ((0 == covered) || (covered > keyColumns) ||
-        (!index->IsPartialKeySeekSupported() && (segmentCount != keyColumns)) ||
+        (!index->IsPartialKeySeekSupported() && (covered != keyColumns)) ||
         (!m_lastColumnCondition.IsNull() &&
          !index->IsColumnConditionSupported(m_lastColumnCondition->GetConditionType(), segmentCount)))
     {

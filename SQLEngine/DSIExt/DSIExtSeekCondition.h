@@ -22,7 +22,7 @@ class DSIExtSeekCondition
 public:
     // Takes the last condition (may be null). "InvalidArgument" when there
     // is neither a segment nor a last condition, when they cover more than
-    // the key columns, for a partial key on an index that refuses one, and
+    // the key columns, for fewer on an index that refuses a partial key, and
     // for a last condition the index does not accept at position n.
     DSIExtSeekCondition(DSIExtIndex* index, uint16_t segmentCount,
                         Support::AutoPtr<DSIExtColumnCondition> lastColumnCondition);

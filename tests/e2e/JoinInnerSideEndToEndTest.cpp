@@ -73,11 +73,12 @@ TEST_F(JoinInnerSideEndToEndTest, InnerSideIsReadOncePerExecutionAndAnswersAsSql
         {"SELECT a.id, b.t FROM jn_outer a CROSS JOIN jn_inner b WHERE a.id < 4 AND (b.v < 5 OR b.t LIKE 't2%')",
          1, 1},
         // An equality with a range the index cannot seek and a filter on
-        // the inner side: of its key, of another column, an IN list of keys.
+        // the inner side: of its key, of another column, an IN list of keys
+        // (each key looked up once).
         {count + "JOIN jn_inner b ON a.g = b.g AND b.v < a.v WHERE b.id < 150", 1, 1},
         {count + "JOIN jn_inner b ON a.g = b.g AND a.v > b.v WHERE b.t LIKE 't1%'", 1, 1},
         {count + "JOIN jn_inner b ON a.g = b.g AND b.v <= a.v WHERE b.id IN (1, 5, 8, 13, 21, 34, 55, 89, 144)", 1,
-         1},
+         9},
         {"SELECT a.id, b.id FROM jn_outer a, jn_inner b WHERE a.g = b.g AND b.v < a.v - 50 AND b.v > 10", 1, 1},
         // Ranges only, with filters on both sides.
         {count + "JOIN jn_inner b ON a.v < b.v WHERE b.g = 3 AND a.id < 50", 1, 1},

@@ -668,51 +668,140 @@ TEST_F(KeyJoinEndToEndTest, OuterDoublesNoIntegerKeyHoldsMatchNoRowAsSqlite)
     }
 }
 
-// Open: a key no partition holds, or a number beyond a REAL key's range,
-// still reaches Cassandra or raises in shapes beside the key join's
-// lookups: one key equality (a literal or a parameter) sends '' or a key
-// past 65,535 bytes (42000 "Key may not be empty"), so do UPDATE and DELETE
-// by it, and a REAL key joined on a double or tested with IN raises 22003.
-// Each finds no row in SQLite and through the scan form.
-TEST_F(KeyJoinEndToEndTest, DISABLED_KeysNoPartitionHoldsFindNothingInEveryShape)
+// Keys no partition holds ('' alone, a key past 65,535 bytes, non-ASCII text
+// for an ascii key, a number past an integer key's range) match no row in
+// every shape that gives the partition key by values: one equality, IN, OR,
+// a literal or a parameter, SELECT, UPDATE and DELETE; the other keys of a
+// list are still found. Before, one equality sent the key (42000 "Key may
+// not be empty") and IN, OR and the writes by them read the whole table. No
+// statement reads the table whole: each key is looked up.
+TEST_F(KeyJoinEndToEndTest, KeysNoPartitionHoldsFindNothingInEveryShape)
 {
-    ASSERT_NO_FATAL_FAILURE(CreateTable("ku_text", "(k text PRIMARY KEY, v int)"));
-    ASSERT_NO_FATAL_FAILURE(CreateTable("ku_real", "(k float PRIMARY KEY, v int)"));
-    ASSERT_NO_FATAL_FAILURE(CreateTable("ku_ref", "(id int PRIMARY KEY, d double)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_text (k, v) VALUES ('a', 1)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_real (k, v) VALUES (1.5, 1)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_ref (id, d) VALUES (1, 1.5)"));
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".ku_ref (id, d) VALUES (2, 1e300)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_text", "(k text PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_ascii", "(k ascii PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_int", "(k int PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_big", "(k bigint PRIMARY KEY, v int)"));
+    // Of two columns, the key may hold '' in one of them.
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kn_pair", "(a int, b text, v int, PRIMARY KEY ((a, b)))"));
+    for (const char* row : {"kn_text (k, v) VALUES ('a', 1)", "kn_text (k, v) VALUES ('b', 2)",
+                            "kn_ascii (k, v) VALUES ('a', 1)", "kn_int (k, v) VALUES (1, 1)",
+                            "kn_int (k, v) VALUES (2, 2)", "kn_int (k, v) VALUES (3, 3)",
+                            "kn_big (k, v) VALUES (9223372036854775807, 1)", "kn_pair (a, b, v) VALUES (1, '', 5)",
+                            "kn_pair (a, b, v) VALUES (1, 'x', 6)"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + "." + row));
+    }
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const std::string tooLong(70000, 'y');
-    const std::vector<std::pair<std::string, TextRows>> queries = {
-        {"SELECT v FROM ku_text WHERE k = ''", {}},
-        {"SELECT v FROM ku_text WHERE k = '" + tooLong + "'", {}},
-        {"SELECT r.id, x.v FROM ku_ref r JOIN ku_real x ON x.k = r.d", {{"1", "1"}}},
-        {"SELECT v FROM ku_real WHERE k IN (1e300, 1.5)", {{"1"}}},
+    const std::string cafe = "caf\xc3\xa9";
+    struct Shape
+    {
+        std::string m_sql;
+        // Bound as SQL_VARCHAR text, in order.
+        std::vector<std::string> m_parameters;
+        // A SELECT's rows, or an UPDATE's or DELETE's row count.
+        TextRows m_rows;
+        SQLLEN m_count;
     };
-    for (const auto& query : queries)
+    const std::vector<Shape> shapes = {
+        {"SELECT v FROM kn_text WHERE k = ''", {}, {}, 0},
+        {"SELECT v FROM kn_text WHERE k = ?", {""}, {}, 0},
+        {"SELECT v FROM kn_text WHERE k = '" + tooLong + "'", {}, {}, 0},
+        {"SELECT v FROM kn_text WHERE k = ?", {tooLong}, {}, 0},
+        {"SELECT v FROM kn_text WHERE k IN ('', 'a')", {}, {{"1"}}, 0},
+        {"SELECT v FROM kn_text WHERE k IN (?, ?)", {"", "a"}, {{"1"}}, 0},
+        {"SELECT v FROM kn_text WHERE k IN ('" + tooLong + "', 'b')", {}, {{"2"}}, 0},
+        {"SELECT v FROM kn_text WHERE k = '' OR k = 'b'", {}, {{"2"}}, 0},
+        {"SELECT v FROM kn_ascii WHERE k = '" + cafe + "'", {}, {}, 0},
+        {"SELECT v FROM kn_ascii WHERE k IN (?, ?)", {cafe, "a"}, {{"1"}}, 0},
+        {"SELECT v FROM kn_int WHERE k = 1e20", {}, {}, 0},
+        {"SELECT v FROM kn_int WHERE k IN (3e9)", {}, {}, 0},
+        {"SELECT v FROM kn_int WHERE k IN (3e9, 2, 100000000000000000000)", {}, {{"2"}}, 0},
+        {"SELECT v FROM kn_int WHERE k = 1 OR k = 3", {}, {{"1"}, {"3"}}, 0},
+        {"SELECT v FROM kn_big WHERE k = 1e20", {}, {}, 0},
+        {"SELECT v FROM kn_big WHERE k IN (9223372036854775808, 9223372036854775807.5, 9223372036854775807)", {},
+         {{"1"}}, 0},
+        {"SELECT v FROM kn_pair WHERE a = 1 AND b = ''", {}, {{"5"}}, 0},
+        {"SELECT v FROM kn_pair WHERE a = 1 AND b IN ('', 'x', 'z')", {}, {{"5"}, {"6"}}, 0},
+        {"SELECT v FROM kn_pair WHERE a = 1 AND b IN ('" + tooLong + "', 'x')", {}, {{"6"}}, 0},
+        {"UPDATE kn_text SET v = 9 WHERE k = ''", {}, {}, 0},
+        {"UPDATE kn_text SET v = 9 WHERE k = ?", {""}, {}, 0},
+        {"DELETE FROM kn_text WHERE k = ''", {}, {}, 0},
+        {"DELETE FROM kn_text WHERE k = ?", {tooLong}, {}, 0},
+        {"UPDATE kn_text SET v = 9 WHERE k = '" + tooLong + "'", {}, {}, 0},
+        {"DELETE FROM kn_text WHERE k IN ('', 'zz')", {}, {}, 0},
+        {"UPDATE kn_ascii SET v = 9 WHERE k = ?", {cafe}, {}, 0},
+        {"UPDATE kn_int SET v = 9 WHERE k = 1e20", {}, {}, 0},
+        {"UPDATE kn_int SET v = v + 10 WHERE k IN (1, 2, 3e9)", {}, {}, 2},
+        {"UPDATE kn_text SET v = v + 10 WHERE k IN (?, ?)", {"", "a"}, {}, 1},
+        {"DELETE FROM kn_int WHERE k = 2 OR k = 3", {}, {}, 2},
+    };
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    audit.Mark();
+    for (const Shape& shape : shapes)
     {
-        EXPECT_EQ(query.second, Sorted(Query(QualifiedTables(query.first, m_keyspace, "ku_")))) << query.first;
+        const std::string sql = QualifiedTables(shape.m_sql, m_keyspace, "kn_");
+        const std::string name = shape.m_sql.substr(0, 80);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS))) << StatementDiagnostics();
+        std::vector<SQLLEN> lengths(shape.m_parameters.size());
+        for (size_t i = 0; i < shape.m_parameters.size(); ++i)
+        {
+            lengths[i] = static_cast<SQLLEN>(shape.m_parameters[i].size());
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(
+                m_statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                std::max<SQLULEN>(shape.m_parameters[i].size(), 1), 0,
+                const_cast<char*>(shape.m_parameters[i].data()), lengths[i], &lengths[i])));
+        }
+        const SQLRETURN result = SQLExecute(m_statement);
+        EXPECT_TRUE(SQL_SUCCEEDED(result) || ((SQL_NO_DATA == result) && (0 == shape.m_count)))
+            << name << "\n" << StatementDiagnostics();
+        if (0 == shape.m_sql.rfind("SELECT", 0))
+        {
+            EXPECT_EQ(shape.m_rows, SQL_SUCCEEDED(result) ? Sorted(FetchText()) : TextRows()) << name;
+        }
+        else
+        {
+            SQLLEN count = -1;
+            EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &count)) << name;
+            EXPECT_EQ(shape.m_count, count) << name;
+        }
     }
-    for (const std::string statement : {"UPDATE ku_text SET v = 9 WHERE k = ''", "DELETE FROM ku_text WHERE k = ''"})
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    for (const char* table : {"kn_text", "kn_ascii", "kn_int", "kn_pair"})
     {
-        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect(QualifiedTables(statement, m_keyspace, "ku_"))))
-            << statement << "\n" << StatementDiagnostics();
+        int lookups = 0;
+        for (const std::string& operation : audit.OperationsSinceMark(table))
+        {
+            const bool isRead = 0 == operation.rfind("SELECT", 0);
+            EXPECT_FALSE(isRead && (std::string::npos == operation.find(" WHERE ")))
+                << table << " read whole: " << operation;
+            lookups += isRead ? 1 : 0;
+        }
+        EXPECT_LT(0, lookups) << table;
     }
+    // The writes by keys held changed their rows alone.
+    EXPECT_EQ(TextRows({{"1", "11"}}), Sorted(Query("SELECT k, v FROM " + m_keyspace + ".kn_int")));
+    EXPECT_EQ(TextRows({{"a", "11"}, {"b", "2"}}), Sorted(Query("SELECT k, v FROM " + m_keyspace + ".kn_text")));
+    EXPECT_EQ(TextRows({{"a", "1"}}), Sorted(Query("SELECT k, v FROM " + m_keyspace + ".kn_ascii")));
 }
 
-// Open: a timestamp key past SQL's range (year 10000, which Cassandra
-// holds) fails every read that passes its row, though no seek asks for it:
-// an IN list of two other keys, or a key join from another timestamp, is
-// HY000 "The timestamp is out of range" where one key equality answers.
-TEST_F(KeyJoinEndToEndTest, DISABLED_KeySeeksPassRowsSqlCannotReadThatNoSeekAsksFor)
+// A timestamp key past SQL's range (year 10000, which Cassandra holds) is
+// no key SQL can ask for: an IN list of other keys, or a key join from
+// another timestamp, finds the keys asked for as one key equality does.
+// Before, each read the whole table and failed on that row (HY000 "The
+// timestamp is out of range").
+TEST_F(KeyJoinEndToEndTest, KeySeeksPassRowsSqlCannotReadThatNoSeekAsksFor)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("kt_time", "(k timestamp PRIMARY KEY, v int)"));
     ASSERT_NO_FATAL_FAILURE(CreateTable("kt_ref", "(id int PRIMARY KEY, ts timestamp)"));
     for (const char* row : {"kt_time (k, v) VALUES ('2024-01-01 00:00:00+0000', 1)",
                             "kt_time (k, v) VALUES (253402300800000, 2)",
-                            "kt_ref (id, ts) VALUES (1, '2024-01-01 00:00:00+0000')"})
+                            "kt_time (k, v) VALUES ('2024-01-03 00:00:00+0000', 3)",
+                            "kt_ref (id, ts) VALUES (1, '2024-01-01 00:00:00+0000')",
+                            "kt_ref (id, ts) VALUES (2, '2024-01-02 00:00:00+0000')"})
     {
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + "." + row));
     }
@@ -720,11 +809,35 @@ TEST_F(KeyJoinEndToEndTest, DISABLED_KeySeeksPassRowsSqlCannotReadThatNoSeekAsks
     const std::vector<std::pair<std::string, TextRows>> queries = {
         {"SELECT v FROM kt_time WHERE k = {ts '2024-01-01 00:00:00'}", {{"1"}}},
         {"SELECT v FROM kt_time WHERE k IN ({ts '2024-01-01 00:00:00'}, {ts '2024-01-02 00:00:00'})", {{"1"}}},
+        {"SELECT v FROM kt_time WHERE k = {ts '2024-01-03 00:00:00'} OR k = {ts '2024-01-01 00:00:00'}",
+         {{"1"}, {"3"}}},
         {"SELECT r.id, x.v FROM kt_ref r JOIN kt_time x ON x.k = r.ts", {{"1", "1"}}},
+        {"SELECT r.id, x.v FROM kt_ref r LEFT JOIN kt_time x ON x.k = r.ts", {{"1", "1"}, {"2", "NULL"}}},
     };
     for (const auto& query : queries)
     {
         EXPECT_EQ(query.second, Sorted(Query(QualifiedTables(query.first, m_keyspace, "kt_")))) << query.first;
+    }
+}
+
+// Open: a REAL key compared with a double past a REAL's range raises 22003
+// where SQLite finds the other rows: joined on a double column, or tested
+// with IN beside a value it holds.
+TEST_F(KeyJoinEndToEndTest, DISABLED_RealKeysAgainstDoublesPastTheirRangeFindTheOtherRows)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kr_real", "(k float PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kr_ref", "(id int PRIMARY KEY, d double)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".kr_real (k, v) VALUES (1.5, 1)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".kr_ref (id, d) VALUES (1, 1.5)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".kr_ref (id, d) VALUES (2, 1e300)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::vector<std::pair<std::string, TextRows>> queries = {
+        {"SELECT r.id, x.v FROM kr_ref r JOIN kr_real x ON x.k = r.d", {{"1", "1"}}},
+        {"SELECT v FROM kr_real WHERE k IN (1e300, 1.5)", {{"1"}}},
+    };
+    for (const auto& query : queries)
+    {
+        EXPECT_EQ(query.second, Sorted(Query(QualifiedTables(query.first, m_keyspace, "kr_")))) << query.first;
     }
 }
 

@@ -47,10 +47,10 @@ protected:
 // (twice its size) stays while one copy of its value at a time passes it on
 // to the request, whether the row stores its NULLs (EnableNullInsert=1) or
 // not. As CQL the text, the statement's copy of it and the request. The same
-// literal compared with every row of a table, or as a key that Cassandra is
-// asked for (and refuses) in SELECT, UPDATE, DELETE and a count, costs no
-// more than the insert: the scan's or the count's statement alone keeps the
-// condition's text.
+// literal compared with every row of a table, or as a key no partition can
+// have (found nowhere, without asking Cassandra) in SELECT, UPDATE, DELETE
+// and a count, costs no more than the insert: the scan's or the count's
+// statement alone keeps the condition's text.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -74,17 +74,19 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
         std::string m_text;
         bool m_refused;
         size_t m_multiple;
+        // The last row's first column ("" for none).
+        const char* m_last;
     } cases[] = {
         {"QueryMode=0;EnableNullInsert=0;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")",
-         true, 4},
+         true, 4, ""},
         {"QueryMode=0;EnableNullInsert=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")",
-         true, 4},
-        {"QueryMode=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")", true, 3},
-        {"QueryMode=0;", "SELECT v FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
-        {"QueryMode=0;", "UPDATE " + Table("keyed") + " SET v = 'w' WHERE k = " + value, true, 4},
-        {"QueryMode=0;", "DELETE FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
-        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("keyed") + " WHERE k = " + value, true, 4},
-        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("t") + " WHERE v = " + value, false, 4},
+         true, 4, ""},
+        {"QueryMode=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")", true, 3, ""},
+        {"QueryMode=0;", "SELECT v FROM " + Table("keyed") + " WHERE k = " + value, false, 4, ""},
+        {"QueryMode=0;", "UPDATE " + Table("keyed") + " SET v = 'w' WHERE k = " + value, false, 4, ""},
+        {"QueryMode=0;", "DELETE FROM " + Table("keyed") + " WHERE k = " + value, false, 4, ""},
+        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("keyed") + " WHERE k = " + value, false, 4, "0"},
+        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("t") + " WHERE v = " + value, false, 4, "0"},
     };
     for (const auto& test : cases)
     {
@@ -111,7 +113,7 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
             count = GetText(1);
         }
         EXPECT_EQ(test.m_refused ? SQL_ERROR : SQL_NO_DATA, result) << StatementDiagnostics();
-        EXPECT_EQ(test.m_refused ? "" : "0", count);
+        EXPECT_EQ(test.m_last, count);
         const size_t peak = StatusBytes("VmHWM") - before;
         EXPECT_LE(peak, test.m_multiple * literal + allowance) << "peak " << peak / (1024 * 1024) << " MB";
         Disconnect();

@@ -174,7 +174,8 @@ protected:
                     {
                         sent += operation + "\n";
                     }
-                    EXPECT_FALSE(sent.empty()) << c.m_parameterized << ": nothing audited";
+                    // A key no row can have is sought without a query.
+                    EXPECT_TRUE(!sent.empty() || expected.empty()) << c.m_parameterized << ": nothing audited";
                     for (const std::string& part : c.m_notSent)
                     {
                         EXPECT_EQ(std::string::npos, sent.find(part))

@@ -573,5 +573,16 @@ bool COConditionValue::Format(int32_t cqlType, std::string& text) const
     }
 }
 
+size_t COConditionValue::KeyBytes(int32_t cqlType) const
+{
+    if ((TEXT == m_kind) && ((CASS_VALUE_TYPE_TEXT == cqlType) || (CASS_VALUE_TYPE_VARCHAR == cqlType) ||
+                             (CASS_VALUE_TYPE_ASCII == cqlType)))
+    {
+        return m_text.size();
+    }
+    // Two hexadecimal digits a byte.
+    return ((BINARY == m_kind) && (CASS_VALUE_TYPE_BLOB == cqlType)) ? m_text.size() / 2 : 1;
+}
+
 } // namespace CassandraODBC
 } // namespace Orvel

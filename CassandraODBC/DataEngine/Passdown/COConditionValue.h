@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,10 @@ struct COConditionValue
     // (the client library's code); false when Cassandra would not read the
     // value for that type, or would read it otherwise than SQL compares it.
     bool Format(int32_t cqlType, std::string& text) const;
+    // The bytes the value, formatted for a column of the CQL value type,
+    // takes in a key: a text's or a blob's own; other values count 1 (they
+    // are never empty, nor long).
+    size_t KeyBytes(int32_t cqlType) const;
 };
 
 } // namespace CassandraODBC

@@ -145,6 +145,7 @@ bool COFilterHandler::PassdownSimpleComparison(const SQLEngine::DSIExtColumnRefe
         return false;
     }
     std::string valueText;
+    size_t keyBytes = 0;
     {
         COConditionValue conditionValue;
         if (!COConditionValue::FromLiteral(*value.m_literal, value.m_isNegated, conditionValue) ||
@@ -152,8 +153,9 @@ bool COFilterHandler::PassdownSimpleComparison(const SQLEngine::DSIExtColumnRefe
         {
             return false;
         }
+        keyBytes = conditionValue.KeyBytes(record->m_valueType);
     }
-    return Route(number, *record, std::move(valueText), comparisonOp);
+    return Route(number, *record, std::move(valueText), keyBytes, comparisonOp);
 }
 
 bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AEParameter* parameter,
@@ -178,7 +180,8 @@ bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AE
     {
         return false;
     }
-    return Route(column, *record, std::move(valueText), comparisonOp);
+    return Route(column, *record, std::move(valueText), conditionValue.KeyBytes(record->m_valueType),
+                 comparisonOp);
 }
 
 bool COFilterHandler::MayRoute(uint16_t column, const CassandraColumnRecord& record,
@@ -197,7 +200,7 @@ bool COFilterHandler::MayRoute(uint16_t column, const CassandraColumnRecord& rec
 }
 
 bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record, std::string valueText,
-                            SEComparisonType comparisonOp)
+                            size_t keyBytes, SEComparisonType comparisonOp)
 {
     const char* operatorText = OperatorText(comparisonOp);
     if (nullptr == operatorText)
@@ -224,7 +227,7 @@ bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record
     const size_t partitionKey = IndexOf(m_partitionKeyNames, cqlName);
     if (partitionKey < m_partitionKeyNames.size())
     {
-        return !isMatchedByBytes && RoutePartitionKey(partitionKey, text, comparisonOp);
+        return !isMatchedByBytes && RoutePartitionKey(partitionKey, text, keyBytes, comparisonOp);
     }
     const size_t clusteringKey = IndexOf(m_clusteringKeyNames, cqlName);
     if (clusteringKey < m_clusteringKeyNames.size())
@@ -250,13 +253,20 @@ bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record
     return false;
 }
 
-bool COFilterHandler::RoutePartitionKey(size_t keyNumber, std::string& text, SEComparisonType comparisonOp)
+bool COFilterHandler::RoutePartitionKey(size_t keyNumber, std::string& text, size_t keyBytes,
+                                        SEComparisonType comparisonOp)
 {
     ConditionEntry& slot = m_partitionKeySlots[keyNumber];
     const bool isEquality = SQLEngine::SE_COMP_EQ == comparisonOp;
+    // A key no partition can have is refused by Cassandra: the engine seeks
+    // it by key instead, finding no row.
     if (1 == m_partitionKeySlots.size())
     {
         if (STATE_EQUALITY == slot.m_code)
+        {
+            return false;
+        }
+        if (isEquality && !COTable::IsHoldableKeySize(keyBytes, 1))
         {
             return false;
         }
@@ -285,9 +295,25 @@ bool COFilterHandler::RoutePartitionKey(size_t keyNumber, std::string& text, SEC
     }
     slot.m_text = std::move(text);
     slot.m_code = STATE_EQUALITY;
+    slot.m_keyBytes = keyBytes;
     m_isPartitionKeyRestricted =
         std::all_of(m_partitionKeySlots.begin(), m_partitionKeySlots.end(),
                     [](const ConditionEntry& entry) { return STATE_EMPTY != entry.m_code; });
+    if (m_isPartitionKeyRestricted)
+    {
+        size_t bytes = 0;
+        for (const ConditionEntry& entry : m_partitionKeySlots)
+        {
+            bytes += entry.m_keyBytes;
+        }
+        if (!COTable::IsHoldableKeySize(bytes, m_partitionKeySlots.size()))
+        {
+            // The earlier offers stayed with the engine too.
+            m_partitionKeySlots.assign(m_partitionKeySlots.size(), ConditionEntry());
+            m_isPartitionKeyRestricted = false;
+            return false;
+        }
+    }
     // The whole key is sent once its last column arrives, and that offer is
     // reported taken: the result must then carry the table.
     m_isSomethingPassed = m_isSomethingPassed || m_isPartitionKeyRestricted;

@@ -70,6 +70,8 @@ private:
         int32_t m_code = 0;
         // Clustering lists: 1 equality, 3 range.
         int32_t m_kind = 0;
+        // Partition-key slots: the bytes the value takes in the key.
+        size_t m_keyBytes = 0;
     };
 
     void Load();
@@ -80,9 +82,12 @@ private:
     bool MayRoute(uint16_t column, const CassandraColumnRecord& record,
                   SQLEngine::SEComparisonType comparisonOp) const;
     // Routes the condition on the value's CQL text by the column's role.
-    bool Route(uint16_t column, const CassandraColumnRecord& record, std::string valueText,
+    // keyBytes: what the value takes in a key (COConditionValue::KeyBytes).
+    bool Route(uint16_t column, const CassandraColumnRecord& record, std::string valueText, size_t keyBytes,
                SQLEngine::SEComparisonType comparisonOp);
-    bool RoutePartitionKey(size_t keyNumber, std::string& text, SQLEngine::SEComparisonType comparisonOp);
+    // A key no partition can have (COTable::IsHoldableKeySize) is not sent.
+    bool RoutePartitionKey(size_t keyNumber, std::string& text, size_t keyBytes,
+                           SQLEngine::SEComparisonType comparisonOp);
 
     std::vector<ConditionEntry> m_partitionKeySlots;
     std::vector<std::vector<ConditionEntry>> m_clusteringKeyLists;

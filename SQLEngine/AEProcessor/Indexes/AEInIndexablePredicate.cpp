@@ -25,5 +25,15 @@ AEInIndexablePredicate::AEInIndexablePredicate(AEInPredicate* source, AETable* t
     }
 }
 
+AEInIndexablePredicate::AEInIndexablePredicate(AEBooleanExpr* source, AETable* table, uint16_t column,
+                                               std::vector<AEValueExpr*> values)
+    : AEIndexablePredicate(AE_INDEX_IN, source, table, column), m_values(std::move(values))
+{
+    if (m_values.empty())
+    {
+        throw SEInvalidArgumentException("AEInIndexablePredicate", SOURCE_UNIT, __LINE__);
+    }
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -174,6 +174,9 @@ void AEIndexUtilities::ExtractIndexablePredicates(AETable* table,
         case AE_NT_IN_PREDICATE:
             ProcessInPredicate(table, conjunct->GetAsInPredicate(), output);
             break;
+        case AE_NT_OR:
+            ProcessDisjunction(table, conjunct, output);
+            break;
         case AE_NT_LIKE_PREDICATE:
             ProcessLikePredicate(table, conjunct->GetAsLikePredicate(), output);
             break;
@@ -236,15 +239,9 @@ void AEIndexUtilities::ProcessComparison(AETable* table, AEComparison* compariso
         return;
     }
     const SqlTypeMetadata* columnType = table->GetColumn(column)->GetMetadata();
-    // A parameter compared with the column took the column's type (without
-    // a data store's own type code): it seeks as its one execution sends it.
-    const bool isColumnsParameter = (SE_COMP_EQ == comparison->GetComparisonOp()) &&
-                                    (AE_NT_PARAMETER == value->GetNodeType()) &&
-                                    (value->GetMetadata()->GetSqlType() == columnType->GetSqlType());
-    const bool isCompatible = isColumnsParameter ||
-                              ((SE_COMP_EQ == comparison->GetComparisonOp())
-                                   ? IsEqualitySeekCompatible(value->GetMetadata(), columnType)
-                                   : IsSeekCompatible(value->GetMetadata(), columnType));
+    const bool isCompatible = (SE_COMP_EQ == comparison->GetComparisonOp())
+                                  ? SeeksEqual(value, columnType)
+                                  : IsSeekCompatible(value->GetMetadata(), columnType);
     if (!isCompatible)
     {
         return;
@@ -350,7 +347,122 @@ void AEIndexUtilities::ProcessInPredicate(AETable* table, AEInPredicate* in,
     {
         return;
     }
+    const SqlTypeMetadata* columnType = table->GetColumn(column)->GetMetadata();
+    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    {
+        if (!SeeksEqual(list->GetChild(i)->GetAsValueExpr(), columnType))
+        {
+            return;
+        }
+    }
     output.push_back(new AEInIndexablePredicate(in, table, column));
+}
+
+void AEIndexUtilities::ProcessDisjunction(AETable* table, AEBooleanExpr* disjunction,
+                                          AutoVector<AEIndexablePredicate>& output)
+{
+    uint16_t column = NO_COLUMN;
+    std::vector<AEValueExpr*> values;
+    // Left operands first: the values keep their written order.
+    std::vector<AENode*> pending = {disjunction};
+    while (!pending.empty())
+    {
+        AENode* node = pending.back();
+        pending.pop_back();
+        AENode* columnSide = nullptr;
+        std::vector<AENode*> found;
+        switch (node->GetNodeType())
+        {
+        case AE_NT_OR:
+            pending.push_back(node->GetChild(1));
+            pending.push_back(node->GetChild(0));
+            continue;
+        case AE_NT_COMPARISON:
+        {
+            AEComparison* comparison = node->GetAsBooleanExpr()->GetAsComparison();
+            AENode* left = comparison->GetLeftOperand();
+            AENode* right = comparison->GetRightOperand();
+            if ((SE_COMP_EQ != comparison->GetComparisonOp()) || (1 != left->GetNumChildren()) ||
+                (1 != right->GetNumChildren()))
+            {
+                return;
+            }
+            const bool isLeftOfTable = ReferencesRelation(table, left);
+            columnSide = isLeftOfTable ? left : right;
+            found.push_back((isLeftOfTable ? right : left)->GetChild(0));
+            break;
+        }
+        case AE_NT_IN_PREDICATE:
+        {
+            AEInPredicate* in = node->GetAsBooleanExpr()->GetAsInPredicate();
+            AENode* list = in->GetValueList();
+            if ((nullptr == list) || (1 != in->GetLeftOperand()->GetNumChildren()))
+            {
+                return;
+            }
+            columnSide = in->GetLeftOperand();
+            for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+            {
+                found.push_back(list->GetChild(i));
+            }
+            break;
+        }
+        default:
+            return;
+        }
+        const uint16_t own = GetColumnIndex(table, FirstElement(columnSide));
+        if ((NO_COLUMN == own) || ((NO_COLUMN != column) && (own != column)))
+        {
+            return;
+        }
+        column = own;
+        for (AENode* value : found)
+        {
+            // A value of the table itself is no key to seek.
+            if (ReferencesRelation(table, value) ||
+                !SeeksEqual(value->GetAsValueExpr(), table->GetColumn(column)->GetMetadata()))
+            {
+                return;
+            }
+            values.push_back(value->GetAsValueExpr());
+        }
+    }
+    output.push_back(new AEInIndexablePredicate(disjunction, table, column, std::move(values)));
+}
+
+bool AEIndexUtilities::SeeksEqual(AEValueExpr* value, const SqlTypeMetadata* columnType)
+{
+    const SqlTypeMetadata* valueType = value->GetMetadata();
+    const bool isLiteral = AE_NT_LITERAL == value->GetNodeType();
+    if ((AE_NT_NULL == value->GetNodeType()) ||
+        (isLiteral && (PS_LT_NULL == value->GetAsLiteral()->GetLiteralType())))
+    {
+        // Equals no key.
+        return true;
+    }
+    // A parameter compared with the column took the column's type (without
+    // a data store's own type code): it seeks as its one execution sends it.
+    const bool isGiven = (AE_NT_PARAMETER == value->GetNodeType()) || isLiteral;
+    if (isGiven && (valueType->GetSqlType() == columnType->GetSqlType()))
+    {
+        return true;
+    }
+    // Text against a number is compared, which refuses text that is no
+    // number naming the column; a seek's conversion could not name it.
+    const bool isNumberColumn =
+        columnType->m_isInteger || columnType->m_isExactNumeric || columnType->m_isApproximateNumeric;
+    if (valueType->IsCharacterOrWide() && isNumberColumn)
+    {
+        return false;
+    }
+    // A literal or parameter of the column's class (text against text,
+    // a number against a number) converts to the key it equals, or tells
+    // that none does; a column of another relation keeps the type's rule.
+    const bool isSameClass =
+        (valueType->IsCharacterOrWide() && columnType->IsCharacterOrWide()) ||
+        ((valueType->m_isInteger || valueType->m_isExactNumeric || valueType->m_isApproximateNumeric) &&
+         isNumberColumn);
+    return (isGiven && isSameClass) || IsEqualitySeekCompatible(valueType, columnType);
 }
 
 void AEIndexUtilities::ProcessLikePredicate(AETable* table, AELikePredicate* like,

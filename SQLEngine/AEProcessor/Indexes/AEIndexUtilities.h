@@ -59,7 +59,12 @@ public:
                                   uint16_t column, AEValueExpr* value, PendingBounds& lowerBounds,
                                   PendingBounds& upperBounds,
                                   Support::AutoVector<AEIndexablePredicate>& output);
+    // An IN over a value list whose every value seeks the column.
     static void ProcessInPredicate(AETable* table, AEInPredicate* in,
+                                   Support::AutoVector<AEIndexablePredicate>& output);
+    // A disjunction of equalities and IN lists of one column with values
+    // that seek it, as one IN predicate.
+    static void ProcessDisjunction(AETable* table, AEBooleanExpr* disjunction,
                                    Support::AutoVector<AEIndexablePredicate>& output);
     // "InvalidEscapeChar" for an ESCAPE literal that is not one character
     // other than "%" and "_", when the pattern has a "%".
@@ -72,6 +77,8 @@ public:
 
     // The text without the escape characters in front of the escaped
     // positions.
+    // Whether the value may seek the column for equality.
+    static bool SeeksEqual(AEValueExpr* value, const Support::SqlTypeMetadata* columnType);
     static Support::orvel_wstring RemoveEscapeCharacters(const Support::orvel_wstring& text,
                                                          const std::set<int32_t>& escapedPositions);
     // The column's index for a column (or proxy column) of the table, else

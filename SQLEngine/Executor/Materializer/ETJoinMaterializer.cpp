@@ -468,8 +468,12 @@ ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, 
         throw;
     }
     m_materializer->SetKeyLookupTable(nullptr);
-    LookAheadAlong(result.m_inner.Get(), result.m_outer.Get());
     result.m_innerOuterReferences = innerContainer.GetOuterReferences();
+    if (!result.m_innerOuterReferences.empty())
+    {
+        // Seeks of values that read no outer row (an IN list) are one.
+        LookAheadAlong(result.m_inner.Get(), result.m_outer.Get());
+    }
 
     ETPushDownContainer decided;
     decided.AddFilters(std::vector<IPushDownFilter*>(conditionFilters.begin(), conditionFilters.end()));

@@ -578,12 +578,16 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
     }
     AutoPtr<ETRelationalExpr> result;
     const int32_t dmlUsage = table->GetDmlUsage();
+    // Told first: the inner table of a join may be sought by such keys too.
+    const bool isKeyGiven = IsKeyGivenByValues(table, container);
     if ((nullptr != m_materializer->TakeKeyLookupTable(table)) || (AETable::DML_UPDATE_TARGET == dmlUsage) ||
-        (AETable::DML_DELETE_TARGET == dmlUsage))
+        (AETable::DML_DELETE_TARGET == dmlUsage) || isKeyGiven)
     {
         // The rows an UPDATE or DELETE writes are also found by key when its
         // condition gives the whole key by values it does not read from the
-        // table (a parameter varying between sets, say).
+        // table (a parameter varying between sets, say); so are those of a
+        // table whose key the conditions give by values that read no row
+        // (IN lists, OR, keys the data store did not take), sought once.
         result = MaterializeKeyLookup(table, container);
         if (!result.IsNull())
         {
@@ -618,6 +622,85 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
     }
     table->SetExecutionNode(result.Get());
     return result;
+}
+
+bool ETTableMaterializer::IsKeyGivenByValues(AETable* table, IPushDownContainer* container)
+{
+    DSIExtIndexMetadata* lookup = (nullptr == container) ? nullptr : table->GetTable()->GetKeyLookupIndex();
+    if (nullptr == lookup)
+    {
+        return false;
+    }
+    std::vector<AEBooleanExpr*> filters;
+    for (IPushDownFilter* filter : container->GetFilters())
+    {
+        if (!filter->GetFilter()->KeepsRowsItRaisesOn())
+        {
+            filters.push_back(filter->GetFilter());
+        }
+    }
+    AutoVector<AEIndexablePredicate> predicates;
+    AEIndexUtilities::ExtractIndexablePredicates(table, filters, predicates);
+    const auto readsNoColumn = [](AEValueExpr* value) {
+        for (AETreeWalker walker(value); walker.HasMore();)
+        {
+            const AENodeType type = walker.GetNext()->GetNodeType();
+            if ((AE_NT_COLUMN == type) || (AE_NT_PROXY_COLUMN == type))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const AutoVector<DSIExtIndexColumn>& keyColumns = lookup->GetColumns();
+    std::vector<orvel_wstring> keyNames(keyColumns.size());
+    for (size_t position = 0; position < keyColumns.size(); ++position)
+    {
+        keyColumns[position]->GetName(keyNames[position]);
+    }
+    // Of each key column, the fewest values it is given by (an equality is
+    // one); a key column compared with another relation's rows may be
+    // sought by them.
+    std::vector<uint64_t> given(keyColumns.size(), 0);
+    for (AEIndexablePredicate* predicate : predicates)
+    {
+        orvel_wstring name;
+        table->GetBaseColumn(predicate->GetColumn())->GetName(name);
+        const size_t position =
+            static_cast<size_t>(std::find(keyNames.begin(), keyNames.end(), name) - keyNames.begin());
+        std::vector<AEValueExpr*> values;
+        if (AE_INDEX_EQUALITY == predicate->GetKind())
+        {
+            values.push_back(predicate->GetAsEqualityPredicate()->GetValue());
+        }
+        else if (AE_INDEX_IN == predicate->GetKind())
+        {
+            values = predicate->GetAsInPredicate()->GetValues();
+        }
+        if ((position == keyNames.size()) || values.empty())
+        {
+            continue;
+        }
+        if (!std::all_of(values.begin(), values.end(), readsNoColumn))
+        {
+            return false;
+        }
+        given[position] =
+            (0 == given[position]) ? values.size() : std::min<uint64_t>(given[position], values.size());
+    }
+    // Only the last key column may take several values.
+    uint64_t keys = 0;
+    for (size_t position = 0; position < given.size(); ++position)
+    {
+        if ((0 == given[position]) || ((1 != given[position]) && (position + 1 != given.size())))
+        {
+            return false;
+        }
+        keys = given[position];
+    }
+    // One seek per execution: its lookups never turn into a read.
+    table->GetTable()->ExpectKeys(keys);
+    return true;
 }
 
 AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, IPushDownContainer* container)

@@ -50,6 +50,11 @@ public:
     // table has no such index or the filters do not give its whole key.
     Support::AutoPtr<ETRelationalExpr> MaterializeKeyLookup(AETable* table, IPushDownContainer* container);
 
+    // Whether the table has a key-lookup index whose every key column the
+    // container's filters give by equalities or IN lists of values that
+    // read no column; the table then expects one seek.
+    bool IsKeyGivenByValues(AETable* table, IPushDownContainer* container);
+
     // The seek of the chosen predicates (in key order) on the opened index:
     // leading equalities and IS NULL tests give the key prefix, the first
     // other predicate the condition on the next key column. No predicate

@@ -198,9 +198,12 @@ TEST(DSIExtSeekConditionTest, TheIndexDecidesWhichConditionsItTakes)
     EXPECT_THROW(DSIExtSeekCondition(&index, 4, AutoPtr<DSIExtColumnCondition>()),
                  SEInvalidArgumentException);
     EXPECT_THROW(DSIExtSeekCondition(&index, 1, NotNull()), SEInvalidArgumentException);
-    // Without partial keys, every key column needs a segment, last condition or not.
+    // Without partial keys, every key column needs a segment or the last
+    // condition.
     index.m_isPartialSupported = false;
-    EXPECT_THROW(DSIExtSeekCondition(&index, 2, NotNull()), SEInvalidArgumentException);
+    EXPECT_THROW(DSIExtSeekCondition(&index, 0, NotNull()), SEInvalidArgumentException);
+    EXPECT_THROW(DSIExtSeekCondition(&index, 2, AutoPtr<DSIExtColumnCondition>()), SEInvalidArgumentException);
+    EXPECT_NO_THROW(DSIExtSeekCondition(&index, 2, NotNull()));
     EXPECT_NO_THROW(DSIExtSeekCondition(&index, 3, AutoPtr<DSIExtColumnCondition>()));
 }
 

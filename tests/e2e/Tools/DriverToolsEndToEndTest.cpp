@@ -713,9 +713,9 @@ TEST(DriverToolsEndToEndTest, PyodbcKeyJoinHoldsTheInnerRowsWithinTheMemoryLimit
 }
 
 // UPDATE and DELETE by partition key (int, text, two columns, with a further
-// condition) through a parameter array: every set is a lookup of its key, so
-// the node counts no scan of the table, and Cassandra then holds what SQLite
-// does.
+// condition, several keys by IN or OR) through a parameter array: every set
+// looks up its keys, so the node counts no scan of the table, and Cassandra
+// then holds what SQLite does.
 TEST(DriverToolsEndToEndTest, PyodbcKeyWritesOfAParameterArrayLookUpEachSetsKey)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -728,6 +728,10 @@ TEST(DriverToolsEndToEndTest, PyodbcKeyWritesOfAParameterArrayLookUpEachSetsKey)
                             "update by key and more: as sqlite, no scan",
                             "delete by int key: as sqlite, no scan",
                             "delete by two-column key: as sqlite, no scan",
+                            "update by keys in a list: as sqlite, no scan",
+                            "update by keys or keys: as sqlite, no scan",
+                            "delete by keys in a list: as sqlite, no scan",
+                            "update by literal keys in a list: as sqlite, no scan",
                             "done",
                         });
 }

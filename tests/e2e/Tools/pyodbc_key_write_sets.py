@@ -11,9 +11,8 @@ prints "name: " with whether the tables equal SQLite's, and whether the node
 counted no range read of the table while it ran (its own system_views
 counts); then "done".
 
-Usage: pyodbc_key_write_sets.py DSN KEYSPACE [--open] (the keyspace is made and
-loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN;
---open runs the statements still open instead).
+Usage: pyodbc_key_write_sets.py DSN KEYSPACE (the keyspace is made and loaded
+through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 """
 import sqlite3
 import sys
@@ -55,10 +54,7 @@ STATEMENTS = [
     ("delete by int key", "kws", "DELETE FROM {ks}kws WHERE id = ?", [(i * 41,) for i in range(10)] + [(-5,)]),
     ("delete by two-column key", "kwp", "DELETE FROM {ks}kwp WHERE a = ? AND b = ?",
      [(i * 17, "b%d" % (i * 17 % 7)) for i in range(10)]),
-]
-# Open (run with --open): UPDATE and DELETE by several keys (IN or OR, literals or parameters) read the whole
-# table where SELECT by the same keys looks each up; one execution as well as each set of an array.
-OPEN_STATEMENTS = [
+    # By several keys (IN or OR, literals or parameters): each key looked up.
     ("update by keys in a list", "kws", "UPDATE {ks}kws SET v = ? WHERE id IN (?, ?)",
      [(-i, i * 7 + 1, i * 7 + 2) for i in range(5)]),
     ("update by keys or keys", "kws", "UPDATE {ks}kws SET v = ? WHERE id = ? OR id = ?",
@@ -67,8 +63,6 @@ OPEN_STATEMENTS = [
                                                                                   for i in range(5)]),
     ("update by literal keys in a list", "kws", "UPDATE {ks}kws SET v = ? WHERE id IN (4001, 4002)", [(7,)]),
 ]
-if "--open" in sys.argv:
-    STATEMENTS = OPEN_STATEMENTS
 ORDERED = {"kws": "id", "kwt": "id", "kwp": "a, b, c"}
 
 

@@ -204,7 +204,8 @@ TEST_F(AEIndexUtilitiesTest, Comparisons)
     EXPECT_EQ("eq 0 5 #0\n", Extract({Compare(EQ, T(0), Num(u"5"))}));
     EXPECT_EQ("eq 0 5 #0\n", Extract({Compare(EQ, Num(u"5"), T(0))}));
     EXPECT_EQ("eq 0 AEColumn: \"ks\".\"u\".\"a\" #0\n", Extract({Compare(EQ, T(0), U(0))}));
-    // Two columns of the table, <>, an expression over the column, OR: none.
+    // Two columns of the table, <>, an expression over the column, OR of
+    // two columns or of a range: none.
     EXPECT_EQ("",
               Extract({Compare(EQ, T(0), T(2)), Compare(SE_COMP_NE, T(0), Num(u"5")),
                        Compare(EQ,
@@ -212,7 +213,14 @@ TEST_F(AEIndexUtilitiesTest, Comparisons)
                                                T(0), Num(u"1"))),
                                Num(u"5")),
                        new AEOr(AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"5"))),
-                                AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"6"))))}));
+                                AutoPtr<AEBooleanExpr>(Compare(EQ, T(2), Num(u"6")))),
+                       new AEOr(AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"5"))),
+                                AutoPtr<AEBooleanExpr>(Compare(GT, T(0), Num(u"6"))))}));
+    // An OR of the column's equalities is one IN, its values in written order.
+    EXPECT_EQ("in 0 [6,5,7] #0\n",
+              Extract({new AEOr(AutoPtr<AEBooleanExpr>(new AEOr(AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"6"))),
+                                                                AutoPtr<AEBooleanExpr>(Compare(EQ, Num(u"5"), T(0))))),
+                                AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"7"))))}));
     // Bounds pair into ranges, lower bound first whatever the order.
     EXPECT_EQ("range 0 (1, 5) #0 #1\n",
               Extract({Compare(GT, T(0), Num(u"1")), Compare(LT, T(0), Num(u"5"))}));
