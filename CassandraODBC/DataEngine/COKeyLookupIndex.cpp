@@ -788,7 +788,7 @@ bool COKeyLookupIndex::SendLookupOf(ExpectedSeek& expected)
 void COKeyLookupIndex::SeekSet(const SQLEngine::DSIExtSeekCondition& condition)
 {
     const SQLEngine::DSIExtColumnInSetCondition* set = condition.GetLastColumnCondition()->GetAsColumnInSet();
-    if ((nullptr == set) || (condition.GetSegmentCount() + 1 != m_keyValues.size()))
+    if ((nullptr == set) || (static_cast<size_t>(condition.GetSegmentCount()) + 1 != m_keyValues.size()))
     {
         throw SQLEngine::SEInvalidArgumentException("Seek", SOURCE_UNIT, __LINE__);
     }
