@@ -841,6 +841,34 @@ TEST_F(KeyJoinEndToEndTest, DISABLED_RealKeysAgainstDoublesPastTheirRangeFindThe
     }
 }
 
+// A SELECT given more keys than go out together in lookups leaves them to
+// one read of the table: a small table is never sought once per key.
+TEST_F(KeyJoinEndToEndTest, ALongKeyListOfASelectReadsTheTableOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("kl_int", "(k int PRIMARY KEY, v int)"));
+    for (const char* row : {"(1, 10)", "(2, 20)", "(30, 300)"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_keyspace + ".kl_int (k, v) VALUES " + row));
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    std::string keys;
+    for (int key = 0; key < 40; ++key)
+    {
+        keys += (keys.empty() ? "" : ", ") + std::to_string(key);
+    }
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    audit.Mark();
+    EXPECT_EQ(TextRows({{"10"}, {"20"}, {"300"}}),
+              Sorted(Query("SELECT v FROM " + m_keyspace + ".kl_int WHERE k IN (" + keys + ")")));
+    int reads = 0;
+    for (const std::string& operation : audit.OperationsSinceMark("kl_int"))
+    {
+        reads += (0 == operation.rfind("SELECT", 0)) ? 1 : 0;
+    }
+    EXPECT_GE(2, reads) << "the table was sought key by key";
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -698,6 +698,12 @@ bool ETTableMaterializer::IsKeyGivenByValues(AETable* table, IPushDownContainer*
         }
         keys = given[position];
     }
+    // Lookups that all go out together cost less than any read; more keys
+    // are left to the table's own read, which may cost far less.
+    if (keys > MOST_KEYS_LOOKED_UP)
+    {
+        return false;
+    }
     // One seek per execution: its lookups never turn into a read.
     table->GetTable()->ExpectKeys(keys);
     return true;

@@ -52,8 +52,11 @@ public:
 
     // Whether the table has a key-lookup index whose every key column the
     // container's filters give by equalities or IN lists of values that
-    // read no column; the table then expects one seek.
+    // read no column, at most MOST_KEYS_LOOKED_UP keys (the lookups the
+    // data engine sends in flight together); the table then expects one
+    // seek.
     bool IsKeyGivenByValues(AETable* table, IPushDownContainer* container);
+    static constexpr uint64_t MOST_KEYS_LOOKED_UP = 32;
 
     // The seek of the chosen predicates (in key order) on the opened index:
     // leading equalities and IS NULL tests give the key prefix, the first
