@@ -13,9 +13,12 @@ StringColumnLength=200 (texts longer than described go into the spilled rows
 whole), then in one with the default limit. For each it prints "1 MB: " or "default: ", whether every
 query's rows equal SQLite's, and under 1 MB whether the process grew by no
 more than GROWTH_ALLOWED while it ran (the rows read of kmi held past the
-limit would take about the whole table), and whether kmi was read whole with
-fewer lookups than a quarter of the outer rows each run (the node's own
-counts of single-partition reads and of range reads of the table). Then
+limit would take about the whole table), and whether kmi was read whole
+rather than looked up once per outer row (the node's own counts of
+single-partition reads and of range reads of the table): the driver weighs
+a read it started against the lookups left by their measured cost, and
+where the two cost about the same (as here) may drop it under load, so at
+least one of the KMI_RUNS runs must read the table whole. Then
 "done".
 
 Usage: pyodbc_key_join_memory.py DSN KEYSPACE (the keyspace is made and loaded
@@ -121,7 +124,7 @@ if limited is not None:
     growth = max(answer[2] for answer in limited)
     line += ", held within the limit" if growth <= GROWTH_ALLOWED else ", grew by %d bytes" % growth
 lookups, pages = after[0] - before[0], after[1] - before[1]
-line += (", kmi read whole" if (0 < pages) and (lookups <= KMI_RUNS * OUTER_ROWS // 4)
+line += (", kmi read whole" if (0 < pages) and (lookups < (KMI_RUNS - 1) * OUTER_ROWS)
          else ", kmi looked up %d times (%d pages read)" % (lookups, pages))
 print(line)
 print("default: " + outcome(results_per_mode(dsn, [("default", None)], statements)["default"]))
